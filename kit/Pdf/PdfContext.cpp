@@ -1,0 +1,46 @@
+#include "PdfContext.h"
+
+#include <mupdf/fitz.h>
+
+#include <mutex>
+#include <stdexcept>
+
+namespace {
+
+std::mutex g_locks[FZ_LOCK_MAX];
+
+void lockFn(void*, int lock) { g_locks[lock].lock(); }
+void unlockFn(void*, int lock) { g_locks[lock].unlock(); }
+
+fz_locks_context g_lockContext = {nullptr, lockFn, unlockFn};
+
+} // namespace
+
+PdfContext& PdfContext::main()
+{
+    static PdfContext* instance = [] {
+        fz_context* ctx = fz_new_context(nullptr, &g_lockContext, FZ_STORE_DEFAULT);
+        if (!ctx)
+            throw std::runtime_error("Could not start the PDF engine.");
+        fz_try(ctx) { fz_register_document_handlers(ctx); }
+        fz_catch(ctx) {}
+        // MuPDF prints warnings about repaired files to stderr; the layer reports errors itself.
+        fz_set_warning_callback(ctx, [](void*, const char*) {}, nullptr);
+        fz_set_error_callback(ctx, [](void*, const char*) {}, nullptr);
+        return new PdfContext(ctx);
+    }();
+    return *instance;
+}
+
+std::unique_ptr<PdfContext> PdfContext::clone() const
+{
+    fz_context* ctx = fz_clone_context(m_ctx);
+    if (!ctx)
+        throw std::runtime_error("Could not clone the PDF engine's context.");
+    return std::unique_ptr<PdfContext>(new PdfContext(ctx));
+}
+
+PdfContext::~PdfContext()
+{
+    fz_drop_context(m_ctx);
+}

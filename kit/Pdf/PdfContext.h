@@ -1,0 +1,28 @@
+#pragma once
+
+#include <memory>
+
+struct fz_context;
+
+// Owner of one MuPDF context. The process has one main context (for the open documents,
+// used on the main thread only); a worker thread clones it and works on its own clone,
+// never on the open documents' objects. MuPDF's locks live in the main context's owner.
+class PdfContext
+{
+public:
+    // The main thread's context, created on first use.
+    static PdfContext& main();
+
+    // A fresh context sharing the main one's store and fonts, for one worker thread.
+    std::unique_ptr<PdfContext> clone() const;
+
+    ~PdfContext();
+    PdfContext(const PdfContext&) = delete;
+    PdfContext& operator=(const PdfContext&) = delete;
+
+    fz_context* raw() const { return m_ctx; }
+
+private:
+    explicit PdfContext(fz_context* ctx) : m_ctx(ctx) {}
+    fz_context* m_ctx;
+};

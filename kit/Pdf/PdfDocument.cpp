@@ -1,0 +1,238 @@
+#include "PdfDocument.h"
+
+#include "PdfContext.h"
+#include "PdfGuard.h"
+#include "PdfPage.h"
+
+#include <mupdf/pdf.h>
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <cstring>
+
+struct PdfDocument::Impl
+{
+    pdf_document* doc = nullptr;
+    QByteArray bytes; // keeps the memory of a document opened from bytes alive
+    QString path;
+    QString name;
+
+    ~Impl() { pdf_drop_document(PdfContext::main().raw(), doc); }
+};
+
+namespace {
+
+fz_context* ctx() { return PdfContext::main().raw(); }
+
+// Opening steps shared by files and bytes; checks that the result is usable.
+void checkOpened(pdf_document* doc, const QString& name)
+{
+    bool needsPassword = false;
+    int pages = -1;
+    pdfguard::attempt(ctx(), [&] {
+        needsPassword = pdf_needs_password(ctx(), doc);
+        if (!needsPassword)
+            pages = pdf_count_pages(ctx(), doc);
+    });
+    if (needsPassword) {
+        pdf_drop_document(ctx(), doc);
+        throw PdfError(PdfError::Kind::NeedsPassword,
+                       QStringLiteral("%1 is protected by a password.").arg(name));
+    }
+    if (pages < 0) {
+        pdf_drop_document(ctx(), doc);
+        throw PdfError(PdfError::Kind::Damaged,
+                       QStringLiteral("%1 could not be read as a PDF: its page tree is damaged.").arg(name));
+    }
+}
+
+PdfError::Kind kindOfOpenError(const QByteArray& head)
+{
+    return head.contains("%PDF-") ? PdfError::Kind::Damaged : PdfError::Kind::NotPdf;
+}
+
+} // namespace
+
+PdfDocument PdfDocument::open(const QString& path)
+{
+    const QString name = QFileInfo(path).fileName();
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw PdfError(PdfError::Kind::Io, QStringLiteral("%1 could not be opened: %2").arg(name, file.errorString()));
+    const QByteArray head = file.read(1024);
+    file.close();
+    if (head.isEmpty())
+        throw PdfError(PdfError::Kind::NotPdf, QStringLiteral("%1 could not be read as a PDF: the file is empty.").arg(name));
+
+    const QByteArray encoded = QFile::encodeName(path);
+    const char* cpath = encoded.constData();
+    pdf_document* doc = nullptr;
+    pdfguard::run(ctx(), kindOfOpenError(head), QStringLiteral("%1 could not be read as a PDF.").arg(name),
+                  [&] { doc = pdf_open_document(ctx(), cpath); });
+    checkOpened(doc, name);
+    auto impl = std::make_shared<Impl>();
+    impl->doc = doc;
+    impl->path = path;
+    impl->name = name;
+    return PdfDocument(impl);
+}
+
+PdfDocument PdfDocument::openBytes(const QByteArray& bytes, const QString& name)
+{
+    if (bytes.isEmpty())
+        throw PdfError(PdfError::Kind::NotPdf, QStringLiteral("%1 could not be read as a PDF: it is empty.").arg(name));
+    auto impl = std::make_shared<Impl>();
+    impl->bytes = bytes;
+    impl->name = name;
+    const unsigned char* data = reinterpret_cast<const unsigned char*>(impl->bytes.constData());
+    const size_t size = size_t(impl->bytes.size());
+    pdf_document* doc = nullptr;
+    fz_stream* stream = nullptr;
+    pdfguard::run(ctx(), kindOfOpenError(bytes.left(1024)), QStringLiteral("%1 could not be read as a PDF.").arg(name), [&] {
+        stream = fz_open_memory(ctx(), data, size);
+        fz_try(ctx()) { doc = pdf_open_document_with_stream(ctx(), stream); }
+        fz_always(ctx()) { fz_drop_stream(ctx(), stream); }
+        fz_catch(ctx()) { fz_rethrow(ctx()); }
+    });
+    checkOpened(doc, name);
+    impl->doc = doc;
+    return PdfDocument(impl);
+}
+
+PdfDocument PdfDocument::create()
+{
+    pdf_document* doc = nullptr;
+    pdfguard::run(ctx(), PdfError::Kind::Other, QStringLiteral("Could not create a PDF document."),
+                  [&] { doc = pdf_create_document(ctx()); });
+    auto impl = std::make_shared<Impl>();
+    impl->doc = doc;
+    impl->name = QStringLiteral("Untitled.pdf");
+    return PdfDocument(impl);
+}
+
+QString PdfDocument::path() const { return m_impl ? m_impl->path : QString(); }
+QString PdfDocument::displayName() const { return m_impl ? m_impl->name : QString(); }
+
+int PdfDocument::pageCount() const
+{
+    if (!m_impl)
+        return 0;
+    int n = 0;
+    pdfguard::attempt(ctx(), [&] { n = pdf_count_pages(ctx(), m_impl->doc); });
+    return n;
+}
+
+PdfPage PdfDocument::page(int index) const
+{
+    if (!m_impl || index < 0 || index >= pageCount())
+        throw PdfError(PdfError::Kind::Other, QStringLiteral("There is no page %1 in %2.").arg(index + 1).arg(displayName()));
+    pdf_obj* obj = nullptr;
+    pdfguard::run(ctx(), PdfError::Kind::Damaged,
+                  QStringLiteral("Page %1 of %2 could not be read.").arg(index + 1).arg(displayName()),
+                  [&] { obj = pdf_lookup_page_obj(ctx(), m_impl->doc, index); });
+    return PdfPage(m_impl, PdfObject::keep(obj));
+}
+
+QList<PdfPage> PdfDocument::pages() const
+{
+    QList<PdfPage> result;
+    const int n = pageCount();
+    result.reserve(n);
+    for (int i = 0; i < n; ++i)
+        result.append(page(i));
+    return result;
+}
+
+PdfObject PdfDocument::catalog() const
+{
+    if (!m_impl)
+        return {};
+    pdf_obj* obj = nullptr;
+    pdfguard::attempt(ctx(), [&] { obj = pdf_dict_get(ctx(), pdf_trailer(ctx(), m_impl->doc), PDF_NAME(Root)); });
+    return PdfObject::keep(obj);
+}
+
+PdfObject PdfDocument::trailer() const
+{
+    return m_impl ? PdfObject::keep(pdf_trailer(ctx(), m_impl->doc)) : PdfObject();
+}
+
+PdfObject PdfDocument::addDictionary() const
+{
+    pdf_obj* obj = nullptr;
+    pdfguard::run(ctx(), PdfError::Kind::Other, QStringLiteral("Could not add a PDF object."),
+                  [&] { obj = pdf_add_new_dict(ctx(), m_impl->doc, 8); });
+    return PdfObject::adopt(obj);
+}
+
+PdfObject PdfDocument::addObject(const PdfObject& object) const
+{
+    pdf_obj* obj = nullptr;
+    pdf_obj* raw = object.raw();
+    pdfguard::run(ctx(), PdfError::Kind::Other, QStringLiteral("Could not add a PDF object."),
+                  [&] { obj = pdf_add_object(ctx(), m_impl->doc, raw); });
+    return PdfObject::adopt(obj);
+}
+
+PdfObject PdfDocument::resolve(const PdfObject& object) const
+{
+    return PdfObject::keep(pdf_resolve_indirect(ctx(), object.raw()));
+}
+
+namespace {
+
+pdf_write_options toMupdf(const PdfDocument::WriteOptions& options)
+{
+    pdf_write_options o;
+    std::memset(&o, 0, sizeof o);
+    o.do_incremental = 0;
+    o.do_garbage = options.garbage;
+    o.do_compress = options.compress ? 1 : 0;
+    o.do_compress_images = options.compress ? 1 : 0;
+    o.do_compress_fonts = options.compress ? 1 : 0;
+    return o;
+}
+
+} // namespace
+
+void PdfDocument::save(const QString& path, const WriteOptions& options) const
+{
+    const QByteArray encoded = QFile::encodeName(path);
+    const char* cpath = encoded.constData();
+    const pdf_write_options o = toMupdf(options);
+    pdfguard::run(ctx(), PdfError::Kind::Io,
+                  QStringLiteral("Could not write the PDF to %1.").arg(QFileInfo(path).fileName()),
+                  [&] { pdf_save_document(ctx(), m_impl->doc, cpath, &o); });
+}
+
+QByteArray PdfDocument::toBytes(const WriteOptions& options) const
+{
+    const pdf_write_options o = toMupdf(options);
+    fz_buffer* buffer = nullptr;
+    fz_output* out = nullptr;
+    fz_var(buffer);
+    fz_var(out);
+    unsigned char* data = nullptr;
+    size_t size = 0;
+    volatile bool failed = false;
+    fz_try(ctx())
+    {
+        buffer = fz_new_buffer(ctx(), 1 << 16);
+        out = fz_new_output_with_buffer(ctx(), buffer);
+        pdf_write_document(ctx(), m_impl->doc, out, &o);
+        fz_close_output(ctx(), out);
+        size = fz_buffer_storage(ctx(), buffer, &data);
+    }
+    fz_always(ctx()) { fz_drop_output(ctx(), out); }
+    fz_catch(ctx()) { failed = true; }
+    QByteArray result;
+    if (!failed)
+        result = QByteArray(reinterpret_cast<const char*>(data), qsizetype(size));
+    fz_drop_buffer(ctx(), buffer);
+    if (failed)
+        throw PdfError(PdfError::Kind::Other, QStringLiteral("Could not write %1.").arg(displayName()));
+    return result;
+}
+
+pdf_document* PdfDocument::raw() const { return m_impl ? m_impl->doc : nullptr; }

@@ -1,0 +1,72 @@
+#pragma once
+
+#include "PdfObject.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+#include <memory>
+
+struct pdf_document;
+class PdfPage;
+
+// One open PDF document on the main thread's context. Copies share the same document.
+class PdfDocument
+{
+public:
+    struct WriteOptions
+    {
+        // 0 none, 1 drop unused objects, 2 renumber, 3 deduplicate. Levels 2 and up
+        // renumber objects, which breaks every reference held into a live document:
+        // use them only on a throwaway copy.
+        int garbage = 0;
+        bool compress = true;
+    };
+
+    PdfDocument() = default;
+
+    // Opens a file. Throws PdfError whose message names the file when it cannot be read
+    // as a PDF, is damaged beyond repair, or needs a password.
+    static PdfDocument open(const QString& path);
+    // Opens from bytes, which the document keeps alive. name is used in error messages.
+    static PdfDocument openBytes(const QByteArray& bytes, const QString& name);
+    // A new document without pages.
+    static PdfDocument create();
+
+    bool isNull() const { return !m_impl; }
+    QString path() const;
+    // The file name shown in messages ("Plan.pdf").
+    QString displayName() const;
+
+    int pageCount() const;
+    // Throws PdfError for an index outside the document.
+    PdfPage page(int index) const;
+    QList<PdfPage> pages() const;
+
+    PdfObject catalog() const;
+    PdfObject trailer() const;
+    // A new dictionary stored as an indirect object of this document.
+    PdfObject addDictionary() const;
+    // Stores a direct object as a new indirect object and returns the reference.
+    PdfObject addObject(const PdfObject& object) const;
+    // Resolves a reference; a direct object comes back as it is.
+    PdfObject resolve(const PdfObject& object) const;
+
+    // Writes the whole document (never incrementally). Throws PdfError naming the file.
+    void save(const QString& path, const WriteOptions& options) const;
+    QByteArray toBytes(const WriteOptions& options) const;
+
+    bool operator==(const PdfDocument& other) const { return m_impl == other.m_impl; }
+    bool operator!=(const PdfDocument& other) const { return m_impl != other.m_impl; }
+
+    // For the PDF layer's own classes.
+    pdf_document* raw() const;
+
+    struct Impl;
+
+private:
+    explicit PdfDocument(std::shared_ptr<Impl> impl) : m_impl(std::move(impl)) {}
+    std::shared_ptr<Impl> m_impl;
+    friend class PdfPage;
+};

@@ -1,0 +1,229 @@
+#include "PdfObject.h"
+
+#include "PdfContext.h"
+#include "PdfGuard.h"
+
+#include <mupdf/pdf.h>
+
+#include <cmath>
+
+namespace {
+
+fz_context* ctx() { return PdfContext::main().raw(); }
+
+template <typename F>
+void write(const char* what, F&& block)
+{
+    pdfguard::run(ctx(), PdfError::Kind::Other, QString::fromLatin1(what), std::forward<F>(block));
+}
+
+} // namespace
+
+PdfObject::PdfObject(const PdfObject& other) : m_obj(pdf_keep_obj(ctx(), other.m_obj)) {}
+
+PdfObject::PdfObject(PdfObject&& other) noexcept : m_obj(other.m_obj) { other.m_obj = nullptr; }
+
+PdfObject& PdfObject::operator=(PdfObject other) noexcept
+{
+    std::swap(m_obj, other.m_obj);
+    return *this;
+}
+
+PdfObject::~PdfObject() { pdf_drop_obj(ctx(), m_obj); }
+
+PdfObject PdfObject::keep(pdf_obj* raw)
+{
+    PdfObject o;
+    o.m_obj = pdf_keep_obj(ctx(), raw);
+    return o;
+}
+
+PdfObject PdfObject::adopt(pdf_obj* raw)
+{
+    PdfObject o;
+    o.m_obj = raw;
+    return o;
+}
+
+bool PdfObject::isNull() const { return !m_obj || pdf_is_null(ctx(), m_obj); }
+bool PdfObject::isDict() const { return m_obj && pdf_is_dict(ctx(), m_obj); }
+bool PdfObject::isArray() const { return m_obj && pdf_is_array(ctx(), m_obj); }
+bool PdfObject::isName() const { return m_obj && pdf_is_name(ctx(), m_obj); }
+bool PdfObject::isString() const { return m_obj && pdf_is_string(ctx(), m_obj); }
+bool PdfObject::isNumber() const { return m_obj && pdf_is_number(ctx(), m_obj); }
+bool PdfObject::isIndirect() const { return m_obj && pdf_is_indirect(ctx(), m_obj); }
+int PdfObject::objectNumber() const { return isIndirect() ? pdf_to_num(ctx(), m_obj) : 0; }
+
+bool PdfObject::sameAs(const PdfObject& other) const
+{
+    if (isIndirect() && other.isIndirect())
+        return objectNumber() == other.objectNumber();
+    if (!m_obj || !other.m_obj)
+        return m_obj == other.m_obj;
+    return pdf_resolve_indirect(ctx(), m_obj) == pdf_resolve_indirect(ctx(), other.m_obj);
+}
+
+PdfObject PdfObject::get(const char* key) const
+{
+    if (!m_obj)
+        return {};
+    pdf_obj* found = nullptr;
+    pdfguard::attempt(ctx(), [&] { found = pdf_dict_gets(ctx(), m_obj, key); });
+    return keep(found);
+}
+
+PdfObject PdfObject::getInheritable(const char* key) const
+{
+    if (!m_obj)
+        return {};
+    pdf_obj* found = nullptr;
+    pdfguard::attempt(ctx(), [&] {
+        // Walk /Parent by hand with a depth limit: a looping page tree must not hang us.
+        pdf_obj* node = m_obj;
+        for (int depth = 0; node && depth < 64 && !found; ++depth) {
+            found = pdf_dict_gets(ctx(), node, key);
+            node = pdf_dict_get(ctx(), node, PDF_NAME(Parent));
+        }
+    });
+    return keep(found);
+}
+
+std::optional<QString> PdfObject::textString(const char* key) const { return get(key).toTextString(); }
+std::optional<QByteArray> PdfObject::name(const char* key) const { return get(key).toName(); }
+std::optional<double> PdfObject::number(const char* key) const { return get(key).toNumber(); }
+std::optional<QRectF> PdfObject::rect(const char* key) const { return get(key).toRect(); }
+
+QList<QByteArray> PdfObject::keys() const
+{
+    QList<QByteArray> result;
+    if (!isDict())
+        return result;
+    int n = pdf_dict_len(ctx(), m_obj);
+    for (int i = 0; i < n; ++i) {
+        pdf_obj* k = pdf_dict_get_key(ctx(), m_obj, i);
+        if (pdf_is_name(ctx(), k))
+            result.append(QByteArray(pdf_to_name(ctx(), k)));
+    }
+    return result;
+}
+
+void PdfObject::put(const char* key, const PdfObject& value)
+{
+    write("Could not change a PDF dictionary", [&] { pdf_dict_puts(ctx(), m_obj, key, value.m_obj); });
+}
+
+void PdfObject::putName(const char* key, const char* value)
+{
+    write("Could not change a PDF dictionary", [&] {
+        pdf_obj* n = pdf_new_name(ctx(), value);
+        pdf_dict_puts_drop(ctx(), m_obj, key, n);
+    });
+}
+
+void PdfObject::putNumber(const char* key, double value)
+{
+    if (!std::isfinite(value))
+        value = 0;
+    write("Could not change a PDF dictionary",
+          [&] { pdf_dict_puts_drop(ctx(), m_obj, key, pdf_new_real(ctx(), float(value))); });
+}
+
+void PdfObject::putInt(const char* key, int value)
+{
+    write("Could not change a PDF dictionary",
+          [&] { pdf_dict_puts_drop(ctx(), m_obj, key, pdf_new_int(ctx(), value)); });
+}
+
+void PdfObject::putBool(const char* key, bool value)
+{
+    write("Could not change a PDF dictionary",
+          [&] { pdf_dict_puts(ctx(), m_obj, key, value ? PDF_TRUE : PDF_FALSE); });
+}
+
+void PdfObject::putTextString(const char* key, const QString& value)
+{
+    const QByteArray utf8 = value.toUtf8();
+    const char* s = utf8.constData();
+    write("Could not change a PDF dictionary",
+          [&] { pdf_dict_puts_drop(ctx(), m_obj, key, pdf_new_text_string(ctx(), s)); });
+}
+
+void PdfObject::putRect(const char* key, const QRectF& r)
+{
+    fz_rect fr = fz_make_rect(float(r.left()), float(r.top()), float(r.right()), float(r.bottom()));
+    write("Could not change a PDF dictionary",
+          [&] { pdf_dict_puts_drop(ctx(), m_obj, key, pdf_new_rect(ctx(), nullptr, fr)); });
+}
+
+void PdfObject::remove(const char* key)
+{
+    write("Could not change a PDF dictionary", [&] { pdf_dict_dels(ctx(), m_obj, key); });
+}
+
+int PdfObject::size() const { return isArray() ? pdf_array_len(ctx(), m_obj) : 0; }
+
+PdfObject PdfObject::at(int index) const
+{
+    if (index < 0 || index >= size())
+        return {};
+    // Keep the reference itself (not its target), so that indirect objects stay identifiable.
+    return keep(pdf_array_get(ctx(), pdf_resolve_indirect(ctx(), m_obj), index));
+}
+
+void PdfObject::append(const PdfObject& value)
+{
+    write("Could not change a PDF array", [&] { pdf_array_push(ctx(), m_obj, value.m_obj); });
+}
+
+void PdfObject::insert(int index, const PdfObject& value)
+{
+    write("Could not change a PDF array", [&] { pdf_array_insert(ctx(), m_obj, value.m_obj, index); });
+}
+
+void PdfObject::removeAt(int index)
+{
+    if (index < 0 || index >= size())
+        return;
+    write("Could not change a PDF array", [&] { pdf_array_delete(ctx(), m_obj, index); });
+}
+
+std::optional<QString> PdfObject::toTextString() const
+{
+    if (!isString())
+        return std::nullopt;
+    const char* text = nullptr;
+    // pdf_to_text_string decodes PDFDocEncoding, UTF-16 (either byte order) and UTF-8 with BOM.
+    if (!pdfguard::attempt(ctx(), [&] { text = pdf_to_text_string(ctx(), m_obj); }) || !text)
+        return std::nullopt;
+    return QString::fromUtf8(text);
+}
+
+std::optional<QByteArray> PdfObject::toName() const
+{
+    if (!isName())
+        return std::nullopt;
+    return QByteArray(pdf_to_name(ctx(), m_obj));
+}
+
+std::optional<double> PdfObject::toNumber() const
+{
+    if (!isNumber())
+        return std::nullopt;
+    return double(pdf_to_real(ctx(), m_obj));
+}
+
+std::optional<QRectF> PdfObject::toRect() const
+{
+    if (!isArray() || size() != 4)
+        return std::nullopt;
+    double v[4];
+    for (int i = 0; i < 4; ++i) {
+        auto n = at(i).toNumber();
+        if (!n || !std::isfinite(*n))
+            return std::nullopt;
+        v[i] = *n;
+    }
+    // Normalised: a PDF rectangle may name any two opposite corners.
+    return QRectF(QPointF(std::min(v[0], v[2]), std::min(v[1], v[3])),
+                  QPointF(std::max(v[0], v[2]), std::max(v[1], v[3])));
+}

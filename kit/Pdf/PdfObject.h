@@ -1,0 +1,78 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QRectF>
+#include <QString>
+
+#include <optional>
+
+struct pdf_obj;
+struct pdf_document;
+
+// A kept reference to one PDF object (dictionary, array, name, number, string or an
+// indirect reference). Reads never throw: a missing key or a wrong type reads as
+// absent. Writes go to the object in place; they throw PdfError only when MuPDF fails.
+// Only for use on the thread that owns the document (the main thread).
+class PdfObject
+{
+public:
+    PdfObject() = default;
+    PdfObject(const PdfObject& other);
+    PdfObject(PdfObject&& other) noexcept;
+    PdfObject& operator=(PdfObject other) noexcept;
+    ~PdfObject();
+
+    // Takes a new reference to raw (which may be null).
+    static PdfObject keep(pdf_obj* raw);
+    // Adopts a reference the caller already holds.
+    static PdfObject adopt(pdf_obj* raw);
+
+    bool isNull() const;
+    bool isDict() const;
+    bool isArray() const;
+    bool isName() const;
+    bool isString() const;
+    bool isNumber() const;
+    bool isIndirect() const;
+    // Object number of an indirect reference (0 for a direct object).
+    int objectNumber() const;
+    // The same object: same indirect number, or the same direct object.
+    bool sameAs(const PdfObject& other) const;
+
+    // Dictionary access.
+    PdfObject get(const char* key) const;
+    // Looks the key up here and then up the /Parent chain (for inheritable page keys).
+    PdfObject getInheritable(const char* key) const;
+    std::optional<QString> textString(const char* key) const;
+    std::optional<QByteArray> name(const char* key) const;
+    std::optional<double> number(const char* key) const;
+    std::optional<QRectF> rect(const char* key) const;
+    QList<QByteArray> keys() const;
+    void put(const char* key, const PdfObject& value);
+    void putName(const char* key, const char* name);
+    void putNumber(const char* key, double value);
+    void putInt(const char* key, int value);
+    void putBool(const char* key, bool value);
+    void putTextString(const char* key, const QString& value);
+    void putRect(const char* key, const QRectF& rect);
+    void remove(const char* key);
+
+    // Array access.
+    int size() const;
+    PdfObject at(int index) const;
+    void append(const PdfObject& value);
+    void insert(int index, const PdfObject& value);
+    void removeAt(int index);
+
+    // Scalar values of this object itself.
+    std::optional<QString> toTextString() const;
+    std::optional<QByteArray> toName() const;
+    std::optional<double> toNumber() const;
+    std::optional<QRectF> toRect() const;
+
+    pdf_obj* raw() const { return m_obj; }
+
+private:
+    pdf_obj* m_obj = nullptr;
+};

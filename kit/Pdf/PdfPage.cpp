@@ -1,0 +1,283 @@
+#include "PdfPage.h"
+
+#include "PdfContext.h"
+#include "PdfDisplayList.h"
+#include "PdfGuard.h"
+
+#include <mupdf/pdf.h>
+
+#include <cmath>
+
+
+namespace {
+
+fz_context* ctx() { return PdfContext::main().raw(); }
+
+QRectF toQRect(fz_rect r) { return QRectF(QPointF(r.x0, r.y0), QPointF(r.x1, r.y1)); }
+
+// Loads the page for rendering or text; the caller drops it. Null when it cannot be loaded.
+pdf_page* loadPage(pdf_document* doc, int index)
+{
+    pdf_page* page = nullptr;
+    if (index < 0)
+        return nullptr;
+    pdfguard::attempt(ctx(), [&] { page = pdf_load_page(ctx(), doc, index); });
+    return page;
+}
+
+QTransform toQTransform(fz_matrix m) { return QTransform(m.a, m.b, m.c, m.d, m.e, m.f); }
+
+fz_matrix toFz(const QTransform& t)
+{
+    return fz_make_matrix(float(t.m11()), float(t.m12()), float(t.m21()), float(t.m22()), float(t.dx()), float(t.dy()));
+}
+
+// Renders with run(device, matrix) into a white premultiplied ARGB image of the pixel
+// rectangle clip. MuPDF draws straight into the image's memory (BGRA on little-endian
+// matches QImage::Format_ARGB32_Premultiplied), so no copy is made.
+template <typename Run>
+QImage renderInto(fz_context* c, const QRect& clip, double scale, Run&& run)
+{
+    if (clip.isEmpty() || clip.width() > 32768 || clip.height() > 32768)
+        return {};
+    QImage image(clip.size(), QImage::Format_ARGB32_Premultiplied);
+    if (image.isNull())
+        return {};
+    unsigned char* samples = image.bits();
+    const fz_irect box = {clip.left(), clip.top(), clip.left() + clip.width(), clip.top() + clip.height()};
+    fz_pixmap* pix = nullptr;
+    fz_device* dev = nullptr;
+    fz_var(pix);
+    fz_var(dev);
+    volatile bool failed = false;
+    fz_try(c)
+    {
+        pix = fz_new_pixmap_with_bbox_and_data(c, fz_device_bgr(c), box, nullptr, 1, samples);
+        fz_clear_pixmap_with_value(c, pix, 255);
+        dev = fz_new_draw_device(c, fz_identity, pix);
+        run(dev, fz_scale(float(scale), float(scale)));
+        fz_close_device(c, dev);
+    }
+    fz_always(c)
+    {
+        fz_drop_device(c, dev);
+        fz_drop_pixmap(c, pix);
+    }
+    fz_catch(c) { failed = true; }
+    if (failed)
+        return {};
+    return image;
+}
+
+QRect fullPageClip(QSizeF size, double scale)
+{
+    return QRect(0, 0, int(std::ceil(size.width() * scale - 0.001)), int(std::ceil(size.height() * scale - 0.001)));
+}
+
+} // namespace
+
+int PdfPage::index() const
+{
+    if (!m_doc)
+        return -1;
+    int n = -1;
+    pdf_obj* obj = m_object.raw();
+    pdf_document* doc = document().raw();
+    if (!pdfguard::attempt(ctx(), [&] { n = pdf_lookup_page_number(ctx(), doc, obj); }))
+        return -1;
+    return n;
+}
+
+QRectF PdfPage::mediaBox() const
+{
+    auto r = m_object.getInheritable("MediaBox").toRect();
+    if (!r || r->isEmpty())
+        return QRectF(0, 0, 612, 792); // the PDF default (US Letter) for a missing or empty box
+    return *r;
+}
+
+QRectF PdfPage::cropBox() const
+{
+    const QRectF media = mediaBox();
+    auto r = m_object.getInheritable("CropBox").toRect();
+    if (!r)
+        return media;
+    const QRectF crop = r->intersected(media);
+    return crop.isEmpty() ? media : crop;
+}
+
+int PdfPage::rotation() const
+{
+    auto r = m_object.getInheritable("Rotate").toNumber();
+    if (!r || !std::isfinite(*r))
+        return 0;
+    long long quarter = std::llround(*r / 90.0);
+    return int(((quarter % 4) + 4) % 4) * 90;
+}
+
+QTransform PdfPage::userToDisplay() const
+{
+    fz_rect box;
+    fz_matrix ctm = fz_identity;
+    pdf_obj* obj = m_object.raw();
+    pdfguard::attempt(ctx(), [&] { pdf_page_obj_transform(ctx(), obj, &box, &ctm); });
+    return toQTransform(ctm);
+}
+
+QSizeF PdfPage::displaySize() const
+{
+    const QRectF crop = cropBox();
+    const int r = rotation();
+    return (r == 90 || r == 270) ? QSizeF(crop.height(), crop.width()) : crop.size();
+}
+
+QList<PdfObject> PdfPage::annotations() const
+{
+    QList<PdfObject> result;
+    const PdfObject annots = m_object.get("Annots");
+    const int n = annots.size();
+    result.reserve(n);
+    for (int i = 0; i < n; ++i) {
+        PdfObject entry = annots.at(i);
+        if (entry.isDict())
+            result.append(entry);
+    }
+    return result;
+}
+
+namespace {
+
+PdfObject annotsArray(const PdfObject& page, bool create)
+{
+    PdfObject annots = page.get("Annots");
+    if (annots.isArray() || !create)
+        return annots;
+    pdf_obj* array = nullptr;
+    pdf_obj* raw = page.raw();
+    pdfguard::run(ctx(), PdfError::Kind::Other, QStringLiteral("Could not add an annotation."), [&] {
+        array = pdf_dict_put_array(ctx(), raw, PDF_NAME(Annots), 4);
+    });
+    return PdfObject::keep(array);
+}
+
+} // namespace
+
+void PdfPage::appendAnnotation(const PdfObject& annotation)
+{
+    insertAnnotation(-1, annotation);
+}
+
+void PdfPage::insertAnnotation(int position, const PdfObject& annotation)
+{
+    PdfObject annots = annotsArray(m_object, true);
+    if (position < 0 || position >= annots.size())
+        annots.append(annotation);
+    else
+        annots.insert(position, annotation);
+    PdfObject dict = annotation;
+    dict.put("P", m_object);
+}
+
+bool PdfPage::removeAnnotation(const PdfObject& annotation)
+{
+    PdfObject annots = annotsArray(m_object, false);
+    for (int i = annots.size() - 1; i >= 0; --i) {
+        if (annots.at(i).sameAs(annotation)) {
+            annots.removeAt(i);
+            return true;
+        }
+    }
+    return false;
+}
+
+PdfObject PdfPage::createAnnotation(const char* subtype, const QRectF& rect)
+{
+    PdfObject annot = document().addDictionary();
+    annot.putName("Type", "Annot");
+    annot.putName("Subtype", subtype);
+    annot.putRect("Rect", rect);
+    appendAnnotation(annot);
+    return annot;
+}
+
+QImage PdfPage::render(double scale) const
+{
+    return render(scale, fullPageClip(displaySize(), scale));
+}
+
+QImage PdfPage::render(double scale, const QRect& clip) const
+{
+    if (!(scale > 0) || !std::isfinite(scale))
+        return {};
+    pdf_page* page = loadPage(document().raw(), index());
+    if (!page)
+        return {};
+    QImage image = renderInto(ctx(), clip, scale, [&](fz_device* dev, fz_matrix m) {
+        pdf_run_page_contents(ctx(), page, dev, m, nullptr);
+    });
+    fz_drop_page(ctx(), &page->super);
+    return image;
+}
+
+PdfDisplayList PdfPage::displayList() const
+{
+    pdf_page* page = loadPage(document().raw(), index());
+    if (!page)
+        return {};
+    fz_display_list* list = nullptr;
+    pdfguard::attempt(ctx(), [&] { list = fz_new_display_list_from_page_contents(ctx(), &page->super); });
+    fz_drop_page(ctx(), &page->super);
+    if (!list)
+        return {};
+    auto owner = std::shared_ptr<fz_display_list>(list, [](fz_display_list* l) {
+        fz_drop_display_list(PdfContext::main().raw(), l);
+    });
+    return PdfDisplayList(owner, displaySize());
+}
+
+QImage PdfDisplayList::render(const PdfContext& context, double scale, const QRect& clip) const
+{
+    if (!m_list || !(scale > 0) || !std::isfinite(scale))
+        return {};
+    fz_context* c = context.raw();
+    fz_display_list* list = m_list.get();
+    return renderInto(c, clip, scale, [&](fz_device* dev, fz_matrix m) {
+        fz_run_display_list(c, list, dev, m, fz_infinite_rect, nullptr);
+    });
+}
+
+QList<PdfTextChar> PdfPage::textChars() const
+{
+    QList<PdfTextChar> result;
+    pdf_page* page = loadPage(document().raw(), index());
+    if (!page)
+        return result;
+    fz_stext_page* text = nullptr;
+    fz_stext_options options = {};
+    options.flags = FZ_STEXT_PRESERVE_WHITESPACE | FZ_STEXT_PRESERVE_LIGATURES;
+    pdfguard::attempt(ctx(), [&] { text = fz_new_stext_page_from_page(ctx(), &page->super, &options); });
+    fz_drop_page(ctx(), &page->super);
+    if (!text)
+        return result;
+    // Characters come in MuPDF's display space; take them back to PDF user space.
+    const fz_matrix back = fz_invert_matrix(toFz(userToDisplay()));
+    int line = 0;
+    for (fz_stext_block* block = text->first_block; block; block = block->next) {
+        if (block->type != FZ_STEXT_BLOCK_TEXT)
+            continue;
+        for (fz_stext_line* l = block->u.t.first_line; l; l = l->next, ++line) {
+            for (fz_stext_char* ch = l->first_char; ch; ch = ch->next) {
+                PdfTextChar c;
+                c.character = char32_t(ch->c);
+                c.box = toQRect(fz_transform_rect(fz_rect_from_quad(ch->quad), back));
+                const fz_point o = fz_transform_point(ch->origin, back);
+                c.origin = QPointF(o.x, o.y);
+                c.size = ch->size;
+                c.line = line;
+                result.append(c);
+            }
+        }
+    }
+    fz_drop_stext_page(ctx(), text);
+    return result;
+}

@@ -1,0 +1,88 @@
+#pragma once
+
+#include "PdfDocument.h"
+#include "PdfObject.h"
+
+#include <QImage>
+#include <QList>
+#include <QRectF>
+#include <QTransform>
+
+class PdfDisplayList;
+
+// One character of a page's text, its box and origin in the page's PDF user space.
+struct PdfTextChar
+{
+    char32_t character = 0;
+    QRectF box;
+    QPointF origin;
+    double size = 0;
+    // Index of the text line this character belongs to, counted over the page.
+    int line = 0;
+
+    bool operator==(const PdfTextChar&) const = default;
+};
+
+// One page of a PdfDocument, identified by its page object, so that it stays the same
+// page when pages are moved. Geometry is in PDF user space (y up, the page's own
+// unrotated space) unless a name says otherwise.
+class PdfPage
+{
+public:
+    PdfPage() = default;
+
+    bool isNull() const { return m_object.isNull(); }
+    PdfDocument document() const { return PdfDocument(m_doc); }
+    PdfObject object() const { return m_object; }
+    // The page's current index in its document, or -1 when it is no longer in the page tree.
+    int index() const;
+
+    QRectF mediaBox() const;
+    // The crop box, within the media box; the media box when there is none.
+    QRectF cropBox() const;
+    // 0, 90, 180 or 270: the /Rotate value normalised (360 reads as 0).
+    int rotation() const;
+
+    // Maps PDF user space to the rendered page space at scale 1: points, y down, origin
+    // at the top-left corner of the rotated crop box. Images at scale s use this times s.
+    QTransform userToDisplay() const;
+    // The size of the rendered page at scale 1 (rotation applied).
+    QSizeF displaySize() const;
+
+    // The page's annotation dictionaries in the order of its /Annots array (which holds
+    // links and popups too). Entries are the array's references.
+    QList<PdfObject> annotations() const;
+    // Appends an annotation dictionary (an indirect object of this document) to /Annots
+    // and points its /P at this page.
+    void appendAnnotation(const PdfObject& annotation);
+    void insertAnnotation(int position, const PdfObject& annotation);
+    // Removes the entry naming this annotation from /Annots; false when it was not there.
+    bool removeAnnotation(const PdfObject& annotation);
+    // A new annotation dictionary of the given subtype with /Rect in user space, added
+    // as an indirect object and appended to the page.
+    PdfObject createAnnotation(const char* subtype, const QRectF& rect);
+
+    // Renders the page's content (no annotations) on white at scale pixels per point.
+    QImage render(double scale) const;
+    // Renders only clip (pixel rectangle of the whole page image at that scale).
+    QImage render(double scale, const QRect& clip) const;
+
+    // A display list of the page's content, to render on worker threads.
+    PdfDisplayList displayList() const;
+
+    QList<PdfTextChar> textChars() const;
+
+    bool operator==(const PdfPage& other) const
+    {
+        return m_doc == other.m_doc && m_object.sameAs(other.m_object);
+    }
+
+private:
+    friend class PdfDocument;
+    PdfPage(std::shared_ptr<PdfDocument::Impl> doc, PdfObject object)
+        : m_doc(std::move(doc)), m_object(std::move(object))
+    {
+    }
+    std::shared_ptr<PdfDocument::Impl> m_doc;
+    PdfObject m_object;
+};
