@@ -40,10 +40,11 @@ void checkOpened(pdf_document* doc, const QString& name)
         throw PdfError(PdfError::Kind::NeedsPassword,
                        QStringLiteral("%1 is protected by a password.").arg(name));
     }
-    if (pages < 0) {
+    if (pages <= 0) {
         pdf_drop_document(ctx(), doc);
         throw PdfError(PdfError::Kind::Damaged,
-                       QStringLiteral("%1 could not be read as a PDF: its page tree is damaged.").arg(name));
+                       pages < 0 ? QStringLiteral("%1 could not be read as a PDF: its page tree is damaged.").arg(name)
+                                 : QStringLiteral("%1 could not be read as a PDF: it has no pages.").arg(name));
     }
 }
 

@@ -1,0 +1,226 @@
+#include "Pdf/PdfContext.h"
+#include "Pdf/PdfDisplayList.h"
+#include "Pdf/PdfDocument.h"
+#include "Pdf/PdfError.h"
+#include "Pdf/PdfPage.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QGuiApplication>
+#include <QTemporaryDir>
+#include <QtTest>
+
+class TestPdfDocument : public QObject
+{
+    Q_OBJECT
+
+private:
+    static QString testdata(const QString& relative) { return QStringLiteral(AMBRELITH_TESTDATA "/") + relative; }
+    static QString sample() { return QStringLiteral(AMBRELITH_SOURCE_DIR "/samples/structural-set.pdf"); }
+
+private slots:
+    void opensSharedDrawings_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<int>("pages");
+        QTest::addColumn<QList<int>>("rotations");
+        QTest::addColumn<QSizeF>("firstMediaSize");
+
+        QTest::newRow("A2 plan") << "drawings/interior-plan_A101_A2.pdf" << 1 << QList<int>{0} << QSizeF(1684, 1191);
+        QTest::newRow("A1 elevations") << "drawings/interior-elevations_A201_A1.pdf" << 1 << QList<int>{0} << QSizeF(2384, 1684);
+        QTest::newRow("dense schematic") << "drawings/schematic_A10-MICRO_RevB_A2_notext_dense.pdf" << 1 << QList<int>{0}
+                                         << QSizeF(1191, 1684);
+        QTest::newRow("5-page schematic") << "drawings/schematic_STMP157-LIME2_RevB1_5p.pdf" << 5 << QList<int>{0, 0, 0, 0, 0}
+                                          << QSizeF(842, 596);
+        QTest::newRow("pcb rotated") << "drawings/pcb-layers_jellybean_5p_rotate90.pdf" << 5
+                                     << QList<int>{90, 90, 90, 90, 90} << QSizeF(595, 842);
+        QTest::newRow("rotate 360 reads as 0") << "unusual/rotate-90-180-270-360.pdf" << 4 << QList<int>{90, 180, 270, 0}
+                                               << QSizeF(595.276, 841.89);
+        QTest::newRow("owner password only") << "encrypted/rc4_owner-only_no-annots_4-rotations.pdf" << 4
+                                             << QList<int>{0, 90, 180, 270} << QSizeF(595, 842);
+        QTest::newRow("other program's annotations") << "annotations/openoffice_highlight-stamp-strikeout-text.pdf" << 1
+                                                     << QList<int>{0} << QSizeF(595, 842);
+    }
+
+    void opensSharedDrawings()
+    {
+        QFETCH(QString, file);
+        QFETCH(int, pages);
+        QFETCH(QList<int>, rotations);
+        QFETCH(QSizeF, firstMediaSize);
+
+        const PdfDocument doc = PdfDocument::open(testdata(file));
+        QCOMPARE(doc.pageCount(), pages);
+        QList<int> found;
+        for (const PdfPage& page : doc.pages())
+            found.append(page.rotation());
+        QCOMPARE(found, rotations);
+        const QRectF media = doc.page(0).mediaBox();
+        QVERIFY2(qAbs(media.width() - firstMediaSize.width()) < 1 && qAbs(media.height() - firstMediaSize.height()) < 1,
+                 qPrintable(QStringLiteral("media box %1 x %2").arg(media.width()).arg(media.height())));
+        QVERIFY(doc.page(0).cropBox().isValid());
+    }
+
+    void annotationListFollowsAnnotsArray()
+    {
+        const PdfDocument doc = PdfDocument::open(testdata("annotations/openoffice_highlight-stamp-strikeout-text.pdf"));
+        QStringList subtypes;
+        for (const PdfObject& annot : doc.page(0).annotations())
+            subtypes.append(QString::fromLatin1(annot.name("Subtype").value_or("?")));
+        // Popups are listed too: the array is the truth, not MuPDF's own annotation list.
+        QVERIFY2(subtypes.contains("Popup"), qPrintable(subtypes.join(',')));
+        QVERIFY(subtypes.contains("Highlight"));
+        QVERIFY(subtypes.contains("Stamp"));
+        QVERIFY(subtypes.contains("StrikeOut"));
+        QVERIFY(subtypes.contains("Text"));
+    }
+
+    void badFilesGiveErrorsNamingTheFile_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<int>("kind");
+        QTest::newRow("user password") << testdata("encrypted/aes128_user-pw_password.pdf")
+                                       << int(PdfError::Kind::NeedsPassword);
+        QTest::newRow("missing") << QStringLiteral("/nonexistent/Plan.pdf") << int(PdfError::Kind::Io);
+    }
+
+    void badFilesGiveErrorsNamingTheFile()
+    {
+        QFETCH(QString, path);
+        QFETCH(int, kind);
+        try {
+            PdfDocument::open(path);
+            QFAIL("opened");
+        } catch (const PdfError& e) {
+            QCOMPARE(int(e.kind()), kind);
+            QVERIFY2(e.message().contains(QFileInfo(path).fileName()), qPrintable(e.message()));
+        }
+    }
+
+    void emptyAndForeignFilesAreRefused_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::newRow("empty") << QByteArray();
+        QTest::newRow("text") << QByteArray("These are not the drawings you are looking for.\n");
+        QTest::newRow("png header") << QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16);
+        QTest::newRow("truncated pdf") << QByteArray("%PDF-1.7\n1 0 obj\n<< /Type /Catalog");
+    }
+
+    void emptyAndForeignFilesAreRefused()
+    {
+        QFETCH(QByteArray, content);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("Plan.pdf");
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(content);
+        f.close();
+        try {
+            PdfDocument::open(path);
+            QFAIL("opened");
+        } catch (const PdfError& e) {
+            QVERIFY2(e.message().contains("Plan.pdf"), qPrintable(e.message()));
+        }
+        QCOMPARE(QFileInfo(path).size(), qint64(content.size())); // nothing written
+    }
+
+    void damagedFilesOpenOrFailWithoutHanging_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::newRow("bad xref keyword") << "damaged/bad-xref-keyword.pdf";
+        QTest::newRow("xref prev loop") << "damaged/xref-prev-loop.pdf";
+    }
+
+    void damagedFilesOpenOrFailWithoutHanging()
+    {
+        QFETCH(QString, file);
+        try {
+            const PdfDocument doc = PdfDocument::open(testdata(file));
+            for (const PdfPage& page : doc.pages()) {
+                page.mediaBox();
+                page.rotation();
+                page.annotations();
+                page.render(0.25);
+            }
+        } catch (const PdfError& e) {
+            QVERIFY2(e.message().contains(QFileInfo(file).fileName()), qPrintable(e.message()));
+        }
+    }
+
+    void customEntryRoundTripsNonAsciiText()
+    {
+        const QString text = QStringLiteral("Träger HEB 300 — Ø16 / 200 · 北 “quoted” \\ (paren");
+        QTemporaryDir dir;
+        const QString saved = dir.filePath("roundtrip.pdf");
+        {
+            PdfDocument doc = PdfDocument::open(sample());
+            PdfPage page = doc.page(1);
+            PdfObject annot = page.createAnnotation("Square", QRectF(10, 20, 100, 50));
+            annot.putTextString("AmbrelithTest", text);
+            doc.save(saved, {});
+        }
+        const PdfDocument reopened = PdfDocument::open(saved);
+        const QList<PdfObject> annots = reopened.page(1).annotations();
+        QVERIFY(!annots.isEmpty());
+        const PdfObject last = annots.last();
+        QCOMPARE(last.textString("AmbrelithTest").value_or(QString()), text);
+        QCOMPARE(last.rect("Rect").value_or(QRectF()), QRectF(10, 20, 100, 50));
+        QVERIFY(last.get("P").sameAs(reopened.page(1).object()));
+    }
+
+    void removingAnAnnotationEditsTheArray()
+    {
+        PdfDocument doc = PdfDocument::open(sample());
+        PdfPage page = doc.page(0);
+        const int before = page.annotations().size();
+        PdfObject a = page.createAnnotation("Square", QRectF(0, 0, 1, 1));
+        PdfObject b = page.createAnnotation("Square", QRectF(0, 0, 2, 2));
+        QCOMPARE(page.annotations().size(), before + 2);
+        QVERIFY(page.removeAnnotation(a));
+        QVERIFY(!page.removeAnnotation(a));
+        QCOMPARE(page.annotations().size(), before + 1);
+        QVERIFY(page.annotations().last().sameAs(b));
+    }
+
+    void rendersContentAtScaleAndClip()
+    {
+        const PdfDocument doc = PdfDocument::open(testdata("unusual/rotate-90-180-270-360.pdf"));
+        const PdfPage rotated = doc.page(0); // /Rotate 90: the image is landscape
+        const QImage full = rotated.render(0.5);
+        QCOMPARE(full.size(), QSize(421, 298));
+        const QImage tile = rotated.render(0.5, QRect(100, 50, 64, 32));
+        QCOMPARE(tile.size(), QSize(64, 32));
+        QCOMPARE(tile.pixel(0, 0), full.pixel(100, 50));
+        QCOMPARE(rotated.displaySize().toSize(), QSize(842, 595));
+    }
+
+    void displayListRendersLikeThePage()
+    {
+        const PdfDocument doc = PdfDocument::open(sample());
+        const PdfPage page = doc.page(0);
+        const QImage direct = page.render(0.2);
+        const PdfDisplayList list = page.displayList();
+        auto worker = PdfContext::main().clone();
+        const QImage viaList = list.render(*worker, 0.2, QRect(QPoint(0, 0), direct.size()));
+        QCOMPARE(viaList, direct);
+    }
+
+    void textCharsAreInUserSpace()
+    {
+        const PdfDocument doc = PdfDocument::open(sample());
+        const PdfPage page = doc.page(0);
+        QString text;
+        QRectF box;
+        for (const PdfTextChar& c : page.textChars()) {
+            text += QString::fromUcs4(&c.character, 1);
+            if (c.character == U'S' && box.isNull())
+                box = c.box;
+        }
+        QVERIFY2(text.contains("S-101"), qPrintable(text.left(200)));
+        // The title block sits at the bottom right: y up puts it near the bottom of the box.
+        QVERIFY(page.mediaBox().contains(box));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestPdfDocument)
+#include "TestPdfDocument.moc"
