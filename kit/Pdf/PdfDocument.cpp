@@ -176,6 +176,22 @@ PdfObject PdfDocument::addObject(const PdfObject& object) const
     return PdfObject::adopt(obj);
 }
 
+PdfObject PdfDocument::newDictionary() const
+{
+    pdf_obj* obj = nullptr;
+    pdfguard::run(ctx(), PdfError::Kind::Other, QStringLiteral("Could not make a PDF object."),
+                  [&] { obj = pdf_new_dict(ctx(), m_impl->doc, 4); });
+    return PdfObject::adopt(obj);
+}
+
+PdfObject PdfDocument::newArray() const
+{
+    pdf_obj* obj = nullptr;
+    pdfguard::run(ctx(), PdfError::Kind::Other, QStringLiteral("Could not make a PDF object."),
+                  [&] { obj = pdf_new_array(ctx(), m_impl->doc, 4); });
+    return PdfObject::adopt(obj);
+}
+
 PdfObject PdfDocument::resolve(const PdfObject& object) const
 {
     return PdfObject::keep(pdf_resolve_indirect(ctx(), object.raw()));

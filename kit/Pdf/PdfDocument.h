@@ -50,6 +50,9 @@ public:
     PdfObject addDictionary() const;
     // Stores a direct object as a new indirect object and returns the reference.
     PdfObject addObject(const PdfObject& object) const;
+    // New direct objects of this document, to fill and then put into another object.
+    PdfObject newDictionary() const;
+    PdfObject newArray() const;
     // Resolves a reference; a direct object comes back as it is.
     PdfObject resolve(const PdfObject& object) const;
 

@@ -175,6 +175,18 @@ void PdfObject::append(const PdfObject& value)
     write("Could not change a PDF array", [&] { pdf_array_push(ctx(), m_obj, value.m_obj); });
 }
 
+void PdfObject::appendNumber(double value)
+{
+    if (!std::isfinite(value))
+        value = 0;
+    write("Could not change a PDF array", [&] { pdf_array_push_drop(ctx(), m_obj, pdf_new_real(ctx(), float(value))); });
+}
+
+void PdfObject::appendName(const char* value)
+{
+    write("Could not change a PDF array", [&] { pdf_array_push_drop(ctx(), m_obj, pdf_new_name(ctx(), value)); });
+}
+
 void PdfObject::insert(int index, const PdfObject& value)
 {
     write("Could not change a PDF array", [&] { pdf_array_insert(ctx(), m_obj, value.m_obj, index); });

@@ -63,6 +63,8 @@ public:
     PdfObject at(int index) const;
     void append(const PdfObject& value);
     void insert(int index, const PdfObject& value);
+    void appendNumber(double value);
+    void appendName(const char* name);
     void removeAt(int index);
 
     // Scalar values of this object itself.
