@@ -1,6 +1,7 @@
 #pragma once
 
 #include "InstanceFrame.h"
+#include "JsonError.h"
 #include "MarkupColor.h"
 #include "MarkupKind.h"
 #include "MarkupSchema.h"
@@ -38,10 +39,13 @@
 //   textHighlight: two corners per highlighted run
 //
 // Fields are declared in the stored order, which is also the order of equality and
-// hashing; the JSON key of each field is its name. A new markup is made with designated
-// initialisers, which must follow this order, for example
-//   Markup{.id = QUuid::createUuid(), .pageIndex = 0, .kind = MarkupKind::rectangle,
-//          .points = {…}, .style = style}
+// hashing; the JSON key of each field is its name. A new markup is default-constructed and
+// given the fields its kind uses:
+//   Markup markup;
+//   markup.pageIndex = page;
+//   markup.kind = MarkupKind::rectangle;
+//   markup.points = {a, b};
+//   markup.style = style;
 // schemaVersion starts at MarkupSchema::current and id at a new random UUID; every optional
 // field starts absent. The three instance fields are set by the instance commands only.
 struct Markup

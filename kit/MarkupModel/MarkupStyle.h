@@ -17,8 +17,8 @@
 
 // The appearance of one markup: its ink, line width and opacity, and optional refinements.
 // Every length is in page points. Each optional field is absent unless set; what absence
-// means is given per field. Build one with designated initialisers:
-//   MarkupStyle{.color = {1, 0, 0, 1}, .lineWidth = 1, .opacity = 1, .fill = …}
+// means is given per field. A default style is opaque black ink, 1 point wide, fully
+// opaque, with every optional field absent.
 struct MarkupStyle
 {
     MarkupColor color;                                   // the ink: strokes, and text without textColor

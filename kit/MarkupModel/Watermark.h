@@ -1,5 +1,6 @@
 #pragma once
 
+#include "JsonError.h"
 #include "MarkupColor.h"
 #include "StoredEnum.h"
 
@@ -39,9 +40,7 @@ QPointF relativePosition(WatermarkAnchor anchor);
 
 // One sheet's watermark: a text or an image, with its colour, opacity, angle, size and
 // anchor. The numbers are stored as given; what they mean on the page is the renderer's.
-// Built with designated initialisers, schemaVersion left at its default:
-//   WatermarkSpec{.text = u"DRAFT"_s, .color = …, .opacity = 0.2, .angleDegrees = 45,
-//                 .anchor = WatermarkAnchor::center, .scale = 1}
+// A new record keeps schemaVersion at currentSchemaVersion and sets the other fields.
 struct WatermarkSpec
 {
     static constexpr qint64 currentSchemaVersion = 1;

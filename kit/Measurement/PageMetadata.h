@@ -1,5 +1,6 @@
 #pragma once
 
+#include "MarkupModel/JsonError.h"
 #include "PageCalibration.h"
 
 #include <QByteArray>
