@@ -1,0 +1,305 @@
+#include "CanonicalJson.h"
+
+#include <QJsonDocument>
+#include <QJsonParseError>
+#include <QVariant>
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <utility>
+#include <vector>
+
+namespace {
+
+void writeString(QByteArray& out, const QString& text)
+{
+    static const char hex[] = "0123456789abcdef";
+    out.append('"');
+    const QByteArray utf8 = text.toUtf8();
+    for (const char c : utf8) {
+        const auto byte = static_cast<unsigned char>(c);
+        switch (c) {
+        case '"': out.append("\\\""); break;
+        case '\\': out.append("\\\\"); break;
+        case '\n': out.append("\\n"); break;
+        case '\r': out.append("\\r"); break;
+        case '\t': out.append("\\t"); break;
+        case '\b': out.append("\\b"); break;
+        case '\f': out.append("\\f"); break;
+        default:
+            if (byte < 0x20) {
+                out.append("\\u00");
+                out.append(hex[byte >> 4]);
+                out.append(hex[byte & 0xf]);
+            } else {
+                out.append(c);
+            }
+        }
+    }
+    out.append('"');
+}
+
+void writeNumber(QByteArray& out, const QJsonValue& value, const QString& path)
+{
+    // Qt keeps whole numbers that fit 64 bits as integers; everything else is a double.
+    const QVariant number = value.toVariant();
+    char buffer[64];
+    if (number.typeId() == QMetaType::LongLong) {
+        const auto result = std::to_chars(buffer, buffer + sizeof buffer, number.toLongLong());
+        out.append(buffer, result.ptr - buffer);
+        return;
+    }
+    const double d = number.toDouble();
+    if (!std::isfinite(d)) {
+        throw JsonError(JsonError::Kind::NotEncodable, path,
+                        QStringLiteral("a number that is not finite cannot be written as JSON"));
+    }
+    // Shortest form that reads back as the same double; whole values come out without a
+    // fraction. std::to_chars never looks at the locale.
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, d);
+    out.append(buffer, result.ptr - buffer);
+}
+
+void writeValue(QByteArray& out, const QJsonValue& value, const QString& path)
+{
+    switch (value.type()) {
+    case QJsonValue::Null:
+        out.append("null");
+        return;
+    case QJsonValue::Bool:
+        out.append(value.toBool() ? "true" : "false");
+        return;
+    case QJsonValue::Double:
+        writeNumber(out, value, path);
+        return;
+    case QJsonValue::String:
+        writeString(out, value.toString());
+        return;
+    case QJsonValue::Array: {
+        const QJsonArray array = value.toArray();
+        out.append('[');
+        for (qsizetype i = 0; i < array.size(); ++i) {
+            if (i > 0)
+                out.append(',');
+            writeValue(out, array.at(i), CanonicalJson::indexPath(path, i));
+        }
+        out.append(']');
+        return;
+    }
+    case QJsonValue::Object: {
+        const QJsonObject object = value.toObject();
+        std::vector<std::pair<QByteArray, QString>> keys;
+        keys.reserve(object.size());
+        for (auto it = object.constBegin(); it != object.constEnd(); ++it)
+            keys.emplace_back(it.key().toUtf8(), it.key());
+        // UTF-8 byte order is code-point order.
+        std::sort(keys.begin(), keys.end(),
+                  [](const auto& a, const auto& b) { return a.first < b.first; });
+        out.append('{');
+        bool first = true;
+        for (const auto& [utf8, key] : keys) {
+            if (!first)
+                out.append(',');
+            first = false;
+            writeString(out, key);
+            out.append(':');
+            writeValue(out, object.value(key), CanonicalJson::keyPath(path, key));
+        }
+        out.append('}');
+        return;
+    }
+    case QJsonValue::Undefined:
+        break;
+    }
+    throw JsonError(JsonError::Kind::NotEncodable, path,
+                    QStringLiteral("an undefined value cannot be written as JSON"));
+}
+
+bool isHexDigit(QChar c)
+{
+    const char16_t u = c.unicode();
+    return (u >= '0' && u <= '9') || (u >= 'a' && u <= 'f') || (u >= 'A' && u <= 'F');
+}
+
+bool isBase64Digit(QChar c)
+{
+    const char16_t u = c.unicode();
+    return (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || (u >= '0' && u <= '9') || u == '+'
+        || u == '/';
+}
+
+QString typeName(const QJsonValue& value)
+{
+    switch (value.type()) {
+    case QJsonValue::Null: return QStringLiteral("null");
+    case QJsonValue::Bool: return QStringLiteral("a Boolean");
+    case QJsonValue::Double: return QStringLiteral("a number");
+    case QJsonValue::String: return QStringLiteral("a string");
+    case QJsonValue::Array: return QStringLiteral("an array");
+    case QJsonValue::Object: return QStringLiteral("an object");
+    case QJsonValue::Undefined: break;
+    }
+    return QStringLiteral("nothing");
+}
+
+[[noreturn]] void wrongType(const QJsonValue& value, const QString& path, const char* expected)
+{
+    throw JsonError(JsonError::Kind::WrongType, path,
+                    QStringLiteral("expected %1, found %2")
+                        .arg(QString::fromLatin1(expected), typeName(value)));
+}
+
+} // namespace
+
+QByteArray CanonicalJson::write(const QJsonValue& value)
+{
+    QByteArray out;
+    writeValue(out, value, QString());
+    return out;
+}
+
+QByteArray CanonicalJson::write(const QJsonObject& object)
+{
+    return write(QJsonValue(object));
+}
+
+QByteArray CanonicalJson::write(const QJsonArray& array)
+{
+    return write(QJsonValue(array));
+}
+
+QJsonObject CanonicalJson::parseObject(const QByteArray& bytes)
+{
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
+    if (error.error != QJsonParseError::NoError) {
+        throw JsonError(JsonError::Kind::Malformed, QString(),
+                        QStringLiteral("not JSON (%1 at offset %2)")
+                            .arg(error.errorString())
+                            .arg(error.offset));
+    }
+    if (!document.isObject())
+        throw JsonError(JsonError::Kind::Malformed, QString(), QStringLiteral("not a JSON object"));
+    return document.object();
+}
+
+QString CanonicalJson::uuidText(const QUuid& uuid)
+{
+    return uuid.toString(QUuid::WithoutBraces).toUpper();
+}
+
+std::optional<QUuid> CanonicalJson::uuidFromText(QStringView text)
+{
+    if (text.size() != 36)
+        return std::nullopt;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const bool hyphen = i == 8 || i == 13 || i == 18 || i == 23;
+        if (hyphen ? text[i] != u'-' : !isHexDigit(text[i]))
+            return std::nullopt;
+    }
+    return QUuid::fromString(text);
+}
+
+QString CanonicalJson::base64Text(const QByteArray& bytes)
+{
+    return QString::fromLatin1(bytes.toBase64());
+}
+
+std::optional<QByteArray> CanonicalJson::bytesFromBase64(QStringView text)
+{
+    if (text.size() % 4 != 0)
+        return std::nullopt;
+    qsizetype padding = 0;
+    while (padding < 2 && padding < text.size() && text[text.size() - 1 - padding] == u'=')
+        ++padding;
+    for (qsizetype i = 0; i < text.size() - padding; ++i) {
+        if (!isBase64Digit(text[i]))
+            return std::nullopt;
+    }
+    auto decoded = QByteArray::fromBase64Encoding(text.toLatin1(),
+                                                  QByteArray::AbortOnBase64DecodingErrors);
+    if (decoded.decodingStatus != QByteArray::Base64DecodingStatus::Ok)
+        return std::nullopt;
+    return std::move(decoded.decoded);
+}
+
+double CanonicalJson::readDouble(const QJsonValue& value, const QString& path)
+{
+    if (!value.isDouble())
+        wrongType(value, path, "a number");
+    const QVariant number = value.toVariant();
+    if (number.typeId() == QMetaType::LongLong)
+        return static_cast<double>(number.toLongLong());
+    return number.toDouble();
+}
+
+qint64 CanonicalJson::readInteger(const QJsonValue& value, const QString& path)
+{
+    if (!value.isDouble())
+        wrongType(value, path, "an integer");
+    const QVariant number = value.toVariant();
+    if (number.typeId() == QMetaType::LongLong)
+        return number.toLongLong();
+    // Qt keeps every whole number that fits 64 bits as an integer, so a double here has a
+    // fraction or lies outside the range.
+    wrongType(value, path, "an integer");
+}
+
+bool CanonicalJson::readBool(const QJsonValue& value, const QString& path)
+{
+    if (!value.isBool())
+        wrongType(value, path, "a Boolean");
+    return value.toBool();
+}
+
+QString CanonicalJson::readString(const QJsonValue& value, const QString& path)
+{
+    if (!value.isString())
+        wrongType(value, path, "a string");
+    return value.toString();
+}
+
+QUuid CanonicalJson::readUuid(const QJsonValue& value, const QString& path)
+{
+    const QString text = readString(value, path);
+    const auto uuid = uuidFromText(text);
+    if (!uuid) {
+        throw JsonError(JsonError::Kind::InvalidValue, path,
+                        QStringLiteral("\"%1\" is not a UUID").arg(text));
+    }
+    return *uuid;
+}
+
+QByteArray CanonicalJson::readBytes(const QJsonValue& value, const QString& path)
+{
+    const QString text = readString(value, path);
+    auto bytes = bytesFromBase64(text);
+    if (!bytes)
+        throw JsonError(JsonError::Kind::InvalidValue, path, QStringLiteral("not Base64 text"));
+    return std::move(*bytes);
+}
+
+QJsonObject CanonicalJson::readObject(const QJsonValue& value, const QString& path)
+{
+    if (!value.isObject())
+        wrongType(value, path, "an object");
+    return value.toObject();
+}
+
+QJsonArray CanonicalJson::readArray(const QJsonValue& value, const QString& path)
+{
+    if (!value.isArray())
+        wrongType(value, path, "an array");
+    return value.toArray();
+}
+
+QString CanonicalJson::keyPath(const QString& path, const QString& key)
+{
+    return path.isEmpty() ? key : path + u'.' + key;
+}
+
+QString CanonicalJson::indexPath(const QString& path, qsizetype index)
+{
+    return path + u'[' + QString::number(index) + u']';
+}

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QString>
+
+#include <cstddef>
+
+// One sheet scale: how many real-world millimetres one page point stands for. A drawing
+// at 1:n is n × paperMMPerPoint.
+struct PageCalibration
+{
+    double mmPerPoint = 0;
+
+    // Millimetres of paper in one point (25.4 / 72): the calibration of a drawing at 1:1.
+    static constexpr double paperMMPerPoint = 25.4 / 72;
+
+    // The n of a 1:n drawing scale.
+    double impliedScaleRatio() const { return mmPerPoint / paperMMPerPoint; }
+    // "1:100" when the ratio lies within 0.2 % of a whole number of at least 1, else the
+    // ratio with one decimal ("1:33.3"). Never follows the locale, never fails.
+    QString scaleLabel() const;
+
+    // JSON: {"mmPerPoint": number}, required.
+    QJsonObject toJson() const;
+    static PageCalibration fromJson(const QJsonValue& value, const QString& path = QString());
+
+    bool operator==(const PageCalibration&) const = default;
+};
+
+size_t qHash(const PageCalibration& calibration, size_t seed = 0) noexcept;
