@@ -1,0 +1,177 @@
+#include "SheetIndexer.h"
+
+#include "Measurement/PageMetadata.h"
+#include "Pdf/PdfDocument.h"
+#include "Pdf/PdfPage.h"
+#include "Pdf/PdfPageLabels.h"
+
+#include <QRegularExpression>
+
+namespace {
+
+const QRegularExpression& numberPattern()
+{
+    static const QRegularExpression pattern(QStringLiteral("\\b[A-Z]{1,3}[-. ]?\\d{1,4}(?:[-.]\\d{1,3})?[A-Z]?\\b"),
+                                            QRegularExpression::UseUnicodePropertiesOption);
+    return pattern;
+}
+
+// A whole decimal integer with an optional sign, within 64 bits; anything else is no number.
+std::optional<qint64> wholeNumber(const QString& text)
+{
+    static const QRegularExpression pattern(QStringLiteral("^[+-]?[0-9]+$"));
+    if (!pattern.match(text).hasMatch())
+        return std::nullopt;
+    bool ok = false;
+    const qint64 value = text.toLongLong(&ok);
+    if (!ok)
+        return std::nullopt;
+    return value;
+}
+
+} // namespace
+
+QList<SheetInfo> SheetIndexer::sheets(const PdfDocument& document)
+{
+    QList<SheetInfo> result;
+    const int count = document.pageCount();
+    for (int i = 0; i < count; ++i) {
+        SheetInfo info;
+        info.pageIndex = i;
+        try {
+            info.label = label(document.page(i));
+        } catch (...) {
+        }
+        result.append(info);
+    }
+    return result;
+}
+
+std::optional<QString> SheetIndexer::storedLabel(const PdfPage& page)
+{
+    for (const PdfObject& annotation : page.annotations()) {
+        const auto json = annotation.textString("AmbrelithPageData");
+        if (!json)
+            continue;
+        try {
+            const PageMetadata metadata = PageMetadata::decode(json->toUtf8());
+            if (metadata.sheetLabel)
+                return metadata.sheetLabel;
+        } catch (...) {
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<QString> SheetIndexer::label(const PdfPage& page)
+{
+    if (auto stored = storedLabel(page))
+        return stored;
+    const int index = page.index();
+    if (auto pdfLabel = PdfPageLabels::label(page.document(), index)) {
+        const QString trimmed = pdfLabel->trimmed();
+        // A label that only repeats the page's number says nothing about the sheet.
+        if (!trimmed.isEmpty() && (index < 0 || trimmed != QString::number(index + 1)))
+            return trimmed;
+    }
+    return titleBlockNumber(page);
+}
+
+std::optional<QString> SheetIndexer::titleBlockNumber(const PdfPage& page)
+{
+    // The right quarter and the lowest 15 per cent of the sheet as shown, whatever its rotation.
+    const QSizeF shown = page.displaySize();
+    const QRectF regionShown(QPointF(0.75 * shown.width(), 0.85 * shown.height()), QPointF(shown.width(), shown.height()));
+    const QRectF region = page.userToDisplay().inverted().mapRect(regionShown);
+
+    QString text;
+    int line = -1;
+    for (const PdfTextChar& c : page.textChars()) {
+        if (!region.contains(c.box.center()))
+            continue;
+        if (line != -1 && c.line != line)
+            text += QLatin1Char('\n');
+        line = c.line;
+        text += QString::fromUcs4(&c.character, 1);
+    }
+    text = text.toUpper();
+    if (text.isEmpty())
+        return std::nullopt;
+    return bestSheetNumber(text);
+}
+
+std::optional<QString> SheetIndexer::bestSheetNumber(const QString& text)
+{
+    std::optional<QString> best;
+    int bestScore = -1;
+    auto it = numberPattern().globalMatch(text);
+    while (it.hasNext()) {
+        const QString candidate = it.next().captured(0);
+        const int s = score(candidate);
+        if (s > bestScore) {
+            best = candidate;
+            bestScore = s;
+        }
+    }
+    return best;
+}
+
+int SheetIndexer::score(const QString& candidate)
+{
+    int points = 0;
+    if (candidate.contains(QLatin1Char('-')) || candidate.contains(QLatin1Char('.')))
+        points += 2;
+    int numeric = 0;
+    for (QChar c : candidate)
+        if (c.isNumber())
+            ++numeric;
+    if (numeric > 2)
+        points += 1;
+    if (!candidate.isEmpty() && candidate.at(0).isLetter())
+        points += 1;
+    return points;
+}
+
+QString SheetIndexer::normalized(const QString& text)
+{
+    QString key;
+    for (QChar c : text.toUpper())
+        if (c.isLetterOrNumber())
+            key += c;
+    return key;
+}
+
+std::optional<int> SheetIndexer::match(const QString& query, const QList<SheetInfo>& sheets, int pageCount)
+{
+    const QString trimmed = query.trimmed();
+    if (trimmed.isEmpty())
+        return std::nullopt;
+    if (auto n = wholeNumber(trimmed); n && *n >= 1 && *n <= pageCount)
+        return int(*n - 1);
+    const QString key = normalized(trimmed);
+    if (key.isEmpty())
+        return std::nullopt;
+    for (const SheetInfo& s : sheets)
+        if (s.label && normalized(*s.label).startsWith(key))
+            return s.pageIndex;
+    for (const SheetInfo& s : sheets)
+        if (s.label && normalized(*s.label).contains(key))
+            return s.pageIndex;
+    return std::nullopt;
+}
+
+QList<SheetInfo> SheetIndexer::filter(const QString& query, const QList<SheetInfo>& sheets)
+{
+    const QString trimmed = query.trimmed();
+    if (trimmed.isEmpty())
+        return sheets;
+    const QString key = normalized(trimmed);
+    if (key.isEmpty())
+        return sheets;
+    const auto number = wholeNumber(trimmed);
+    QList<SheetInfo> kept;
+    for (const SheetInfo& s : sheets)
+        if ((number && *number == qint64(s.pageIndex) + 1) || (s.label && normalized(*s.label).contains(key)))
+            kept.append(s);
+    return kept;
+}

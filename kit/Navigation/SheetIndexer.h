@@ -1,0 +1,37 @@
+#pragma once
+
+#include "SheetInfo.h"
+
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+class PdfDocument;
+class PdfPage;
+
+// Finds sheet labels and looks sheets up by what a user types. A label comes from the
+// first source that gives one: the label stored with the sheet's page metadata, the PDF's
+// own page label, or a sheet number read from the title block in the lower right corner.
+class SheetIndexer
+{
+public:
+    SheetIndexer() = delete;
+
+    static QList<SheetInfo> sheets(const PdfDocument& document);
+    static std::optional<QString> label(const PdfPage& page);
+    static std::optional<QString> storedLabel(const PdfPage& page);
+
+    // The 0-based page to go to for the typed text, or none.
+    static std::optional<int> match(const QString& query, const QList<SheetInfo>& sheets, int pageCount);
+    // The sheets that the typed text selects, in their given order.
+    static QList<SheetInfo> filter(const QString& query, const QList<SheetInfo>& sheets);
+
+    // Exposed for tests: the title-block candidate chosen from upper-cased text.
+    static std::optional<QString> bestSheetNumber(const QString& text);
+    static QString normalized(const QString& text);
+
+private:
+    static std::optional<QString> titleBlockNumber(const PdfPage& page);
+    static int score(const QString& candidate);
+};

@@ -1,0 +1,133 @@
+#include "Measurement/PageMetadata.h"
+#include "Navigation/SheetIndexer.h"
+#include "Pdf/PdfDocument.h"
+#include "Pdf/PdfPage.h"
+
+#include <QtTest>
+
+Q_DECLARE_METATYPE(QList<SheetInfo>)
+
+namespace {
+
+QList<SheetInfo> labelled(const QList<std::optional<QString>>& labels)
+{
+    QList<SheetInfo> sheets;
+    for (int i = 0; i < labels.size(); ++i)
+        sheets.append({i, labels[i]});
+    return sheets;
+}
+
+PdfDocument sample() { return PdfDocument::open(QStringLiteral(AMBRELITH_SOURCE_DIR "/samples/structural-set.pdf")); }
+
+void setPageLabels(PdfDocument& doc, const QList<QPair<int, QString>>& ranges)
+{
+    PdfObject nums = doc.newArray();
+    for (const auto& [start, prefix] : ranges) {
+        PdfObject range = doc.newDictionary();
+        range.putTextString("P", prefix);
+        nums.appendNumber(start);
+        nums.append(range);
+    }
+    PdfObject tree = doc.newDictionary();
+    tree.put("Nums", nums);
+    doc.catalog().put("PageLabels", tree);
+}
+
+} // namespace
+
+class TestSheetIndexer : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void picksTheBestTitleBlockCandidate_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("number");
+        QTest::newRow("drawing number beats revision") << "REV P3 DWG NO A1.01" << "A1.01";
+        QTest::newRow("equal scores: first wins") << "A-101 S-102" << "A-101";
+        QTest::newRow("letters and digits") << "PROJECT 1234 DWG A101" << "A101";
+        QTest::newRow("space separator kept") << "E 5 REV C2" << "E 5";
+        QTest::newRow("no candidate") << "GENERAL ARRANGEMENT" << "";
+    }
+
+    void picksTheBestTitleBlockCandidate()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, number);
+        QCOMPARE(SheetIndexer::bestSheetNumber(text).value_or(QString()), number);
+    }
+
+    void readsTheTitleBlockOfARealSheet()
+    {
+        const QList<SheetInfo> sheets = SheetIndexer::sheets(sample());
+        QCOMPARE(sheets.size(), 3);
+        QCOMPARE(sheets[0].label.value_or("?"), QStringLiteral("S-101"));
+        QCOMPARE(sheets[1].label.value_or("?"), QStringLiteral("S-201"));
+        QCOMPARE(sheets[2].label.value_or("?"), QStringLiteral("S-301"));
+    }
+
+    void pdfLabelsThatRepeatThePageNumberDoNotCount()
+    {
+        PdfDocument doc = sample();
+        setPageLabels(doc, {{0, "  A-001 "}, {1, "3"}, {2, "3"}});
+        QCOMPARE(SheetIndexer::label(doc.page(0)).value_or("?"), QStringLiteral("A-001"));
+        QCOMPARE(SheetIndexer::label(doc.page(1)).value_or("?"), QStringLiteral("3"));
+        // On the third page "3" is just its number: the title block decides.
+        QCOMPARE(SheetIndexer::label(doc.page(2)).value_or("?"), QStringLiteral("S-301"));
+    }
+
+    void storedLabelWins()
+    {
+        PdfDocument doc = sample();
+        PdfPage page = doc.page(0);
+        PageMetadata unlabelled;
+        PageMetadata labelledMeta;
+        labelledMeta.sheetLabel = QStringLiteral("E-2");
+        page.createAnnotation("Square", QRectF(0, 0, 1, 1)).putTextString("AmbrelithPageData", QString::fromUtf8(unlabelled.encodedJSON()));
+        page.createAnnotation("Square", QRectF(0, 0, 1, 1)).putTextString("AmbrelithPageData", QString::fromUtf8(labelledMeta.encodedJSON()));
+        QCOMPARE(SheetIndexer::storedLabel(page).value_or("?"), QStringLiteral("E-2"));
+        QCOMPARE(SheetIndexer::label(page).value_or("?"), QStringLiteral("E-2"));
+    }
+
+    void matchesTypedText_data()
+    {
+        QTest::addColumn<QString>("query");
+        QTest::addColumn<QList<SheetInfo>>("sheets");
+        QTest::addColumn<int>("pageCount");
+        QTest::addColumn<int>("expected"); // -1: nothing
+
+        const auto forty = labelled(QList<std::optional<QString>>(40));
+        const auto ten = labelled({"A-101", "A-102", "S-12", "0 GENERAL", "X-3", {}, {}, {}, {}, {}});
+        QTest::newRow("sheet number") << "12" << forty << 40 << 11;
+        QTest::newRow("number beyond the count is text") << "12" << ten << 10 << 2;
+        QTest::newRow("zero is text") << "0" << ten << 10 << 3;
+        QTest::newRow("negative is text") << "-3" << ten << 10 << 4;
+        QTest::newRow("punctuation ignored") << "a101" << ten << 10 << 0;
+        QTest::newRow("prefix preferred") << "10" << labelled({"A-110", "10-B", {}, {}, {}}) << 5 << 1;
+        QTest::newRow("only punctuation") << "--" << ten << 10 << -1;
+        QTest::newRow("nothing matches") << "Z9" << ten << 10 << -1;
+    }
+
+    void matchesTypedText()
+    {
+        QFETCH(QString, query);
+        QFETCH(QList<SheetInfo>, sheets);
+        QFETCH(int, pageCount);
+        QFETCH(int, expected);
+        QCOMPARE(SheetIndexer::match(query, sheets, pageCount).value_or(-1), expected);
+    }
+
+    void filtersSheets()
+    {
+        const auto sheets = labelled({"S-201", "A-102", "S2.03", {}, "B-15"});
+        QCOMPARE(SheetIndexer::filter("  ", sheets), sheets);
+        QCOMPARE(SheetIndexer::filter("-.", sheets), sheets);
+        QCOMPARE(SheetIndexer::filter("s2", sheets), (QList<SheetInfo>{sheets[0], sheets[2]}));
+        QCOMPARE(SheetIndexer::filter("5", sheets), (QList<SheetInfo>{sheets[4]}));
+        QCOMPARE(SheetIndexer::filter("4", sheets), (QList<SheetInfo>{sheets[3]}));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSheetIndexer)
+#include "TestSheetIndexer.moc"
