@@ -276,8 +276,10 @@ int PdfPaintDevice::metric(PaintDeviceMetric metric) const
 {
     const QRectF box = m_impl->box;
     switch (metric) {
-    case PdmWidth: return std::max(1, int(std::ceil(box.width() - 0.001)));
-    case PdmHeight: return std::max(1, int(std::ceil(box.height() - 0.001)));
+    // From the origin to the box's far corner, so that what QPainter draws for the
+    // engine as an image (gradients, patterns) is not cut off for a box away from it.
+    case PdmWidth: return std::max(1, int(std::ceil(std::max(box.width(), box.right()) - 0.001)));
+    case PdmHeight: return std::max(1, int(std::ceil(std::max(box.height(), box.bottom()) - 0.001)));
     case PdmWidthMM: return int(std::lround(box.width() * 25.4 / 72.0));
     case PdmHeightMM: return int(std::lround(box.height() * 25.4 / 72.0));
     case PdmNumColors: return INT_MAX;
@@ -509,6 +511,13 @@ QByteArray PdfPaintDevice::pageResource(const PdfPage& source, QRectF* bbox)
                 pdf_dict_put_matrix(ctx(), dict, PDF_NAME(Matrix), fz_identity);
                 if (resources)
                     pdf_dict_put(ctx(), dict, PDF_NAME(Resources), resources);
+                // An isolated transparency group: the page is composed by itself, as
+                // if rendered to an image, and then drawn with the painter's blend
+                // mode and opacity. Objects of the page that set their own blend mode
+                // (white patches drawn Normal) thus multiply away like the rest.
+                pdf_obj* group = pdf_dict_put_dict(ctx(), dict, PDF_NAME(Group), 3);
+                pdf_dict_put(ctx(), group, PDF_NAME(S), PDF_NAME(Transparency));
+                pdf_dict_put_bool(ctx(), group, PDF_NAME(I), 1);
                 form = addStream(doc, dict, content);
             }
             fz_always(ctx())

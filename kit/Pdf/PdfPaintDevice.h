@@ -41,9 +41,11 @@ class QPainter;
 // new page or an overlay as one more content stream of the page (an overlay first wraps
 // the page's existing content in q/Q, so its leftover graphics state cannot leak into the
 // drawing); for a form as its whole stream. Composition modes without a PDF blend mode
-// (the Porter-Duff modes other than SourceOver, Plus and the raster operations) draw as
-// SourceOver. Gradient and pattern brushes are turned into images by QPainter at one pixel
-// per unit. Only for use on the main thread, like the document it writes to.
+// (the Porter-Duff modes other than SourceOver, and Plus) draw as SourceOver; QPainter
+// refuses the raster operations. Gradient, pattern and texture brushes are turned into
+// images by QPainter at one pixel per unit, within (0, 0, width(), height()), which
+// reaches from the origin to the far corner of box(). Only for use on the main thread,
+// like the document it writes to.
 class PdfPaintDevice : public QPaintDevice
 {
 public:

@@ -224,6 +224,8 @@ class TestPdfPaintDevice : public QObject
 private slots:
     void pageMatchesRaster_data();
     void pageMatchesRaster();
+    void dashPatterns_data();
+    void dashPatterns();
     void clipOperations_data();
     void clipOperations();
     void blendModes_data();
@@ -235,6 +237,8 @@ private slots:
     void drawPageStaysVector();
     void drawPageNeedsPdfDevice();
     void cosmeticPenKeepsDeviceWidth();
+    void gradientsBecomeImages();
+    void sessionsAccumulate();
     void rejectsBadTargets();
 };
 
@@ -276,6 +280,43 @@ void TestPdfPaintDevice::pageMatchesRaster()
 
     // Numbers never take the locale's decimal comma.
     QVERIFY(!device->content().contains(','));
+}
+
+void TestPdfPaintDevice::dashPatterns_data()
+{
+    QTest::addColumn<QPen>("pen");
+    QTest::newRow("dash line, width 2, flat") << QPen(Qt::black, 2, Qt::DashLine, Qt::FlatCap);
+    QTest::newRow("dash-dot line, width 3, square caps") << QPen(Qt::black, 3, Qt::DashDotLine, Qt::SquareCap);
+    QPen custom(Qt::black, 4, Qt::CustomDashLine, Qt::FlatCap);
+    custom.setDashPattern({3, 2, 0.5, 2});
+    custom.setDashOffset(1.5);
+    QTest::newRow("custom pattern with offset, width 4") << custom;
+}
+
+void TestPdfPaintDevice::dashPatterns()
+{
+    // The row of pixels along a dashed line is the same in both drawings: the pattern is
+    // in pen widths in Qt and in units in PDF.
+    QFETCH(QPen, pen);
+    const QSizeF size(300, 20);
+    const Scene scene = [&pen](QPainter& p) {
+        p.setPen(pen);
+        p.drawLine(QPointF(5, 10), QPointF(295, 10));
+    };
+    PdfDocument doc = PdfDocument::create();
+    auto device = PdfPaintDevice::forNewPage(doc, size);
+    {
+        QPainter painter(device.get());
+        painter.setTransform(device->topDownTransform());
+        scene(painter);
+    }
+    const QImage expected = raster(size, scene);
+    const QImage actual = doc.page(0).render(kScale);
+    const int row = int(10 * kScale);
+    int differing = 0;
+    for (int x = 0; x < std::min(expected.width(), actual.width()); ++x)
+        differing += std::abs(qGray(expected.pixel(x, row)) - qGray(actual.pixel(x, row))) > 128;
+    QVERIFY2(differing < expected.width() / 40, qPrintable(QString::number(differing)));
 }
 
 void TestPdfPaintDevice::clipOperations_data()
@@ -719,6 +760,69 @@ void TestPdfPaintDevice::cosmeticPenKeepsDeviceWidth()
     const int along = darkRun(QPoint(0, int(72 * scale)), QPoint(1, 0));
     QVERIFY2(across >= 6 && across <= 10, qPrintable(QString::number(across)));
     QVERIFY2(along >= 6 && along <= 10, qPrintable(QString::number(along)));
+}
+
+void TestPdfPaintDevice::gradientsBecomeImages()
+{
+    // Brushes the engine does not write itself reach it from QPainter as images, also in
+    // a form whose box lies away from the origin.
+    const QRectF bbox(200, 300, 120, 80);
+    const Scene scene = [&bbox](QPainter& p) {
+        QLinearGradient gradient(bbox.topLeft(), bbox.topRight());
+        gradient.setColorAt(0, Qt::red);
+        gradient.setColorAt(1, Qt::blue);
+        p.setPen(Qt::NoPen);
+        p.setBrush(gradient);
+        p.drawRect(bbox.adjusted(10, 10, -10, -40));
+        p.setBrush(QBrush(Qt::darkGreen, Qt::Dense4Pattern));
+        p.drawRect(bbox.adjusted(10, 45, -10, -10));
+    };
+    const QSizeF pageSize(400, 400);
+    PdfDocument doc = PdfDocument::create();
+    PdfPaintDevice::forNewPage(doc, pageSize);
+    auto form = PdfPaintDevice::forFormXObject(doc, bbox);
+    {
+        QPainter painter(form.get());
+        scene(painter);
+    }
+    PdfObject annotation = doc.page(0).createAnnotation("Square", bbox);
+    PdfObject ap = doc.addDictionary();
+    ap.put("N", form->object());
+    annotation.put("AP", ap);
+    const QImage expected = raster(pageSize, scene, QTransform(1, 0, 0, -1, 0, pageSize.height()));
+    const QImage actual = popplerRender(doc.toBytes({}), 0);
+    keep(QStringLiteral("gradient-raster"), expected);
+    keep(QStringLiteral("gradient-poppler"), actual);
+    const Difference d = compare(expected, actual, 60, 2);
+    QVERIFY2(d.mean < 3 && d.differingShare < 0.01,
+             qPrintable(QStringLiteral("mean %1, differing %2").arg(d.mean).arg(d.differingShare)));
+}
+
+void TestPdfPaintDevice::sessionsAccumulate()
+{
+    // A second painting session adds to what the first one wrote, on a page and in a
+    // form (shown by poppler as an annotation's appearance on a second page).
+    PdfDocument doc = PdfDocument::create();
+    auto page = PdfPaintDevice::forNewPage(doc, QSizeF(100, 100));
+    auto form = PdfPaintDevice::forFormXObject(doc, QRectF(0, 0, 100, 100));
+    for (PdfPaintDevice* device : {page.get(), form.get()}) {
+        for (const QRectF& r : {QRectF(0, 0, 50, 50), QRectF(50, 50, 50, 50)}) {
+            QPainter painter(device);
+            painter.fillRect(r, Qt::black);
+        }
+    }
+    PdfPaintDevice::forNewPage(doc, QSizeF(100, 100));
+    PdfObject annotation = doc.page(1).createAnnotation("Square", QRectF(0, 0, 100, 100));
+    PdfObject ap = doc.addDictionary();
+    ap.put("N", form->object());
+    annotation.put("AP", ap);
+    const QByteArray bytes = doc.toBytes({});
+    for (const QImage& image : {popplerRender(bytes, 0, 1), popplerRender(bytes, 1, 1)}) {
+        // y up: the first square is at the bottom left.
+        QCOMPARE(qGray(image.pixel(25, 75)), 0);
+        QCOMPARE(qGray(image.pixel(75, 25)), 0);
+        QCOMPARE(qGray(image.pixel(75, 75)), 255);
+    }
 }
 
 void TestPdfPaintDevice::rejectsBadTargets()
