@@ -135,24 +135,23 @@ ImageSamples imageSamples(const QImage& image)
 // out, as a viewer would skip them.
 QByteArray pageContent(pdf_obj* page)
 {
-    QList<pdf_obj*> streams;
+    pdf_obj* contents = nullptr;
+    bool isArray = false;
+    int count = 0;
     pdfguard::attempt(ctx(), [&] {
-        pdf_obj* contents = pdf_dict_get(ctx(), page, PDF_NAME(Contents));
-        if (pdf_is_array(ctx(), contents)) {
-            const int n = pdf_array_len(ctx(), contents);
-            for (int i = 0; i < n; ++i) {
-                pdf_obj* item = pdf_array_get(ctx(), contents, i);
-                if (pdf_is_stream(ctx(), item))
-                    streams.append(item);
-            }
-        } else if (pdf_is_stream(ctx(), contents)) {
-            streams.append(contents);
-        }
+        contents = pdf_dict_get(ctx(), page, PDF_NAME(Contents));
+        isArray = pdf_is_array(ctx(), contents);
+        count = isArray ? pdf_array_len(ctx(), contents) : (pdf_is_stream(ctx(), contents) ? 1 : 0);
     });
     QByteArray result;
-    for (pdf_obj* stream : std::as_const(streams)) {
+    for (int i = 0; i < count; ++i) {
         fz_buffer* buffer = nullptr;
-        if (!pdfguard::attempt(ctx(), [&] { buffer = pdf_load_stream(ctx(), stream); }) || !buffer)
+        pdfguard::attempt(ctx(), [&] {
+            pdf_obj* stream = isArray ? pdf_array_get(ctx(), contents, i) : contents;
+            if (pdf_is_stream(ctx(), stream))
+                buffer = pdf_load_stream(ctx(), stream);
+        });
+        if (!buffer)
             continue;
         unsigned char* data = nullptr;
         const size_t size = fz_buffer_storage(ctx(), buffer, &data);
@@ -233,6 +232,7 @@ std::unique_ptr<PdfPaintDevice> PdfPaintDevice::forFormXObject(const PdfDocument
     pdf_document* doc = document.raw();
     const fz_rect box = toFz(bbox);
     pdf_obj* form = nullptr;
+    const QByteArray empty;
     pdfguard::run(ctx(), PdfError::Kind::Other, QStringLiteral("Could not add a form to %1.").arg(document.displayName()), [&] {
         pdf_obj* dict = nullptr;
         fz_var(dict);
@@ -244,7 +244,7 @@ std::unique_ptr<PdfPaintDevice> PdfPaintDevice::forFormXObject(const PdfDocument
             pdf_dict_put_rect(ctx(), dict, PDF_NAME(BBox), box);
             pdf_dict_put_matrix(ctx(), dict, PDF_NAME(Matrix), fz_identity);
             pdf_dict_put_dict(ctx(), dict, PDF_NAME(Resources), 4);
-            form = addStream(doc, dict, QByteArray());
+            form = addStream(doc, dict, empty);
         }
         fz_always(ctx()) { pdf_drop_obj(ctx(), dict); }
         fz_catch(ctx()) { fz_rethrow(ctx()); }
@@ -357,10 +357,9 @@ QByteArray PdfPaintDevice::addResource(const char* category, const char* prefix,
     return QByteArray(name);
 }
 
-QByteArray PdfPaintDevice::stateResource(double fillAlpha, double strokeAlpha, const QByteArray& blendMode)
+QByteArray PdfPaintDevice::stateResource(double alpha, const QByteArray& blendMode)
 {
-    const QByteArray key =
-        QByteArray::number(fillAlpha, 'f', 3) + ' ' + QByteArray::number(strokeAlpha, 'f', 3) + ' ' + blendMode;
+    const QByteArray key = QByteArray::number(alpha, 'f', 3) + ' ' + blendMode;
     if (auto it = m_impl->states.constFind(key); it != m_impl->states.constEnd())
         return it.value();
     try {
@@ -372,8 +371,8 @@ QByteArray PdfPaintDevice::stateResource(double fillAlpha, double strokeAlpha, c
             fz_try(ctx())
             {
                 pdf_dict_put(ctx(), dict, PDF_NAME(Type), PDF_NAME(ExtGState));
-                pdf_dict_put_real(ctx(), dict, PDF_NAME(ca), fillAlpha);
-                pdf_dict_put_real(ctx(), dict, PDF_NAME(CA), strokeAlpha);
+                pdf_dict_put_real(ctx(), dict, PDF_NAME(ca), alpha);
+                pdf_dict_put_real(ctx(), dict, PDF_NAME(CA), alpha);
                 pdf_dict_put_name(ctx(), dict, PDF_NAME(BM), blend);
             }
             fz_catch(ctx())

@@ -96,7 +96,7 @@ private:
     explicit PdfPaintDevice(std::unique_ptr<Impl> impl);
 
     // Resource names for the engine; empty when the resource could not be made.
-    QByteArray stateResource(double fillAlpha, double strokeAlpha, const QByteArray& blendMode);
+    QByteArray stateResource(double alpha, const QByteArray& blendMode);
     QByteArray imageResource(const QImage& image, const QByteArray& key, bool interpolate);
     QByteArray pageResource(const PdfPage& source, QRectF* bbox);
     // Writes one finished session; false (with lastError set) when it could not.

@@ -216,7 +216,8 @@ void PdfPaintEngine::fillPath(const QPainterPath& path, const QBrush& brush)
     prepareClip();
     const qsizetype mark = m_out.size();
     m_out += "q\n";
-    if (!writeGraphicsState(color.alphaF() * state->opacity(), 1.0)) {
+    const double alpha = color.alphaF() * state->opacity();
+    if (!writeGraphicsState(alpha)) {
         m_out.truncate(mark);
         return;
     }
@@ -238,7 +239,8 @@ void PdfPaintEngine::strokePath(const QPainterPath& path, const QPen& pen)
     prepareClip();
     const qsizetype mark = m_out.size();
     m_out += "q\n";
-    if (!writeGraphicsState(1.0, color.alphaF() * state->opacity())) {
+    const double alpha = color.alphaF() * state->opacity();
+    if (!writeGraphicsState(alpha)) {
         m_out.truncate(mark);
         return;
     }
@@ -318,7 +320,7 @@ void PdfPaintEngine::drawImage(const QRectF& rect, const QImage& image, const QR
     prepareClip();
     const qsizetype mark = m_out.size();
     m_out += "q\n";
-    if (!writeGraphicsState(state->opacity(), state->opacity())) {
+    if (!writeGraphicsState(state->opacity())) {
         m_out.truncate(mark);
         return;
     }
@@ -356,7 +358,7 @@ void PdfPaintEngine::drawPage(const PdfPage& source)
     prepareClip();
     const qsizetype mark = m_out.size();
     m_out += "q\n";
-    if (!writeGraphicsState(state->opacity(), state->opacity())) {
+    if (!writeGraphicsState(state->opacity())) {
         m_out.truncate(mark);
         return;
     }
@@ -364,16 +366,15 @@ void PdfPaintEngine::drawPage(const PdfPage& source)
     m_out += '/' + name + " Do\nQ\n";
 }
 
-bool PdfPaintEngine::writeGraphicsState(double fillAlpha, double strokeAlpha)
+bool PdfPaintEngine::writeGraphicsState(double alpha)
 {
-    fillAlpha = std::round(std::clamp(fillAlpha, 0.0, 1.0) * 1000.0) / 1000.0;
-    strokeAlpha = std::round(std::clamp(strokeAlpha, 0.0, 1.0) * 1000.0) / 1000.0;
-    if (fillAlpha <= 0 || strokeAlpha <= 0)
+    alpha = std::round(std::clamp(alpha, 0.0, 1.0) * 1000.0) / 1000.0;
+    if (alpha <= 0)
         return false;
     const QByteArray blend = blendModeName(state->compositionMode());
-    if (fillAlpha >= 1 && strokeAlpha >= 1 && blend == "Normal")
+    if (alpha >= 1 && blend == "Normal")
         return true;
-    const QByteArray name = m_device->stateResource(fillAlpha, strokeAlpha, blend);
+    const QByteArray name = m_device->stateResource(alpha, blend);
     if (name.isEmpty()) {
         m_failed = true;
         return false;

@@ -48,10 +48,10 @@ private:
     void prepareClip();
     void fillPath(const QPainterPath& path, const QBrush& brush);
     void strokePath(const QPainterPath& path, const QPen& pen);
-    // Writes "/GSn gs" for the alphas and the current composition mode when they are not
-    // the defaults. Returns false when the drawing would be invisible or its state could
-    // not be made.
-    bool writeGraphicsState(double fillAlpha, double strokeAlpha);
+    // Writes "/GSn gs" for the alpha (of fills and strokes alike) and the current
+    // composition mode when they are not the defaults. Returns false when the drawing
+    // would be invisible or its state could not be made.
+    bool writeGraphicsState(double alpha);
     void writeMatrix(const QTransform& m);
     void writePath(const QPainterPath& path);
     void writeNumber(double value, int decimals = 4);
