@@ -1,0 +1,67 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QPaintEngine>
+#include <QPainterPath>
+#include <QRectF>
+#include <QTransform>
+
+class PdfPage;
+class PdfPaintDevice;
+
+// The paint engine of PdfPaintDevice: turns QPainter's drawing into PDF content-stream
+// operators. Pen, brush, transform, opacity and composition mode are read from the
+// painter's state at each drawing call; the clip is kept here, in device coordinates, as
+// the list of paths whose intersection it is (PDF clips only ever intersect, so a
+// replaced or widened clip closes the q/Q group that held the old one).
+class PdfPaintEngine : public QPaintEngine
+{
+public:
+    explicit PdfPaintEngine(PdfPaintDevice* device);
+
+    bool begin(QPaintDevice* device) override;
+    bool end() override;
+    void updateState(const QPaintEngineState& state) override;
+
+    void drawPath(const QPainterPath& path) override;
+    void drawPolygon(const QPointF* points, int pointCount, PolygonDrawMode mode) override;
+    void drawRects(const QRectF* rects, int rectCount) override;
+    void drawLines(const QLineF* lines, int lineCount) override;
+    void drawEllipse(const QRectF& rect) override;
+    void drawPixmap(const QRectF& rect, const QPixmap& pixmap, const QRectF& source) override;
+    void drawImage(const QRectF& rect, const QImage& image, const QRectF& source,
+                   Qt::ImageConversionFlags flags) override;
+    Type type() const override { return QPaintEngine::User; }
+
+    // Draws source as a form XObject under the painter's current state (PdfPaintDevice::drawPage).
+    void drawPage(const PdfPage& source);
+
+private:
+    struct Clip
+    {
+        QPainterPath path; // device coordinates
+    };
+
+    void applyClip(const QPaintEngineState& state);
+    // Opens the q/Q group holding the current clip when it changed since the last drawing.
+    void prepareClip();
+    void fillPath(const QPainterPath& path, const QBrush& brush);
+    void strokePath(const QPainterPath& path, const QPen& pen);
+    // Writes "/GSn gs" for the alpha (of fills and strokes alike) and the current
+    // composition mode when they are not the defaults. Returns false when the drawing
+    // would be invisible or its state could not be made.
+    bool writeGraphicsState(double alpha);
+    void writeMatrix(const QTransform& m);
+    void writePath(const QPainterPath& path);
+    void writeNumber(double value, int decimals = 4);
+    void writeColor(const QColor& color, const char* op);
+
+    PdfPaintDevice* m_device;
+    QByteArray m_out;
+    QList<Clip> m_clips;
+    bool m_clipEnabled = false;
+    bool m_clipDirty = false;
+    bool m_clipGroupOpen = false;
+    bool m_failed = false;
+};
