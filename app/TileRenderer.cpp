@@ -1,0 +1,280 @@
+#include "TileRenderer.h"
+
+#include "Pdf/PdfContext.h"
+#include "Pdf/PdfError.h"
+#include "Pdf/PdfPage.h"
+
+#include <QPainter>
+#include <QRunnable>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// Cache budget in kilobytes (the cost unit of the cache): about 1,500 full tiles.
+constexpr int cacheBudgetKb = 384 * 1024;
+// Display lists kept for pages not drawn lately. A dense sheet's list can take tens of megabytes.
+constexpr int keptDisplayLists = 12;
+
+int pixelExtent(double points, double scale)
+{
+    return int(std::ceil(points * scale - 0.001));
+}
+
+} // namespace
+
+size_t qHash(const TileRenderer::TileKey& key, size_t seed)
+{
+    return qHashMulti(seed, key.page, key.scale, key.column, key.row);
+}
+
+// Cloned MuPDF contexts, one for each worker thread of the pool. They are cloned on the
+// main thread; a job borrows one for the time it runs, so no two threads share one.
+struct TileRenderer::ContextPool
+{
+    std::mutex mutex;
+    std::vector<std::unique_ptr<PdfContext>> free;
+
+    std::unique_ptr<PdfContext> take()
+    {
+        std::lock_guard lock(mutex);
+        if (free.empty())
+            return nullptr;
+        auto context = std::move(free.back());
+        free.pop_back();
+        return context;
+    }
+
+    void give(std::unique_ptr<PdfContext> context)
+    {
+        std::lock_guard lock(mutex);
+        free.push_back(std::move(context));
+    }
+};
+
+// One tile. The job's display list is handed back to the main thread with the result, so
+// that the last reference to a list is never dropped on a worker.
+class TileRenderer::Job : public QRunnable
+{
+public:
+    Job(TileRenderer* owner, TileKey key, QRect clip, PdfDisplayList list, quint64 documentGeneration,
+        std::shared_ptr<std::atomic<quint64>> scaleGeneration, std::shared_ptr<ContextPool> contexts)
+        : m_owner(owner), m_key(key), m_clip(clip), m_list(std::move(list)),
+          m_documentGeneration(documentGeneration), m_scaleGenerationAtStart(scaleGeneration->load()),
+          m_scaleGeneration(std::move(scaleGeneration)), m_contexts(std::move(contexts))
+    {
+    }
+
+    void run() override
+    {
+        QImage image;
+        if (m_scaleGeneration->load() == m_scaleGenerationAtStart) {
+            if (auto context = m_contexts->take()) {
+                image = m_list.render(*context, m_key.scale, m_clip);
+                m_contexts->give(std::move(context));
+            }
+        }
+        TileRenderer* owner = m_owner;
+        QMetaObject::invokeMethod(
+            owner,
+            [owner, key = m_key, generation = m_documentGeneration, image = std::move(image),
+             list = std::move(m_list)]() { owner->deliver(key, generation, image); },
+            Qt::QueuedConnection);
+    }
+
+private:
+    TileRenderer* m_owner;
+    TileKey m_key;
+    QRect m_clip;
+    PdfDisplayList m_list;
+    quint64 m_documentGeneration;
+    quint64 m_scaleGenerationAtStart;
+    std::shared_ptr<std::atomic<quint64>> m_scaleGeneration;
+    std::shared_ptr<ContextPool> m_contexts;
+};
+
+TileRenderer::TileRenderer(QObject* parent)
+    : QObject(parent), m_scaleGeneration(std::make_shared<std::atomic<quint64>>(0)),
+      m_contexts(std::make_shared<ContextPool>())
+{
+    m_cache.setMaxCost(cacheBudgetKb);
+    const int threads = std::max(1, QThread::idealThreadCount());
+    m_pool.setMaxThreadCount(threads);
+    m_pool.setExpiryTimeout(-1);
+    for (int i = 0; i < threads; ++i)
+        m_contexts->free.push_back(PdfContext::main().clone());
+}
+
+TileRenderer::~TileRenderer()
+{
+    // Queued jobs are deleted here, on the main thread; running ones finish and post their
+    // results, which are dropped with this object's pending events.
+    m_scaleGeneration->fetch_add(1);
+    m_pool.clear();
+    m_pool.waitForDone();
+}
+
+void TileRenderer::setDocument(const PdfDocument& document)
+{
+    m_document = document;
+    ++m_documentGeneration;
+    m_scaleGeneration->fetch_add(1);
+    m_pool.clear(); // not-yet-started jobs of the old document; their deliveries never come
+    m_pending.clear();
+    m_lists.clear();
+    m_cache.clear();
+    m_lastScale = 0;
+}
+
+PdfDisplayList TileRenderer::displayList(int pageIndex)
+{
+    auto it = m_lists.find(pageIndex);
+    if (it == m_lists.end()) {
+        ListEntry entry;
+        try {
+            entry.list = m_document.page(pageIndex).displayList();
+        } catch (const PdfError&) {
+            // A page that cannot be read shows as a blank sheet; the entry keeps us from retrying.
+        }
+        if (m_lists.size() >= keptDisplayLists) {
+            auto oldest = std::min_element(m_lists.begin(), m_lists.end(), [](const ListEntry& a, const ListEntry& b) {
+                return a.lastUse < b.lastUse;
+            });
+            m_lists.erase(oldest);
+        }
+        it = m_lists.insert(pageIndex, entry);
+    }
+    it->lastUse = ++m_useClock;
+    return it->list;
+}
+
+void TileRenderer::request(const TileKey& key, const PdfDisplayList& list)
+{
+    if (m_pending.contains(key))
+        return;
+    const QSizeF size = list.size();
+    const int width = pixelExtent(size.width(), key.scale);
+    const int height = pixelExtent(size.height(), key.scale);
+    const QRect clip = QRect(key.column * tileSize, key.row * tileSize, tileSize, tileSize)
+                           .intersected(QRect(0, 0, width, height));
+    if (clip.isEmpty())
+        return;
+    m_pending.insert(key);
+    m_pool.start(new Job(this, key, clip, list, m_documentGeneration, m_scaleGeneration, m_contexts));
+}
+
+void TileRenderer::deliver(const TileKey& key, quint64 documentGeneration, const QImage& image)
+{
+    if (documentGeneration != m_documentGeneration)
+        return; // a tile of a document no longer shown
+    m_pending.remove(key);
+    if (!image.isNull())
+        m_cache.insert(key, new QImage(image), std::max<qsizetype>(1, image.sizeInBytes() / 1024));
+    emit tilesArrived();
+}
+
+void TileRenderer::paintPage(QPainter& painter, int pageIndex, const QPointF& origin, double scale, qreal dpr,
+                             const QRectF& clip)
+{
+    if (m_document.isNull() || !(scale > 0) || !(dpr > 0))
+        return;
+    const PdfDisplayList list = displayList(pageIndex);
+    if (list.isNull())
+        return;
+    const double deviceScale = scale * dpr;
+    if (deviceScale != m_lastScale) {
+        m_lastScale = deviceScale;
+        m_scaleGeneration->fetch_add(1);
+    }
+
+    const QSizeF size = list.size();
+    const QRect pageRect(0, 0, pixelExtent(size.width(), deviceScale), pixelExtent(size.height(), deviceScale));
+    // The visible part in device pixels of the page image.
+    const QRectF wanted = QRectF((clip.topLeft() - origin) * dpr, clip.size() * dpr).intersected(QRectF(pageRect));
+    if (wanted.isEmpty())
+        return;
+    const int c0 = int(std::floor(wanted.left() / tileSize));
+    const int c1 = int(std::ceil(wanted.right() / tileSize)) - 1;
+    const int r0 = int(std::floor(wanted.top() / tileSize));
+    const int r1 = int(std::ceil(wanted.bottom() / tileSize)) - 1;
+
+    auto viewRect = [&](const QRect& pixels, double pixelScale) {
+        const double k = deviceScale / pixelScale / dpr; // pixels of that scale to view points
+        return QRectF(origin + QPointF(pixels.topLeft()) * k, QSizeF(pixels.size()) * k);
+    };
+
+    struct Ready
+    {
+        QRectF target;
+        const QImage* image;
+    };
+    QList<Ready> ready;
+    QList<TileKey> missing;
+    QList<QRectF> missingRects;
+    for (int r = r0; r <= r1; ++r) {
+        for (int c = c0; c <= c1; ++c) {
+            const TileKey key{pageIndex, deviceScale, c, r};
+            if (const QImage* image = m_cache.object(key)) {
+                ready.append({viewRect(QRect(QPoint(c * tileSize, r * tileSize), image->size()), deviceScale), image});
+            } else {
+                missing.append(key);
+                missingRects.append(viewRect(QRect(c * tileSize, r * tileSize, tileSize, tileSize), deviceScale));
+            }
+        }
+    }
+
+    if (!missing.isEmpty()) {
+        // Stand-ins: tiles of this page at other scales, the scale nearest to ours drawn last.
+        struct StandIn
+        {
+            double distance;
+            QRectF target;
+            TileKey key;
+        };
+        QList<StandIn> standIns;
+        const QList<TileKey> keys = m_cache.keys();
+        for (const TileKey& key : keys) {
+            if (key.page != pageIndex || key.scale == deviceScale)
+                continue;
+            const QRect pixels(key.column * tileSize, key.row * tileSize, tileSize, tileSize);
+            const QRectF target = viewRect(pixels, key.scale);
+            if (!target.intersects(clip))
+                continue;
+            const bool useful = std::any_of(missingRects.begin(), missingRects.end(),
+                                            [&](const QRectF& m) { return m.intersects(target); });
+            if (useful)
+                standIns.append({std::abs(std::log(key.scale / deviceScale)), target, key});
+        }
+        std::sort(standIns.begin(), standIns.end(),
+                  [](const StandIn& a, const StandIn& b) { return a.distance > b.distance; });
+        if (!standIns.isEmpty()) {
+            painter.save();
+            painter.setClipRect(clip, Qt::IntersectClip);
+            painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+            for (const StandIn& s : standIns) {
+                if (const QImage* image = m_cache.object(s.key)) {
+                    const double k = s.target.width() / tileSize;
+                    painter.drawImage(QRectF(s.target.topLeft(), QSizeF(image->size()) * k), *image);
+                }
+            }
+            painter.restore();
+        }
+
+        // Request the missing tiles, those nearest the middle of the visible part first.
+        const QPointF middle = wanted.center();
+        std::sort(missing.begin(), missing.end(), [&](const TileKey& a, const TileKey& b) {
+            auto distance = [&](const TileKey& k) {
+                const QPointF centre((k.column + 0.5) * tileSize, (k.row + 0.5) * tileSize);
+                const QPointF d = centre - middle;
+                return d.x() * d.x() + d.y() * d.y();
+            };
+            return distance(a) < distance(b);
+        });
+        for (const TileKey& key : missing)
+            request(key, list);
+    }
+
+    for (const Ready& tile : ready)
+        painter.drawImage(tile.target, *tile.image);
+}
