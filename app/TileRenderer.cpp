@@ -14,6 +14,8 @@ namespace {
 
 // Cache budget in kilobytes (the cost unit of the cache): about 1,500 full tiles.
 constexpr int cacheBudgetKb = 384 * 1024;
+// Most tiles one job renders in one pass.
+constexpr int maxRunTiles = 8;
 // Display lists kept for pages not drawn lately. A dense sheet's list can take tens of megabytes.
 constexpr int keptDisplayLists = 12;
 
@@ -53,14 +55,17 @@ struct TileRenderer::ContextPool
     }
 };
 
-// One tile. The job's display list is handed back to the main thread with the result, so
-// that the last reference to a list is never dropped on a worker.
+// A run of neighbouring tiles of one row, rendered in one pass over the display list and
+// then cut into tiles: every pass visits every object of the list (and takes MuPDF's
+// shared lock for each path), so fewer, wider passes cost less than one per tile. The
+// job's display list is handed back to the main thread with the result, so that the last
+// reference to a list is never dropped on a worker.
 class TileRenderer::Job : public QRunnable
 {
 public:
-    Job(TileRenderer* owner, TileKey key, QRect clip, PdfDisplayList list, quint64 documentGeneration,
+    Job(TileRenderer* owner, QList<TileKey> keys, QRect clip, PdfDisplayList list, quint64 documentGeneration,
         std::shared_ptr<std::atomic<quint64>> scaleGeneration, std::shared_ptr<ContextPool> contexts)
-        : m_owner(owner), m_key(key), m_clip(clip), m_list(std::move(list)),
+        : m_owner(owner), m_keys(std::move(keys)), m_clip(clip), m_list(std::move(list)),
           m_documentGeneration(documentGeneration), m_scaleGenerationAtStart(scaleGeneration->load()),
           m_scaleGeneration(std::move(scaleGeneration)), m_contexts(std::move(contexts))
     {
@@ -68,24 +73,33 @@ public:
 
     void run() override
     {
-        QImage image;
+        QList<QImage> tiles;
         if (m_scaleGeneration->load() == m_scaleGenerationAtStart) {
+            QImage image;
             if (auto context = m_contexts->take()) {
-                image = m_list.render(*context, m_key.scale, m_clip);
+                image = m_list.render(*context, m_keys.first().scale, m_clip);
                 m_contexts->give(std::move(context));
+            }
+            if (!image.isNull()) {
+                for (const TileKey& key : std::as_const(m_keys)) {
+                    const QRect tile = QRect(key.column * tileSize, key.row * tileSize, tileSize, tileSize)
+                                           .intersected(m_clip)
+                                           .translated(-m_clip.topLeft());
+                    tiles.append(image.copy(tile));
+                }
             }
         }
         TileRenderer* owner = m_owner;
         QMetaObject::invokeMethod(
             owner,
-            [owner, key = m_key, generation = m_documentGeneration, image = std::move(image),
-             list = std::move(m_list)]() { owner->deliver(key, generation, image); },
+            [owner, keys = m_keys, generation = m_documentGeneration, tiles = std::move(tiles),
+             list = std::move(m_list)]() { owner->deliver(keys, generation, tiles); },
             Qt::QueuedConnection);
     }
 
 private:
     TileRenderer* m_owner;
-    TileKey m_key;
+    QList<TileKey> m_keys;
     QRect m_clip;
     PdfDisplayList m_list;
     quint64 m_documentGeneration;
@@ -99,7 +113,9 @@ TileRenderer::TileRenderer(QObject* parent)
       m_contexts(std::make_shared<ContextPool>())
 {
     m_cache.setMaxCost(cacheBudgetKb);
-    const int threads = std::max(1, QThread::idealThreadCount());
+    // Two workers: MuPDF takes one process-wide lock for every path of a display list it
+    // runs, so more threads rendering the same list wait for each other more than they gain.
+    const int threads = std::clamp(QThread::idealThreadCount(), 1, 2);
     m_pool.setMaxThreadCount(threads);
     m_pool.setExpiryTimeout(-1);
     for (int i = 0; i < threads; ++i)
@@ -149,28 +165,31 @@ PdfDisplayList TileRenderer::displayList(int pageIndex)
     return it->list;
 }
 
-void TileRenderer::request(const TileKey& key, const PdfDisplayList& list)
+void TileRenderer::request(const QList<TileKey>& keys, const PdfDisplayList& list)
 {
-    if (m_pending.contains(key))
-        return;
     const QSizeF size = list.size();
-    const int width = pixelExtent(size.width(), key.scale);
-    const int height = pixelExtent(size.height(), key.scale);
-    const QRect clip = QRect(key.column * tileSize, key.row * tileSize, tileSize, tileSize)
-                           .intersected(QRect(0, 0, width, height));
+    const double scale = keys.first().scale;
+    const QRect page(0, 0, pixelExtent(size.width(), scale), pixelExtent(size.height(), scale));
+    QRect clip;
+    for (const TileKey& key : keys)
+        clip |= QRect(key.column * tileSize, key.row * tileSize, tileSize, tileSize);
+    clip &= page;
     if (clip.isEmpty())
         return;
-    m_pending.insert(key);
-    m_pool.start(new Job(this, key, clip, list, m_documentGeneration, m_scaleGeneration, m_contexts));
+    for (const TileKey& key : keys)
+        m_pending.insert(key);
+    m_pool.start(new Job(this, keys, clip, list, m_documentGeneration, m_scaleGeneration, m_contexts));
 }
 
-void TileRenderer::deliver(const TileKey& key, quint64 documentGeneration, const QImage& image)
+void TileRenderer::deliver(const QList<TileKey>& keys, quint64 documentGeneration, const QList<QImage>& tiles)
 {
     if (documentGeneration != m_documentGeneration)
-        return; // a tile of a document no longer shown
-    m_pending.remove(key);
-    if (!image.isNull())
-        m_cache.insert(key, new QImage(image), std::max<qsizetype>(1, image.sizeInBytes() / 1024));
+        return; // tiles of a document no longer shown
+    for (qsizetype i = 0; i < keys.size(); ++i) {
+        m_pending.remove(keys[i]);
+        if (i < tiles.size() && !tiles[i].isNull())
+            m_cache.insert(keys[i], new QImage(tiles[i]), std::max<qsizetype>(1, tiles[i].sizeInBytes() / 1024));
+    }
     emit tilesArrived();
 }
 
@@ -261,18 +280,32 @@ void TileRenderer::paintPage(QPainter& painter, int pageIndex, const QPointF& or
             painter.restore();
         }
 
-        // Request the missing tiles, those nearest the middle of the visible part first.
+        // Request the missing tiles in runs along their rows, the runs nearest the middle of
+        // the visible part first.
+        QList<QList<TileKey>> runs;
+        for (const TileKey& key : std::as_const(missing)) {
+            if (m_pending.contains(key))
+                continue;
+            if (!runs.isEmpty()) {
+                const TileKey& last = runs.last().last();
+                if (last.row == key.row && last.column + 1 == key.column && runs.last().size() < maxRunTiles) {
+                    runs.last().append(key);
+                    continue;
+                }
+            }
+            runs.append({key});
+        }
         const QPointF middle = wanted.center();
-        std::sort(missing.begin(), missing.end(), [&](const TileKey& a, const TileKey& b) {
-            auto distance = [&](const TileKey& k) {
-                const QPointF centre((k.column + 0.5) * tileSize, (k.row + 0.5) * tileSize);
-                const QPointF d = centre - middle;
-                return d.x() * d.x() + d.y() * d.y();
-            };
-            return distance(a) < distance(b);
-        });
-        for (const TileKey& key : missing)
-            request(key, list);
+        auto distance = [&](const QList<TileKey>& run) {
+            const QPointF centre((run.first().column + run.last().column + 1) * 0.5 * tileSize,
+                                 (run.first().row + 0.5) * tileSize);
+            const QPointF d = centre - middle;
+            return d.x() * d.x() + d.y() * d.y();
+        };
+        std::sort(runs.begin(), runs.end(),
+                  [&](const QList<TileKey>& a, const QList<TileKey>& b) { return distance(a) < distance(b); });
+        for (const QList<TileKey>& run : std::as_const(runs))
+            request(run, list);
     }
 
     for (const Ready& tile : ready)

@@ -21,16 +21,17 @@ class QPainter;
 // Renders the page content of one document in square tiles on worker threads, for the
 // drawing view. Display lists are made on the main thread (the open document is not
 // thread-safe); each worker renders from a display list with a cloned MuPDF context of
-// its own. Finished tiles come back on the main thread and are kept in a cache bounded
-// by memory; while tiles of the scale in use are missing, tiles of other scales stand
-// in, stretched, so that zooming never shows an empty sheet once something was drawn.
+// its own, a run of neighbouring tiles of one row in one pass. Finished tiles come back on
+// the main thread and are kept in a cache bounded by memory; while tiles of the scale in
+// use are missing, tiles of other scales stand in, stretched, so that zooming never shows
+// an empty sheet once something was drawn.
 class TileRenderer : public QObject
 {
     Q_OBJECT
 
 public:
     // Edge of a tile in device pixels.
-    static constexpr int tileSize = 256;
+    static constexpr int tileSize = 512;
 
     explicit TileRenderer(QObject* parent = nullptr);
     ~TileRenderer() override;
@@ -68,8 +69,8 @@ private:
     class Job;
 
     PdfDisplayList displayList(int pageIndex);
-    void request(const TileKey& key, const PdfDisplayList& list);
-    void deliver(const TileKey& key, quint64 documentGeneration, const QImage& image);
+    void request(const QList<TileKey>& keys, const PdfDisplayList& list);
+    void deliver(const QList<TileKey>& keys, quint64 documentGeneration, const QList<QImage>& tiles);
 
     PdfDocument m_document;
     quint64 m_documentGeneration = 0;
