@@ -85,55 +85,62 @@ AppSettings& AppSettings::instance()
     return *settings;
 }
 
-AppSettings::AppSettings()
-    : m_store(std::make_unique<QSettings>(jsonFormat(), QSettings::UserScope, QStringLiteral("Ambrelith"),
-                                          QStringLiteral("Ambrelith")))
+AppSettings::AppSettings() = default;
+
+QSettings& AppSettings::store() const
 {
+    // The user's store is opened on first use, so that a test that points the settings
+    // elsewhere first never opens it at all.
+    if (!m_store)
+        m_store = std::make_unique<QSettings>(jsonFormat(), QSettings::UserScope, QStringLiteral("Ambrelith"),
+                                              QStringLiteral("Ambrelith"));
+    return *m_store;
 }
 
 AppSettings::~AppSettings() = default;
 
 void AppSettings::useStore(const QString& filePath)
 {
-    m_store->sync();
+    if (m_store)
+        m_store->sync();
     m_store = std::make_unique<QSettings>(filePath, jsonFormat());
 }
 
 QString AppSettings::storePath() const
 {
-    return m_store->fileName();
+    return store().fileName();
 }
 
 QVariant AppSettings::value(const QString& key) const
 {
-    return m_store->value(key);
+    return store().value(key);
 }
 
 bool AppSettings::contains(const QString& key) const
 {
-    return m_store->contains(key);
+    return store().contains(key);
 }
 
 void AppSettings::setValue(const QString& key, const QVariant& value)
 {
-    const QVariant old = m_store->value(key);
-    const bool same = m_store->contains(key) && old.typeId() == value.typeId() && old == value;
-    m_store->setValue(key, value);
+    const QVariant old = store().value(key);
+    const bool same = store().contains(key) && old.typeId() == value.typeId() && old == value;
+    store().setValue(key, value);
     if (!same)
         emit changed(key);
 }
 
 void AppSettings::remove(const QString& key)
 {
-    if (!m_store->contains(key))
+    if (!store().contains(key))
         return;
-    m_store->remove(key);
+    store().remove(key);
     emit changed(key);
 }
 
 double AppSettings::number(const QString& key) const
 {
-    const QVariant v = m_store->value(key);
+    const QVariant v = store().value(key);
     if (!isNumber(v))
         return 0;
     const double x = v.toDouble();
@@ -143,7 +150,7 @@ double AppSettings::number(const QString& key) const
 
 bool AppSettings::boolReading(const QString& key) const
 {
-    const QVariant v = m_store->value(key);
+    const QVariant v = store().value(key);
     if (v.typeId() == QMetaType::Bool)
         return v.toBool();
     if (isNumber(v))
@@ -162,13 +169,13 @@ bool AppSettings::boolReading(const QString& key) const
 
 bool AppSettings::storedBool(const QString& key, bool fallback) const
 {
-    const QVariant v = m_store->value(key);
+    const QVariant v = store().value(key);
     return v.typeId() == QMetaType::Bool ? v.toBool() : fallback;
 }
 
 QString AppSettings::settingsTab() const
 {
-    const QVariant v = m_store->value(settingsTabKey);
+    const QVariant v = store().value(settingsTabKey);
     if (v.typeId() == QMetaType::QString) {
         const QString tab = v.toString();
         if (tab == QLatin1String("general") || tab == QLatin1String("viewing") || tab == QLatin1String("drawing")
@@ -190,7 +197,7 @@ int AppSettings::recentDrawingsListed() const
 
 AppSettings::PageDisplay AppSettings::pageDisplay() const
 {
-    const QVariant v = m_store->value(pageDisplayModeKey);
+    const QVariant v = store().value(pageDisplayModeKey);
     if (v.typeId() == QMetaType::QString && v.toString() == QLatin1String("continuous"))
         return PageDisplay::continuous;
     return PageDisplay::pageByPage;
@@ -198,7 +205,7 @@ AppSettings::PageDisplay AppSettings::pageDisplay() const
 
 AppSettings::WheelAction AppSettings::wheelAction() const
 {
-    const QVariant v = m_store->value(wheelActionKey);
+    const QVariant v = store().value(wheelActionKey);
     if (v.typeId() == QMetaType::QString && v.toString() == QLatin1String("scroll"))
         return WheelAction::scroll;
     return WheelAction::zoom;

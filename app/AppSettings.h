@@ -98,8 +98,9 @@ private:
     AppSettings();
     ~AppSettings() override;
 
+    QSettings& store() const;
     // The stored Boolean itself, or fallback when the key is absent or holds no Boolean.
     bool storedBool(const QString& key, bool fallback) const;
 
-    std::unique_ptr<QSettings> m_store;
+    mutable std::unique_ptr<QSettings> m_store;
 };

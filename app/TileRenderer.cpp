@@ -12,8 +12,9 @@
 
 namespace {
 
-// Cache budget in kilobytes (the cost unit of the cache): about 1,500 full tiles.
-constexpr int cacheBudgetKb = 384 * 1024;
+// Cache budget in kilobytes (the cost unit of the cache): about 190 full tiles, several
+// screens' worth even on a large display.
+constexpr int cacheBudgetKb = 192 * 1024;
 // Most tiles one job renders in one pass.
 constexpr int maxRunTiles = 8;
 // Display lists kept for pages not drawn lately. A dense sheet's list can take tens of megabytes.

@@ -4,6 +4,7 @@
 #include "TestSettingsStore.h"
 
 #include "Pdf/PdfDocument.h"
+#include "Pdf/PdfError.h"
 #include "Pdf/PdfPage.h"
 
 #include <QDir>
@@ -152,6 +153,42 @@ private slots:
             view.zoom(1 / 1.08, middle);
         QVERIFY(view.scaleFactor() < 8.0 / 4);
         QVERIFY(!finishedPicture(view).isNull());
+    }
+
+    // Turned, damaged and restricted files: every sheet shows as MuPDF draws it.
+    void otherFilesShowEverySheet_data()
+    {
+        QTest::addColumn<QString>("path");
+        for (const char* file : {"unusual/rotate-90-180-270-360.pdf", "damaged/bad-xref-keyword.pdf",
+                                 "damaged/xref-prev-loop.pdf", "encrypted/rc4_owner-only_no-annots_4-rotations.pdf",
+                                 "annotations/openoffice_highlight-stamp-strikeout-text.pdf"})
+            QTest::newRow(file) << QStringLiteral(AMBRELITH_TESTDATA "/") + QLatin1String(file);
+    }
+
+    void otherFilesShowEverySheet()
+    {
+        QFETCH(QString, path);
+        PdfDocument document;
+        try {
+            document = PdfDocument::open(path);
+        } catch (const PdfError& error) {
+            QSKIP(qPrintable(QStringLiteral("does not open: ") + error.message()));
+        }
+        DrawingView view;
+        view.resize(800, 600);
+        view.configure(document);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        settle();
+        for (int i = 0; i < view.pageCount(); ++i) {
+            view.goToSheet(i);
+            view.fitPage();
+            settle();
+            const QImage picture = finishedPicture(view);
+            QVERIFY(!picture.isNull());
+            const Comparison c = compareWithMuPdf(view, picture, i);
+            QVERIFY2(c.meanDifference < 1.0, qPrintable(QStringLiteral("sheet %1: %2").arg(i).arg(c.meanDifference)));
+        }
     }
 };
 
