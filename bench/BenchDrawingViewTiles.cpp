@@ -16,8 +16,8 @@
 
 #include <algorithm>
 #include <chrono>
-#include <vector>
 #include <cstdio>
+#include <vector>
 
 namespace {
 
@@ -30,12 +30,15 @@ double seconds(std::chrono::steady_clock::duration d)
 }
 
 // The view's first picture: configure, paint (which makes the display list and asks for
-// the tiles), wait for every tile, and paint them on screen.
+// the tiles), wait for every tile, and paint them on screen. Negative when no tile was
+// asked for, that is when the view did not paint at all.
 double tilePath(DrawingView& view, const PdfDocument& document)
 {
     const auto start = std::chrono::steady_clock::now();
     view.configure(document);
     view.viewport()->repaint();
+    if (view.pendingTileCount() == 0)
+        return -1;
     while (view.pendingTileCount() > 0)
         QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
     view.viewport()->repaint();
@@ -63,6 +66,10 @@ void BM_FirstViewTilesAgainstOnePiece(benchmark::State& state)
     std::vector<double> ratios;
     for (auto _ : state) {
         const double tiles = tilePath(view, PdfDocument::open(densest));
+        if (tiles < 0) {
+            state.SkipWithError("the view did not paint");
+            return;
+        }
         const QRectF page = view.pageRectInView(0);
         const QRect visible = page.toAlignedRect().intersected(view.viewport()->rect());
         const QRect clip = visible.translated(-page.topLeft().toPoint());
