@@ -241,8 +241,12 @@ QImage PdfDisplayList::render(const PdfContext& context, double scale, const QRe
         return {};
     fz_context* c = context.raw();
     fz_display_list* list = m_list.get();
+    // The clip as the scissor lets MuPDF skip every recorded object outside it, which is
+    // what makes rendering a small part of a dense page cheap.
+    const fz_rect scissor = fz_make_rect(float(clip.left()), float(clip.top()), float(clip.left() + clip.width()),
+                                         float(clip.top() + clip.height()));
     return renderInto(c, clip, scale, [&](fz_device* dev, fz_matrix m) {
-        fz_run_display_list(c, list, dev, m, fz_infinite_rect, nullptr);
+        fz_run_display_list(c, list, dev, m, scissor, nullptr);
     });
 }
 
