@@ -116,6 +116,15 @@ PageRect Markup::renderBounds() const
             }
         }
         break;
+    case MarkupKind::triangle: {
+        const double size = fontSize.value_or(defaultLabelFontSize);
+        double widest = 0;
+        for (TriangleValue value : {TriangleValue::sideA, TriangleValue::sideB, TriangleValue::sideC,
+                                    TriangleValue::angleA, TriangleValue::angleB, TriangleValue::angleC})
+            widest = std::max(widest, labelWidth(triangleValueText(value, true), size));
+        pad += 2.2 * size + widest / 2;
+        break;
+    }
     case MarkupKind::groupFrame:
         if (const auto title = groupFrameTitle()) {
             const double size = fontSize.value_or(defaultGroupTitleFontSize);

@@ -170,6 +170,22 @@ private slots:
         QCOMPARE(padOf(m), 1.5 + 2.2 * 9 + w / 2);
     }
 
+    void triangleRoomForItsWidestValue()
+    {
+        Markup m = make(MarkupKind::triangle, {{0, 0}, {400, 0}, {0, 300}});
+        m.fontSize = 8;
+        double widest = 0;
+        for (TriangleValue v : {TriangleValue::sideA, TriangleValue::sideB, TriangleValue::sideC,
+                                TriangleValue::angleA, TriangleValue::angleB, TriangleValue::angleC}) {
+            QVERIFY(!m.triangleValueText(v, true).isEmpty());
+            widest = std::max(widest, MarkupText::textNaturalWidth(m.triangleValueText(v, true), 8));
+        }
+        QCOMPARE(padOf(m), 1.5 + 2.2 * 8 + widest / 2);
+        // A flat triangle has no values: the smallest label is still reserved.
+        const Markup flat = make(MarkupKind::triangle, {{0, 0}, {10, 0}, {20, 0}});
+        QCOMPARE(padOf(flat), 1.5 + 2.2 * 10 + 20 / 2);
+    }
+
     // --- Line endings and line text ---
 
     void resolvedEndings()
