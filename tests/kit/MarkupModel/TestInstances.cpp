@@ -25,8 +25,7 @@ Markup member(MarkupKind kind, const QList<PagePoint>& points, const QUuid& fami
 }
 
 // A copy's members as placed through frame, in group and on page.
-QList<Markup> placedCopy(const QList<Markup>& definition, const InstanceFrame& frame, const QUuid& group,
-                         qint64 page)
+QList<Markup> placedCopy(const QList<Markup>& definition, const InstanceFrame& frame, const QUuid& group, qint64 page)
 {
     QList<Markup> copy;
     for (const Markup& d : definition) {

@@ -85,10 +85,10 @@ private slots:
         QTest::newRow("two points") << QList<PagePoint>{{0, 0}, {0, 0}} << 0.5 << QList<PagePoint>{{0, 0}, {0, 0}};
         QTest::newRow("collinear") << QList<PagePoint>{{0, 0}, {5, 0}, {10, 0}} << 0.5
                                    << QList<PagePoint>{{0, 0}, {10, 0}};
-        QTest::newRow("exactly epsilon off is dropped") << QList<PagePoint>{{0, 0}, {5, 0.5}, {10, 0}} << 0.5
-                                                        << QList<PagePoint>{{0, 0}, {10, 0}};
-        QTest::newRow("just over epsilon survives") << QList<PagePoint>{{0, 0}, {5, 0.5001}, {10, 0}} << 0.5
-                                                    << QList<PagePoint>{{0, 0}, {5, 0.5001}, {10, 0}};
+        QTest::newRow("exactly epsilon off is dropped")
+            << QList<PagePoint>{{0, 0}, {5, 0.5}, {10, 0}} << 0.5 << QList<PagePoint>{{0, 0}, {10, 0}};
+        QTest::newRow("just over epsilon survives")
+            << QList<PagePoint>{{0, 0}, {5, 0.5001}, {10, 0}} << 0.5 << QList<PagePoint>{{0, 0}, {5, 0.5001}, {10, 0}};
         // Two points 2 off the chord: the earlier is kept first; the later lies 1.2 from
         // the new chord (2, 2)–(10, 0) and survives only with a small epsilon.
         const QList<PagePoint> tie{{0, 0}, {2, 2}, {8, 2}, {10, 0}};
@@ -97,9 +97,8 @@ private slots:
         QTest::newRow("negative epsilon on the chord")
             << QList<PagePoint>{{0, 0}, {1, 0}, {2, 0}, {3, 0}} << -1.0 << QList<PagePoint>{{0, 0}, {3, 0}};
         // A closed stroke's chord has no length: distances are taken to its first point.
-        QTest::newRow("closed loop keeps its corners")
-            << QList<PagePoint>{{0, 0}, {10, 0}, {10, 10}, {0, 0}} << 0.5
-            << QList<PagePoint>{{0, 0}, {10, 0}, {10, 10}, {0, 0}};
+        QTest::newRow("closed loop keeps its corners") << QList<PagePoint>{{0, 0}, {10, 0}, {10, 10}, {0, 0}} << 0.5
+                                                       << QList<PagePoint>{{0, 0}, {10, 0}, {10, 10}, {0, 0}};
         QTest::newRow("closed loop, near points dropped")
             << QList<PagePoint>{{0, 0}, {10, 0}, {10.2, 5}, {10, 10}, {0, 0}} << 0.5
             << QList<PagePoint>{{0, 0}, {10, 0}, {10, 10}, {0, 0}};

@@ -21,27 +21,23 @@ private slots:
 
         const double nan = std::numeric_limits<double>::quiet_NaN();
         const double inf = std::numeric_limits<double>::infinity();
-        QTest::newRow("gap 1 joins, gap 19 splits")
-            << QList<PageRect>{{0, 0, 5, 10}, {6, 0, 5, 10}, {30, 0, 5, 10}} << 0
-            << QList<PageRect>{{0, 0, 11, 10}, {30, 0, 5, 10}};
+        QTest::newRow("gap 1 joins, gap 19 splits") << QList<PageRect>{{0, 0, 5, 10}, {6, 0, 5, 10}, {30, 0, 5, 10}}
+                                                    << 0 << QList<PageRect>{{0, 0, 11, 10}, {30, 0, 5, 10}};
         QTest::newRow("a gap of exactly the thickness joins")
-            << QList<PageRect>{{0, 0, 5, 10}, {6, 0, 5, 10}, {21, 0, 5, 10}} << 0
-            << QList<PageRect>{{0, 0, 26, 10}};
-        QTest::newRow("reverse order is sorted first")
-            << QList<PageRect>{{30, 0, 5, 10}, {6, 0, 5, 10}, {0, 0, 5, 10}} << 0
-            << QList<PageRect>{{0, 0, 11, 10}, {30, 0, 5, 10}};
+            << QList<PageRect>{{0, 0, 5, 10}, {6, 0, 5, 10}, {21, 0, 5, 10}} << 0 << QList<PageRect>{{0, 0, 26, 10}};
+        QTest::newRow("reverse order is sorted first") << QList<PageRect>{{30, 0, 5, 10}, {6, 0, 5, 10}, {0, 0, 5, 10}}
+                                                       << 0 << QList<PageRect>{{0, 0, 11, 10}, {30, 0, 5, 10}};
         QTest::newRow("side by side") << QList<PageRect>{{0, 0, 10, 10}, {11, 0, 10, 10}} << 90
                                       << QList<PageRect>{{0, 0, 21, 10}};
-        QTest::newRow("stacked upwards: vertical")
-            << QList<PageRect>{{0, 0, 10, 5}, {0, 6, 10, 5}, {0, 40, 10, 5}} << 0
-            << QList<PageRect>{{0, 0, 10, 11}, {0, 40, 10, 5}};
+        QTest::newRow("stacked upwards: vertical") << QList<PageRect>{{0, 0, 10, 5}, {0, 6, 10, 5}, {0, 40, 10, 5}} << 0
+                                                   << QList<PageRect>{{0, 0, 10, 11}, {0, 40, 10, 5}};
         QTest::newRow("nearly square: rotation 90 reads upwards")
             << QList<PageRect>{{0, 5.5, 10, 5}, {0, 0, 10, 5}} << 90 << QList<PageRect>{{0, 0, 10, 10.5}};
         QTest::newRow("nearly square: rotation −180 reads across")
             << QList<PageRect>{{5.5, 0, 5, 10}, {0, 0, 5, 10}} << -180 << QList<PageRect>{{0, 0, 10.5, 10}};
         QTest::newRow("unusable boxes are dropped")
-            << QList<PageRect>{{0, 0, 0, 10}, {1, 0, 5, inf}, {2, 0, nan, 10}, {nan, 0, 5, 10}, {40, 0, 5, 10}}
-            << 0 << QList<PageRect>{{40, 0, 5, 10}};
+            << QList<PageRect>{{0, 0, 0, 10}, {1, 0, 5, inf}, {2, 0, nan, 10}, {nan, 0, 5, 10}, {40, 0, 5, 10}} << 0
+            << QList<PageRect>{{40, 0, 5, 10}};
         QTest::newRow("negative sides are normalised")
             << QList<PageRect>{{5, 10, -5, -10}, {6, 0, 5, 10}} << 0 << QList<PageRect>{{0, 0, 11, 10}};
         QTest::newRow("nothing usable") << QList<PageRect>{{0, 0, 0, 0}} << 0 << QList<PageRect>{};
@@ -64,8 +60,8 @@ private slots:
         QVERIFY(!TextHighlightGeometry::markup({}, 0, style, QStringLiteral("x")));
         QVERIFY(!TextHighlightGeometry::markup({{0, 0, 0, 5}, {0, 0, -3, 5}}, 0, style, std::nullopt));
 
-        const auto m = TextHighlightGeometry::markup({{1, 2, 3, 4}, {0, 0, 0, 9}}, 5, style,
-                                                     QStringLiteral("  Grid line C \n"));
+        const auto m =
+            TextHighlightGeometry::markup({{1, 2, 3, 4}, {0, 0, 0, 9}}, 5, style, QStringLiteral("  Grid line C \n"));
         QVERIFY(m);
         QCOMPARE(m->kind, MarkupKind::textHighlight);
         QCOMPARE(m->pageIndex, qint64(5));
@@ -104,10 +100,11 @@ private slots:
         QTest::newRow("number") << QStringLiteral("12. item") << std::optional<QString>(QStringLiteral("12. "));
         QTest::newRow("number without a space") << QStringLiteral("12.item") << std::optional<QString>();
         QTest::newRow("indented bullet") << QStringLiteral(" \u2022 item") << std::optional<QString>();
-        QTest::newRow("arabic-indic digits") << QStringLiteral("\u0663. item")
-                                             << std::optional<QString>(QStringLiteral("\u0663. "));
+        QTest::newRow("arabic-indic digits")
+            << QStringLiteral("\u0663. item") << std::optional<QString>(QStringLiteral("\u0663. "));
         QTest::newRow("digits outside the basic plane")
-            << QStringLiteral("\U0001D7D0\U0001D7D1. x") << std::optional<QString>(QStringLiteral("\U0001D7D0\U0001D7D1. "));
+            << QStringLiteral("\U0001D7D0\U0001D7D1. x")
+            << std::optional<QString>(QStringLiteral("\U0001D7D0\U0001D7D1. "));
         QTest::newRow("plain") << QStringLiteral("item") << std::optional<QString>();
         QTest::newRow("empty") << QString() << std::optional<QString>();
     }
@@ -160,16 +157,18 @@ private slots:
     {
         QTest::addColumn<QString>("line");
         QTest::addColumn<std::optional<QString>>("prefix");
-        QTest::newRow("numbered item") << QStringLiteral("3. Fix beam") << std::optional<QString>(QStringLiteral("4. "));
+        QTest::newRow("numbered item") << QStringLiteral("3. Fix beam")
+                                       << std::optional<QString>(QStringLiteral("4. "));
         QTest::newRow("bulleted item") << QStringLiteral("\u2022 Fix beam")
                                        << std::optional<QString>(QStringLiteral("\u2022 "));
         QTest::newRow("empty bullet item") << QStringLiteral("\u2022 ") << std::optional<QString>();
         QTest::newRow("empty numbered item") << QStringLiteral("3. ") << std::optional<QString>();
         QTest::newRow("no prefix") << QStringLiteral("Fix beam") << std::optional<QString>();
         QTest::newRow("leading zeros") << QStringLiteral("007. x") << std::optional<QString>(QStringLiteral("8. "));
-        QTest::newRow("non-ASCII digits") << QStringLiteral("\u0663. x") << std::optional<QString>(QStringLiteral("1. "));
-        QTest::newRow("one below the 64-bit limit")
-            << QStringLiteral("9223372036854775806. x") << std::optional<QString>(QStringLiteral("9223372036854775807. "));
+        QTest::newRow("non-ASCII digits")
+            << QStringLiteral("\u0663. x") << std::optional<QString>(QStringLiteral("1. "));
+        QTest::newRow("one below the 64-bit limit") << QStringLiteral("9223372036854775806. x")
+                                                    << std::optional<QString>(QStringLiteral("9223372036854775807. "));
         QTest::newRow("the 64-bit limit has no successor")
             << QStringLiteral("9223372036854775807. x") << std::optional<QString>(QStringLiteral("1. "));
         QTest::newRow("too many digits") << QStringLiteral("99999999999999999999. x")
