@@ -216,7 +216,6 @@ struct Markup
         bool operator==(const DimensionSegment&) const = default;
     };
 
-    static constexpr double defaultCloudArc = 12;
     static constexpr double defaultCalloutFontSize = 12;
     static constexpr double defaultLabelFontSize = 10;
     static constexpr double defaultGroupTitleFontSize = 9;
