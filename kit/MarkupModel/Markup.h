@@ -216,6 +216,8 @@ struct Markup
         bool operator==(const DimensionSegment&) const = default;
     };
 
+    // Font sizes assumed when fontSize is absent: text boxes, callouts and their number
+    // badges 12; measurement and triangle labels 10; group frame titles 9.
     static constexpr double defaultCalloutFontSize = 12;
     static constexpr double defaultLabelFontSize = 10;
     static constexpr double defaultGroupTitleFontSize = 9;
