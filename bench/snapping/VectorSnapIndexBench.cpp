@@ -24,11 +24,21 @@ PdfPage densePage()
     return doc.page(0);
 }
 
-void nothing(fz_context*, pdf_processor*) {}
-void nothingXY(fz_context*, pdf_processor*, float, float) {}
-void nothing4(fz_context*, pdf_processor*, float, float, float, float) {}
-void nothing6(fz_context*, pdf_processor*, float, float, float, float, float, float) {}
-void nothingForm(fz_context*, pdf_processor*, const char*, pdf_obj*, pdf_obj*) {}
+void nothing(fz_context*, pdf_processor*)
+{
+}
+void nothingXY(fz_context*, pdf_processor*, float, float)
+{
+}
+void nothing4(fz_context*, pdf_processor*, float, float, float, float)
+{
+}
+void nothing6(fz_context*, pdf_processor*, float, float, float, float, float, float)
+{
+}
+void nothingForm(fz_context*, pdf_processor*, const char*, pdf_obj*, pdf_obj*)
+{
+}
 
 // The same operators the index listens to, with callbacks that do nothing.
 void BareContentPass(benchmark::State& state)

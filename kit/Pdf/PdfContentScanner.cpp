@@ -22,12 +22,9 @@ struct Affine
 // first applied, then then: the PDF concatenation "first × then".
 Affine concat(const Affine& first, const Affine& then)
 {
-    return Affine{first.a * then.a + first.b * then.c,
-                  first.a * then.b + first.b * then.d,
-                  first.c * then.a + first.d * then.c,
-                  first.c * then.b + first.d * then.d,
-                  first.e * then.a + first.f * then.c + then.e,
-                  first.e * then.b + first.f * then.d + then.f};
+    return Affine{first.a * then.a + first.b * then.c,          first.a * then.b + first.b * then.d,
+                  first.c * then.a + first.d * then.c,          first.c * then.b + first.d * then.d,
+                  first.e * then.a + first.f * then.c + then.e, first.e * then.b + first.f * then.d + then.f};
 }
 
 // Everything one scan keeps; lives on the stack of the scan's entry point.
@@ -50,12 +47,14 @@ struct Processor
     ScanState* state;
 };
 
-ScanState& stateOf(pdf_processor* proc) { return *reinterpret_cast<Processor*>(proc)->state; }
+ScanState& stateOf(pdf_processor* proc)
+{
+    return *reinterpret_cast<Processor*>(proc)->state;
+}
 
 // Runs a piece of the handler's work from inside MuPDF's C code: no C++ exception may
 // cross it, so a failure ends the scan instead.
-template <typename F>
-void guarded(ScanState& s, F&& work)
+template <typename F> void guarded(ScanState& s, F&& work)
 {
     if (s.cookie.abort)
         return;
@@ -134,8 +133,8 @@ void opRestore(fz_context*, pdf_processor* proc)
 void opDoForm(fz_context* ctx, pdf_processor* proc, const char*, pdf_obj* form, pdf_obj* parentResources)
 {
     ScanState& s = stateOf(proc);
-    if (s.cookie.abort || int(s.openForms.size()) >= PdfContentScanner::maxFormDepth
-        || s.formsEntered >= PdfContentScanner::maxFormsEntered)
+    if (s.cookie.abort || int(s.openForms.size()) >= PdfContentScanner::maxFormDepth ||
+        s.formsEntered >= PdfContentScanner::maxFormsEntered)
         return;
 
     pdf_obj* self = nullptr;
@@ -270,9 +269,18 @@ bool PdfContentScanner::scan(const PdfContext& context, const QByteArray& pdf, i
     pdf_obj* page = nullptr;
     const bool opened = pdfguard::attempt(ctx, [&] {
         stream = fz_open_memory(ctx, data, size);
-        fz_try(ctx) { doc = pdf_open_document_with_stream(ctx, stream); }
-        fz_always(ctx) { fz_drop_stream(ctx, stream); }
-        fz_catch(ctx) { fz_rethrow(ctx); }
+        fz_try(ctx)
+        {
+            doc = pdf_open_document_with_stream(ctx, stream);
+        }
+        fz_always(ctx)
+        {
+            fz_drop_stream(ctx, stream);
+        }
+        fz_catch(ctx)
+        {
+            fz_rethrow(ctx);
+        }
         if (pdf_needs_password(ctx, doc))
             fz_throw(ctx, FZ_ERROR_GENERIC, "the document needs a password");
         if (pageIndex >= pdf_count_pages(ctx, doc))

@@ -7,7 +7,10 @@
 
 namespace {
 
-fz_context* ctx() { return PdfContext::main().raw(); }
+fz_context* ctx()
+{
+    return PdfContext::main().raw();
+}
 
 fz_rect toFz(const QRectF& r)
 {
@@ -47,9 +50,13 @@ PdfPage PdfPageBuilder::addPage(const PdfDocument& document, const QRectF& media
         pdf_drop_obj(ctx(), ownRes);
         fz_drop_buffer(ctx(), buffer);
     }
-    fz_catch(ctx()) { failed = true; }
+    fz_catch(ctx())
+    {
+        failed = true;
+    }
     if (failed)
-        throw PdfError(PdfError::Kind::Other, QStringLiteral("Could not add a page to %1.").arg(document.displayName()));
+        throw PdfError(PdfError::Kind::Other,
+                       QStringLiteral("Could not add a page to %1.").arg(document.displayName()));
     return document.page(document.pageCount() - 1);
 }
 
@@ -74,9 +81,16 @@ PdfObject PdfPageBuilder::addForm(const PdfDocument& document, const QByteArray&
         buffer = fz_new_buffer_from_copied_data(ctx(), bytes, size);
         form = pdf_new_xobject(ctx(), doc, box, m, res, buffer);
     }
-    fz_always(ctx()) { fz_drop_buffer(ctx(), buffer); }
-    fz_catch(ctx()) { failed = true; }
+    fz_always(ctx())
+    {
+        fz_drop_buffer(ctx(), buffer);
+    }
+    fz_catch(ctx())
+    {
+        failed = true;
+    }
     if (failed)
-        throw PdfError(PdfError::Kind::Other, QStringLiteral("Could not add a form to %1.").arg(document.displayName()));
+        throw PdfError(PdfError::Kind::Other,
+                       QStringLiteral("Could not add a form to %1.").arg(document.displayName()));
     return PdfObject::adopt(form);
 }

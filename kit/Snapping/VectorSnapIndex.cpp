@@ -10,14 +10,20 @@ namespace {
 
 bool usable(QPointF p)
 {
-    return std::isfinite(p.x()) && std::isfinite(p.y()) && std::abs(p.x()) <= VectorSnapIndex::coordinateLimit
-        && std::abs(p.y()) <= VectorSnapIndex::coordinateLimit;
+    return std::isfinite(p.x()) && std::isfinite(p.y()) && std::abs(p.x()) <= VectorSnapIndex::coordinateLimit &&
+           std::abs(p.y()) <= VectorSnapIndex::coordinateLimit;
 }
 
-// The cell column (or row) of a usable coordinate (so the quotient fits in 64 bits).
-std::int64_t cellOf(double v)
+// The points are found through a grid finer than the cells that define the search order
+// (cellSize): a query then looks at fewer points. The order is kept by comparing cells and
+// indexes when two points are at the same distance.
+constexpr double searchCellSize = 8;
+
+// The cell column (or row) of a usable coordinate (so the quotient fits in 64 bits), for
+// cells of size (a power of two, so that the scaling is exact).
+std::int64_t cellOf(double v, double size = VectorSnapIndex::cellSize)
 {
-    const double q = v * (1.0 / VectorSnapIndex::cellSize); // exact: the cell size is a power of two
+    const double q = v * (1.0 / size);
     const auto whole = std::int64_t(q);
     return q < double(whole) ? whole - 1 : whole;
 }
@@ -32,8 +38,7 @@ struct TenthsHash
 
 } // namespace
 
-template <typename Enumerate>
-void VectorSnapIndex::Grid::build(Enumerate&& enumerate)
+template <typename Enumerate> void VectorSnapIndex::Grid::build(Enumerate&& enumerate)
 {
     *this = Grid();
     std::size_t n = 0;
@@ -86,7 +91,9 @@ void VectorSnapIndex::Grid::build(Enumerate&& enumerate)
     };
     std::vector<Entry> entries;
     entries.reserve(n);
-    enumerate([&](std::int64_t column, std::int64_t row, std::uint32_t item) { entries.push_back({column, row, item}); });
+    enumerate([&](std::int64_t column, std::int64_t row, std::uint32_t item) {
+        entries.push_back({column, row, item});
+    });
     std::stable_sort(entries.begin(), entries.end(), [](const Entry& x, const Entry& y) {
         return x.column != y.column ? x.column < y.column : x.row < y.row;
     });
@@ -141,8 +148,7 @@ void VectorSnapIndex::Grid::visitRange(std::int64_t c0, std::int64_t c1, std::in
     }
 }
 
-template <typename Visit>
-void VectorSnapIndex::Grid::visitAll(Visit&& visit) const
+template <typename Visit> void VectorSnapIndex::Grid::visitAll(Visit&& visit) const
 {
     visitRange(minColumn, maxColumn, minRow, maxRow, std::forward<Visit>(visit));
 }
@@ -311,7 +317,7 @@ void VectorSnapIndex::index(const std::vector<Segment>& segments, const std::vec
     const auto n = std::uint32_t(m_points.size());
     m_grid.build([&](auto&& add) {
         for (std::uint32_t i = 0; i < n; ++i)
-            add(cellOf(points[i].x()), cellOf(points[i].y()), i);
+            add(cellOf(points[i].x(), searchCellSize), cellOf(points[i].y(), searchCellSize), i);
     });
 }
 
@@ -326,16 +332,22 @@ std::vector<QPointF> VectorSnapIndex::intersections(const std::vector<Segment>& 
     if (segments.size() < 2)
         return found;
 
-    // Bucket each segment into every cell its bounding box spans, unless that is too many.
+    // Bucket each segment into every cell its bounding box spans, unless that is too many,
+    // and only while the work budget lasts.
     Grid buckets;
     buckets.build([&](auto&& add) {
+        std::size_t entries = 0;
         for (std::size_t i = 0; i < segments.size(); ++i) {
             const QPointF& a = vertex(segments[i].a);
             const QPointF& b = vertex(segments[i].b);
             const std::int64_t c0 = cellOf(std::min(a.x(), b.x())), c1 = cellOf(std::max(a.x(), b.x()));
             const std::int64_t r0 = cellOf(std::min(a.y(), b.y())), r1 = cellOf(std::max(a.y(), b.y()));
-            if (double(c1 - c0 + 1) * double(r1 - r0 + 1) > crossingCellSpan)
+            const double span = double(c1 - c0 + 1) * double(r1 - r0 + 1);
+            if (span > crossingCellSpan)
                 continue;
+            if (double(entries) + span > double(crossingEntries))
+                break;
+            entries += std::size_t(span);
             for (std::int64_t c = c0; c <= c1; ++c)
                 for (std::int64_t r = r0; r <= r1; ++r)
                     add(c, r, std::uint32_t(i));
@@ -355,10 +367,17 @@ std::vector<QPointF> VectorSnapIndex::intersections(const std::vector<Segment>& 
     constexpr int sub = 8;
     constexpr double subSize = cellSize / sub;
     std::vector<Flat> cell;
-    std::vector<std::uint32_t> subStart(sub * sub + 1), subItems;
+    std::vector<std::uint32_t> subStart(sub * sub + 1), subFill(sub * sub), subItems;
     std::vector<std::uint64_t> pairs;
     std::unordered_set<std::pair<std::int64_t, std::int64_t>, TenthsHash> seen;
-    auto meet = [](const Flat& a, const Flat& b) {
+    bool exhausted = false;
+    std::size_t tests = 0;
+    // Counts one box test against the budget; false once it has run out.
+    auto meet = [&](const Flat& a, const Flat& b) {
+        if (++tests > crossingTests || pairs.size() >= crossingPairsPerCell) {
+            exhausted = true;
+            return false;
+        }
         return b.loX <= a.hiX && a.loX <= b.hiX && b.loY <= a.hiY && a.loY <= b.hiY;
     };
     buckets.visitAll([&](std::int64_t column, std::int64_t row, const std::uint32_t* first, const std::uint32_t* last) {
@@ -372,14 +391,14 @@ std::vector<QPointF> VectorSnapIndex::intersections(const std::vector<Segment>& 
             const double minY = std::min(a.y(), b.y()), maxY = std::max(a.y(), b.y());
             const double tolX = 1e-9 * (1 + std::abs(minX) + std::abs(maxX));
             const double tolY = 1e-9 * (1 + std::abs(minY) + std::abs(maxY));
-            cell.push_back({a.x(), a.y(), b.x() - a.x(), b.y() - a.y(), minX - tolX, maxX + tolX, minY - tolY,
-                            maxY + tolY});
+            cell.push_back(
+                {a.x(), a.y(), b.x() - a.x(), b.y() - a.y(), minX - tolX, maxX + tolX, minY - tolY, maxY + tolY});
         }
         const auto n = std::uint32_t(cell.size());
         pairs.clear();
         if (n <= 24) {
-            for (std::uint32_t i = 0; i < n; ++i)
-                for (std::uint32_t j = i + 1; j < n; ++j)
+            for (std::uint32_t i = 0; i < n && !exhausted; ++i)
+                for (std::uint32_t j = i + 1; j < n && !exhausted; ++j)
                     if (meet(cell[i], cell[j]))
                         pairs.push_back(std::uint64_t(i) << 32 | j);
         } else {
@@ -404,12 +423,12 @@ std::vector<QPointF> VectorSnapIndex::intersections(const std::vector<Segment>& 
             for (int id = 1; id <= sub * sub; ++id)
                 subStart[id] += subStart[id - 1];
             subItems.resize(subStart[sub * sub]);
-            std::vector<std::uint32_t> fill(subStart.begin(), subStart.end() - 1);
+            std::copy(subStart.begin(), subStart.end() - 1, subFill.begin());
             for (std::uint32_t i = 0; i < n; ++i)
-                forSubCells(cell[i], [&](int id) { subItems[fill[id]++] = i; });
-            for (int id = 0; id < sub * sub; ++id)
-                for (std::uint32_t a = subStart[id]; a < subStart[id + 1]; ++a)
-                    for (std::uint32_t b = a + 1; b < subStart[id + 1]; ++b)
+                forSubCells(cell[i], [&](int id) { subItems[subFill[id]++] = i; });
+            for (int id = 0; id < sub * sub && !exhausted; ++id)
+                for (std::uint32_t a = subStart[id]; a < subStart[id + 1] && !exhausted; ++a)
+                    for (std::uint32_t b = a + 1; b < subStart[id + 1] && !exhausted; ++b)
                         if (meet(cell[subItems[a]], cell[subItems[b]]))
                             pairs.push_back(std::uint64_t(subItems[a]) << 32 | subItems[b]);
             // A pair sharing several sub-cells was found in each of them.
@@ -440,41 +459,65 @@ std::vector<QPointF> VectorSnapIndex::intersections(const std::vector<Segment>& 
             if (seen.insert({std::llround(10 * p.x()), std::llround(10 * p.y())}).second)
                 found.push_back(p);
         }
-        return true;
+        return !exhausted;
     });
     return found;
 }
 
 std::optional<QPointF> VectorSnapIndex::nearestPoint(QPointF to, double within) const
 {
-    if (!(within > 0) || !std::isfinite(within) || !std::isfinite(to.x()) || !std::isfinite(to.y())
-        || m_grid.isEmpty())
+    if (!(within > 0) || !std::isfinite(within) || !std::isfinite(to.x()) || !std::isfinite(to.y()) || m_grid.isEmpty())
         return std::nullopt;
     // Cells outside the occupied extent hold nothing: clamp before converting, so that a
     // far query or a huge radius neither overflows nor walks empty cells.
-    const double c0 = std::max(std::floor((to.x() - within) / cellSize), double(m_grid.minColumn));
-    const double c1 = std::min(std::floor((to.x() + within) / cellSize), double(m_grid.maxColumn));
-    const double r0 = std::max(std::floor((to.y() - within) / cellSize), double(m_grid.minRow));
-    const double r1 = std::min(std::floor((to.y() + within) / cellSize), double(m_grid.maxRow));
+    const double c0 = std::max(std::floor((to.x() - within) / searchCellSize), double(m_grid.minColumn));
+    const double c1 = std::min(std::floor((to.x() + within) / searchCellSize), double(m_grid.maxColumn));
+    const double r0 = std::max(std::floor((to.y() - within) / searchCellSize), double(m_grid.minRow));
+    const double r1 = std::min(std::floor((to.y() + within) / searchCellSize), double(m_grid.maxRow));
     if (!(c0 <= c1) || !(r0 <= r1))
         return std::nullopt;
 
-    double best = within * within;
-    qsizetype bestIndex = -1;
+    // Of points at the same distance the one met last wins, visiting the cells of cellSize
+    // by column, then row, and each cell's points in index order.
     const QPointF* points = m_points.data();
-    m_grid.visitRange(std::int64_t(c0), std::int64_t(c1), std::int64_t(r0), std::int64_t(r1),
-                      [&](std::int64_t, std::int64_t, const std::uint32_t* first, const std::uint32_t* last) {
-                          for (const std::uint32_t* i = first; i != last; ++i) {
-                              const double dx = points[*i].x() - to.x();
-                              const double dy = points[*i].y() - to.y();
-                              const double d = dx * dx + dy * dy;
-                              if (d <= best) {
-                                  best = d;
-                                  bestIndex = qsizetype(*i);
-                              }
-                          }
-                          return true;
-                      });
+    auto metLater = [points](std::uint32_t i, std::uint32_t j) {
+        const std::int64_t ci = cellOf(points[i].x()), cj = cellOf(points[j].x());
+        if (ci != cj)
+            return ci > cj;
+        const std::int64_t ri = cellOf(points[i].y()), rj = cellOf(points[j].y());
+        return ri != rj ? ri > rj : i > j;
+    };
+    double best = within * within;
+    std::int64_t bestIndex = -1;
+    // A cell no nearer than the best distance so far cannot hold a better point (nor one as
+    // near, so the order of ties is not affected either).
+    auto visit = [&](std::int64_t column, std::int64_t row, const std::uint32_t* first, const std::uint32_t* last) {
+        const double left = double(column) * searchCellSize, bottom = double(row) * searchCellSize;
+        const double gx = std::max({left - to.x(), to.x() - (left + searchCellSize), 0.0});
+        const double gy = std::max({bottom - to.y(), to.y() - (bottom + searchCellSize), 0.0});
+        if (gx * gx + gy * gy > best)
+            return true;
+        for (const std::uint32_t* i = first; i != last; ++i) {
+            const double dx = points[*i].x() - to.x();
+            const double dy = points[*i].y() - to.y();
+            const double d = dx * dx + dy * dy;
+            if (d < best || (d == best && (bestIndex < 0 || metLater(*i, std::uint32_t(bestIndex))))) {
+                best = d;
+                bestIndex = *i;
+            }
+        }
+        return true;
+    };
+    // The cell under the query first: it mostly holds the answer, and then most other
+    // cells are passed over.
+    const auto home = std::make_pair(std::clamp(cellOf(to.x(), searchCellSize), std::int64_t(c0), std::int64_t(c1)),
+                                     std::clamp(cellOf(to.y(), searchCellSize), std::int64_t(r0), std::int64_t(r1)));
+    m_grid.visitRange(home.first, home.first, home.second, home.second, visit);
+    m_grid.visitRange(
+        std::int64_t(c0), std::int64_t(c1), std::int64_t(r0), std::int64_t(r1),
+        [&](std::int64_t column, std::int64_t row, const std::uint32_t* first, const std::uint32_t* last) {
+            return std::make_pair(column, row) == home || visit(column, row, first, last);
+        });
     if (bestIndex < 0)
         return std::nullopt;
     return points[bestIndex];

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QPointF>
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -19,7 +20,8 @@ class PdfPage;
 // Pathological drawings are bounded: at most pointCap end points, segmentCap segments
 // and crossingCap crossings are kept (the first ones in content order); crossings are
 // only sought between segments that span at most crossingCellSpan grid cells. Points that
-// are not finite or lie beyond ±coordinateLimit are dropped.
+// are not finite or lie beyond ±coordinateLimit are dropped, and the search for crossings
+// has a work budget.
 class VectorSnapIndex final
 {
 public:
@@ -29,6 +31,14 @@ public:
     static constexpr int crossingCap = 300000;
     static constexpr int crossingCellSpan = 4096;
     static constexpr double coordinateLimit = 1e17;
+    // The search for crossings ends, with the crossings found so far, once it has put
+    // crossingEntries segment cells into its buckets, compared crossingTests pairs of boxes,
+    // or met a cell holding crossingPairsPerCell pairs to test. Far above any real drawing,
+    // these keep a page of thousands of long lines through one spot from taking minutes
+    // and gigabytes.
+    static constexpr std::size_t crossingEntries = 16'000'000;
+    static constexpr std::size_t crossingTests = 64'000'000;
+    static constexpr std::size_t crossingPairsPerCell = 4'000'000;
 
     // An index without points.
     VectorSnapIndex();
@@ -76,16 +86,14 @@ private:
 
         // enumerate(add) calls add(column, row, item) for every entry, items in
         // increasing order; it is called more than once and must repeat itself.
-        template <typename Enumerate>
-        void build(Enumerate&& enumerate);
+        template <typename Enumerate> void build(Enumerate&& enumerate);
         bool isEmpty() const { return m_items.empty(); }
         // Calls visit(column, row, first, last) for every occupied cell with a column from
         // c0 to c1 and a row from r0 to r1, in increasing column, then row.
         template <typename Visit>
         void visitRange(std::int64_t c0, std::int64_t c1, std::int64_t r0, std::int64_t r1, Visit&& visit) const;
         // Calls visit(column, row, first, last) for every occupied cell.
-        template <typename Visit>
-        void visitAll(Visit&& visit) const;
+        template <typename Visit> void visitAll(Visit&& visit) const;
 
         std::int64_t minColumn = 0, maxColumn = -1, minRow = 0, maxRow = -1;
 

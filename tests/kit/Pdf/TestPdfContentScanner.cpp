@@ -10,7 +10,10 @@
 
 namespace {
 
-QString text(QPointF p) { return QString::number(p.x()) + QLatin1Char(' ') + QString::number(p.y()); }
+QString text(QPointF p)
+{
+    return QString::number(p.x()) + QLatin1Char(' ') + QString::number(p.y());
+}
 
 // Writes every report as one line, for comparison with the expected lines.
 class Recorder : public PdfContentScanner::Handler
@@ -74,9 +77,10 @@ void TestPdfContentScanner::reports_data()
     QTest::addColumn<QByteArray>("formContent");
     QTest::addColumn<QStringList>("expected");
 
-    QTest::newRow("path operators")
-        << QByteArray("1 2 m 3 4 l 0 0 1 1 5 6 c 7 7 8 9 v 7 7 10 11 y h 1 1 2 3 re S") << QByteArray()
-        << QStringList{"m 1 2", "l 3 4", "c 5 6", "c 8 9", "c 10 11", "h", "re 1 1, 3 1, 3 4, 1 4"};
+    QTest::newRow("path operators") << QByteArray("1 2 m 3 4 l 0 0 1 1 5 6 c 7 7 8 9 v 7 7 10 11 y h 1 1 2 3 re S")
+                                    << QByteArray()
+                                    << QStringList{
+                                           "m 1 2", "l 3 4", "c 5 6", "c 8 9", "c 10 11", "h", "re 1 1, 3 1, 3 4, 1 4"};
     QTest::newRow("painting, text and colour are not reported")
         << QByteArray("1 0 0 RG 0.5 g 2 w BT (x) Tj ET 1 2 m S f n W n") << QByteArray() << QStringList{"m 1 2"};
     QTest::newRow("cm applies before the transform in force")

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <random>
 
 using Points = QList<QPointF>;
 
@@ -48,9 +49,8 @@ VectorSnapIndex indexOf(const QByteArray& content)
 
 Points sorted(Points points)
 {
-    std::sort(points.begin(), points.end(), [](QPointF a, QPointF b) {
-        return a.x() != b.x() ? a.x() < b.x() : a.y() < b.y();
-    });
+    std::sort(points.begin(), points.end(),
+              [](QPointF a, QPointF b) { return a.x() != b.x() ? a.x() < b.x() : a.y() < b.y(); });
     return points;
 }
 
@@ -84,7 +84,6 @@ void compareIndex(const VectorSnapIndex& index, const Points& ends, const Points
 
 } // namespace
 
-
 class TestVectorSnapIndex : public QObject
 {
     Q_OBJECT
@@ -99,8 +98,12 @@ private slots:
     void nearestPoint_data();
     void nearestPoint();
     void nearestPointOnEmptyIndex();
+    void nearestPointMatchesTheLiteralSearch_data();
+    void nearestPointMatchesTheLiteralSearch();
     void pointAndSegmentCapsHold();
     void crossingCapHolds();
+    void crossingSearchIsBounded_data();
+    void crossingSearchIsBounded();
     void badContentDoesNotCrash_data();
     void badContentDoesNotCrash();
     void buildsOnAWorkerThreadFromBytes();
@@ -113,15 +116,14 @@ void TestVectorSnapIndex::content_data()
     QTest::addColumn<Points>("ends");
     QTest::addColumn<Points>("crossings");
 
-    QTest::newRow("one rectangle") << QByteArray("10 20 30 40 re S")
-                                   << Points{{10, 20}, {40, 20}, {40, 60}, {10, 60}} << Points{};
+    QTest::newRow("one rectangle") << QByteArray("10 20 30 40 re S") << Points{{10, 20}, {40, 20}, {40, 60}, {10, 60}}
+                                   << Points{};
     QTest::newRow("two crossing lines") << QByteArray("0 0 m 100 100 l S 0 100 m 100 0 l S")
                                         << Points{{0, 0}, {100, 100}, {0, 100}, {100, 0}} << Points{{50, 50}};
     // The line passes between the curve's control points and through the curve itself:
     // curves give their ends only and take no part in crossings.
-    QTest::newRow("curve gives its ends only")
-        << QByteArray("0 0 m 10 80 90 80 100 0 c S 50 -10 m 50 90 l S")
-        << Points{{0, 0}, {100, 0}, {50, -10}, {50, 90}} << Points{};
+    QTest::newRow("curve gives its ends only") << QByteArray("0 0 m 10 80 90 80 100 0 c S 50 -10 m 50 90 l S")
+                                               << Points{{0, 0}, {100, 0}, {50, -10}, {50, 90}} << Points{};
     QTest::newRow("v and y curves") << QByteArray("0 0 m 10 10 20 0 v 30 10 40 0 y S")
                                     << Points{{0, 0}, {20, 0}, {40, 0}} << Points{};
     QTest::newRow("closing segment crosses")
@@ -129,13 +131,11 @@ void TestVectorSnapIndex::content_data()
         << Points{{0, 0}, {100, 0}, {50, 100}, {0, 50}, {100, 50}} << Points{{25, 50}, {75, 50}};
     QTest::newRow("painting keeps the current point")
         << QByteArray("0 0 m 100 0 l S 100 100 l S 50 -50 m 50 50 l S 150 50 m 50 50 l S")
-        << Points{{0, 0}, {100, 0}, {100, 100}, {50, -50}, {50, 50}, {150, 50}, {50, 50}}
-        << Points{{50, 0}, {100, 50}};
-    QTest::newRow("cm maps the operands")
-        << QByteArray("2 0 0 2 10 10 cm 0 0 m 5 5 l S 0 1 -1 0 0 0 cm 1 2 m")
-        << Points{{10, 10}, {20, 20}, {6, 12}} << Points{};
-    QTest::newRow("Q restores the transform") << QByteArray("q 2 0 0 2 0 0 cm 1 1 m Q 1 1 l S Q Q 3 3 l S")
-                                              << Points{{2, 2}, {1, 1}, {3, 3}} << Points{};
+        << Points{{0, 0}, {100, 0}, {100, 100}, {50, -50}, {50, 50}, {150, 50}, {50, 50}} << Points{{50, 0}, {100, 50}};
+    QTest::newRow("cm maps the operands") << QByteArray("2 0 0 2 10 10 cm 0 0 m 5 5 l S 0 1 -1 0 0 0 cm 1 2 m")
+                                          << Points{{10, 10}, {20, 20}, {6, 12}} << Points{};
+    QTest::newRow("Q restores the transform")
+        << QByteArray("q 2 0 0 2 0 0 cm 1 1 m Q 1 1 l S Q Q 3 3 l S") << Points{{2, 2}, {1, 1}, {3, 3}} << Points{};
     QTest::newRow("rectangle sides cross a line")
         << QByteArray("10 10 20 20 re S 0 15 m 40 15 l S")
         << Points{{10, 10}, {30, 10}, {30, 30}, {10, 30}, {0, 15}, {40, 15}} << Points{{10, 15}, {30, 15}};
@@ -146,15 +146,13 @@ void TestVectorSnapIndex::content_data()
         << QByteArray("0 0 m 100 100 l S 0 100 m 100 0 l S 0 50.02 m 100 50.02 l S")
         << Points{{0, 0}, {100, 100}, {0, 100}, {100, 0}, {0, 50.02}, {100, 50.02}} << Points{{50, 50}};
     QTest::newRow("parallel and overlapping lines do not cross")
-        << QByteArray("0 0 m 100 0 l S 50 0 m 150 0 l S") << Points{{0, 0}, {100, 0}, {50, 0}, {150, 0}}
-        << Points{};
+        << QByteArray("0 0 m 100 0 l S 50 0 m 150 0 l S") << Points{{0, 0}, {100, 0}, {50, 0}, {150, 0}} << Points{};
     QTest::newRow("segment spanning too many cells takes no part")
-        << QByteArray("0 0 m 3000 3000 l S 0 100 m 100 0 l S")
-        << Points{{0, 0}, {3000, 3000}, {0, 100}, {100, 0}} << Points{};
-    QTest::newRow("degenerate rectangles") << QByteArray("10 10 0 0 re 20 20 0 50 re f")
-                                           << Points{{10, 10}, {10, 10}, {10, 10}, {10, 10},
-                                                     {20, 20}, {20, 20}, {20, 70}, {20, 70}}
-                                           << Points{};
+        << QByteArray("0 0 m 3000 3000 l S 0 100 m 100 0 l S") << Points{{0, 0}, {3000, 3000}, {0, 100}, {100, 0}}
+        << Points{};
+    QTest::newRow("degenerate rectangles")
+        << QByteArray("10 10 0 0 re 20 20 0 50 re f")
+        << Points{{10, 10}, {10, 10}, {10, 10}, {10, 10}, {20, 20}, {20, 20}, {20, 70}, {20, 70}} << Points{};
     // A scale of 10^9 applied twice puts points beyond the coordinate limit, forty times
     // beyond the range of a double.
     const QByteArray billionfold = "1000000000.0 0 0 1000000000.0 0 0 cm ";
@@ -162,8 +160,7 @@ void TestVectorSnapIndex::content_data()
         << QByteArray("q " + billionfold.repeated(2) + "1 1 m 2 2 l S 0 0 m 3 3 l S Q 5 5 m 6 6 l S")
         << Points{{0, 0}, {5, 5}, {6, 6}} << Points{};
     QTest::newRow("transforms overflowing to infinity are dropped")
-        << QByteArray("q " + billionfold.repeated(40) + "1 1 m 0 0 l S Q 7 7 m")
-        << Points{{7, 7}} << Points{};
+        << QByteArray("q " + billionfold.repeated(40) + "1 1 m 0 0 l S Q 7 7 m") << Points{{7, 7}} << Points{};
 }
 
 void TestVectorSnapIndex::content()
@@ -207,8 +204,8 @@ void TestVectorSnapIndex::forms()
     // A form's unbalanced Q cannot restore the page's transforms, and its unbalanced q
     // and cm end with it.
     sheet.form("U", "Q Q 0 0 m q 3 0 0 3 0 0 cm 1 1 m");
-    compareIndex(VectorSnapIndex(sheet.page("q 2 0 0 2 0 0 cm /U Do 4 4 m Q 4 4 m")),
-                 {{0, 0}, {6, 6}, {8, 8}, {4, 4}}, {});
+    compareIndex(VectorSnapIndex(sheet.page("q 2 0 0 2 0 0 cm /U Do 4 4 m Q 4 4 m")), {{0, 0}, {6, 6}, {8, 8}, {4, 4}},
+                 {});
 
     // Images, missing names and non-streams are skipped.
     PdfObject image = sheet.doc.addDictionary();
@@ -241,8 +238,8 @@ void TestVectorSnapIndex::formsThatDrawThemselves_data()
     const QByteArray fortyTimes = QByteArray("/A Do ").repeated(40);
     QTest::newRow("itself") << QByteArray("0 0 m 10 10 l S " + fortyTimes) << QByteArray("20 20 m")
                             << Points{{0, 0}, {10, 10}};
-    QTest::newRow("through another form") << QByteArray("0 0 m 1 0 0 1 5 0 cm /B Do") << QByteArray(fortyTimes + "1 1 m")
-                                          << Points{{0, 0}, {6, 1}};
+    QTest::newRow("through another form")
+        << QByteArray("0 0 m 1 0 0 1 5 0 cm /B Do") << QByteArray(fortyTimes + "1 1 m") << Points{{0, 0}, {6, 1}};
 }
 
 void TestVectorSnapIndex::formsThatDrawThemselves()
@@ -273,11 +270,11 @@ void TestVectorSnapIndex::nearestPoint_data()
     QTest::newRow("NaN query") << QPointF(std::nan(""), 4) << 10.0 << std::optional<QPointF>();
     QTest::newRow("the nearest of several") << QPointF(90, 90) << 200.0 << std::optional<QPointF>(QPointF(100, 100));
     QTest::newRow("across cells") << QPointF(60, 60) << 60.0 << std::optional<QPointF>(QPointF(100, 100));
-    QTest::newRow("tie in one cell: the later point") << QPointF(201, 1) << 5.0 << std::optional<QPointF>(QPointF(202, 1));
-    QTest::newRow("tie across cells: the later cell") << QPointF(0, 300) << 20.0
-                                                      << std::optional<QPointF>(QPointF(10, 300));
-    QTest::newRow("far query, huge radius") << QPointF(1e6, -1e6) << 1e300
-                                            << std::optional<QPointF>(QPointF(202, 1));
+    QTest::newRow("tie in one cell: the later point")
+        << QPointF(201, 1) << 5.0 << std::optional<QPointF>(QPointF(202, 1));
+    QTest::newRow("tie across cells: the later cell")
+        << QPointF(0, 300) << 20.0 << std::optional<QPointF>(QPointF(10, 300));
+    QTest::newRow("far query, huge radius") << QPointF(1e6, -1e6) << 1e300 << std::optional<QPointF>(QPointF(202, 1));
     QTest::newRow("far query, small radius") << QPointF(1e300, 1e300) << 10.0 << std::optional<QPointF>();
 }
 
@@ -299,6 +296,63 @@ void TestVectorSnapIndex::nearestPointOnEmptyIndex()
     QCOMPARE(indexOf("").count(), 0);
 }
 
+void TestVectorSnapIndex::nearestPointMatchesTheLiteralSearch_data()
+{
+    QTest::addColumn<double>("spread");
+    // Points on a lattice of 2-point steps: many at exactly the same distance from a query.
+    QTest::newRow("compact sheet") << 200.0;
+    // Points far apart: the grid keeps a sorted list of cells instead of a table.
+    QTest::newRow("scattered far apart") << 4.0e7;
+}
+
+// Searches the way the index's contract reads: the cells of 32 points around the query
+// square by column, then row, each cell's points in index order, a later point at the
+// same distance winning.
+static std::optional<QPointF> literalSearch(const std::vector<QPointF>& points, QPointF to, double r)
+{
+    auto cell = [](double v) { return std::int64_t(std::floor(v / 32)); };
+    double best = r * r;
+    std::optional<QPointF> found;
+    for (std::int64_t c = cell(to.x() - r); c <= cell(to.x() + r); ++c)
+        for (std::int64_t w = cell(to.y() - r); w <= cell(to.y() + r); ++w)
+            for (const QPointF& p : points) {
+                if (cell(p.x()) != c || cell(p.y()) != w)
+                    continue;
+                const double d = (p.x() - to.x()) * (p.x() - to.x()) + (p.y() - to.y()) * (p.y() - to.y());
+                if (d <= best) {
+                    best = d;
+                    found = p;
+                }
+            }
+    return found;
+}
+
+void TestVectorSnapIndex::nearestPointMatchesTheLiteralSearch()
+{
+    QFETCH(double, spread);
+    std::mt19937 random(11);
+    std::uniform_int_distribution<int> lattice(0, 100);
+    std::uniform_int_distribution<int> cluster(0, 3);
+    QByteArray content;
+    for (int i = 0; i < 1500; ++i) {
+        // Clusters at multiples of the spread, each a 200-point square of lattice points.
+        const double x = cluster(random) * spread + lattice(random) * 2.0;
+        const double y = cluster(random) * spread + lattice(random) * 2.0;
+        content += QByteArray::number(x, 'f', 1) + ' ' + QByteArray::number(y, 'f', 1) + " m\n";
+    }
+    const VectorSnapIndex index = indexOf(content);
+    QCOMPARE(index.count(), 1500);
+
+    std::uniform_real_distribution<double> offset(-20, 220), radius(0.5, 60);
+    for (int q = 0; q < 400; ++q) {
+        QPointF to(cluster(random) * spread + offset(random), cluster(random) * spread + offset(random));
+        if (q % 2 == 0)
+            to = QPointF(std::round(to.x()), std::round(to.y())); // on the lattice: ties
+        const double r = q % 3 == 0 ? std::round(radius(random)) : radius(random);
+        QCOMPARE(index.nearestPoint(to, r), literalSearch(index.points(), to, r));
+    }
+}
+
 void TestVectorSnapIndex::pointAndSegmentCapsHold()
 {
     // Two crossing lines, then 224,998 short dashes that never touch (450,000 end points,
@@ -308,8 +362,8 @@ void TestVectorSnapIndex::pointAndSegmentCapsHold()
     Points ends{{-20, -20}, {-10, -10}, {-20, -10}, {-10, -20}};
     for (int i = 0; i < 224998; ++i) {
         const int x = (i % 500) * 4, y = (i / 500) * 4;
-        content += QByteArray::number(x) + ' ' + QByteArray::number(y) + " m " + QByteArray::number(x + 1) + ' '
-                 + QByteArray::number(y) + " l\n";
+        content += QByteArray::number(x) + ' ' + QByteArray::number(y) + " m " + QByteArray::number(x + 1) + ' ' +
+                   QByteArray::number(y) + " l\n";
         ends.append(QPointF(x, y));
         ends.append(QPointF(x + 1, y));
     }
@@ -325,6 +379,15 @@ void TestVectorSnapIndex::pointAndSegmentCapsHold()
     const QPointF firstDropped = ends[VectorSnapIndex::pointCap];
     QCOMPARE(index.nearestPoint(lastKept, 0.5), std::optional<QPointF>(lastKept));
     QCOMPARE(index.nearestPoint(firstDropped, 0.5), std::nullopt);
+
+    // Past the point cap, segments are still kept (up to theirs) and still cross.
+    QByteArray moves;
+    for (int i = 0; i < VectorSnapIndex::pointCap; ++i)
+        moves += QByteArray::number(i % 1000) + ' ' + QByteArray::number(i / 1000) + " m\n";
+    const VectorSnapIndex past = indexOf(moves + "-20 -20 m -10 -10 l -20 -10 m -10 -20 l h");
+    QCOMPARE(past.count(), VectorSnapIndex::pointCap + 1);
+    QCOMPARE(past.points().back(), QPointF(-15, -15));
+    QCOMPARE(past.nearestPoint(QPointF(-20, -20), 1), std::nullopt);
 }
 
 void TestVectorSnapIndex::crossingCapHolds()
@@ -337,6 +400,38 @@ void TestVectorSnapIndex::crossingCapHolds()
     }
     const VectorSnapIndex index = indexOf(content + "S");
     QCOMPARE(index.count(), 4 * 551 + VectorSnapIndex::crossingCap);
+}
+
+void TestVectorSnapIndex::crossingSearchIsBounded_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<int>("count");
+
+    // Every pair crosses at one spot: without a bound, 72 million pairs to test at once.
+    QByteArray star;
+    const int spokes = 12000;
+    for (int i = 0; i < spokes; ++i) {
+        const double angle = M_PI * i / spokes;
+        const double dx = 10 * std::cos(angle), dy = 10 * std::sin(angle);
+        star += QByteArray::number(300 - dx, 'f', 4) + ' ' + QByteArray::number(300 - dy, 'f', 4) + " m " +
+                QByteArray::number(300 + dx, 'f', 4) + ' ' + QByteArray::number(300 + dy, 'f', 4) + " l\n";
+    }
+    QTest::newRow("thousands of lines through one spot") << star << 2 * spokes + 1;
+
+    // Each line spans almost 4,096 cells: without a bound, 80 million cell entries.
+    QByteArray hatch;
+    const int lines = 20000;
+    for (int i = 0; i < lines; ++i)
+        hatch +=
+            QByteArray::number(i * 0.01, 'f', 2) + " 0 m " + QByteArray::number(2000 + i * 0.01, 'f', 2) + " 2000 l\n";
+    QTest::newRow("thousands of long parallel lines") << hatch << 2 * lines;
+}
+
+void TestVectorSnapIndex::crossingSearchIsBounded()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(int, count);
+    QCOMPARE(indexOf(content).count(), count);
 }
 
 void TestVectorSnapIndex::badContentDoesNotCrash_data()
@@ -368,9 +463,9 @@ void TestVectorSnapIndex::buildsOnAWorkerThreadFromBytes()
     const VectorSnapIndex onMain(second);
 
     const VectorSnapIndex onWorker = QtConcurrent::run([bytes] {
-        const std::unique_ptr<PdfContext> context = PdfContext::main().clone();
-        return VectorSnapIndex(*context, bytes, 1);
-    }).result();
+                                         const std::unique_ptr<PdfContext> context = PdfContext::main().clone();
+                                         return VectorSnapIndex(*context, bytes, 1);
+                                     }).result();
     QCOMPARE(onWorker.points(), onMain.points());
     QCOMPARE(onWorker.count(), 9);
 
