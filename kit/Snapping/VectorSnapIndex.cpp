@@ -311,7 +311,7 @@ void VectorSnapIndex::index(const std::vector<Segment>& segments, const std::vec
     const std::vector<QPointF> crossings = intersections(segments, m_points, extra);
     m_points.insert(m_points.end(), crossings.begin(), crossings.end());
     // A sparse page need not keep the room reserved for a dense one.
-    if (m_points.size() < m_points.capacity() / 2)
+    if (m_points.size() < m_points.capacity() / 4)
         m_points.shrink_to_fit();
     const QPointF* points = m_points.data();
     const auto n = std::uint32_t(m_points.size());

@@ -71,8 +71,8 @@ private:
 
     // Items (point or segment numbers) bucketed by grid cell, each cell's items in
     // increasing order. Cells are addressed by their column and row (floor of the
-    // coordinate divided by cellSize). Over a compact extent the cells are a dense table,
-    // otherwise a list sorted by column and row.
+    // coordinate divided by the grid's cell size). Over a compact extent the cells are a
+    // dense table, otherwise a list sorted by column and row.
     class Grid
     {
     public:

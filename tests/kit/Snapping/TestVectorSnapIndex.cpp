@@ -1,3 +1,4 @@
+#include "Pdf/PdfContentScanner.h"
 #include "Pdf/PdfContext.h"
 #include "Pdf/PdfDocument.h"
 #include "Pdf/PdfError.h"
@@ -10,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 #include <random>
 
 using Points = QList<QPointF>;
@@ -95,6 +97,7 @@ private slots:
     void formNestingStopsAtTheDepthLimit();
     void formsThatDrawThemselves_data();
     void formsThatDrawThemselves();
+    void formsDrawnMillionsOfTimes();
     void nearestPoint_data();
     void nearestPoint();
     void nearestPointOnEmptyIndex();
@@ -251,6 +254,20 @@ void TestVectorSnapIndex::formsThatDrawThemselves()
     sheet.form("A", first);
     sheet.form("B", second);
     compareIndex(VectorSnapIndex(sheet.page("/A Do")), ends, {});
+}
+
+void TestVectorSnapIndex::formsDrawnMillionsOfTimes()
+{
+    // No form draws itself, but the page would draw the innermost one 100^4 times.
+    Sheet sheet;
+    sheet.form("A", QByteArray("/B Do ").repeated(100));
+    sheet.form("B", QByteArray("/C Do ").repeated(100));
+    sheet.form("C", QByteArray("/D Do ").repeated(100));
+    sheet.form("D", QByteArray("/E Do ").repeated(100));
+    sheet.form("E", "1 1 m");
+    const VectorSnapIndex index(sheet.page("/A Do"));
+    QVERIFY(index.count() > 0);
+    QVERIFY(index.count() < PdfContentScanner::maxFormsEntered);
 }
 
 void TestVectorSnapIndex::nearestPoint_data()
@@ -411,7 +428,7 @@ void TestVectorSnapIndex::crossingSearchIsBounded_data()
     QByteArray star;
     const int spokes = 12000;
     for (int i = 0; i < spokes; ++i) {
-        const double angle = M_PI * i / spokes;
+        const double angle = std::numbers::pi * i / spokes;
         const double dx = 10 * std::cos(angle), dy = 10 * std::sin(angle);
         star += QByteArray::number(300 - dx, 'f', 4) + ' ' + QByteArray::number(300 - dy, 'f', 4) + " m " +
                 QByteArray::number(300 + dx, 'f', 4) + ' ' + QByteArray::number(300 + dy, 'f', 4) + " l\n";
