@@ -354,35 +354,56 @@ std::vector<QPointF> VectorSnapIndex::intersections(const std::vector<Segment>& 
         }
     });
 
-    // Only segments whose bounding boxes meet can cross. A cell with few segments tries
-    // every pair; a crowded one first sorts its segments into 8 × 8 sub-cells and pairs
-    // only those sharing a sub-cell. Either way the pairs are then tested in the cell's
-    // list order, so the result is the same as testing every pair in that order. The
-    // tolerance keeps pairs whose boxes only touch.
+    // Only segments whose bounding boxes meet can cross. A crowded cell first sorts its
+    // segments into 8 × 8 sub-cells and pairs only those sharing a sub-cell (each pair in
+    // the first sub-cell they share). Either way the pairs are tested in the cell's list
+    // order (the first segment, then the second), so the result is the same as testing
+    // every pair in that order. The tolerance keeps pairs whose boxes only touch.
     struct Flat
     {
         double ax, ay, dx, dy;
         double loX, hiX, loY, hiY; // the bounding box grown by the tolerance
+        int c0, c1, r0, r1;        // the sub-cells it spans
     };
     constexpr int sub = 8;
     constexpr double subSize = cellSize / sub;
     std::vector<Flat> cell;
-    std::vector<std::uint32_t> subStart(sub * sub + 1), subFill(sub * sub), subItems;
-    std::vector<std::uint64_t> pairs;
+    std::vector<std::uint32_t> subStart(sub * sub + 1), subFill(sub * sub), subItems, partners;
     std::unordered_set<std::pair<std::int64_t, std::int64_t>, TenthsHash> seen;
-    bool exhausted = false;
     std::size_t tests = 0;
-    // Counts one box test against the budget; false once it has run out.
-    auto meet = [&](const Flat& a, const Flat& b) {
-        if (++tests > crossingTests || pairs.size() >= crossingPairsPerCell) {
-            exhausted = true;
-            return false;
-        }
+    auto meet = [](const Flat& a, const Flat& b) {
         return b.loX <= a.hiX && a.loX <= b.hiX && b.loY <= a.hiY && a.loY <= b.hiY;
+    };
+    // Tests one pair; false once the crossing cap is reached.
+    auto test = [&](std::int64_t column, std::int64_t row, const Flat& s1, const Flat& s2) {
+        if (int(found.size()) >= crossingCap)
+            return false;
+        const double den = s1.dx * s2.dy - s1.dy * s2.dx;
+        if (std::abs(den) <= 1e-9)
+            return true; // parallel or degenerate
+        const double ex = s2.ax - s1.ax, ey = s2.ay - s1.ay;
+        const double t = (ex * s2.dy - ey * s2.dx) / den;
+        const double u = (ex * s1.dy - ey * s1.dx) / den;
+        // Only where both segments pass through: where one ends on the other (the corners
+        // of a rectangle, the joints of a polyline, a T) the point is an end point that is
+        // indexed already.
+        if (!(t > 1e-9 && t < 1 - 1e-9 && u > 1e-9 && u < 1 - 1e-9))
+            return true;
+        const QPointF p(s1.ax + t * s1.dx, s1.ay + t * s1.dy);
+        // A pair sharing several cells meets in only one of them.
+        if (!usable(p) || cellOf(p.x()) != column || cellOf(p.y()) != row)
+            return true;
+        if (seen.insert({std::llround(10 * p.x()), std::llround(10 * p.y())}).second)
+            found.push_back(p);
+        return true;
     };
     buckets.visitAll([&](std::int64_t column, std::int64_t row, const std::uint32_t* first, const std::uint32_t* last) {
         if (last - first < 2)
             return true;
+        const double x0 = double(column) * cellSize, y0 = double(row) * cellSize;
+        // Boxes reach out of the cell: clamp (truncation differs from floor only below
+        // zero, where the clamp applies anyway).
+        auto subCell = [](double v, double origin) { return int(std::clamp((v - origin) / subSize, 0.0, sub - 1.0)); };
         cell.clear();
         for (const std::uint32_t* i = first; i != last; ++i) {
             const QPointF& a = vertex(segments[*i].a);
@@ -391,75 +412,57 @@ std::vector<QPointF> VectorSnapIndex::intersections(const std::vector<Segment>& 
             const double minY = std::min(a.y(), b.y()), maxY = std::max(a.y(), b.y());
             const double tolX = 1e-9 * (1 + std::abs(minX) + std::abs(maxX));
             const double tolY = 1e-9 * (1 + std::abs(minY) + std::abs(maxY));
-            cell.push_back(
-                {a.x(), a.y(), b.x() - a.x(), b.y() - a.y(), minX - tolX, maxX + tolX, minY - tolY, maxY + tolY});
+            const double loX = minX - tolX, hiX = maxX + tolX, loY = minY - tolY, hiY = maxY + tolY;
+            cell.push_back({a.x(), a.y(), b.x() - a.x(), b.y() - a.y(), loX, hiX, loY, hiY, subCell(loX, x0),
+                            subCell(hiX, x0), subCell(loY, y0), subCell(hiY, y0)});
         }
         const auto n = std::uint32_t(cell.size());
-        pairs.clear();
         if (n <= 24) {
-            for (std::uint32_t i = 0; i < n && !exhausted; ++i)
-                for (std::uint32_t j = i + 1; j < n && !exhausted; ++j)
-                    if (meet(cell[i], cell[j]))
-                        pairs.push_back(std::uint64_t(i) << 32 | j);
-        } else {
-            const double x0 = double(column) * cellSize, y0 = double(row) * cellSize;
-            // Boxes reach out of the cell: clamp (truncation differs from floor only below
-            // zero, where the clamp applies anyway).
-            auto span = [&](double low, double high, double origin, int& from, int& to) {
-                from = int(std::clamp((low - origin) * (1 / subSize), 0.0, sub - 1.0));
-                to = int(std::clamp((high - origin) * (1 / subSize), 0.0, sub - 1.0));
-            };
-            auto forSubCells = [&](const Flat& f, auto&& use) {
-                int c0, c1, r0, r1;
-                span(f.loX, f.hiX, x0, c0, c1);
-                span(f.loY, f.hiY, y0, r0, r1);
-                for (int c = c0; c <= c1; ++c)
-                    for (int r = r0; r <= r1; ++r)
-                        use(c * sub + r);
-            };
-            std::fill(subStart.begin(), subStart.end(), 0);
-            for (const Flat& f : cell)
-                forSubCells(f, [&](int id) { ++subStart[id + 1]; });
-            for (int id = 1; id <= sub * sub; ++id)
-                subStart[id] += subStart[id - 1];
-            subItems.resize(subStart[sub * sub]);
-            std::copy(subStart.begin(), subStart.end() - 1, subFill.begin());
             for (std::uint32_t i = 0; i < n; ++i)
-                forSubCells(cell[i], [&](int id) { subItems[subFill[id]++] = i; });
-            for (int id = 0; id < sub * sub && !exhausted; ++id)
-                for (std::uint32_t a = subStart[id]; a < subStart[id + 1] && !exhausted; ++a)
-                    for (std::uint32_t b = a + 1; b < subStart[id + 1] && !exhausted; ++b)
-                        if (meet(cell[subItems[a]], cell[subItems[b]]))
-                            pairs.push_back(std::uint64_t(subItems[a]) << 32 | subItems[b]);
-            // A pair sharing several sub-cells was found in each of them.
-            std::sort(pairs.begin(), pairs.end());
-            pairs.erase(std::unique(pairs.begin(), pairs.end()), pairs.end());
+                for (std::uint32_t j = i + 1; j < n; ++j) {
+                    if (++tests > crossingTests)
+                        return false;
+                    if (meet(cell[i], cell[j]) && !test(column, row, cell[i], cell[j]))
+                        return false;
+                }
+            return true;
         }
 
-        for (const std::uint64_t pair : pairs) {
-            if (int(found.size()) >= crossingCap)
-                return false;
-            const Flat& s1 = cell[pair >> 32];
-            const Flat& s2 = cell[pair & 0xffffffffu];
-            const double den = s1.dx * s2.dy - s1.dy * s2.dx;
-            if (std::abs(den) <= 1e-9)
-                continue; // parallel or degenerate
-            const double ex = s2.ax - s1.ax, ey = s2.ay - s1.ay;
-            const double t = (ex * s2.dy - ey * s2.dx) / den;
-            const double u = (ex * s1.dy - ey * s1.dx) / den;
-            // Only where both segments pass through: where one ends on the other (the
-            // corners of a rectangle, the joints of a polyline, a T) the point is an end
-            // point that is indexed already.
-            if (!(t > 1e-9 && t < 1 - 1e-9 && u > 1e-9 && u < 1 - 1e-9))
-                continue;
-            const QPointF p(s1.ax + t * s1.dx, s1.ay + t * s1.dy);
-            // A pair sharing several cells meets in only one of them.
-            if (!usable(p) || cellOf(p.x()) != column || cellOf(p.y()) != row)
-                continue;
-            if (seen.insert({std::llround(10 * p.x()), std::llround(10 * p.y())}).second)
-                found.push_back(p);
+        std::fill(subStart.begin(), subStart.end(), 0);
+        for (const Flat& f : cell)
+            for (int c = f.c0; c <= f.c1; ++c)
+                for (int r = f.r0; r <= f.r1; ++r)
+                    ++subStart[c * sub + r + 1];
+        for (int id = 1; id <= sub * sub; ++id)
+            subStart[id] += subStart[id - 1];
+        subItems.resize(subStart[sub * sub]);
+        std::copy(subStart.begin(), subStart.end() - 1, subFill.begin());
+        for (std::uint32_t i = 0; i < n; ++i)
+            for (int c = cell[i].c0; c <= cell[i].c1; ++c)
+                for (int r = cell[i].r0; r <= cell[i].r1; ++r)
+                    subItems[subFill[c * sub + r]++] = i;
+
+        for (std::uint32_t i = 0; i < n; ++i) {
+            const Flat& s1 = cell[i];
+            partners.clear();
+            for (int c = s1.c0; c <= s1.c1; ++c)
+                for (int r = s1.r0; r <= s1.r1; ++r) {
+                    const std::uint32_t* begin = subItems.data() + subStart[c * sub + r];
+                    const std::uint32_t* end = subItems.data() + subStart[c * sub + r + 1];
+                    for (const std::uint32_t* j = std::upper_bound(begin, end, i); j != end; ++j) {
+                        if (++tests > crossingTests)
+                            return false;
+                        const Flat& s2 = cell[*j];
+                        if (std::max(s1.c0, s2.c0) == c && std::max(s1.r0, s2.r0) == r && meet(s1, s2))
+                            partners.push_back(*j);
+                    }
+                }
+            std::sort(partners.begin(), partners.end());
+            for (const std::uint32_t j : partners)
+                if (!test(column, row, s1, cell[j]))
+                    return false;
         }
-        return !exhausted;
+        return true;
     });
     return found;
 }

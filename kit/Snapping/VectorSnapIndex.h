@@ -32,13 +32,11 @@ public:
     static constexpr int crossingCellSpan = 4096;
     static constexpr double coordinateLimit = 1e17;
     // The search for crossings ends, with the crossings found so far, once it has put
-    // crossingEntries segment cells into its buckets, compared crossingTests pairs of boxes,
-    // or met a cell holding crossingPairsPerCell pairs to test. Far above any real drawing,
-    // these keep a page of thousands of long lines through one spot from taking minutes
-    // and gigabytes.
+    // crossingEntries segment cells into its buckets or compared crossingTests pairs of
+    // segments. Far above any real drawing, these keep a page of thousands of long lines
+    // through one spot from taking minutes and gigabytes.
     static constexpr std::size_t crossingEntries = 16'000'000;
     static constexpr std::size_t crossingTests = 64'000'000;
-    static constexpr std::size_t crossingPairsPerCell = 4'000'000;
 
     // An index without points.
     VectorSnapIndex();
