@@ -11,8 +11,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <numbers>
 #include <random>
+#include <set>
 
 using Points = QList<QPointF>;
 
@@ -104,6 +106,7 @@ private slots:
     void nearestPointMatchesTheLiteralSearch_data();
     void nearestPointMatchesTheLiteralSearch();
     void pointAndSegmentCapsHold();
+    void crossingsMatchTheLiteralSearch();
     void crossingCapHolds();
     void crossingSearchIsBounded_data();
     void crossingSearchIsBounded();
@@ -405,6 +408,73 @@ void TestVectorSnapIndex::pointAndSegmentCapsHold()
     QCOMPARE(past.count(), VectorSnapIndex::pointCap + 1);
     QCOMPARE(past.points().back(), QPointF(-15, -15));
     QCOMPARE(past.nearestPoint(QPointF(-20, -20), 1), std::nullopt);
+}
+
+// Finds crossings the way the index's contract reads: segments bucketed into every cell of
+// 32 points their box spans, cells by column then row, in each cell every pair in list
+// order, a crossing counted in its own cell only, strictly inside both segments, the first
+// of each tenth-of-a-point position kept.
+static Points literalCrossings(const std::vector<std::pair<QPointF, QPointF>>& segments)
+{
+    auto cell = [](double v) { return std::int64_t(std::floor(v / 32)); };
+    std::map<std::pair<std::int64_t, std::int64_t>, std::vector<int>> buckets;
+    for (int i = 0; i < int(segments.size()); ++i) {
+        const auto& [a, b] = segments[i];
+        for (std::int64_t c = cell(std::min(a.x(), b.x())); c <= cell(std::max(a.x(), b.x())); ++c)
+            for (std::int64_t r = cell(std::min(a.y(), b.y())); r <= cell(std::max(a.y(), b.y())); ++r)
+                buckets[{c, r}].push_back(i);
+    }
+    Points found;
+    std::set<std::pair<long long, long long>> seen;
+    for (const auto& [key, list] : buckets)
+        for (std::size_t i = 0; i < list.size(); ++i)
+            for (std::size_t j = i + 1; j < list.size(); ++j) {
+                const auto& [a1, b1] = segments[list[i]];
+                const auto& [a2, b2] = segments[list[j]];
+                const double d1x = b1.x() - a1.x(), d1y = b1.y() - a1.y();
+                const double d2x = b2.x() - a2.x(), d2y = b2.y() - a2.y();
+                const double den = d1x * d2y - d1y * d2x;
+                if (std::abs(den) <= 1e-9)
+                    continue;
+                const double ex = a2.x() - a1.x(), ey = a2.y() - a1.y();
+                const double t = (ex * d2y - ey * d2x) / den, u = (ex * d1y - ey * d1x) / den;
+                if (!(t > 1e-9 && t < 1 - 1e-9 && u > 1e-9 && u < 1 - 1e-9))
+                    continue;
+                const QPointF p(a1.x() + t * d1x, a1.y() + t * d1y);
+                if (std::make_pair(cell(p.x()), cell(p.y())) != key)
+                    continue;
+                if (seen.insert({std::llround(10 * p.x()), std::llround(10 * p.y())}).second)
+                    found.append(p);
+            }
+    return found;
+}
+
+void TestVectorSnapIndex::crossingsMatchTheLiteralSearch()
+{
+    // Short strokes and long lines over a few cells, so that some cells are crowded.
+    std::mt19937 random(5);
+    std::uniform_real_distribution<double> place(0, 256), angle(0, 6.283), shortLength(0.5, 8), longLength(8, 150);
+    std::vector<std::pair<QPointF, QPointF>> segments;
+    QByteArray content;
+    for (int i = 0; i < 900; ++i) {
+        const QPointF a(std::round(place(random) * 100) / 100, std::round(place(random) * 100) / 100);
+        const double length = i % 3 == 0 ? longLength(random) : shortLength(random), theta = angle(random);
+        const QPointF b(std::round((a.x() + length * std::cos(theta)) * 100) / 100,
+                        std::round((a.y() + length * std::sin(theta)) * 100) / 100);
+        segments.emplace_back(a, b);
+        content += QByteArray::number(a.x(), 'f', 2) + ' ' + QByteArray::number(a.y(), 'f', 2) + " m " +
+                   QByteArray::number(b.x(), 'f', 2) + ' ' + QByteArray::number(b.y(), 'f', 2) + " l\n";
+    }
+    // The operands pass through MuPDF as floats.
+    for (auto& [a, b] : segments) {
+        a = QPointF(float(a.x()), float(a.y()));
+        b = QPointF(float(b.x()), float(b.y()));
+    }
+    const VectorSnapIndex index = indexOf(content);
+    const Points crossings(index.points().begin() + 2 * segments.size(), index.points().end());
+    const Points expected = literalCrossings(segments);
+    QVERIFY(expected.size() > 500);
+    QCOMPARE(crossings, expected);
 }
 
 void TestVectorSnapIndex::crossingCapHolds()
