@@ -151,8 +151,11 @@ void PdfObject::putTextString(const char* key, const QString& value)
 void PdfObject::putRect(const char* key, const QRectF& r)
 {
     fz_rect fr = fz_make_rect(float(r.left()), float(r.top()), float(r.right()), float(r.bottom()));
-    write("Could not change a PDF dictionary",
-          [&] { pdf_dict_puts_drop(ctx(), m_obj, key, pdf_new_rect(ctx(), nullptr, fr)); });
+    // The new array must belong to the dictionary's document: MuPDF needs it to edit the array later.
+    write("Could not change a PDF dictionary", [&] {
+        pdf_document* doc = pdf_get_bound_document(ctx(), m_obj);
+        pdf_dict_puts_drop(ctx(), m_obj, key, pdf_new_rect(ctx(), doc, fr));
+    });
 }
 
 void PdfObject::remove(const char* key)

@@ -182,6 +182,16 @@ private slots:
         QVERIFY(page.annotations().last().sameAs(b));
     }
 
+    void rectanglesWrittenByTheLayerCanBeEdited()
+    {
+        PdfDocument doc = PdfDocument::open(sample());
+        PdfObject annot = doc.page(0).createAnnotation("Square", QRectF(1, 2, 3, 4));
+        PdfObject rect = annot.get("Rect");
+        QCOMPARE(rect.size(), 4);
+        rect.removeAt(0);
+        QCOMPARE(rect.size(), 3);
+    }
+
     void rendersContentAtScaleAndClip()
     {
         const PdfDocument doc = PdfDocument::open(testdata("unusual/rotate-90-180-270-360.pdf"));
