@@ -480,6 +480,7 @@ QWidget* SettingsView::generalPane()
 
     QCheckBox* restore = checkBox(tr("Reopen last session"), AppSettings::restoreLastSessionKey);
     QLabel* restoreCaption = caption();
+    restoreCaption->setObjectName(AppSettings::restoreLastSessionKey + QStringLiteral(".caption"));
     m_updaters.append([restore, restoreCaption, &settings] {
         const bool on = settings.restoresLastSession();
         restore->setChecked(on);
@@ -489,6 +490,7 @@ QWidget* SettingsView::generalPane()
 
     QSlider* recent = slider(AppSettings::recentDrawingsListedKey, 5, 40);
     QLabel* recentReadout = readout();
+    recentReadout->setObjectName(AppSettings::recentDrawingsListedKey + QStringLiteral(".readout"));
     QLabel* recentCaption = caption();
     recentCaption->setText(tr("How far back the Recent column reaches. %1 opens are remembered either way, and "
                               "pinned drawings keep their own column.")
@@ -520,6 +522,7 @@ QWidget* SettingsView::viewingPane()
                                                                       : AppSettings::PageDisplay::pageByPage));
     };
     QLabel* displayCaption = caption();
+    displayCaption->setObjectName(AppSettings::pageDisplayModeKey + QStringLiteral(".caption"));
     m_updaters.append([display, displayCaption, &settings] {
         const bool continuous = settings.pageDisplay() == AppSettings::PageDisplay::continuous;
         display->setChosen(continuous ? 1 : 0);
@@ -537,14 +540,17 @@ QWidget* SettingsView::viewingPane()
             AppSettings::toString(i == 1 ? AppSettings::WheelAction::scroll : AppSettings::WheelAction::zoom));
     };
     QLabel* wheelCaption = caption();
+    wheelCaption->setObjectName(AppSettings::wheelActionKey + QStringLiteral(".caption"));
 
     QSlider* step = slider(AppSettings::wheelZoomStepPercentKey, 2, 16);
     QLabel* stepReadout = readout();
+    stepReadout->setObjectName(AppSettings::wheelZoomStepPercentKey + QStringLiteral(".readout"));
     connect(step, &QSlider::valueChanged, stepReadout,
             [stepReadout](int value) { stepReadout->setText(tr("%1% per notch").arg(value)); });
 
     QCheckBox* reversed = checkBox(tr("Reverse zoom direction"), AppSettings::wheelZoomReversedKey);
     QLabel* reversedCaption = caption();
+    reversedCaption->setObjectName(AppSettings::wheelZoomReversedKey + QStringLiteral(".caption"));
 
     m_updaters.append([=, &settings] {
         const bool scrolls = settings.wheelAction() == AppSettings::WheelAction::scroll;
@@ -576,6 +582,7 @@ QWidget* SettingsView::drawingPane()
     QCheckBox* snap = checkBox(tr("Snap to linework"), AppSettings::snapToLineworkKey);
     QSlider* distance = slider(AppSettings::snapDistanceViewPointsKey, 4, 24);
     QLabel* distanceReadout = readout();
+    distanceReadout->setObjectName(AppSettings::snapDistanceViewPointsKey + QStringLiteral(".readout"));
     connect(distance, &QSlider::valueChanged, distanceReadout,
             [distanceReadout](int value) { distanceReadout->setText(tr("%1 px").arg(value)); });
     m_snapDistanceRow = labelled(tr("Snap distance"), {distance, distanceReadout});
