@@ -34,7 +34,21 @@ QPainterPath pinOutline()
     return pin;
 }
 
-// The symbol in the unit square, as an area to fill.
+// The symbol in a square of kGrid units, as an area to fill. Paths are built in the unit
+// square and enlarged before they are stroked or combined, because path combination flattens
+// curves at the path's own scale.
+constexpr double kGrid = 100;
+
+QPainterPath up(const QPainterPath& unitPath)
+{
+    return QTransform::fromScale(kGrid, kGrid).map(unitPath);
+}
+
+QPainterPath strokedUnit(const QPainterPath& unitPath, double unitWidth, Qt::PenCapStyle cap = Qt::RoundCap)
+{
+    return stroked(up(unitPath), unitWidth * kGrid, cap);
+}
+
 QPainterPath unitShape(PanelSymbols::Symbol symbol, double weight)
 {
     using Symbol = PanelSymbols::Symbol;
@@ -47,7 +61,7 @@ QPainterPath unitShape(PanelSymbols::Symbol symbol, double weight)
         QPainterPath handle;
         handle.moveTo(0.64, 0.64);
         handle.lineTo(0.90, 0.90);
-        shape = stroked(ring, line).united(stroked(handle, line * 1.35));
+        shape = strokedUnit(ring, line).united(strokedUnit(handle, line * 1.35));
         break;
     }
     case Symbol::xmark: {
@@ -56,7 +70,7 @@ QPainterPath unitShape(PanelSymbols::Symbol symbol, double weight)
         x.lineTo(0.8, 0.8);
         x.moveTo(0.8, 0.2);
         x.lineTo(0.2, 0.8);
-        shape = stroked(x, line * 1.3);
+        shape = strokedUnit(x, line * 1.3);
         break;
     }
     case Symbol::xmarkCircleFill: {
@@ -67,21 +81,21 @@ QPainterPath unitShape(PanelSymbols::Symbol symbol, double weight)
         x.lineTo(0.66, 0.66);
         x.moveTo(0.66, 0.34);
         x.lineTo(0.34, 0.66);
-        shape = disc.subtracted(stroked(x, line * 1.1));
+        shape = up(disc).subtracted(strokedUnit(x, line * 1.1));
         break;
     }
     case Symbol::pin: {
         QPainterPath needle;
         needle.moveTo(0.5, 0.60);
         needle.lineTo(0.5, 0.94);
-        shape = stroked(pinOutline(), line * 0.9).united(stroked(needle, line * 0.9));
+        shape = strokedUnit(pinOutline(), line * 1.1).united(strokedUnit(needle, line * 1.1));
         break;
     }
     case Symbol::pinFill: {
         QPainterPath needle;
         needle.moveTo(0.5, 0.60);
         needle.lineTo(0.5, 0.94);
-        shape = pinOutline().united(stroked(pinOutline(), line * 0.9)).united(stroked(needle, line * 0.9));
+        shape = up(pinOutline()).united(strokedUnit(pinOutline(), line * 0.9)).united(strokedUnit(needle, line * 0.9));
         break;
     }
     case Symbol::chevronRight: {
@@ -89,22 +103,23 @@ QPainterPath unitShape(PanelSymbols::Symbol symbol, double weight)
         chevron.moveTo(0.34, 0.14);
         chevron.lineTo(0.68, 0.5);
         chevron.lineTo(0.34, 0.86);
-        shape = stroked(chevron, line * 1.4);
+        shape = strokedUnit(chevron, line * 1.4);
         break;
     }
     case Symbol::gearshape: {
-        QPainterPath gear;
-        gear.addEllipse(QPointF(0.5, 0.5), 0.33, 0.33);
-        for (int i = 0; i < 8; ++i) {
-            const double a = i * M_PI / 4;
+        QPainterPath body;
+        body.addEllipse(QPointF(0.5, 0.5), 0.30, 0.30);
+        QPainterPath gear = up(body);
+        for (int i = 0; i < 6; ++i) {
+            const double a = i * M_PI / 3;
             QPainterPath tooth;
-            tooth.moveTo(0.5 + 0.30 * std::cos(a), 0.5 + 0.30 * std::sin(a));
-            tooth.lineTo(0.5 + 0.45 * std::cos(a), 0.5 + 0.45 * std::sin(a));
-            gear = gear.united(stroked(tooth, 0.15, Qt::FlatCap));
+            tooth.moveTo(0.5 + 0.26 * std::cos(a), 0.5 + 0.26 * std::sin(a));
+            tooth.lineTo(0.5 + 0.47 * std::cos(a), 0.5 + 0.47 * std::sin(a));
+            gear = gear.united(strokedUnit(tooth, 0.17, Qt::FlatCap));
         }
         QPainterPath hole;
-        hole.addEllipse(QPointF(0.5, 0.5), 0.13, 0.13);
-        shape = gear.subtracted(hole);
+        hole.addEllipse(QPointF(0.5, 0.5), 0.15, 0.15);
+        shape = gear.subtracted(up(hole));
         break;
     }
     case Symbol::eye: {
@@ -114,7 +129,7 @@ QPainterPath unitShape(PanelSymbols::Symbol symbol, double weight)
         lid.quadTo(0.5, 0.94, 0.06, 0.5);
         QPainterPath pupil;
         pupil.addEllipse(QPointF(0.5, 0.5), 0.14, 0.14);
-        shape = stroked(lid, line).united(pupil);
+        shape = strokedUnit(lid, line).united(up(pupil));
         break;
     }
     case Symbol::pencilAndRuler: {
@@ -132,9 +147,9 @@ QPainterPath unitShape(PanelSymbols::Symbol symbol, double weight)
         pencil.lineTo(0.70, 0.16);
         pencil.lineTo(0.36, 0.46);
         pencil.closeSubpath();
-        shape = stroked(ruler, line * 0.8, Qt::SquareCap)
-                    .united(stroked(ticks, line * 0.7, Qt::FlatCap))
-                    .united(stroked(pencil, line * 0.8));
+        shape = strokedUnit(ruler, line * 0.8, Qt::SquareCap)
+                    .united(strokedUnit(ticks, line * 0.7, Qt::FlatCap))
+                    .united(strokedUnit(pencil, line * 0.8));
         break;
     }
     case Symbol::booksVertical: {
@@ -150,7 +165,7 @@ QPainterPath unitShape(PanelSymbols::Symbol symbol, double weight)
         QPainterPath shelf;
         shelf.moveTo(0.06, 0.90);
         shelf.lineTo(0.96, 0.90);
-        shape = stroked(books, line * 0.8).united(stroked(shelf, line * 0.8));
+        shape = strokedUnit(books, line * 0.8).united(strokedUnit(shelf, line * 0.8));
         break;
     }
     }
@@ -165,14 +180,14 @@ void PanelSymbols::paint(QPainter& painter, Symbol symbol, const QRectF& box, co
     const QRectF square(box.center().x() - side / 2, box.center().y() - side / 2, side, side);
     QTransform toBox;
     toBox.translate(square.left(), square.top());
-    toBox.scale(side, side);
+    toBox.scale(side / kGrid, side / kGrid);
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, true);
     painter.setPen(Qt::NoPen);
     painter.setBrush(colour);
-    QPainterPath shape = toBox.map(unitShape(symbol, weight));
-    shape.setFillRule(Qt::WindingFill);
-    painter.drawPath(shape);
+    // Each shape keeps its own fill rule: strokes overlap themselves and need the winding
+    // rule, while cut-outs made by path subtraction need the odd-even rule.
+    painter.drawPath(toBox.map(unitShape(symbol, weight)));
     painter.restore();
 }
 
