@@ -1,0 +1,207 @@
+#include "PanelSymbols.h"
+
+#include <QPainter>
+#include <QPainterPath>
+#include <QPainterPathStroker>
+#include <QPixmap>
+
+#include <cmath>
+
+namespace {
+
+QPainterPath stroked(const QPainterPath& path, double width, Qt::PenCapStyle cap = Qt::RoundCap)
+{
+    QPainterPathStroker stroker;
+    stroker.setWidth(width);
+    stroker.setCapStyle(cap);
+    stroker.setJoinStyle(Qt::RoundJoin);
+    return stroker.createStroke(path);
+}
+
+QPainterPath pinOutline()
+{
+    // An upright push pin: cap, tapering body, collar and needle.
+    QPainterPath pin;
+    pin.moveTo(0.34, 0.08);
+    pin.lineTo(0.66, 0.08);
+    pin.lineTo(0.62, 0.18);
+    pin.lineTo(0.66, 0.50);
+    pin.lineTo(0.80, 0.60);
+    pin.lineTo(0.20, 0.60);
+    pin.lineTo(0.34, 0.50);
+    pin.lineTo(0.38, 0.18);
+    pin.closeSubpath();
+    return pin;
+}
+
+// The symbol in a square of kGrid units, as an area to fill. Paths are built in the unit
+// square and enlarged before they are stroked or combined, because path combination flattens
+// curves at the path's own scale.
+constexpr double kGrid = 100;
+
+QPainterPath up(const QPainterPath& unitPath)
+{
+    return QTransform::fromScale(kGrid, kGrid).map(unitPath);
+}
+
+QPainterPath strokedUnit(const QPainterPath& unitPath, double unitWidth, Qt::PenCapStyle cap = Qt::RoundCap)
+{
+    return stroked(up(unitPath), unitWidth * kGrid, cap);
+}
+
+QPainterPath unitShape(PanelSymbols::Symbol symbol, double weight)
+{
+    using Symbol = PanelSymbols::Symbol;
+    const double line = 0.11 * weight;
+    QPainterPath shape;
+    switch (symbol) {
+    case Symbol::magnifyingGlass: {
+        QPainterPath ring;
+        ring.addEllipse(QPointF(0.42, 0.42), 0.29, 0.29);
+        QPainterPath handle;
+        handle.moveTo(0.64, 0.64);
+        handle.lineTo(0.90, 0.90);
+        shape = strokedUnit(ring, line).united(strokedUnit(handle, line * 1.35));
+        break;
+    }
+    case Symbol::xmark: {
+        QPainterPath x;
+        x.moveTo(0.2, 0.2);
+        x.lineTo(0.8, 0.8);
+        x.moveTo(0.8, 0.2);
+        x.lineTo(0.2, 0.8);
+        shape = strokedUnit(x, line * 1.3);
+        break;
+    }
+    case Symbol::xmarkCircleFill: {
+        QPainterPath disc;
+        disc.addEllipse(QPointF(0.5, 0.5), 0.48, 0.48);
+        QPainterPath x;
+        x.moveTo(0.34, 0.34);
+        x.lineTo(0.66, 0.66);
+        x.moveTo(0.66, 0.34);
+        x.lineTo(0.34, 0.66);
+        shape = up(disc).subtracted(strokedUnit(x, line * 1.1));
+        break;
+    }
+    case Symbol::pin: {
+        QPainterPath needle;
+        needle.moveTo(0.5, 0.60);
+        needle.lineTo(0.5, 0.94);
+        shape = strokedUnit(pinOutline(), line * 1.1).united(strokedUnit(needle, line * 1.1));
+        break;
+    }
+    case Symbol::pinFill: {
+        QPainterPath needle;
+        needle.moveTo(0.5, 0.60);
+        needle.lineTo(0.5, 0.94);
+        shape = up(pinOutline()).united(strokedUnit(pinOutline(), line * 0.9)).united(strokedUnit(needle, line * 0.9));
+        break;
+    }
+    case Symbol::chevronRight: {
+        QPainterPath chevron;
+        chevron.moveTo(0.34, 0.14);
+        chevron.lineTo(0.68, 0.5);
+        chevron.lineTo(0.34, 0.86);
+        shape = strokedUnit(chevron, line * 1.4);
+        break;
+    }
+    case Symbol::gearshape: {
+        QPainterPath body;
+        body.addEllipse(QPointF(0.5, 0.5), 0.30, 0.30);
+        QPainterPath gear = up(body);
+        for (int i = 0; i < 6; ++i) {
+            const double a = i * M_PI / 3;
+            QPainterPath tooth;
+            tooth.moveTo(0.5 + 0.26 * std::cos(a), 0.5 + 0.26 * std::sin(a));
+            tooth.lineTo(0.5 + 0.47 * std::cos(a), 0.5 + 0.47 * std::sin(a));
+            gear = gear.united(strokedUnit(tooth, 0.17, Qt::FlatCap));
+        }
+        QPainterPath hole;
+        hole.addEllipse(QPointF(0.5, 0.5), 0.15, 0.15);
+        shape = gear.subtracted(up(hole));
+        break;
+    }
+    case Symbol::eye: {
+        QPainterPath lid;
+        lid.moveTo(0.06, 0.5);
+        lid.quadTo(0.5, 0.06, 0.94, 0.5);
+        lid.quadTo(0.5, 0.94, 0.06, 0.5);
+        QPainterPath pupil;
+        pupil.addEllipse(QPointF(0.5, 0.5), 0.14, 0.14);
+        shape = strokedUnit(lid, line).united(up(pupil));
+        break;
+    }
+    case Symbol::pencilAndRuler: {
+        QPainterPath ruler;
+        ruler.addRect(QRectF(0.08, 0.62, 0.84, 0.26));
+        QPainterPath ticks;
+        for (double x : {0.28, 0.46, 0.64}) {
+            ticks.moveTo(x, 0.62);
+            ticks.lineTo(x, 0.74);
+        }
+        QPainterPath pencil;
+        pencil.moveTo(0.20, 0.50);
+        pencil.lineTo(0.26, 0.36);
+        pencil.lineTo(0.60, 0.06);
+        pencil.lineTo(0.70, 0.16);
+        pencil.lineTo(0.36, 0.46);
+        pencil.closeSubpath();
+        shape = strokedUnit(ruler, line * 0.8, Qt::SquareCap)
+                    .united(strokedUnit(ticks, line * 0.7, Qt::FlatCap))
+                    .united(strokedUnit(pencil, line * 0.8));
+        break;
+    }
+    case Symbol::booksVertical: {
+        QPainterPath books;
+        books.addRect(QRectF(0.10, 0.18, 0.20, 0.70));
+        books.addRect(QRectF(0.30, 0.10, 0.22, 0.78));
+        QPainterPath leaning;
+        leaning.addRect(QRectF(0.0, 0.0, 0.20, 0.74));
+        QTransform t;
+        t.translate(0.62, 0.16);
+        t.rotate(-14);
+        books.addPath(t.map(leaning));
+        QPainterPath shelf;
+        shelf.moveTo(0.06, 0.90);
+        shelf.lineTo(0.96, 0.90);
+        shape = strokedUnit(books, line * 0.8).united(strokedUnit(shelf, line * 0.8));
+        break;
+    }
+    }
+    return shape;
+}
+
+} // namespace
+
+void PanelSymbols::paint(QPainter& painter, Symbol symbol, const QRectF& box, const QColor& colour, double weight)
+{
+    const double side = std::min(box.width(), box.height());
+    const QRectF square(box.center().x() - side / 2, box.center().y() - side / 2, side, side);
+    QTransform toBox;
+    toBox.translate(square.left(), square.top());
+    toBox.scale(side / kGrid, side / kGrid);
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(colour);
+    // Each shape keeps its own fill rule: strokes overlap themselves and need the winding
+    // rule, while cut-outs made by path subtraction need the odd-even rule.
+    painter.drawPath(toBox.map(unitShape(symbol, weight)));
+    painter.restore();
+}
+
+QIcon PanelSymbols::icon(Symbol symbol, int size, const QColor& colour, double weight)
+{
+    QIcon icon;
+    for (int scale : {1, 2}) {
+        QPixmap pixmap(size * scale, size * scale);
+        pixmap.setDevicePixelRatio(scale);
+        pixmap.fill(Qt::transparent);
+        QPainter painter(&pixmap);
+        paint(painter, symbol, QRectF(0, 0, size, size), colour, weight);
+        painter.end();
+        icon.addPixmap(pixmap);
+    }
+    return icon;
+}

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QColor>
+#include <QIcon>
+#include <QRectF>
+
+class QPainter;
+
+// The small line symbols of the panels and utility windows, drawn as vector shapes so that
+// they look the same on every desktop, icon theme or not.
+class PanelSymbols
+{
+public:
+    enum class Symbol {
+        magnifyingGlass,
+        xmark,
+        xmarkCircleFill,
+        pin,
+        pinFill,
+        chevronRight,
+        gearshape,
+        eye,
+        pencilAndRuler,
+        booksVertical,
+    };
+
+    // Draws the symbol centred in the square that fits box. weight scales the strokes
+    // (1 regular, about 1.3 semibold).
+    static void paint(QPainter& painter, Symbol symbol, const QRectF& box, const QColor& colour, double weight = 1.0);
+
+    // The symbol as an icon of size × size device-independent pixels, sharp at 1× and 2×.
+    static QIcon icon(Symbol symbol, int size, const QColor& colour, double weight = 1.0);
+};

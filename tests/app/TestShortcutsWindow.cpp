@@ -1,0 +1,211 @@
+#include "FilterField.h"
+#include "KeyboardShortcuts.h"
+#include "ShortcutCatalog.h"
+#include "ShortcutsWindow.h"
+
+#include <QLineEdit>
+#include <QSet>
+#include <QtTest>
+
+using Section = KeyboardShortcuts::Section;
+using Entry = KeyboardShortcuts::Entry;
+
+class TestShortcutsWindow : public QObject
+{
+    Q_OBJECT
+
+private:
+    static QStringList titles(const QList<Section>& sections)
+    {
+        QStringList out;
+        for (const Section& s : sections)
+            out.append(s.title);
+        return out;
+    }
+
+    static const Section* find(const QList<Section>& sections, const QString& title)
+    {
+        for (const Section& s : sections) {
+            if (s.title == title)
+                return &s;
+        }
+        return nullptr;
+    }
+
+private slots:
+    void sectionsInOrder()
+    {
+        const QList<Section> all = KeyboardShortcuts::sections();
+        QCOMPARE(titles(all), (QStringList{"Tools", "Getting around the sheet", "While drawing", "Ambrelith", "File",
+                                           "Edit", "View", "Window"}));
+
+        const Section tools = KeyboardShortcuts::tools();
+        QCOMPARE(tools.entries.size(), 22);
+        QCOMPARE(tools.entries.first(), (Entry{"V", "Select"}));
+        QCOMPARE(tools.entries.at(20), (Entry{"Q", "Count"}));
+        QCOMPARE(tools.entries.last(), (Entry{"1 – 9", "Place the first nine tools of the active library set"}));
+        QString letters;
+        for (const Entry& e : tools.entries.mid(0, 21))
+            letters += e.keys;
+        QCOMPARE(letters, QStringLiteral("VTCPHYLARONGIDBSWMKEQ"));
+
+        const Section canvas = KeyboardShortcuts::canvas();
+        QCOMPARE(canvas.entries.first(), (Entry{"Wheel", "Zoom at the cursor"}));
+        QCOMPARE(canvas.entries.last(), (Entry{"Page Up / Page Down", "Previous / next sheet"}));
+        QCOMPARE(canvas.entries.size(), 7);
+        QCOMPARE(KeyboardShortcuts::drawing().entries.size(), 8);
+    }
+
+    void menuShortcutsWithLinuxNames_data()
+    {
+        QTest::addColumn<QString>("menu");
+        QTest::addColumn<QString>("what");
+        QTest::addColumn<QString>("keys");
+        QTest::newRow("settings") << "Ambrelith"
+                                  << "Settings…"
+                                  << "Ctrl+,";
+        QTest::newRow("hide others") << "Ambrelith"
+                                     << "Hide others"
+                                     << "Ctrl+Alt+H";
+        QTest::newRow("recent drawings") << "File"
+                                         << "Recent drawings…"
+                                         << "Ctrl+Shift+R";
+        QTest::newRow("save as") << "File"
+                                 << "Save as…"
+                                 << "Ctrl+Shift+S";
+        QTest::newRow("redo") << "Edit"
+                              << "Redo"
+                              << "Ctrl+Shift+Z";
+        QTest::newRow("create similar") << "Edit"
+                                        << "Create similar"
+                                        << "Ctrl+Alt+D";
+        QTest::newRow("submenu") << "Edit"
+                                 << "Arrange ▸ Bring to front"
+                                 << "Ctrl+Alt+Shift+]";
+        QTest::newRow("send backward") << "Edit"
+                                       << "Arrange ▸ Send backward"
+                                       << "Ctrl+Alt+[";
+        QTest::newRow("zoom in") << "View"
+                                 << "Zoom in"
+                                 << "Ctrl++";
+        QTest::newRow("split view") << "View"
+                                    << "Split view"
+                                    << "Ctrl+\\";
+        QTest::newRow("previous view") << "View"
+                                       << "Previous view"
+                                       << "Ctrl+[";
+        QTest::newRow("next tab") << "Window"
+                                  << "Show next tab"
+                                  << "Ctrl+Shift+]";
+    }
+
+    void menuShortcutsWithLinuxNames()
+    {
+        QFETCH(QString, menu);
+        QFETCH(QString, what);
+        QFETCH(QString, keys);
+        const QList<Section> sections = KeyboardShortcuts::menuSections();
+        const Section* section = find(sections, menu);
+        QVERIFY(section);
+        QVERIFY2(section->entries.contains(Entry{keys, what}), qPrintable(what));
+    }
+
+    void everyCatalogShortcutIsListedOnceAndDistinct()
+    {
+        const QList<Section> sections = KeyboardShortcuts::menuSections();
+        qsizetype listed = 0;
+        for (const Section& s : sections)
+            listed += s.entries.size();
+        QCOMPARE(listed, ShortcutCatalog::menuShortcuts().size());
+
+        // The alternate key of "Zoom in" works but is not shown.
+        QCOMPARE(ShortcutCatalog::shortcuts("View", "Zoom in").size(), 2);
+        for (const Section& s : sections) {
+            for (const Entry& e : s.entries)
+                QVERIFY(e.keys != QStringLiteral("Ctrl+="));
+        }
+        QVERIFY(ShortcutCatalog::shortcuts("File", "Duplicate").isEmpty());
+        QCOMPARE(ShortcutCatalog::shortcuts("Edit", "Duplicate"), QList<QKeySequence>{QKeySequence("Ctrl+D")});
+
+        // One key, one command: a key given twice would fire whichever menu Qt met first.
+        QSet<QKeySequence> seen;
+        for (const MenuShortcut& shortcut : ShortcutCatalog::menuShortcuts()) {
+            QVERIFY(ShortcutCatalog::menuTitles().contains(shortcut.menu));
+            for (const QKeySequence& keys : shortcut.keys) {
+                QVERIFY2(!seen.contains(keys), qPrintable(keys.toString()));
+                seen.insert(keys);
+            }
+        }
+    }
+
+    void filter_data()
+    {
+        QTest::addColumn<QString>("query");
+        QTest::addColumn<QStringList>("sectionTitles");
+        QTest::addColumn<int>("entries");
+        QTest::newRow("empty") << "" << QStringList{"Tools",         "Getting around the sheet",
+                                                    "While drawing", "Ambrelith",
+                                                    "File",          "Edit",
+                                                    "View",          "Window"}
+                               << -1;
+        QTest::newRow("spaces only") << "   " << QStringList{"Tools",         "Getting around the sheet",
+                                                             "While drawing", "Ambrelith",
+                                                             "File",          "Edit",
+                                                             "View",          "Window"}
+                                     << -1;
+        QTest::newRow("zoom, any case") << "ZoOm" << QStringList{"Getting around the sheet", "View"} << 3;
+        QTest::newRow("ctrl keeps only menu commands")
+            << "ctrl" << QStringList{"Ambrelith", "File", "Edit", "View", "Window"} << 38;
+        QTest::newRow("one substring, not words") << "next sheet" << QStringList{"Getting around the sheet"} << 2;
+        QTest::newRow("trimmed") << "\t pan \t" << QStringList{"Getting around the sheet"} << 3;
+        QTest::newRow("section titles are not searched") << "around" << QStringList{} << 0;
+        QTest::newRow("submenu path") << "arrange ▸" << QStringList{"Edit"} << 4;
+        QTest::newRow("nothing") << "no such key" << QStringList{} << 0;
+    }
+
+    void filter()
+    {
+        QFETCH(QString, query);
+        QFETCH(QStringList, sectionTitles);
+        QFETCH(int, entries);
+        const QList<Section> shown = KeyboardShortcuts::filtered(KeyboardShortcuts::sections(), query);
+        QCOMPARE(titles(shown), sectionTitles);
+        if (entries >= 0) {
+            int count = 0;
+            for (const Section& s : shown)
+                count += int(s.entries.size());
+            QCOMPARE(count, entries);
+        }
+    }
+
+    void viewShowsTheNoMatchTextAsTyped()
+    {
+        ShortcutsView view(KeyboardShortcuts::sections());
+        QCOMPARE(view.noMatchText(), QString());
+        QCOMPARE(view.shownSections().size(), 8);
+        view.setQuery(QStringLiteral("  no such key "));
+        QVERIFY(view.shownSections().isEmpty());
+        QCOMPARE(view.noMatchText(), QStringLiteral("No shortcut matches “  no such key ”."));
+        QTest::keyClick(view.filterField()->lineEdit(), Qt::Key_Escape);
+        QCOMPARE(view.query(), QString());
+        QCOMPARE(view.shownSections().size(), 8);
+    }
+
+    void windowIsMadeOnce()
+    {
+        ShortcutsWindow window;
+        window.show();
+        QWidget* first = window.window();
+        QVERIFY(first);
+        QCOMPARE(first->windowTitle(), QStringLiteral("Keyboard shortcuts"));
+        QCOMPARE(first->size(), QSize(760, 640));
+        window.view()->setQuery(QStringLiteral("save"));
+        first->close();
+        window.show();
+        QCOMPARE(window.window(), first);
+        QCOMPARE(window.view()->query(), QStringLiteral("save"));
+    }
+};
+
+QTEST_MAIN(TestShortcutsWindow)
+#include "TestShortcutsWindow.moc"
