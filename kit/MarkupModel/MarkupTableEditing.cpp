@@ -49,10 +49,18 @@ Markup Markup::settingTableSizes(QList<double> columnWidths, QList<double> rowHe
     const PageRect box = textBox();
     PageRect resized;
     switch (quarterTurn(pageRotation)) {
-    case 90: resized = {box.x, box.y, h, w}; break;
-    case 180: resized = {box.x + box.width - w, box.y, w, h}; break;
-    case 270: resized = {box.x + box.width - h, box.y + box.height - w, h, w}; break;
-    default: resized = {box.x, box.y + box.height - h, w, h}; break;
+    case 90:
+        resized = {box.x, box.y, h, w};
+        break;
+    case 180:
+        resized = {box.x + box.width - w, box.y, w, h};
+        break;
+    case 270:
+        resized = {box.x + box.width - h, box.y + box.height - w, h, w};
+        break;
+    default:
+        resized = {box.x, box.y + box.height - h, w, h};
+        break;
     }
     Markup result = settingBox(resized);
     result.table = grid.normalized();
@@ -326,9 +334,8 @@ Markup Markup::settingTableCell(const TableCellRef& ref, const std::function<voi
 
 Markup Markup::settingTableCellText(const std::optional<QString>& text, const TableCellRef& ref) const
 {
-    return settingTableCell(ref, [&text](TableCell& cell) {
-        cell.text = text && !text->isEmpty() ? text : std::nullopt;
-    });
+    return settingTableCell(ref,
+                            [&text](TableCell& cell) { cell.text = text && !text->isEmpty() ? text : std::nullopt; });
 }
 
 Markup Markup::settingTableHeaderRows(std::optional<qint64> headerRows) const

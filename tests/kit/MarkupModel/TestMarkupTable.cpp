@@ -45,8 +45,8 @@ Markup labelledTable()
     return markup;
 }
 
-Markup withCell(Markup markup, qint64 row, qint64 column, std::optional<qint64> rowSpan, std::optional<qint64> columnSpan,
-                std::optional<QString> text = std::nullopt)
+Markup withCell(Markup markup, qint64 row, qint64 column, std::optional<qint64> rowSpan,
+                std::optional<qint64> columnSpan, std::optional<QString> text = std::nullopt)
 {
     TableCell& cell = markup.table->cells[row * markup.table->columnCount() + column];
     cell.rowSpan = rowSpan;
@@ -173,7 +173,10 @@ private slots:
         const Markup inserted = tableMarkup({20, 30, 40}, {20, 20}).insertingTableColumn(at, 0);
         QVERIFY2(nearList(inserted.tableColumnWidths(0), widths), qPrintable(describe(inserted.tableColumnWidths(0))));
         QVERIFY(nearList(inserted.tableRowHeights(0), {20, 20}));
-        QVERIFY(nearRect(inserted.textBox(), {0, 0, 130, 40}));
+        double total = 0;
+        for (double width : widths)
+            total += width;
+        QVERIFY(nearRect(inserted.textBox(), {0, 0, total, 40}));
     }
 
     void insertingAColumnBesideAMergedCell_data()
@@ -232,8 +235,8 @@ private slots:
         QTest::addColumn<PageRect>("expected");
         // Three columns of 30 as displayed, two rows of 20; one more column of 30.
         QTest::newRow("0: top left stays") << 0 << PageRect{10, 10, 90, 40} << PageRect{10, 10, 120, 40};
-        QTest::newRow("90: minimum corner stays, grows in y") << 90 << PageRect{10, 10, 40, 90}
-                                                              << PageRect{10, 10, 40, 120};
+        QTest::newRow("90: minimum corner stays, grows in y")
+            << 90 << PageRect{10, 10, 40, 90} << PageRect{10, 10, 40, 120};
         QTest::newRow("180: grows leftwards") << 180 << PageRect{10, 10, 90, 40} << PageRect{-20, 10, 120, 40};
         QTest::newRow("270: grows downwards") << 270 << PageRect{10, 10, 40, 90} << PageRect{10, -20, 40, 120};
         QTest::newRow("-90 as 270") << -90 << PageRect{10, 10, 40, 90} << PageRect{10, -20, 40, 120};
@@ -248,12 +251,11 @@ private slots:
         markup.points = {{box.x, box.y}, {box.x + box.width, box.y + box.height}};
         markup.table = TableGrid::uniform(3, 2, std::nullopt);
         const Markup inserted = markup.insertingTableColumn(3, rotation);
-        QVERIFY2(nearRect(inserted.textBox(), expected),
-                 qPrintable(QStringLiteral("%1 %2 %3 %4")
-                                .arg(inserted.textBox().x)
-                                .arg(inserted.textBox().y)
-                                .arg(inserted.textBox().width)
-                                .arg(inserted.textBox().height)));
+        QVERIFY2(nearRect(inserted.textBox(), expected), qPrintable(QStringLiteral("%1 %2 %3 %4")
+                                                                        .arg(inserted.textBox().x)
+                                                                        .arg(inserted.textBox().y)
+                                                                        .arg(inserted.textBox().width)
+                                                                        .arg(inserted.textBox().height)));
         QVERIFY(nearList(inserted.tableColumnWidths(rotation), {30, 30, 30, 30}));
     }
 
@@ -300,8 +302,8 @@ private slots:
         QTest::addColumn<QString>("lastRowText");
         QTest::newRow("the only header row") << OptionalInt(1) << qint64(0) << OptionalInt() << QStringLiteral("3,0");
         QTest::newRow("below the header") << OptionalInt(2) << qint64(3) << OptionalInt(2) << QStringLiteral("2,0");
-        QTest::newRow("past the end removes the last") << OptionalInt(2) << qint64(99) << OptionalInt(2)
-                                                       << QStringLiteral("2,0");
+        QTest::newRow("past the end removes the last")
+            << OptionalInt(2) << qint64(99) << OptionalInt(2) << QStringLiteral("2,0");
         QTest::newRow("inside the header") << OptionalInt(3) << qint64(1) << OptionalInt(2) << QStringLiteral("3,0");
     }
     void removingARow()
@@ -351,9 +353,9 @@ private slots:
         QTest::addColumn<qint64>("edge");
         QTest::addColumn<double>("u");
         QTest::addColumn<Sizes>("expected");
-        QTest::newRow("inside the pair") << Sizes{30, 30, 30} << qint64(2) << 40.0 << Sizes{30, 10 + 14 - 14, 50};
-        QTest::newRow("into column 0 stops at the minimum") << Sizes{30, 30, 30} << qint64(2) << 5.0
-                                                             << Sizes{30, 14, 46};
+        QTest::newRow("inside the pair") << Sizes{30, 30, 30} << qint64(2) << 75.0 << Sizes{30, 45, 15};
+        QTest::newRow("into column 0 stops at the minimum")
+            << Sizes{30, 30, 30} << qint64(2) << 5.0 << Sizes{30, 14, 46};
         QTest::newRow("past the pair") << Sizes{30, 30, 30} << qint64(1) << 100.0 << Sizes{46, 14, 30};
         QTest::newRow("a pair of 28 stays") << Sizes{14, 14, 30} << qint64(1) << 20.0 << Sizes{14, 14, 30};
         QTest::newRow("left outer edge") << Sizes{30, 30, 30} << qint64(0) << 10.0 << Sizes{30, 30, 30};
