@@ -388,6 +388,14 @@ struct Markup
     // None below 1; at most the row count.
     Markup settingTableHeaderRows(std::optional<qint64> headerRows) const;
 
+    // --- Tables fitted to their text (Rendering/MarkupTableFitting.cpp) ---
+    // Each row as high as the tallest one-row cell text in it wraps to (at least 10); rows
+    // only grow unless tight.
+    Markup fittingTableRowsToText(int pageRotation, bool tight) const;
+    // Each column as wide as its widest one-column cell text on one line (at least 14),
+    // then the rows fitted tightly.
+    Markup fittingTableToText(int pageRotation) const;
+
     bool operator==(const Markup&) const = default;
 
 private:
