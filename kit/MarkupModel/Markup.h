@@ -221,7 +221,8 @@ struct Markup
         bool operator==(const DimensionSegment&) const = default;
     };
 
-    static constexpr double defaultCloudArc = 12;
+    // Font sizes assumed when fontSize is absent: text boxes, callouts and their number
+    // badges 12; measurement and triangle labels 10; group frame titles 9.
     static constexpr double defaultCalloutFontSize = 12;
     static constexpr double defaultLabelFontSize = 10;
     static constexpr double defaultGroupTitleFontSize = 9;
