@@ -186,9 +186,12 @@ void TestVectorSnapIndex::forms()
     sheet.form("M", "0 0 m 10 0 l S", QTransform(2, 0, 0, 2, 5, 5));
     compareIndex(VectorSnapIndex(sheet.page("1 0 0 1 100 0 cm /M Do")), {{105, 5}, {125, 5}}, {});
 
-    // A matrix that is not six numbers (here four) counts as the identity.
+    // A matrix that is not six numbers counts as the identity.
     PdfObject bad = sheet.form("B", "0 0 m 10 0 l S", QTransform(3, 0, 0, 3, 0, 0));
-    bad.putRect("Matrix", QRectF(0, 0, 3, 3));
+    PdfObject fiveNumbers = sheet.doc.newArray();
+    for (double n : {3, 0, 0, 3, 0})
+        fiveNumbers.appendNumber(n);
+    bad.put("Matrix", fiveNumbers);
     compareIndex(VectorSnapIndex(sheet.page("/B Do")), {{0, 0}, {10, 0}}, {});
 
     // A form without resources of its own finds nested forms through the content that draws it.
