@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QByteArray>
-#include <QList>
 #include <QPointF>
 
 #include <cstdint>
@@ -48,13 +47,16 @@ public:
     // The number of indexed points (end points and crossings).
     int count() const { return int(m_points.size()); }
     // First the end points in content order, then the crossings.
-    const QList<QPointF>& points() const { return m_points; }
+    const std::vector<QPointF>& points() const { return m_points; }
 
 private:
+    // A straight segment by its ends: indexes into the end points, or (with extraBit) into
+    // the vertices that were not kept as end points.
     struct Segment
     {
-        QPointF a;
-        QPointF b;
+        static constexpr std::uint32_t extraBit = 0x80000000u;
+        std::uint32_t a;
+        std::uint32_t b;
     };
 
     // Items (point or segment numbers) bucketed by grid cell, each cell's items in
@@ -64,12 +66,6 @@ private:
     class Grid
     {
     public:
-        struct Entry
-        {
-            std::int64_t column;
-            std::int64_t row;
-            std::uint32_t item;
-        };
         struct Cell
         {
             std::int64_t column;
@@ -78,8 +74,10 @@ private:
             std::uint32_t end;
         };
 
-        // entries in increasing item order.
-        void build(std::vector<Entry>&& entries);
+        // enumerate(add) calls add(column, row, item) for every entry, items in
+        // increasing order; it is called more than once and must repeat itself.
+        template <typename Enumerate>
+        void build(Enumerate&& enumerate);
         bool isEmpty() const { return m_items.empty(); }
         // Calls visit(column, row, first, last) for every occupied cell with a column from
         // c0 to c1 and a row from r0 to r1, in increasing column, then row.
@@ -100,9 +98,10 @@ private:
     };
 
     class Collector;
-    void index(const std::vector<Segment>& segments);
-    static std::vector<QPointF> intersections(const std::vector<Segment>& segments);
+    void index(const std::vector<Segment>& segments, const std::vector<QPointF>& extra);
+    static std::vector<QPointF> intersections(const std::vector<Segment>& segments, const std::vector<QPointF>& points,
+                                              const std::vector<QPointF>& extra);
 
-    QList<QPointF> m_points;
+    std::vector<QPointF> m_points;
     Grid m_grid;
 };

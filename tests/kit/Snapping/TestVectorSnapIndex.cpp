@@ -76,7 +76,7 @@ bool fuzzyEqual(const Points& a, const Points& b)
 // which crossings are found is not defined).
 void compareIndex(const VectorSnapIndex& index, const Points& ends, const Points& crossings)
 {
-    const Points all = index.points();
+    const Points all(index.points().begin(), index.points().end());
     QVERIFY2(index.count() == int(ends.size() + crossings.size()), describe(all).constData());
     QVERIFY2(fuzzyEqual(all.mid(0, ends.size()), ends), describe(all).constData());
     QVERIFY2(fuzzyEqual(sorted(all.mid(ends.size())), sorted(crossings)), describe(all).constData());
@@ -318,8 +318,9 @@ void TestVectorSnapIndex::pointAndSegmentCapsHold()
 
     const VectorSnapIndex index = indexOf(content);
     QCOMPARE(index.count(), VectorSnapIndex::pointCap + 1);
-    QVERIFY(index.points().mid(0, VectorSnapIndex::pointCap) == ends.mid(0, VectorSnapIndex::pointCap));
-    QCOMPARE(index.points().last(), QPointF(-15, -15));
+    const Points all(index.points().begin(), index.points().end());
+    QVERIFY(all.mid(0, VectorSnapIndex::pointCap) == ends.mid(0, VectorSnapIndex::pointCap));
+    QCOMPARE(all.last(), QPointF(-15, -15));
     const QPointF lastKept = ends[VectorSnapIndex::pointCap - 1];
     const QPointF firstDropped = ends[VectorSnapIndex::pointCap];
     QCOMPARE(index.nearestPoint(lastKept, 0.5), std::optional<QPointF>(lastKept));
@@ -398,7 +399,7 @@ void TestVectorSnapIndex::sharedDrawings()
             for (const QPointF& p : index.points())
                 QVERIFY(std::isfinite(p.x()) && std::isfinite(p.y()));
             if (index.count() > 0) {
-                const QPointF some = index.points().at(index.count() / 2);
+                const QPointF some = index.points()[index.count() / 2];
                 QCOMPARE(index.nearestPoint(some, 0.001).has_value(), true);
             }
             if (path.endsWith(QLatin1String("schematic_A10-MICRO_RevB_A2_notext_dense.pdf")))
