@@ -1,0 +1,56 @@
+#pragma once
+
+#include "Pdf/PdfDocument.h"
+#include "Pdf/PdfObject.h"
+#include "Pdf/PdfPage.h"
+
+#include <QRectF>
+
+// An annotation this program made: its dictionary, an indirect object of the document,
+// and the page it lies on. The live document model adds and removes it by editing the
+// page's /Annots array, which is the truth for order and membership. Geometry is PDF user
+// space (the model's page space).
+class KitAnnotation
+{
+public:
+    virtual ~KitAnnotation();
+
+    KitAnnotation(const KitAnnotation&) = delete;
+    KitAnnotation& operator=(const KitAnnotation&) = delete;
+
+    PdfObject dictionary() const { return m_dictionary; }
+    // The object number that identifies the dictionary within its document.
+    int objectNumber() const { return m_dictionary.objectNumber(); }
+
+    // The page it lies on; a null page when on none.
+    PdfPage page() const { return m_page; }
+
+    // The annotation rectangle (/Rect).
+    QRectF bounds() const;
+    void setBounds(const QRectF& bounds);
+
+    // Appends the annotation to the end of the page's /Annots (on top of everything there)
+    // and points its /P at the page. An annotation lies on one page at most: it leaves the
+    // page it was on first.
+    void addToPage(const PdfPage& page);
+    // Takes the annotation off its page; nothing when it is on none.
+    void removeFromPage();
+
+    // Drops the appearance stream written for the annotation, so that it is drawn afresh
+    // the next time one is needed.
+    void invalidateAppearance();
+
+protected:
+    // A new dictionary in document: /Type /Annot, the subtype and /Rect; nothing else.
+    KitAnnotation(const PdfDocument& document, const char* subtype, const QRectF& bounds);
+
+    // A clear colour (an empty /C) and a border of width 0, for annotations that are not
+    // meant to show as boxes.
+    void makeInvisibleBox();
+
+    PdfDocument m_document;
+    PdfObject m_dictionary;
+
+private:
+    PdfPage m_page;
+};
