@@ -192,19 +192,41 @@ void CanvasController::drawForeignAnnotations(int pageIndex, QPainter& painter) 
     const QList<PdfObject> annotations = m_collection->canvasDrawnForeignAnnotations(pageIndex);
     if (annotations.isEmpty())
         return;
-    // The part of the page in view, in the rendered page's pixels at the view's scale.
-    const QRectF pageInView = m_pdfView->pageRectInView(pageIndex);
-    const QRectF shown = pageInView.intersected(QRectF(m_pdfView->viewport()->rect()));
+    const QRectF shown = m_pdfView->pageRectInView(pageIndex).intersected(QRectF(m_pdfView->viewport()->rect()));
+    drawAnnotations(annotations, pageIndex, painter, shown, overlayPointFromView(QPointF(0, 0)));
+}
+
+void CanvasController::drawSheetAnnotations(int pageIndex, QPainter& painter, const QRectF& viewRect) const
+{
+    if (!m_pdfView || pageIndex < 0 || pageIndex >= m_pdfView->pageCount())
+        return;
+    QList<PdfObject> highlights;
+    for (const PdfObject& annotation : m_collection->foreignAnnotations(pageIndex)) {
+        if (MarkupCollection::blendsWithPageBeneath(annotation) && m_collection->shouldDisplay(annotation))
+            highlights.append(annotation);
+    }
+    if (highlights.isEmpty())
+        return;
+    const QRectF shown = m_pdfView->pageRectInView(pageIndex).intersected(viewRect);
+    painter.save();
+    painter.setCompositionMode(QPainter::CompositionMode_Multiply);
+    drawAnnotations(highlights, pageIndex, painter, shown, QPointF(0, 0));
+    painter.restore();
+}
+
+void CanvasController::drawAnnotations(const QList<PdfObject>& annotations, int pageIndex, QPainter& painter,
+                                       const QRectF& shown, const QPointF& offset) const
+{
     if (shown.isEmpty())
         return;
+    // The part of the page in view, in the rendered page's pixels at the view's scale.
+    const QRectF pageInView = m_pdfView->pageRectInView(pageIndex);
     const QRect clip = shown.translated(-pageInView.topLeft()).toAlignedRect();
     try {
         const QImage image = m_pdfView->document().page(pageIndex).renderAnnotations(
             annotations, m_pdfView->scaleFactor(), clip);
-        if (image.isNull())
-            return;
-        const QPointF at = overlayPointFromView(pageInView.topLeft() + QPointF(clip.topLeft()));
-        painter.drawImage(at, image);
+        if (!image.isNull())
+            painter.drawImage(pageInView.topLeft() + QPointF(clip.topLeft()) + offset, image);
     } catch (const PdfError&) {
     }
 }

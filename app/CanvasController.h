@@ -337,6 +337,9 @@ public:
     // Draws the other programs' annotations of a sheet that the canvas draws itself (all but
     // highlights, which the sheet view keeps drawing) into the overlay.
     void drawForeignAnnotations(int pageIndex, QPainter& painter) const;
+    // Draws the other programs' annotations that the sheet view keeps drawing (displayed
+    // highlights, multiplied with the page) into the sheet view, within the view rectangle.
+    void drawSheetAnnotations(int pageIndex, QPainter& painter, const QRectF& viewRect) const;
 
     // --- Pointer events (overlay coordinates) ------------------------------------------------
 
@@ -416,6 +419,10 @@ private:
     QPointF overlayPointFromView(const QPointF& point) const;
     PdfDocument viewDocument() const;
     bool isContinuous() const;
+    // Renders annotations of a page into painter, whose coordinates are the view's moved
+    // by offset, within the view rectangle shown.
+    void drawAnnotations(const QList<PdfObject>& annotations, int pageIndex, QPainter& painter, const QRectF& shown,
+                         const QPointF& offset) const;
 
     std::shared_ptr<MarkupCollection> m_collection;
     QPointer<DrawingView> m_pdfView;

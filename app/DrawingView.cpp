@@ -417,5 +417,8 @@ void DrawingView::paintEvent(QPaintEvent* event)
             continue;
         painter.fillRect(page, Qt::white);
         m_tiles->paintPage(painter, i, pageOrigin(i), m_scale, dpr, page);
+        // Other programs' highlights lie on the page beneath the markups.
+        if (m_canvas)
+            m_canvas->drawSheetAnnotations(i, painter, page);
     }
 }

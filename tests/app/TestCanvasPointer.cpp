@@ -378,6 +378,27 @@ private slots:
         }
         QVERIFY(inked > 0);
 
+        // The sheet view keeps drawing the highlight, multiplied with the page.
+        QImage sheet(pane.view->viewport()->size(), QImage::Format_ARGB32_Premultiplied);
+        sheet.fill(Qt::white);
+        {
+            QPainter painter(&sheet);
+            pane.canvas->drawSheetAnnotations(0, painter, QRectF(sheet.rect()));
+        }
+        int tinted = 0;
+        for (const PdfObject& annotation : foreign) {
+            if (annotation.name("Subtype") != QByteArray("Highlight"))
+                continue;
+            const QRectF rect = pane.view->pageToView(0).mapRect(*annotation.rect("Rect")).intersected(sheet.rect());
+            for (int y = int(rect.top()); y < int(rect.bottom()); ++y) {
+                for (int x = int(rect.left()); x < int(rect.right()); ++x) {
+                    if (sheet.pixel(x, y) != qRgb(255, 255, 255))
+                        ++tinted;
+                }
+            }
+        }
+        QVERIFY(tinted > 0);
+
         // The topmost annotation under a point is found, grown by the tolerance.
         const PdfObject last = drawn.last();
         const QRectF rect = *last.rect("Rect");
