@@ -146,6 +146,9 @@ private slots:
         QVERIFY(PageMetadataAnnotation::metadataFrom(after[8]));
         QVERIFY(WatermarkAnnotation::specFrom(after[9]));
         QCOMPARE(PageRect::fromQRectF(*after[5].rect("Rect")), a.renderBounds());
+        // A carrier takes over the object of the annotation it replaces: none is left behind.
+        QCOMPARE(after[5].objectNumber(), before[1]);
+        QVERIFY(after[5].get("AP").isNull());
         for (int i = 5; i < 10; ++i)
             QVERIFY(after[i].get("P").sameAs(doc.page(0).object()));
 
@@ -163,6 +166,23 @@ private slots:
         QVERIFY(!c.hidesAnnotations());
         QCOMPARE(c.foreignAnnotations(0).size(), 5);
         QVERIFY(c.foreignAnnotations(2).isEmpty());
+    }
+
+    // A damaged /Annots that lists one markup annotation twice still opens; the second
+    // entry becomes a carrier of its own, as a duplicate id would.
+    void annotationListedTwice()
+    {
+        PdfDocument source = PdfDocument::openBytes(blankPdf(1), "twice.pdf");
+        const Markup m = rectangle(0, 10, 10);
+        const PdfObject annot = storeMarkup(source.page(0), m);
+        source.page(0).object().get("Annots").append(annot);
+        PdfDocument doc = reopened(source);
+        QCOMPARE(doc.page(0).annotations().size(), 2);
+        MarkupCollection c(doc);
+        QCOMPARE(c.all(), QList<Markup>{m});
+        QCOMPARE(c.markupsInDrawOrder(0), (QList<Markup>{m, m}));
+        c.remove(m.id, "Delete markup");
+        QCOMPARE(c.markupsInDrawOrder(0).size(), 1);
     }
 
     void openingRealForeignAnnotations()
