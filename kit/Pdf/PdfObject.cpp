@@ -168,6 +168,16 @@ void PdfObject::remove(const char* key)
     write("Could not change a PDF dictionary", [&] { pdf_dict_dels(ctx(), m_obj, key); });
 }
 
+void PdfObject::removeAllKeys()
+{
+    if (!isDict())
+        return;
+    write("Could not change a PDF dictionary", [&] {
+        while (pdf_dict_len(ctx(), m_obj) > 0)
+            pdf_dict_del(ctx(), m_obj, pdf_dict_get_key(ctx(), m_obj, pdf_dict_len(ctx(), m_obj) - 1));
+    });
+}
+
 int PdfObject::size() const { return isArray() ? pdf_array_len(ctx(), m_obj) : 0; }
 
 PdfObject PdfObject::at(int index) const
@@ -210,6 +220,17 @@ void PdfObject::removeAt(int index)
 qsizetype PdfObject::stringLength() const
 {
     return isString() ? qsizetype(pdf_to_str_len(ctx(), m_obj)) : 0;
+}
+
+std::optional<QByteArray> PdfObject::toBytes() const
+{
+    if (!isString())
+        return std::nullopt;
+    size_t size = 0;
+    const char* data = nullptr;
+    if (!pdfguard::attempt(ctx(), [&] { data = pdf_to_string(ctx(), m_obj, &size); }) || !data)
+        return std::nullopt;
+    return QByteArray(data, qsizetype(size));
 }
 
 std::optional<QString> PdfObject::toTextString() const

@@ -59,6 +59,8 @@ public:
     void putString(const char* key, const QByteArray& bytes);
     void putRect(const char* key, const QRectF& rect);
     void remove(const char* key);
+    // Removes every key of a dictionary.
+    void removeAllKeys();
 
     // Array access.
     int size() const;
@@ -72,6 +74,8 @@ public:
     // Scalar values of this object itself.
     // The byte length of a string (0 for anything else), known without decoding it.
     qsizetype stringLength() const;
+    // The bytes of a string as stored, without any text decoding.
+    std::optional<QByteArray> toBytes() const;
     std::optional<QString> toTextString() const;
     std::optional<QByteArray> toName() const;
     std::optional<double> toNumber() const;

@@ -182,13 +182,28 @@ void PdfPage::insertAnnotation(int position, const PdfObject& annotation)
 bool PdfPage::removeAnnotation(const PdfObject& annotation)
 {
     PdfObject annots = annotsArray(m_object, false);
-    for (int i = annots.size() - 1; i >= 0; --i) {
-        if (annots.at(i).sameAs(annotation)) {
-            annots.removeAt(i);
-            return true;
+    // The same test as PdfObject::sameAs, on the raw entries: this runs once per markup
+    // when a drawing opens.
+    pdf_obj* array = annots.raw();
+    pdf_obj* target = annotation.raw();
+    int found = -1;
+    pdfguard::attempt(ctx(), [&] {
+        const bool targetIndirect = pdf_is_indirect(ctx(), target);
+        const int targetNumber = targetIndirect ? pdf_to_num(ctx(), target) : 0;
+        pdf_obj* resolvedTarget = pdf_resolve_indirect(ctx(), target);
+        for (int i = pdf_array_len(ctx(), array) - 1; i >= 0 && found < 0; --i) {
+            pdf_obj* entry = pdf_array_get(ctx(), array, i);
+            const bool same = targetIndirect && pdf_is_indirect(ctx(), entry)
+                ? pdf_to_num(ctx(), entry) == targetNumber
+                : pdf_resolve_indirect(ctx(), entry) == resolvedTarget;
+            if (same)
+                found = i;
         }
-    }
-    return false;
+    });
+    if (found < 0)
+        return false;
+    annots.removeAt(found);
+    return true;
 }
 
 PdfObject PdfPage::createAnnotation(const char* subtype, const QRectF& rect)

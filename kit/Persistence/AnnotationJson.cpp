@@ -7,6 +7,10 @@ std::optional<QByteArray> AnnotationJson::read(const PdfObject& annotation, cons
     const PdfObject value = annotation.get(key);
     if (!value.isString() || value.stringLength() > maximumLength)
         return std::nullopt;
+    // What this program writes: printable ASCII, the same bytes in every text encoding.
+    std::optional<QByteArray> bytes = value.toBytes();
+    if (bytes && isPlainAscii(*bytes))
+        return bytes;
     const std::optional<QString> text = value.toTextString();
     if (!text)
         return std::nullopt;
@@ -18,16 +22,19 @@ void AnnotationJson::write(PdfObject& annotation, const char* key, const QByteAr
     annotation.putString(key, escapedToAscii(json));
 }
 
+bool AnnotationJson::isPlainAscii(const QByteArray& json)
+{
+    for (const char c : json) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte >= 0x7f)
+            return false;
+    }
+    return true;
+}
+
 QByteArray AnnotationJson::escapedToAscii(const QByteArray& json)
 {
-    bool plain = true;
-    for (const char c : json) {
-        if (static_cast<unsigned char>(c) >= 0x7f) {
-            plain = false;
-            break;
-        }
-    }
-    if (plain)
+    if (isPlainAscii(json))
         return json;
 
     static const char hex[] = "0123456789abcdef";

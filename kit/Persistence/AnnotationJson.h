@@ -29,6 +29,8 @@ public:
     // character beyond the basic plane becomes a surrogate pair). Only valid for JSON, where
     // such characters can stand only inside strings.
     static QByteArray escapedToAscii(const QByteArray& json);
+    // Whether every byte is printable ASCII (0x20 to 0x7E): such text is stored unchanged.
+    static bool isPlainAscii(const QByteArray& json);
 
     AnnotationJson() = delete;
 };

@@ -1,7 +1,21 @@
 #include "KitAnnotation.h"
 
-KitAnnotation::KitAnnotation(const PdfDocument& document, const char* subtype, const QRectF& bounds)
-    : m_document(document), m_dictionary(document.addDictionary())
+namespace {
+
+PdfObject emptiedOrNew(const PdfDocument& document, const PdfObject& replacing)
+{
+    if (!replacing.isIndirect() || !replacing.isDict())
+        return document.addDictionary();
+    PdfObject dictionary = replacing;
+    dictionary.removeAllKeys();
+    return dictionary;
+}
+
+} // namespace
+
+KitAnnotation::KitAnnotation(const PdfDocument& document, const char* subtype, const QRectF& bounds,
+                             const PdfObject& replacing)
+    : m_document(document), m_dictionary(emptiedOrNew(document, replacing))
 {
     m_dictionary.putName("Type", "Annot");
     m_dictionary.putName("Subtype", subtype);

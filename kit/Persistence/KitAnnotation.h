@@ -42,7 +42,12 @@ public:
 
 protected:
     // A new dictionary in document: /Type /Annot, the subtype and /Rect; nothing else.
-    KitAnnotation(const PdfDocument& document, const char* subtype, const QRectF& bounds);
+    // Given an annotation read from the file (an indirect object) that this one replaces,
+    // its object is emptied and reused instead of adding a new one: nothing is left behind
+    // in the file, and opening a drawing of thousands of markups does not grow MuPDF's
+    // object table one entry at a time.
+    KitAnnotation(const PdfDocument& document, const char* subtype, const QRectF& bounds,
+                  const PdfObject& replacing = PdfObject());
 
     // A clear colour (an empty /C) and a border of width 0, for annotations that are not
     // meant to show as boxes.

@@ -10,9 +10,11 @@ MarkupAnnotation::MarkupAnnotation(const PdfDocument& document, const Markup& ma
     writeMarkupData(m_markup);
 }
 
-MarkupAnnotation::MarkupAnnotation(const PdfDocument& document, const Markup& markup)
-    : MarkupAnnotation(document, markup, markup.renderBounds().qRectF())
+MarkupAnnotation::MarkupAnnotation(const PdfDocument& document, Markup markup, const QByteArray& storedJson,
+                                   const PdfObject& replacing)
+    : MarkupCarrier(document, "Square", markup.renderBounds().qRectF(), replacing), m_markup(std::move(markup))
 {
+    writeMarkupData(m_markup, storedJson);
 }
 
 void MarkupAnnotation::setMarkup(const Markup& markup)

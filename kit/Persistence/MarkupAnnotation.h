@@ -13,9 +13,12 @@ class MarkupAnnotation : public MarkupCarrier
 {
 public:
     // A new annotation in document, on no page, rectangle bounds until the first write of
-    // the markup; the second form uses the markup's renderBounds.
+    // the markup; the second form uses the markup's renderBounds, and stores storedJson
+    // (the markup's JSON as read from a file) when given instead of encoding the markup, in
+    // the object of replacing when given (see KitAnnotation).
     MarkupAnnotation(const PdfDocument& document, const Markup& markup, const QRectF& bounds);
-    MarkupAnnotation(const PdfDocument& document, const Markup& markup);
+    MarkupAnnotation(const PdfDocument& document, Markup markup, const QByteArray& storedJson = QByteArray(),
+                     const PdfObject& replacing = PdfObject());
 
     Markup markup() const override { return m_markup; }
     // Stores the markup, rewrites "/MarkupData", then moves the rectangle to its renderBounds.

@@ -47,13 +47,18 @@ void MarkupCollection::rehydrate()
 
 void MarkupCollection::rehydrate(int pageIndex, PdfPage& page, const PdfObject& annotation)
 {
-    if (const std::optional<Markup> markup = MarkupCarrier::markupFrom(annotation)) {
-        // The stored pageIndex is kept as read, even when it names another page.
-        std::shared_ptr<MarkupCarrier> carrier = MarkupCarrier::makeAnnotation(*markup, m_document);
+    if (std::optional<MarkupCarrier::StoredMarkup> stored = MarkupCarrier::markupAndStoredJsonFrom(annotation)) {
+        // The stored pageIndex is kept as read, even when it names another page. The carrier
+        // takes over the annotation's object, unless an earlier entry already did (an
+        // annotation listed twice).
+        const PdfObject replacing = isKitAnnotation(annotation) ? PdfObject() : annotation;
+        const QUuid id = stored->markup.id;
+        std::shared_ptr<MarkupCarrier> carrier =
+            MarkupCarrier::makeAnnotation(std::move(stored->markup), m_document, stored->storedJson, replacing);
         page.removeAnnotation(annotation);
         carrier->addToPage(page);
         file(carrier);
-        m_annotationsByID.insert(markup->id, carrier);
+        m_annotationsByID.insert(id, carrier);
         return;
     }
     if (const std::optional<PageMetadata> metadata = PageMetadataAnnotation::metadataFrom(annotation)) {

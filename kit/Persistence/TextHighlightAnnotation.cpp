@@ -1,9 +1,10 @@
 #include "TextHighlightAnnotation.h"
 
-TextHighlightAnnotation::TextHighlightAnnotation(const PdfDocument& document, const Markup& markup)
-    : MarkupCarrier(document, "Highlight", markup.renderBounds().qRectF()), m_markup(markup)
+TextHighlightAnnotation::TextHighlightAnnotation(const PdfDocument& document, Markup markup,
+                                                 const QByteArray& storedJson, const PdfObject& replacing)
+    : MarkupCarrier(document, "Highlight", markup.renderBounds().qRectF(), replacing), m_markup(std::move(markup))
 {
-    sync();
+    sync(storedJson);
 }
 
 void TextHighlightAnnotation::setMarkup(const Markup& markup)
@@ -12,9 +13,9 @@ void TextHighlightAnnotation::setMarkup(const Markup& markup)
     sync();
 }
 
-void TextHighlightAnnotation::sync()
+void TextHighlightAnnotation::sync(const QByteArray& storedJson)
 {
-    writeMarkupData(m_markup);
+    writeMarkupData(m_markup, storedJson);
 
     const MarkupColor& color = m_markup.style.color;
     PdfObject rgb = m_document.newArray();

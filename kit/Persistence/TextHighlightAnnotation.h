@@ -11,7 +11,10 @@
 class TextHighlightAnnotation : public MarkupCarrier
 {
 public:
-    TextHighlightAnnotation(const PdfDocument& document, const Markup& markup);
+    // storedJson: the markup's JSON as read from a file, stored instead of encoding it again;
+    // replacing: the file's annotation whose object it takes over (see KitAnnotation).
+    TextHighlightAnnotation(const PdfDocument& document, Markup markup, const QByteArray& storedJson = QByteArray(),
+                            const PdfObject& replacing = PdfObject());
 
     Markup markup() const override { return m_markup; }
     void setMarkup(const Markup& markup) override;
@@ -20,7 +23,7 @@ public:
 
 private:
     // Writes "/MarkupData", the colour, the rectangle and the quadrilaterals, in that order.
-    void sync();
+    void sync(const QByteArray& storedJson = QByteArray());
 
     Markup m_markup;
     bool m_suppressesRendering = false;

@@ -146,6 +146,9 @@ private slots:
         QVERIFY(PageMetadataAnnotation::metadataFrom(after[8]));
         QVERIFY(WatermarkAnnotation::specFrom(after[9]));
         QCOMPARE(PageRect::fromQRectF(*after[5].rect("Rect")), a.renderBounds());
+        // A carrier takes over the object of the annotation it replaces: none is left behind.
+        QCOMPARE(after[5].objectNumber(), before[1]);
+        QVERIFY(after[5].get("AP").isNull());
         for (int i = 5; i < 10; ++i)
             QVERIFY(after[i].get("P").sameAs(doc.page(0).object()));
 
@@ -163,6 +166,67 @@ private slots:
         QVERIFY(!c.hidesAnnotations());
         QCOMPARE(c.foreignAnnotations(0).size(), 5);
         QVERIFY(c.foreignAnnotations(2).isEmpty());
+    }
+
+    // What a carrier holds after opening: the stored text itself when it is plain ASCII of
+    // the current format (unknown keys go at the next write), else the record re-encoded.
+    void storedJsonAfterOpening_data()
+    {
+        QTest::addColumn<QString>("form");
+        QTest::addColumn<bool>("kept");
+        QTest::newRow("current format, ASCII, unknown key") << "current" << true;
+        QTest::newRow("format 1") << "version1" << false;
+        QTest::newRow("UTF-16 string") << "utf16" << false;
+    }
+
+    void storedJsonAfterOpening()
+    {
+        QFETCH(QString, form);
+        QFETCH(bool, kept);
+        PdfDocument source = PdfDocument::openBytes(blankPdf(1), "stored.pdf");
+        Markup m = rectangle(0, 10, 10);
+        m.text = QStringLiteral("Stahlträger");
+        if (form == "version1")
+            m.schemaVersion = 1;
+        QByteArray json = m.encodedJSON();
+        PdfObject annot = source.page(0).createAnnotation("Square", QRectF(0, 0, 1, 1));
+        if (form == "utf16") {
+            annot.putTextString(MarkupCarrier::markupDataAnnotationKey, QString::fromUtf8(json));
+        } else {
+            json = AnnotationJson::escapedToAscii(json);
+            json.insert(1, "\"future\":[1,2],");
+            annot.putString(MarkupCarrier::markupDataAnnotationKey, json);
+        }
+        PdfDocument doc = reopened(source);
+        MarkupCollection c(doc);
+        m.schemaVersion = 2;
+        QCOMPARE(c.markup(m.id), m);
+        const PdfObject value = c.annotation(m.id)->dictionary().get(MarkupCarrier::markupDataAnnotationKey);
+        const QByteArray stored = *value.toBytes();
+        QCOMPARE(stored == json, kept);
+        QVERIFY(AnnotationJson::isPlainAscii(stored));
+        QCOMPARE(MarkupCarrier::markupFrom(c.annotation(m.id)->dictionary()), m);
+
+        c.stage(m);
+        QCOMPARE(*c.annotation(m.id)->dictionary().get(MarkupCarrier::markupDataAnnotationKey).toBytes(),
+                 AnnotationJson::escapedToAscii(m.encodedJSON()));
+    }
+
+    // A damaged /Annots that lists one markup annotation twice still opens; the second
+    // entry becomes a carrier of its own, as a duplicate id would.
+    void annotationListedTwice()
+    {
+        PdfDocument source = PdfDocument::openBytes(blankPdf(1), "twice.pdf");
+        const Markup m = rectangle(0, 10, 10);
+        const PdfObject annot = storeMarkup(source.page(0), m);
+        source.page(0).object().get("Annots").append(annot);
+        PdfDocument doc = reopened(source);
+        QCOMPARE(doc.page(0).annotations().size(), 2);
+        MarkupCollection c(doc);
+        QCOMPARE(c.all(), QList<Markup>{m});
+        QCOMPARE(c.markupsInDrawOrder(0), (QList<Markup>{m, m}));
+        c.remove(m.id, "Delete markup");
+        QCOMPARE(c.markupsInDrawOrder(0).size(), 1);
     }
 
     void openingRealForeignAnnotations()
