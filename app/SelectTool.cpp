@@ -1,0 +1,3 @@
+#include "SelectTool.h"
+
+void SelectTool::mouseDown(const PagePoint&, const PointerEvent&) {}

@@ -1,0 +1,3 @@
+#include "TextHighlightTool.h"
+
+void TextHighlightTool::mouseDown(const PagePoint&, const PointerEvent&) {}
