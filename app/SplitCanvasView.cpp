@@ -62,9 +62,6 @@ void SplitCanvasView::updateFromSplit()
                                                foreign.isNull() ? m_pdfDocument : foreign);
             m_splitView->addWidget(pane);
             pane->show();
-            // A pane shown again follows the drawing again.
-            if (auto* view = qobject_cast<DrawingView*>(pane->content()); view && view->canvas() == second)
-                second->attach(view, second->overlay());
             QTimer::singleShot(0, this, [this] { centreDivider(); });
         }
     } else if (m_splitView->count() == 2) {

@@ -92,6 +92,9 @@ void SplitController::openSplit(SplitOrientation orientation)
         adopt(m_ownSecondary.get(), SplitPane::secondary);
     }
     m_secondary = m_ownSecondary.get();
+    // A canvas stood down when its pane closed follows the drawing again.
+    if (DrawingView* view = m_secondary->pdfView())
+        m_secondary->attach(view, m_secondary->overlay());
     m_secondary->pendingInitialPageIndex = m_primary->currentPageIndex();
     m_isSplit = true;
 }
