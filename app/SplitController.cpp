@@ -122,11 +122,10 @@ void SplitController::openSplit(const ForeignPaneSource& source, std::optional<i
     m_foreignCanvas = std::move(canvas);
     m_secondary = m_foreignCanvas.get();
     if (source.window) {
-        m_foreignWindowObserver = connect(source.window.data(), &DocumentWindowView::windowWillClose, this,
-                                          [self] {
-                                              if (self)
-                                                  self->closeSplit();
-                                          });
+        m_foreignWindowObserver = connect(source.window.data(), &DocumentWindowView::windowWillClose, this, [self] {
+            if (self)
+                self->closeSplit();
+        });
     }
     m_isSplit = true;
 }

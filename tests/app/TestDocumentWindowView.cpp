@@ -145,8 +145,9 @@ private slots:
         QVERIFY(grip);
         const QPoint start = grip->rect().center();
         QTest::mousePress(grip, Qt::LeftButton, {}, start);
-        QMouseEvent move(QEvent::MouseMove, QPointF(start) + QPointF(dx, 0), grip->mapToGlobal(QPointF(start) + QPointF(dx, 0)),
-                         Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QMouseEvent move(QEvent::MouseMove, QPointF(start) + QPointF(dx, 0),
+                         grip->mapToGlobal(QPointF(start) + QPointF(dx, 0)), Qt::NoButton, Qt::LeftButton,
+                         Qt::NoModifier);
         QApplication::sendEvent(grip, &move);
         QTest::mouseRelease(grip, Qt::LeftButton, {}, start + QPoint(int(dx), 0));
         const QString key = sidebar ? SheetSidebar::widthKey : RightPanel::widthKey;

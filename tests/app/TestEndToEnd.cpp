@@ -18,7 +18,9 @@ namespace {
 
 ino_t inodeOf(const QString& path)
 {
-    struct stat info {};
+    struct stat info
+    {
+    };
     return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_ino : 0;
 }
 
@@ -86,17 +88,17 @@ class TestEndToEnd : public QObject
 private slots:
     void initTestCase()
     {
-        if (QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty()
-            || QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
+        if (QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty() ||
+            QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
             QSKIP("Xvfb and xdotool are needed to drive the program.");
         for (const char* folder : {"home", "data", "config", "runtime"})
             QDir(m_dir.path()).mkpath(QString::fromLatin1(folder));
         QFile::setPermissions(m_dir.filePath(QStringLiteral("runtime")),
                               QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        m_server.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"),
-                                                QStringLiteral("-screen"), QStringLiteral("0"),
-                                                QStringLiteral("1600x1000x24"), QStringLiteral("-nolisten"),
-                                                QStringLiteral("tcp")});
+        m_server.start(QStringLiteral("Xvfb"),
+                       {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+                        QStringLiteral("0"), QStringLiteral("1600x1000x24"), QStringLiteral("-nolisten"),
+                        QStringLiteral("tcp")});
         QVERIFY(m_server.waitForStarted());
         QElapsedTimer timer;
         timer.start();
@@ -133,7 +135,8 @@ private slots:
         // Nothing drawn; saved all the same, through a new file that took the old one's place.
         press(window, QStringLiteral("ctrl+s"));
         QTRY_VERIFY_WITH_TIMEOUT(inodeOf(drawing) != before, 10000);
-        QVERIFY(QDir(m_dir.path()).entryList({QStringLiteral(".ambrelith-save-*")}, QDir::Files | QDir::Hidden).isEmpty());
+        QVERIFY(
+            QDir(m_dir.path()).entryList({QStringLiteral(".ambrelith-save-*")}, QDir::Files | QDir::Hidden).isEmpty());
 
         press(window, QStringLiteral("ctrl+q"));
         QVERIFY(program.waitForFinished(15000));
