@@ -4,6 +4,7 @@
 #include "ToolController.h"
 #include "ToolKind.h"
 
+#include "DetailLibrary/DetailRecord.h"
 #include "MarkupModel/Markup.h"
 #include "MarkupModel/PagePoint.h"
 #include "MarkupModel/PageRect.h"
@@ -12,7 +13,6 @@
 #include "SnipClipboard.h"
 #include "TableEditing.h"
 #include "ToolLibrary/SavedTool.h"
-#include "DetailLibrary/DetailRecord.h"
 
 #include <QHash>
 #include <QList>

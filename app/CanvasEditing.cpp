@@ -135,7 +135,8 @@ void CanvasController::beginDimensionEdit(const ShapeDimension& dimension)
     if (!markup)
         return;
     emit willChange();
-    m_dimensionEditSession = DimensionEditSession{markup->id, int(markup->pageIndex), dimension, PagePoint(), std::nullopt};
+    m_dimensionEditSession =
+        DimensionEditSession{markup->id, int(markup->pageIndex), dimension, PagePoint(), std::nullopt};
     refreshChrome();
 }
 
@@ -172,7 +173,8 @@ void CanvasController::beginMoveCopy(MoveCopyMode mode)
     for (const Markup& markup : selected)
         ids.insert(markup.id);
     emit willChange();
-    m_moveCopySession = MoveCopySession{mode, ids, int(selected.first().pageIndex), std::nullopt, std::nullopt, std::nullopt};
+    m_moveCopySession =
+        MoveCopySession{mode, ids, int(selected.first().pageIndex), std::nullopt, std::nullopt, std::nullopt};
     refreshChrome();
     invalidateCanvasCursor();
 }

@@ -29,7 +29,9 @@ void MarkupOverlayView::layoutChrome()
     ++m_chromeLayouts;
 }
 
-void MarkupOverlayView::refreshCursor() {}
+void MarkupOverlayView::refreshCursor()
+{
+}
 
 void MarkupOverlayView::paintEvent(QPaintEvent*)
 {
