@@ -3,7 +3,7 @@
 #include "DrawingView.h"
 
 #include "AppSettings.h"
-#include "CanvasHooks.h"
+#include "CanvasController.h"
 #include "TileRenderer.h"
 
 #include "Pdf/PdfError.h"
@@ -63,12 +63,12 @@ DrawingView::~DrawingView()
     removeWheelMonitor();
 }
 
-CanvasHooks* DrawingView::canvas() const
+CanvasController* DrawingView::canvas() const
 {
     return m_canvas;
 }
 
-void DrawingView::setCanvas(CanvasHooks* canvas)
+void DrawingView::setCanvas(CanvasController* canvas)
 {
     m_canvas = canvas;
 }
@@ -80,16 +80,15 @@ int DrawingView::pendingTileCount() const
 
 // --- Document and layout -------------------------------------------------------------------
 
-void DrawingView::configure(const PdfDocument& document)
+void DrawingView::readPages()
 {
-    m_document = document;
     m_pages.clear();
-    const int count = document.pageCount();
+    const int count = m_document.isNull() ? 0 : m_document.pageCount();
     m_pages.reserve(count);
     for (int i = 0; i < count; ++i) {
         PageGeometry page;
         try {
-            const PdfPage p = document.page(i);
+            const PdfPage p = m_document.page(i);
             page.size = p.displaySize();
             page.userToDisplay = p.userToDisplay();
         } catch (const PdfError&) {
@@ -99,6 +98,23 @@ void DrawingView::configure(const PdfDocument& document)
             page.size = fallbackPageSize;
         m_pages.append(page);
     }
+}
+
+void DrawingView::reloadPages()
+{
+    readPages();
+    // Tiles and display lists are kept by page index: they are made afresh.
+    m_tiles->setDocument(m_document);
+    if (m_currentPage >= pageCount())
+        setCurrentPage(-1);
+    layoutDocument();
+    setScroll(m_scroll, PageTracking::keep);
+}
+
+void DrawingView::configure(const PdfDocument& document)
+{
+    m_document = document;
+    readPages();
     m_tiles->setDocument(document);
 
     const bool continuous = AppSettings::instance().pageDisplay() == AppSettings::PageDisplay::continuous;
@@ -401,5 +417,8 @@ void DrawingView::paintEvent(QPaintEvent* event)
             continue;
         painter.fillRect(page, Qt::white);
         m_tiles->paintPage(painter, i, pageOrigin(i), m_scale, dpr, page);
+        // Other programs' highlights lie on the page beneath the markups.
+        if (m_canvas)
+            m_canvas->drawSheetAnnotations(i, painter, page);
     }
 }

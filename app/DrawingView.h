@@ -10,7 +10,7 @@
 
 #include <optional>
 
-class CanvasHooks;
+class CanvasController;
 class TileRenderer;
 class QMouseEvent;
 class QWheelEvent;
@@ -52,8 +52,8 @@ public:
     ~DrawingView() override;
 
     // The pane's canvas controller, held non-owning; absent until the pane hosting sets it.
-    CanvasHooks* canvas() const;
-    void setCanvas(CanvasHooks* canvas);
+    CanvasController* canvas() const;
+    void setCanvas(CanvasController* canvas);
 
     bool userOwnsView() const { return m_userOwnsView; }
     bool isPanning() const { return m_isPanning; }
@@ -66,6 +66,10 @@ public:
 
     // Shows a document and fits its first sheet at the next layout.
     void configure(const PdfDocument& document);
+    // Reads the pages of the shown document again after pages were inserted, removed,
+    // moved or turned, keeping the scale; the current page index is kept when it still
+    // exists (it is -1 otherwise, for the caller to choose another).
+    void reloadPages();
     PdfDocument document() const { return m_document; }
     int pageCount() const { return int(m_pages.size()); }
 
@@ -168,6 +172,7 @@ private:
     // How a scroll treats the current page in continuous display.
     enum class PageTracking { keep, followMiddle };
 
+    void readPages();
     void layoutView();
     void layoutDocument();
     QSizeF contentSize() const;
@@ -191,7 +196,7 @@ private:
     void endPan();
     void panStep(const QMouseEvent* event);
 
-    QPointer<CanvasHooks> m_canvas;
+    QPointer<CanvasController> m_canvas;
     bool m_userOwnsView = false;
     bool m_wheelMonitor = false;
     bool m_isPanning = false;

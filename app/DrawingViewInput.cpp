@@ -2,7 +2,7 @@
 #include "DrawingView.h"
 
 #include "AppSettings.h"
-#include "CanvasHooks.h"
+#include "CanvasController.h"
 
 #include <QApplication>
 #include <QKeyEvent>

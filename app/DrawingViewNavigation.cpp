@@ -3,7 +3,7 @@
 #include "DrawingView.h"
 
 #include "AppSettings.h"
-#include "CanvasHooks.h"
+#include "CanvasController.h"
 
 #include <QScrollBar>
 #include <QStyle>
@@ -198,5 +198,5 @@ void DrawingView::applySnapshot(const ViewSnapshot& snapshot)
 void DrawingView::announceHistoryChange()
 {
     if (m_canvas)
-        m_canvas->announceWillChange();
+        m_canvas->notifyWillChange();
 }

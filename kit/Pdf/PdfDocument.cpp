@@ -17,6 +17,7 @@ struct PdfDocument::Impl
     QByteArray bytes; // keeps the memory of a document opened from bytes alive
     QString path;
     QString name;
+    bool divergedFromDisk = false;
 
     ~Impl() { pdf_drop_document(PdfContext::main().raw(), doc); }
 };
@@ -250,6 +251,14 @@ QByteArray PdfDocument::toBytes(const WriteOptions& options) const
     if (failed)
         throw PdfError(PdfError::Kind::Other, QStringLiteral("Could not write %1.").arg(displayName()));
     return result;
+}
+
+bool PdfDocument::hasDivergedFromDisk() const { return m_impl && m_impl->divergedFromDisk; }
+
+void PdfDocument::setDivergedFromDisk(bool diverged) const
+{
+    if (m_impl)
+        m_impl->divergedFromDisk = diverged;
 }
 
 pdf_document* PdfDocument::raw() const { return m_impl ? m_impl->doc : nullptr; }

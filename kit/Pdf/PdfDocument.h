@@ -60,6 +60,12 @@ public:
     void save(const QString& path, const WriteOptions& options) const;
     QByteArray toBytes(const WriteOptions& options) const;
 
+    // Whether the page structure (order, set or rotation of pages) was changed in memory
+    // since the document was read or last written, so that the file no longer shows the
+    // same pages. Kept with the document itself, shared by its copies; false when opened.
+    bool hasDivergedFromDisk() const;
+    void setDivergedFromDisk(bool diverged) const;
+
     bool operator==(const PdfDocument& other) const { return m_impl == other.m_impl; }
     bool operator!=(const PdfDocument& other) const { return m_impl != other.m_impl; }
 

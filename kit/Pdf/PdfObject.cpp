@@ -148,6 +148,14 @@ void PdfObject::putTextString(const char* key, const QString& value)
           [&] { pdf_dict_puts_drop(ctx(), m_obj, key, pdf_new_text_string(ctx(), s)); });
 }
 
+void PdfObject::putString(const char* key, const QByteArray& bytes)
+{
+    const char* data = bytes.constData();
+    const size_t size = size_t(bytes.size());
+    write("Could not change a PDF dictionary",
+          [&] { pdf_dict_puts_drop(ctx(), m_obj, key, pdf_new_string(ctx(), data, size)); });
+}
+
 void PdfObject::putRect(const char* key, const QRectF& r)
 {
     fz_rect fr = fz_make_rect(float(r.left()), float(r.top()), float(r.right()), float(r.bottom()));
@@ -161,6 +169,16 @@ void PdfObject::putRect(const char* key, const QRectF& r)
 void PdfObject::remove(const char* key)
 {
     write("Could not change a PDF dictionary", [&] { pdf_dict_dels(ctx(), m_obj, key); });
+}
+
+void PdfObject::removeAllKeys()
+{
+    if (!isDict())
+        return;
+    write("Could not change a PDF dictionary", [&] {
+        while (pdf_dict_len(ctx(), m_obj) > 0)
+            pdf_dict_del(ctx(), m_obj, pdf_dict_get_key(ctx(), m_obj, pdf_dict_len(ctx(), m_obj) - 1));
+    });
 }
 
 int PdfObject::size() const { return isArray() ? pdf_array_len(ctx(), m_obj) : 0; }
@@ -200,6 +218,22 @@ void PdfObject::removeAt(int index)
     if (index < 0 || index >= size())
         return;
     write("Could not change a PDF array", [&] { pdf_array_delete(ctx(), m_obj, index); });
+}
+
+qsizetype PdfObject::stringLength() const
+{
+    return isString() ? qsizetype(pdf_to_str_len(ctx(), m_obj)) : 0;
+}
+
+std::optional<QByteArray> PdfObject::toBytes() const
+{
+    if (!isString())
+        return std::nullopt;
+    size_t size = 0;
+    const char* data = nullptr;
+    if (!pdfguard::attempt(ctx(), [&] { data = pdf_to_string(ctx(), m_obj, &size); }) || !data)
+        return std::nullopt;
+    return QByteArray(data, qsizetype(size));
 }
 
 std::optional<QString> PdfObject::toTextString() const

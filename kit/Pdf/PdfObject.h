@@ -55,8 +55,12 @@ public:
     void putInt(const char* key, int value);
     void putBool(const char* key, bool value);
     void putTextString(const char* key, const QString& value);
+    // A string of exactly these bytes (no text encoding applied).
+    void putString(const char* key, const QByteArray& bytes);
     void putRect(const char* key, const QRectF& rect);
     void remove(const char* key);
+    // Removes every key of a dictionary.
+    void removeAllKeys();
 
     // Array access.
     int size() const;
@@ -68,6 +72,10 @@ public:
     void removeAt(int index);
 
     // Scalar values of this object itself.
+    // The byte length of a string (0 for anything else), known without decoding it.
+    qsizetype stringLength() const;
+    // The bytes of a string as stored, without any text decoding.
+    std::optional<QByteArray> toBytes() const;
     std::optional<QString> toTextString() const;
     std::optional<QByteArray> toName() const;
     std::optional<double> toNumber() const;

@@ -7,6 +7,7 @@
 #include <mupdf/pdf.h>
 
 #include <cmath>
+#include <vector>
 
 
 namespace {
@@ -181,13 +182,28 @@ void PdfPage::insertAnnotation(int position, const PdfObject& annotation)
 bool PdfPage::removeAnnotation(const PdfObject& annotation)
 {
     PdfObject annots = annotsArray(m_object, false);
-    for (int i = annots.size() - 1; i >= 0; --i) {
-        if (annots.at(i).sameAs(annotation)) {
-            annots.removeAt(i);
-            return true;
+    // The same test as PdfObject::sameAs, on the raw entries: this runs once per markup
+    // when a drawing opens.
+    pdf_obj* array = annots.raw();
+    pdf_obj* target = annotation.raw();
+    int found = -1;
+    pdfguard::attempt(ctx(), [&] {
+        const bool targetIndirect = pdf_is_indirect(ctx(), target);
+        const int targetNumber = targetIndirect ? pdf_to_num(ctx(), target) : 0;
+        pdf_obj* resolvedTarget = pdf_resolve_indirect(ctx(), target);
+        for (int i = pdf_array_len(ctx(), array) - 1; i >= 0 && found < 0; --i) {
+            pdf_obj* entry = pdf_array_get(ctx(), array, i);
+            const bool same = targetIndirect && pdf_is_indirect(ctx(), entry)
+                ? pdf_to_num(ctx(), entry) == targetNumber
+                : pdf_resolve_indirect(ctx(), entry) == resolvedTarget;
+            if (same)
+                found = i;
         }
-    }
-    return false;
+    });
+    if (found < 0)
+        return false;
+    annots.removeAt(found);
+    return true;
 }
 
 PdfObject PdfPage::createAnnotation(const char* subtype, const QRectF& rect)
@@ -216,6 +232,67 @@ QImage PdfPage::render(double scale, const QRect& clip) const
         pdf_run_page_contents(ctx(), page, dev, m, nullptr);
     });
     fz_drop_page(ctx(), &page->super);
+    return image;
+}
+
+QImage PdfPage::renderAnnotations(const QList<PdfObject>& annotations, double scale, const QRect& clip) const
+{
+    if (!(scale > 0) || !std::isfinite(scale) || annotations.isEmpty() || clip.isEmpty() || clip.width() > 32768
+        || clip.height() > 32768)
+        return {};
+    pdf_page* page = loadPage(document().raw(), index());
+    if (!page)
+        return {};
+    QImage image(clip.size(), QImage::Format_ARGB32_Premultiplied);
+    if (image.isNull()) {
+        fz_drop_page(ctx(), &page->super);
+        return {};
+    }
+    image.fill(Qt::transparent);
+    // The objects to draw, gathered before MuPDF runs: no C++ object lives inside fz_try.
+    std::vector<pdf_obj*> wanted;
+    wanted.reserve(annotations.size());
+    for (const PdfObject& annotation : annotations)
+        wanted.push_back(annotation.raw());
+    fz_context* c = ctx();
+    unsigned char* samples = image.bits();
+    const fz_irect box = {clip.left(), clip.top(), clip.left() + clip.width(), clip.top() + clip.height()};
+    const fz_matrix ctm = fz_scale(float(scale), float(scale));
+    pdf_obj** first = wanted.data();
+    const size_t count = wanted.size();
+    fz_pixmap* pix = nullptr;
+    fz_device* dev = nullptr;
+    fz_var(pix);
+    fz_var(dev);
+    volatile bool failed = false;
+    fz_try(c)
+    {
+        pix = fz_new_pixmap_with_bbox_and_data(c, fz_device_bgr(c), box, nullptr, 1, samples);
+        dev = fz_new_draw_device(c, fz_identity, pix);
+        // In the page's order, so that later annotations lie on top.
+        for (pdf_annot* annot = pdf_first_annot(c, page); annot; annot = pdf_next_annot(c, annot)) {
+            pdf_obj* obj = pdf_annot_obj(c, annot);
+            for (size_t i = 0; i < count; ++i) {
+                if (pdf_resolve_indirect(c, obj) == pdf_resolve_indirect(c, first[i])) {
+                    pdf_run_annot(c, annot, dev, ctm, nullptr);
+                    break;
+                }
+            }
+        }
+        fz_close_device(c, dev);
+    }
+    fz_always(c)
+    {
+        fz_drop_device(c, dev);
+        fz_drop_pixmap(c, pix);
+    }
+    fz_catch(c)
+    {
+        failed = true;
+    }
+    fz_drop_page(c, &page->super);
+    if (failed)
+        return {};
     return image;
 }
 

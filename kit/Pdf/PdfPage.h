@@ -66,6 +66,10 @@ public:
     QImage render(double scale) const;
     // Renders only clip (pixel rectangle of the whole page image at that scale).
     QImage render(double scale, const QRect& clip) const;
+    // Draws the given annotations of this page (their appearance streams, as a PDF reader
+    // shows them) into a transparent image of the pixel rectangle clip of the rendered page
+    // at scale, like render(). Annotations not on this page are skipped; null on failure.
+    QImage renderAnnotations(const QList<PdfObject>& annotations, double scale, const QRect& clip) const;
 
     // A display list of the page's content, to render on worker threads.
     PdfDisplayList displayList() const;

@@ -1,4 +1,4 @@
-#include "CanvasHooks.h"
+#include "CanvasController.h"
 #include "DrawingView.h"
 #include "TestPdfs.h"
 #include "TestSettingsStore.h"
@@ -254,9 +254,9 @@ private slots:
     void historyChangesAreAnnounced()
     {
         DrawingView& view = makeView(sixSheets());
-        CanvasHooks canvas;
+        CanvasController canvas(std::make_shared<MarkupCollection>(view.document()));
         view.setCanvas(&canvas);
-        QSignalSpy spy(&canvas, &CanvasHooks::willChange);
+        QSignalSpy spy(&canvas, &CanvasController::willChange);
         view.goToSheet(1);
         view.previousView();
         view.nextView();

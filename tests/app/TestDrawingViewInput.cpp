@@ -1,4 +1,4 @@
-#include "CanvasHooks.h"
+#include "CanvasController.h"
 #include "DrawingView.h"
 #include "TestPdfs.h"
 #include "TestSettingsStore.h"
@@ -21,23 +21,16 @@ bool near(const QPointF& a, const QPointF& b, double tolerance)
     return std::hypot(a.x() - b.x(), a.y() - b.y()) <= tolerance;
 }
 
-// A canvas that records the keys offered to it and consumes the ones it is told to.
-class RecordingCanvas : public CanvasHooks
+// The pane's canvas controller over the view's drawing, counting its focus claims.
+struct Canvas
 {
-public:
-    QList<int> offered;
-    QList<int> consumes;
+    CanvasController controller;
     int focusClaims = 0;
 
-    RecordingCanvas()
+    explicit Canvas(DrawingView& view) : controller(std::make_shared<MarkupCollection>(view.document()))
     {
-        onFocusClaim = [this] { ++focusClaims; };
-    }
-
-    bool handleKey(QKeyEvent* event) override
-    {
-        offered.append(event->key());
-        return consumes.contains(event->key());
+        controller.onFocusClaim = [this] { ++focusClaims; };
+        view.setCanvas(&controller);
     }
 };
 
@@ -79,9 +72,10 @@ class TestDrawingViewInput : public QObject
         return event.isAccepted();
     }
 
-    static void key(QWidget* target, QEvent::Type type, int key, bool autoRepeat = false)
+    static void key(QWidget* target, QEvent::Type type, int key, bool autoRepeat = false,
+                    const QString& text = QString())
     {
-        QKeyEvent event(type, key, Qt::NoModifier, QString(), autoRepeat);
+        QKeyEvent event(type, key, Qt::NoModifier, text, autoRepeat);
         QApplication::sendEvent(target, &event);
     }
 
@@ -223,8 +217,7 @@ private slots:
     void middleButtonPansAndDoubleClickFits()
     {
         DrawingView& view = makeView();
-        RecordingCanvas canvas;
-        view.setCanvas(&canvas);
+        Canvas canvas(view);
         view.setScaleFactor(3);
         const QPointF sheetPoint = view.convertToPage(QPointF(200, 200), 0);
         mouse(view.viewport(), QEvent::MouseButtonPress, Qt::MiddleButton, QPointF(200, 200));
@@ -250,8 +243,7 @@ private slots:
     void spaceArmsTheHandAndIgnoresAutoRepeat()
     {
         DrawingView& view = makeView();
-        RecordingCanvas canvas;
-        view.setCanvas(&canvas);
+        Canvas canvas(view);
         view.setScaleFactor(3);
         key(&view, QEvent::KeyPress, Qt::Key_Space);
         QVERIFY(view.spaceIsDown());
@@ -262,7 +254,7 @@ private slots:
             key(&view, QEvent::KeyPress, Qt::Key_Space, true);
             QVERIFY(view.spaceIsDown());
         }
-        QVERIFY(!canvas.offered.contains(Qt::Key_Space));
+        QCOMPARE(canvas.controller.activeToolKind(), ToolKind::select);
 
         mouse(view.viewport(), QEvent::MouseButtonPress, Qt::LeftButton, QPointF(200, 200));
         QVERIFY(view.isPanning());
@@ -280,13 +272,16 @@ private slots:
     void escapeConsumedByTheCanvasKeepsThePan()
     {
         DrawingView& view = makeView();
-        RecordingCanvas canvas;
-        canvas.consumes = {Qt::Key_Escape};
-        view.setCanvas(&canvas);
+        Canvas canvas(view);
+        canvas.controller.setActiveToolKind(ToolKind::rectangle);
         mouse(view.viewport(), QEvent::MouseButtonPress, Qt::MiddleButton, QPointF(200, 200));
+        // The canvas takes this Escape (it goes back to the select tool); the pan goes on.
         key(&view, QEvent::KeyPress, Qt::Key_Escape);
-        QCOMPARE(canvas.offered, QList<int>{Qt::Key_Escape});
+        QCOMPARE(canvas.controller.activeToolKind(), ToolKind::select);
         QVERIFY(view.isPanning());
+        // With nothing left to unwind, Escape reaches the view and ends the pan.
+        key(&view, QEvent::KeyPress, Qt::Key_Escape);
+        QVERIFY(!view.isPanning());
     }
 
     void pageKeysTurnSheets_data()
@@ -308,22 +303,21 @@ private slots:
         QFETCH(int, key);
         QFETCH(int, expected);
         DrawingView& view = makeView();
-        RecordingCanvas canvas;
-        view.setCanvas(&canvas);
+        Canvas canvas(view);
         view.goToPage(start);
         TestDrawingViewInput::key(&view, QEvent::KeyPress, key);
         QCOMPARE(view.currentPageIndex(), expected);
-        QCOMPARE(canvas.offered, QList<int>{key});
     }
 
     void keysConsumedByTheCanvasGoNoFurther()
     {
         DrawingView& view = makeView();
-        RecordingCanvas canvas;
-        canvas.consumes = {Qt::Key_PageDown};
-        view.setCanvas(&canvas);
+        Canvas canvas(view);
+        // A tool letter is the canvas's; the page keys are the view's.
+        key(&view, QEvent::KeyPress, Qt::Key_R, false, QStringLiteral("r"));
+        QCOMPARE(canvas.controller.activeToolKind(), ToolKind::rectangle);
         key(&view, QEvent::KeyPress, Qt::Key_PageDown);
-        QCOMPARE(view.currentPageIndex(), 0);
+        QCOMPARE(view.currentPageIndex(), 1);
     }
 
     void zoomCommandsScaleAboutTheMiddle()
@@ -343,8 +337,7 @@ private slots:
     void focusIsClaimedForThePane()
     {
         DrawingView& view = makeView();
-        RecordingCanvas canvas;
-        view.setCanvas(&canvas);
+        Canvas canvas(view);
         QWidget other;
         other.setFocusPolicy(Qt::StrongFocus);
         other.show();

@@ -1,0 +1,484 @@
+#pragma once
+
+#include "PointerEvent.h"
+#include "ToolController.h"
+#include "ToolKind.h"
+
+#include "DetailLibrary/DetailRecord.h"
+#include "MarkupModel/Markup.h"
+#include "MarkupModel/PagePoint.h"
+#include "MarkupModel/PageRect.h"
+#include "Measurement/PageCalibration.h"
+#include "Persistence/MarkupCollection.h"
+#include "SnipClipboard.h"
+#include "TableEditing.h"
+#include "ToolLibrary/SavedTool.h"
+
+#include <QHash>
+#include <QList>
+#include <QMap>
+#include <QObject>
+#include <QPointF>
+#include <QPointer>
+#include <QRectF>
+#include <QSet>
+#include <QTransform>
+#include <QUuid>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <variant>
+
+class CalibrateLineTool;
+class CalibrationSession;
+class CollectionChangeFeed;
+class DrawingView;
+class FormatPainterTool;
+class MarkupOverlayView;
+class MoveCopyTool;
+class OverlayAlignTool;
+class OverlayRegionTool;
+class OverlaySession;
+class PdfDocument;
+class ProfilePickerSession;
+class QKeyEvent;
+class QPainter;
+class SearchSession;
+class SelectTool;
+class SnipAlignSession;
+class SnipAlignTool;
+class SnipCropTool;
+class StampTool;
+class TextEditingSession;
+class UndoHistory;
+class WatermarkSession;
+
+// The controller of one canvas pane: the pane's drawing view with its overlay, showing one
+// drawing. It holds the drawing's live model, its views non-owning, the selection, the
+// picked tool kind and the tool objects, and every session that can run on the pane. The
+// views, bars and panels observe it: willChange() is sent before each change of the state
+// they show and after every change of the drawing.
+//
+// Its definitions are spread over source files named for their concern:
+// CanvasController.cpp (state, construction, selection), CanvasTools.cpp (the active tool),
+// CanvasSessions.cpp (ending sessions, chrome), CanvasChanges.cpp (change propagation),
+// CanvasInstances.cpp (instance copies), CanvasCoordinates.cpp (pages and coordinates),
+// CanvasAnnotations.cpp (other programs' annotations and links), CanvasPointer.cpp
+// (pointer routing), CanvasSnapping.cpp, CanvasKeys.cpp (keys) and CanvasEditing.cpp (the
+// editing operations tools and menus call). Main thread only.
+class CanvasController : public QObject
+{
+    Q_OBJECT
+
+public:
+    // --- Records of the canvas's own sessions -----------------------------------------
+
+    // A one-off look for the next drawings of one tool kind.
+    struct TransientStyle
+    {
+        ToolKind tool = ToolKind::select;
+        MarkupStyle style;
+        std::optional<double> fontSize;
+        std::optional<MeasurementInfo> measurement;
+        bool operator==(const TransientStyle&) const = default;
+    };
+    // Settings of a group being edited that has no members yet.
+    struct EmptyGroupSeed
+    {
+        QString name;
+        std::optional<double> scale;
+        bool framed = false;
+        bool operator==(const EmptyGroupSeed&) const = default;
+    };
+    struct FormatPainterSession
+    {
+        QUuid sourceID;
+        MarkupStyle style;
+        std::optional<double> fontSize;
+        bool operator==(const FormatPainterSession&) const = default;
+    };
+    // Which dimension of a shape: a segment by index, the box's width or height, or a
+    // circle's diameter.
+    struct ShapeDimension
+    {
+        enum class Kind { segment, boxWidth, boxHeight, circleDiameter };
+        Kind kind = Kind::segment;
+        int segment = 0;
+        bool operator==(const ShapeDimension&) const = default;
+    };
+    struct DimensionEditSession
+    {
+        QUuid markupID;
+        int pageIndex = 0;
+        ShapeDimension dimension;
+        PagePoint anchor;
+        std::optional<QString> draft;
+        bool operator==(const DimensionEditSession&) const = default;
+    };
+    struct DimensionEntrySession
+    {
+        int pageIndex = 0;
+        std::optional<QString> draft;
+        bool operator==(const DimensionEntrySession&) const = default;
+    };
+    struct HandleAimSession
+    {
+        QUuid markupID;
+        int pageIndex = 0;
+        int handleID = 0;
+        PagePoint anchor;
+        std::optional<QString> distanceDraft;
+        bool operator==(const HandleAimSession&) const = default;
+    };
+    enum class MoveCopyMode { move, copy, copyInstance, rotate, scale };
+    struct MoveCopySession
+    {
+        MoveCopyMode mode = MoveCopyMode::move;
+        QSet<QUuid> ids;
+        int pageIndex = 0;
+        std::optional<PagePoint> basePoint;
+        std::optional<PagePoint> referencePoint;
+        std::optional<QString> distanceDraft;
+        bool operator==(const MoveCopySession&) const = default;
+    };
+    struct SnipCaptureOffer
+    {
+        SnipClipboard::Entry entry;
+        QPointF overlayPoint;
+        int pageIndex = 0;
+        bool operator==(const SnipCaptureOffer&) const = default;
+    };
+    struct DimensionLabel
+    {
+        ShapeDimension dimension;
+        double mm = 0;
+        QString text;
+        QPointF center;
+        bool operator==(const DimensionLabel&) const = default;
+    };
+    struct DimensionLabelHit
+    {
+        ShapeDimension dimension;
+        QRectF rect; // overlay coordinates
+        bool operator==(const DimensionLabelHit&) const = default;
+    };
+    struct RotationDrag
+    {
+        int pageIndex = 0;
+        PagePoint pivot;
+        PagePoint cursor;
+        double degrees = 0;
+        bool operator==(const RotationDrag&) const = default;
+    };
+    // How a typed circle value is read; stored under the case name.
+    enum class CircleEntryMode { diameter, radius, size };
+
+    // --- Hooks to the application, installed before launch --------------------------------
+
+    // Each may be empty; a caller then does nothing.
+    static std::function<void(const QString& sheetSizeName, bool portrait)> presentNewDocument;
+    static std::function<CanvasController*()> activeCanvas;
+    static std::function<void()> showRecentDrawings;
+    static std::function<void(const PdfDocument& document, const QString& name)> presentExtractedDocument;
+
+    // --- Construction and views ----------------------------------------------------------------
+
+    explicit CanvasController(std::shared_ptr<MarkupCollection> collection, QObject* parent = nullptr);
+    ~CanvasController() override;
+
+    MarkupCollection& collection() const { return *m_collection; }
+    const std::shared_ptr<MarkupCollection>& sharedCollection() const { return m_collection; }
+    UndoHistory* undoHistory() const { return m_undoHistory.get(); }
+
+    DrawingView* pdfView() const;
+    MarkupOverlayView* overlay() const;
+    // Binds the controller to its pane's views, has the collection hide the annotations the
+    // canvas draws itself, and subscribes (once) to the collection's changes.
+    void attach(DrawingView* pdfView, MarkupOverlayView* overlay);
+    // Ends the subscription to the collection's changes; the controller then no longer
+    // follows the drawing. Done by standDownForPaneClose() and on destruction.
+    void unsubscribeFromCollection();
+    bool hasWiredCollection() const { return m_hasWiredCollection; }
+    // The rectangles of the sheet view to redraw for changed regions: those on pages on
+    // screen, in view coordinates, grown by 6 points on every side.
+    QList<QRectF> sheetRectsToRedisplay(const QList<MarkupCollection::ChangedRegion>& regions) const;
+    // How many instance synchronisations have run (for tests).
+    int instanceSyncCount() const { return m_instanceSyncCount; }
+    int pagesGeneration() const { return m_pagesGeneration; }
+
+    bool isFocusedPane() const { return m_isFocusedPane; }
+    void setFocusedPane(bool focused) { m_isFocusedPane = focused; }
+    // Called by the pane's views when the user works in the pane; may be empty.
+    std::function<void()> onFocusClaim;
+    std::optional<int> pendingInitialPageIndex;
+
+    // Tells the observers that state they show is about to change.
+    void notifyWillChange() { emit willChange(); }
+
+    // --- Selection -----------------------------------------------------------------------
+
+    const QSet<QUuid>& selectedIDs() const { return m_selectedIDs; }
+    void select(const QSet<QUuid>& ids);
+
+    // --- Tools ----------------------------------------------------------------------------
+
+    ToolKind activeToolKind() const { return m_activeToolKind; }
+    void setActiveToolKind(ToolKind kind);
+    // The tool that receives the pane's events now: a running session's tool first, then
+    // an armed stamp, then the tool of the picked kind (made on first use).
+    ToolController* activeTool();
+    // The tool object of a kind, made on first use.
+    ToolController* tool(ToolKind kind);
+    // The tool object of a kind when it has been made.
+    ToolController* existingTool(ToolKind kind) const;
+    // Puts another tool object in place of a kind's (the earlier one is cancelled and
+    // dropped): for tools made outside the canvas, as tests do.
+    void replaceTool(ToolKind kind, std::unique_ptr<ToolController> tool);
+    StampTool* stampController();
+    CalibrateLineTool* calibrateLineTool();
+    SnipCropTool* snipCropController();
+    SnipAlignTool* snipAlignController();
+    OverlayAlignTool* overlayAlignTool();
+    OverlayRegionTool* overlayRegionTool();
+    MoveCopyTool* moveCopyController();
+    FormatPainterTool* formatPainterController();
+
+    const std::optional<SavedTool>& armedStamp() const { return m_armedStamp; }
+    const std::optional<TransientStyle>& transientStyle() const { return m_transientStyle; }
+    void setTransientStyle(const std::optional<TransientStyle>& style);
+    std::optional<QUuid> adHocStampID() const { return m_adHocStampID; }
+    const std::optional<DetailRecord>& armedDetail() const { return m_armedDetail; }
+
+    // --- Sessions (plain reads) ----------------------------------------------------------
+
+    TextEditingSession* textSession() const { return m_textSession.get(); }
+    const std::optional<TableSelection>& tableSelection() const { return m_tableSelection; }
+    void setTableSelection(const std::optional<TableSelection>& selection);
+    CalibrationSession* calibrationSession() const { return m_calibrationSession.get(); }
+    OverlaySession* overlaySession() const { return m_overlaySession.get(); }
+    SearchSession* searchSession() const { return m_searchSession.get(); }
+    WatermarkSession* watermarkSession() const { return m_watermarkSession.get(); }
+    SnipAlignSession* snipAlignSession() const { return m_snipAlignSession.get(); }
+    ProfilePickerSession* profilePickerSession() const { return m_profilePickerSession.get(); }
+    std::optional<QUuid> croppingSnipID() const { return m_croppingSnipID; }
+    const std::optional<MoveCopySession>& moveCopySession() const { return m_moveCopySession; }
+    const std::optional<HandleAimSession>& handleAimSession() const { return m_handleAimSession; }
+    const std::optional<DimensionEntrySession>& dimensionEntrySession() const { return m_dimensionEntrySession; }
+    const std::optional<DimensionEditSession>& dimensionEditSession() const { return m_dimensionEditSession; }
+    const std::optional<FormatPainterSession>& formatPainter() const { return m_formatPainter; }
+    const std::optional<SnipCaptureOffer>& snipCaptureOffer() const { return m_snipCaptureOffer; }
+    std::optional<QUuid> editingGroupID() const { return m_editingGroupID; }
+    CircleEntryMode circleEntryMode() const { return m_circleEntryMode; }
+    bool moveCopyFieldNeedsFocus() const { return m_moveCopyFieldNeedsFocus; }
+    bool moveCopyFieldSelectsAll() const { return m_moveCopyFieldSelectsAll; }
+    void consumeMoveCopyFieldFocus() { m_moveCopyFieldNeedsFocus = false; }
+    const QSet<QUuid>& suppressedMarkupIDs() const { return m_suppressedMarkupIDs; }
+    std::optional<PagePoint> currentSnapTarget() const { return m_currentSnapTarget; }
+    const QList<DimensionLabelHit>& dimensionLabelHitRects() const { return m_dimensionLabelHitRects; }
+    void setDimensionLabelHitRects(const QList<DimensionLabelHit>& rects) { m_dimensionLabelHitRects = rects; }
+    std::optional<QString> pendingProfileDesignation() const { return m_pendingProfileDesignation; }
+    void setPendingProfileDesignation(const std::optional<QString>& designation)
+    {
+        m_pendingProfileDesignation = designation;
+    }
+
+    // --- Ending sessions and the chrome ---------------------------------------------------
+
+    // Brings the overlay drawing, the floating bars and the typed entry in line with the
+    // controller's state.
+    void refreshChrome();
+    // Makes the pointer's cursor follow a change of tool or session at once.
+    void invalidateCanvasCursor();
+    // Each does nothing when its session is not open.
+    void endCalibration();
+    void endSnipCrop();
+    void endSnipAlign();
+    void endMoveCopy();
+    void endFormatPainter();
+    void endDimensionEdit();
+    void endEditingGroup();
+    void endOverlay();
+    void endHandleAim();
+    void endSearch();
+    void endWatermark();
+    void disarmStamp();
+    // Quiets the controller before its pane closes or shows another drawing.
+    void standDownForPaneClose();
+    // Stores a calibration for the calibration session's sheet and rescales its measurements.
+    void applyCalibration(const PageCalibration& calibration);
+
+    // --- Pages and coordinates ------------------------------------------------------------
+
+    // The sheet the pane works on: the view's current page, or in continuous display the
+    // page last under the pointer. Absent (nullopt) without a view or page.
+    std::optional<int> currentPageIndex() const;
+    std::optional<int> displayedPageIndex() const;
+    void notePointerPage(const QPointF& overlayPoint, bool fromMove);
+    QList<int> pagesOnScreen() const;
+    bool showsSheet(int pageIndex) const;
+    std::optional<QPointF> overlayPoint(const PagePoint& point, std::optional<int> pageIndex) const;
+    std::optional<QRectF> overlayRect(const PageRect& rect, int pageIndex) const;
+    QTransform pageToOverlayTransform(int pageIndex) const;
+    // Overlay coordinates to page space of the current sheet; absent without views or sheet.
+    std::optional<PagePoint> pagePoint(const QPointF& overlayPoint) const;
+    // Draws a markup that is not (or not yet) stored over its page.
+    void drawGhost(const Markup& markup, QPainter& painter) const;
+    // A distance in view points as page points at the current zoom.
+    double pageDistance(double viewPoints) const;
+
+    // --- Other programs' annotations and links ----------------------------------------------
+
+    std::optional<PdfObject> foreignAnnotation(const PagePoint& point) const;
+    std::optional<PdfObject> linkAnnotation(const PagePoint& point) const;
+    void convertForeignAnnotation(const PdfObject& annotation);
+    bool followLink(const PdfObject& annotation);
+    // Draws the other programs' annotations of a sheet that the canvas draws itself (all but
+    // highlights, which the sheet view keeps drawing) into the overlay.
+    void drawForeignAnnotations(int pageIndex, QPainter& painter) const;
+    // Draws the other programs' annotations that the sheet view keeps drawing (displayed
+    // highlights, multiplied with the page) into the sheet view, within the view rectangle.
+    void drawSheetAnnotations(int pageIndex, QPainter& painter, const QRectF& viewRect) const;
+
+    // --- Pointer events (overlay coordinates) ------------------------------------------------
+
+    void mouseDown(const QPointF& point, const PointerEvent& event);
+    void mouseDragged(const QPointF& point, const PointerEvent& event);
+    void mouseUp(const QPointF& point, const PointerEvent& event);
+    void mouseMoved(const QPointF& point, const PointerEvent& event);
+    void rightMouseDown(const QPointF& point, const PointerEvent& event);
+    std::optional<PagePoint> rotationHandlePoint(const QList<Markup>& markups) const;
+    bool isOnRotationGrab(const QPointF& overlayPoint) const;
+    bool propertiesBarPrefersBelow() const;
+
+    // --- Snapping --------------------------------------------------------------------------
+
+    // The point to give the tool, and the snap target it came from.
+    PagePoint applyingSnap(const PagePoint& point, const PointerEvent& event);
+
+    // --- Keys -------------------------------------------------------------------------------
+
+    // True when the canvas consumed the key; otherwise it goes on to the sheet view.
+    bool handleKey(const QKeyEvent* event);
+
+    // --- Editing operations used here ---------------------------------------------------------
+
+    std::optional<Markup> selectedMarkup() const;
+    QList<Markup> selectedMarkupsOnCurrentSheet() const;
+    void suppressMarkups(const QSet<QUuid>& ids);
+    void redisplayCurrentSheet();
+    void deleteSelection();
+    void dismissSnipCaptureOffer();
+    void showSnipCaptureOffer(const SnipCaptureOffer& offer);
+    SelectTool* selectController() const;
+    std::optional<PageCalibration> currentCalibration() const;
+    std::optional<PageCalibration> workingCalibration() const;
+    std::optional<PageCalibration> effectiveCalibration(const PagePoint& point, int pageIndex) const;
+    void openDimensionEntry(const std::optional<QString>& draft);
+    void beginDimensionEdit(const ShapeDimension& dimension);
+    void armStamp(const SavedTool& tool);
+    void applyStyle(const SavedTool& tool);
+    void beginMoveCopy(MoveCopyMode mode);
+    void setMoveCopyBasePoint(const PagePoint& point);
+    void beginTextSession(std::unique_ptr<TextEditingSession> session);
+    void endTextSession();
+    void beginCalibration(bool prompted, int purpose);
+    void beginOverlay();
+    void beginWatermark(int scope, const QString& customRange);
+    void beginSearch();
+    void beginProfilePicker(const QString& family);
+    void endProfilePicker();
+    void armProfileStamp(const QString& designation);
+    void beginSnipCrop(const QUuid& snipID);
+    void beginSnipAlign(const QUuid& snipID);
+    void beginEditingGroup(const QUuid& groupID);
+    void beginHandleAim(const HandleAimSession& session);
+    void beginFormatPainter(const FormatPainterSession& session);
+
+signals:
+    void willChange();
+
+private:
+    std::unique_ptr<ToolController> makeTool(ToolKind kind);
+    void changeActiveToolKind(ToolKind previous);
+    void giveFocusBack();
+
+    // Change propagation.
+    void invalidate(const QList<MarkupCollection::ChangedRegion>& regions);
+    void pagesDidChange();
+    void scheduleInstanceSync();
+    void fireInstanceSync();
+    void syncLegends(const QSet<int>& pages);
+    void syncGroupFrames(const QSet<int>& pages);
+    void syncInstances();
+    int pageRotation(int pageIndex) const;
+
+    // Overlay and sheet-view (viewport) coordinates; the overlay lies exactly over the view.
+    QPointF viewPointFromOverlay(const QPointF& point) const;
+    QPointF overlayPointFromView(const QPointF& point) const;
+    PdfDocument viewDocument() const;
+    bool isContinuous() const;
+    // Renders annotations of a page into painter, whose coordinates are the view's moved
+    // by offset, within the view rectangle shown.
+    void drawAnnotations(const QList<PdfObject>& annotations, int pageIndex, QPainter& painter, const QRectF& shown,
+                         const QPointF& offset) const;
+
+    std::shared_ptr<MarkupCollection> m_collection;
+    QPointer<DrawingView> m_pdfView;
+    QPointer<MarkupOverlayView> m_overlay;
+    ToolKind m_activeToolKind = ToolKind::select;
+    std::optional<SavedTool> m_armedStamp;
+    std::optional<TransientStyle> m_transientStyle;
+    QSet<QUuid> m_selectedIDs;
+    std::unique_ptr<TextEditingSession> m_textSession;
+    std::optional<TableSelection> m_tableSelection;
+    std::map<ToolKind, std::unique_ptr<ToolController>> m_tools;
+    std::unique_ptr<StampTool> m_stampController;
+    std::unique_ptr<CalibrateLineTool> m_calibrateLineTool;
+    std::unique_ptr<SnipCropTool> m_snipCropController;
+    std::unique_ptr<SnipAlignTool> m_snipAlignController;
+    std::unique_ptr<OverlayAlignTool> m_overlayAlignTool;
+    std::unique_ptr<OverlayRegionTool> m_overlayRegionTool;
+    std::unique_ptr<MoveCopyTool> m_moveCopyController;
+    std::unique_ptr<FormatPainterTool> m_formatPainterController;
+    std::shared_ptr<UndoHistory> m_undoHistory;
+    bool m_hasWiredCollection = false;
+    std::shared_ptr<CollectionChangeFeed> m_changeFeed;
+    QList<QMetaObject::Connection> m_feedConnections;
+    bool m_isFocusedPane = true;
+    int m_pagesGeneration = 0;
+    int m_lastKnownPageIndex = 0;
+    PdfPage m_pointerPage;
+    std::optional<QUuid> m_editingGroupID;
+    QHash<QUuid, EmptyGroupSeed> m_emptyGroupSeeds;
+    QHash<QUuid, QHash<QUuid, QList<Markup>>> m_instanceShadow;
+    bool m_isSyncingInstances = false;
+    int m_instanceSyncCount = 0;
+    bool m_instanceSyncPending = false;
+    QSet<QUuid> m_suppressedMarkupIDs;
+    std::unique_ptr<ProfilePickerSession> m_profilePickerSession;
+    std::optional<QString> m_pendingProfileDesignation;
+    std::optional<QUuid> m_adHocStampID;
+    std::optional<DetailRecord> m_armedDetail;
+    std::optional<SnipCaptureOffer> m_snipCaptureOffer;
+    std::unique_ptr<SearchSession> m_searchSession;
+    std::optional<MoveCopySession> m_moveCopySession;
+    bool m_moveCopyFieldNeedsFocus = false;
+    bool m_moveCopyFieldSelectsAll = true;
+    std::optional<HandleAimSession> m_handleAimSession;
+    std::optional<DimensionEntrySession> m_dimensionEntrySession;
+    CircleEntryMode m_circleEntryMode = CircleEntryMode::diameter;
+    std::optional<DimensionEditSession> m_dimensionEditSession;
+    QList<DimensionLabelHit> m_dimensionLabelHitRects;
+    std::optional<FormatPainterSession> m_formatPainter;
+    std::optional<QUuid> m_croppingSnipID;
+    std::unique_ptr<SnipAlignSession> m_snipAlignSession;
+    std::unique_ptr<OverlaySession> m_overlaySession;
+    std::unique_ptr<CalibrationSession> m_calibrationSession;
+    std::unique_ptr<WatermarkSession> m_watermarkSession;
+    bool m_syncingGroupFrames = false;
+    bool m_syncingLegends = false;
+    std::optional<PagePoint> m_currentSnapTarget;
+    std::optional<RotationDrag> m_rotationDrag;
+};

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "Persistence/MarkupCollection.h"
+
+#include <QList>
+#include <QObject>
+
+#include <memory>
+
+// The change notices of one MarkupCollection as signals, so that any number of panes can
+// follow one drawing. A pane connects with itself as the receiving context: the link ends
+// when the pane goes, and the pane can end it earlier by disconnecting (a pane that shows
+// another drawing, or closes, unsubscribes). Panes hear of a change in the order they
+// subscribed.
+//
+// A feed lives as long as something holds it; the collection's handlers hold it weakly and
+// do nothing once it is gone. One feed per collection at a time: asking again while the
+// first is held gives the same feed.
+class CollectionChangeFeed : public QObject
+{
+    Q_OBJECT
+
+public:
+    static std::shared_ptr<CollectionChangeFeed> forCollection(const std::shared_ptr<MarkupCollection>& collection);
+
+signals:
+    void changed(const QList<MarkupCollection::ChangedRegion>& regions);
+    void pagesChanged();
+
+private:
+    CollectionChangeFeed() = default;
+};

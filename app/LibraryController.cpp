@@ -1,0 +1,26 @@
+#include "LibraryController.h"
+
+LibraryController& LibraryController::shared()
+{
+    static LibraryController library;
+    return library;
+}
+
+void LibraryController::setUserSets(const QList<ToolSet>& sets, const std::optional<QUuid>& activeSetID)
+{
+    m_userSets = sets;
+    m_activeSetID = activeSetID;
+}
+
+std::optional<ToolSet> LibraryController::activeSet() const
+{
+    if (m_activeSetID) {
+        for (const ToolSet& set : m_userSets) {
+            if (set.id == *m_activeSetID)
+                return set;
+        }
+    }
+    if (m_userSets.isEmpty())
+        return std::nullopt;
+    return m_userSets.first();
+}

@@ -1,0 +1,18 @@
+#include "SnipTool.h"
+
+#include "CanvasController.h"
+
+void SnipTool::mouseDown(const PagePoint&, const PointerEvent&)
+{
+}
+void PolygonSnipTool::mouseDown(const PagePoint&, const PointerEvent&)
+{
+}
+void SnipCropTool::mouseDown(const PagePoint&, const PointerEvent&)
+{
+}
+
+void SnipCropTool::cancel()
+{
+    canvas()->refreshChrome();
+}

@@ -1,0 +1,5 @@
+#include "TextHighlightTool.h"
+
+void TextHighlightTool::mouseDown(const PagePoint&, const PointerEvent&)
+{
+}

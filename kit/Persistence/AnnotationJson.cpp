@@ -1,0 +1,57 @@
+#include "AnnotationJson.h"
+
+#include <QString>
+
+std::optional<QByteArray> AnnotationJson::read(const PdfObject& annotation, const char* key)
+{
+    const PdfObject value = annotation.get(key);
+    if (!value.isString() || value.stringLength() > maximumLength)
+        return std::nullopt;
+    // What this program writes: printable ASCII, the same bytes in every text encoding.
+    std::optional<QByteArray> bytes = value.toBytes();
+    if (bytes && isPlainAscii(*bytes))
+        return bytes;
+    const std::optional<QString> text = value.toTextString();
+    if (!text)
+        return std::nullopt;
+    return text->toUtf8();
+}
+
+void AnnotationJson::write(PdfObject& annotation, const char* key, const QByteArray& json)
+{
+    annotation.putString(key, escapedToAscii(json));
+}
+
+bool AnnotationJson::isPlainAscii(const QByteArray& json)
+{
+    for (const char c : json) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte >= 0x7f)
+            return false;
+    }
+    return true;
+}
+
+QByteArray AnnotationJson::escapedToAscii(const QByteArray& json)
+{
+    if (isPlainAscii(json))
+        return json;
+
+    static const char hex[] = "0123456789abcdef";
+    const QString text = QString::fromUtf8(json);
+    QByteArray out;
+    out.reserve(json.size() + json.size() / 2);
+    for (const QChar c : text) {
+        const char16_t unit = c.unicode();
+        if (unit < 0x7f) {
+            out.append(char(unit));
+            continue;
+        }
+        out.append("\\u");
+        out.append(hex[(unit >> 12) & 0xf]);
+        out.append(hex[(unit >> 8) & 0xf]);
+        out.append(hex[(unit >> 4) & 0xf]);
+        out.append(hex[unit & 0xf]);
+    }
+    return out;
+}

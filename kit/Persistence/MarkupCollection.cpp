@@ -1,0 +1,307 @@
+#include "MarkupCollection.h"
+
+#include "KitAnnotation.h"
+#include "PageMetadataAnnotation.h"
+#include "Pdf/PdfError.h"
+#include "UndoManager.h"
+#include "WatermarkAnnotation.h"
+
+#include <algorithm>
+#include <exception>
+
+MarkupCollection::MarkupCollection(const PdfDocument& document)
+    : m_document(document), m_self(std::make_shared<MarkupCollection*>(this))
+{
+    // A document that has just been read matches its file.
+    m_document.setDivergedFromDisk(false);
+    rehydrate();
+}
+
+MarkupCollection::~MarkupCollection() = default;
+
+void MarkupCollection::setUndoManager(UndoManager* undoManager)
+{
+    m_undoManager = undoManager;
+}
+
+// --- Opening ---
+
+void MarkupCollection::rehydrate()
+{
+    const int count = m_document.pageCount();
+    for (int i = 0; i < count; ++i) {
+        std::optional<PdfPage> page = pageAt(i);
+        if (!page)
+            continue;
+        const QList<PdfObject> annotations = page->annotations();
+        for (const PdfObject& annotation : annotations) {
+            try {
+                rehydrate(i, *page, annotation);
+            } catch (const std::exception&) {
+                // One annotation that cannot be read or replaced stays as it is; the rest
+                // of the drawing opens.
+            }
+        }
+    }
+}
+
+void MarkupCollection::rehydrate(int pageIndex, PdfPage& page, const PdfObject& annotation)
+{
+    if (std::optional<MarkupCarrier::StoredMarkup> stored = MarkupCarrier::markupAndStoredJsonFrom(annotation)) {
+        // The stored pageIndex is kept as read, even when it names another page. The carrier
+        // takes over the annotation's object, unless an earlier entry already did (an
+        // annotation listed twice).
+        const PdfObject replacing = isKitAnnotation(annotation) ? PdfObject() : annotation;
+        const QUuid id = stored->markup.id;
+        std::shared_ptr<MarkupCarrier> carrier =
+            MarkupCarrier::makeAnnotation(std::move(stored->markup), m_document, stored->storedJson, replacing);
+        page.removeAnnotation(annotation);
+        carrier->addToPage(page);
+        file(carrier);
+        m_annotationsByID.insert(id, carrier);
+        return;
+    }
+    if (const std::optional<PageMetadata> metadata = PageMetadataAnnotation::metadataFrom(annotation)) {
+        auto replacement = std::make_shared<PageMetadataAnnotation>(m_document, *metadata);
+        page.removeAnnotation(annotation);
+        replacement->addToPage(page);
+        file(replacement);
+        m_metadataAnnotationsByPage.insert(pageIndex, replacement);
+        return;
+    }
+    if (const std::optional<WatermarkSpec> spec = WatermarkAnnotation::specFrom(annotation)) {
+        auto replacement = std::make_shared<WatermarkAnnotation>(m_document, *spec, page.mediaBox());
+        page.removeAnnotation(annotation);
+        replacement->addToPage(page);
+        file(replacement);
+        m_watermarkAnnotationsByPage.insert(pageIndex, replacement);
+    }
+}
+
+void MarkupCollection::file(const std::shared_ptr<KitAnnotation>& annotation)
+{
+    m_kitAnnotations.insert(annotation->objectNumber(), annotation);
+}
+
+void MarkupCollection::unfile(const KitAnnotation& annotation)
+{
+    m_kitAnnotations.remove(annotation.objectNumber());
+}
+
+// --- Helpers ---
+
+std::optional<PdfPage> MarkupCollection::pageAt(int pageIndex) const
+{
+    if (pageIndex < 0 || pageIndex >= m_document.pageCount())
+        return std::nullopt;
+    try {
+        return m_document.page(pageIndex);
+    } catch (const PdfError&) {
+        return std::nullopt;
+    }
+}
+
+QRectF MarkupCollection::mediaBox(int pageIndex) const
+{
+    const std::optional<PdfPage> page = pageAt(pageIndex);
+    return page ? page->mediaBox() : QRectF();
+}
+
+bool MarkupCollection::isKitAnnotation(const PdfObject& annotation) const
+{
+    const int number = annotation.objectNumber();
+    return number > 0 && m_kitAnnotations.contains(number);
+}
+
+MarkupCollection::ObjectKey MarkupCollection::keyOf(const PdfObject& annotation)
+{
+    if (annotation.isIndirect())
+        return {annotation.objectNumber(), 0};
+    return {0, reinterpret_cast<quintptr>(annotation.raw())};
+}
+
+bool MarkupCollection::displayedInFile(const PdfObject& annotation)
+{
+    // Hidden (bit 2) and NoView (bit 6) keep an annotation off the screen.
+    const int flags = int(annotation.number("F").value_or(0));
+    return (flags & (2 | 32)) == 0;
+}
+
+bool MarkupCollection::rememberedDisplay(const PdfObject& annotation) const
+{
+    const auto found = m_foreignDisplay.constFind(keyOf(annotation));
+    return found != m_foreignDisplay.constEnd() ? found->originallyDisplayed : displayedInFile(annotation);
+}
+
+bool MarkupCollection::shouldDisplay(const PdfObject& annotation) const
+{
+    const auto found = m_foreignDisplay.constFind(keyOf(annotation));
+    return found != m_foreignDisplay.constEnd() ? found->displayed : displayedInFile(annotation);
+}
+
+QList<PdfObject> MarkupCollection::foreignOnPage(const PdfPage& page) const
+{
+    QList<PdfObject> result;
+    for (const PdfObject& annotation : page.annotations()) {
+        if (!isKitAnnotation(annotation))
+            result.append(annotation);
+    }
+    return result;
+}
+
+bool MarkupCollection::blendsWithPageBeneath(const PdfObject& annotation)
+{
+    return annotation.name("Subtype") == QByteArray("Highlight");
+}
+
+// --- Display ---
+
+void MarkupCollection::setHidesAnnotations(bool hides)
+{
+    if (hides == m_hidesAnnotations)
+        return;
+    m_hidesAnnotations = hides;
+    for (const auto& carrier : std::as_const(m_annotationsByID))
+        carrier->setSuppressesRendering(hides);
+    for (const auto& watermark : std::as_const(m_watermarkAnnotationsByPage))
+        watermark->setSuppressesRendering(hides);
+    applyForeignSuppression();
+}
+
+void MarkupCollection::applyForeignSuppression()
+{
+    const int count = m_document.pageCount();
+    for (int i = 0; i < count; ++i) {
+        const std::optional<PdfPage> page = pageAt(i);
+        if (!page)
+            continue;
+        for (const PdfObject& annotation : foreignOnPage(*page)) {
+            const ObjectKey key = keyOf(annotation);
+            auto found = m_foreignDisplay.find(key);
+            if (found == m_foreignDisplay.end()) {
+                const bool inFile = displayedInFile(annotation);
+                found = m_foreignDisplay.insert(key, ForeignDisplay{annotation, inFile, inFile});
+            }
+            const bool remembered = found->originallyDisplayed;
+            found->displayed = !m_hidesAnnotations || blendsWithPageBeneath(annotation) ? remembered : false;
+        }
+    }
+}
+
+void MarkupCollection::invalidateAppearances()
+{
+    for (const auto& carrier : std::as_const(m_annotationsByID))
+        carrier->invalidateAppearance();
+    for (const auto& watermark : std::as_const(m_watermarkAnnotationsByPage))
+        watermark->invalidateAppearance();
+}
+
+// --- Queries ---
+
+QList<Markup> MarkupCollection::all() const
+{
+    struct Entry
+    {
+        Markup markup;
+        QString idText;
+    };
+    std::vector<Entry> entries;
+    entries.reserve(size_t(m_annotationsByID.size()));
+    for (const auto& carrier : m_annotationsByID) {
+        Markup markup = carrier->markup();
+        QString idText = markup.id.toString(QUuid::WithoutBraces).toUpper();
+        entries.push_back({std::move(markup), std::move(idText)});
+    }
+    std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
+        if (a.markup.pageIndex != b.markup.pageIndex)
+            return a.markup.pageIndex < b.markup.pageIndex;
+        return a.idText < b.idText;
+    });
+    QList<Markup> result;
+    result.reserve(qsizetype(entries.size()));
+    for (Entry& entry : entries)
+        result.append(std::move(entry.markup));
+    return result;
+}
+
+QList<Markup> MarkupCollection::markups(int pageIndex) const
+{
+    QList<Markup> result;
+    for (const auto& carrier : m_annotationsByID) {
+        Markup markup = carrier->markup();
+        if (markup.pageIndex == pageIndex)
+            result.append(std::move(markup));
+    }
+    return result;
+}
+
+std::optional<Markup> MarkupCollection::markup(const QUuid& id) const
+{
+    const auto found = m_annotationsByID.constFind(id);
+    if (found == m_annotationsByID.constEnd())
+        return std::nullopt;
+    return (*found)->markup();
+}
+
+MarkupCarrier* MarkupCollection::annotation(const QUuid& id) const
+{
+    const auto found = m_annotationsByID.constFind(id);
+    return found == m_annotationsByID.constEnd() ? nullptr : found->get();
+}
+
+PageMetadata MarkupCollection::metadata(int pageIndex) const
+{
+    const auto found = m_metadataAnnotationsByPage.constFind(pageIndex);
+    return found == m_metadataAnnotationsByPage.constEnd() ? PageMetadata() : (*found)->metadata();
+}
+
+std::optional<PageCalibration> MarkupCollection::calibration(int pageIndex) const
+{
+    const auto found = m_metadataAnnotationsByPage.constFind(pageIndex);
+    if (found == m_metadataAnnotationsByPage.constEnd())
+        return std::nullopt;
+    return (*found)->metadata().calibration();
+}
+
+std::optional<WatermarkSpec> MarkupCollection::watermark(int pageIndex) const
+{
+    const auto found = m_watermarkAnnotationsByPage.constFind(pageIndex);
+    if (found == m_watermarkAnnotationsByPage.constEnd())
+        return std::nullopt;
+    return (*found)->spec();
+}
+
+bool MarkupCollection::hasAnyWatermark() const
+{
+    return !m_watermarkAnnotationsByPage.isEmpty();
+}
+
+QList<PdfObject> MarkupCollection::foreignAnnotations(int pageIndex) const
+{
+    const std::optional<PdfPage> page = pageAt(pageIndex);
+    if (!page)
+        return {};
+    QList<PdfObject> result;
+    for (const PdfObject& annotation : foreignOnPage(*page)) {
+        if (rememberedDisplay(annotation))
+            result.append(annotation);
+    }
+    return result;
+}
+
+QList<PdfObject> MarkupCollection::canvasDrawnForeignAnnotations(int pageIndex) const
+{
+    QList<PdfObject> result = foreignAnnotations(pageIndex);
+    result.removeIf([](const PdfObject& annotation) { return blendsWithPageBeneath(annotation); });
+    return result;
+}
+
+bool MarkupCollection::hasDivergedFromDisk(const PdfDocument& document)
+{
+    return document.hasDivergedFromDisk();
+}
+
+void MarkupCollection::noteSavedToDisk()
+{
+    m_document.setDivergedFromDisk(false);
+}

@@ -1,0 +1,241 @@
+#pragma once
+
+#include "MarkupCarrier.h"
+#include "MarkupModel/Markup.h"
+#include "MarkupModel/PageRect.h"
+#include "MarkupModel/Watermark.h"
+#include "Measurement/PageCalibration.h"
+#include "Measurement/PageMetadata.h"
+#include "Pdf/PdfDocument.h"
+#include "Pdf/PdfObject.h"
+#include "Pdf/PdfPage.h"
+#include "UndoManager.h"
+
+#include <QHash>
+#include <QList>
+#include <QMap>
+#include <QPointer>
+#include <QSet>
+#include <QString>
+#include <QUuid>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <type_traits>
+#include <utility>
+
+class KitAnnotation;
+class PageMetadataAnnotation;
+class WatermarkAnnotation;
+
+// The live model of one open drawing and the only way the rest of the program reads or
+// changes its markups, page metadata and watermarks. It holds the PDF document; every
+// markup lives in one carrier annotation on its page, each page has at most one page
+// metadata annotation and one watermark annotation, and a page's /Annots order is the
+// stacking order of its markups.
+//
+// Every edit is a public verb taking an action name: it names the undo step, applies the
+// change, registers the inverse with the undo manager (by markup id, never by pointer) and
+// then reports the regions to redraw through onChange. An inverse registers its own
+// inverse, which becomes the redo. Without an undo manager edits still apply and report.
+// An edit whose arguments do not apply does nothing at all. Main thread only.
+//
+// Other programs' annotations (foreign annotations) stay on their pages untouched. Whether
+// one is displayed is an in-memory flag that the canvas and the printing code read; the
+// file's /F is never written.
+class MarkupCollection
+{
+public:
+    // One region to redraw: a page and a rectangle in its unrotated page space.
+    struct ChangedRegion
+    {
+        int pageIndex = 0;
+        PageRect bounds;
+    };
+
+    // A restacking request for a selection of markups on one page.
+    enum class StackingChange {
+        toFront,  // above all others of the page
+        forward,  // each one place up
+        backward, // each one place down
+        toBack,   // below all others of the page
+    };
+
+    // Opens the live model over document: every annotation that carries a markup, page
+    // metadata or a watermark is replaced by the program's own annotation, appended after
+    // the page's other annotations; the rest are left as they are. Never fails because of
+    // one annotation. The document counts as matching its file from here on.
+    explicit MarkupCollection(const PdfDocument& document);
+    ~MarkupCollection();
+
+    MarkupCollection(const MarkupCollection&) = delete;
+    MarkupCollection& operator=(const MarkupCollection&) = delete;
+
+    PdfDocument document() const { return m_document; }
+
+    // Not owned; the collection forgets it when it is destroyed.
+    UndoManager* undoManager() const { return m_undoManager; }
+    void setUndoManager(UndoManager* undoManager);
+
+    // Called synchronously from within an edit, after the change and its undo step.
+    void setOnChange(std::function<void(const QList<ChangedRegion>&)> handler) { m_onChange = std::move(handler); }
+    // Called when something shown per page changed (a watermark, a sheet label).
+    void setOnPagesChange(std::function<void()> handler) { m_onPagesChange = std::move(handler); }
+
+    // --- Display ---
+    // While true (a canvas shows the drawing) the carriers and watermark annotations
+    // suppress their own drawing and foreign annotations other than highlights are hidden,
+    // so that the canvas draws them. Writing a new value applies it at once.
+    bool hidesAnnotations() const { return m_hidesAnnotations; }
+    void setHidesAnnotations(bool hides);
+    // Runs function with annotations displayed and their appearances dropped, so that what
+    // is written meanwhile draws afresh; restores the display mode afterwards, also when
+    // the function throws. Returns what the function returns.
+    template <typename Function> std::invoke_result_t<Function> withAnnotationsDisplayed(Function&& function);
+    // Applies the display mode again to every foreign annotation of every page.
+    void applyForeignSuppression();
+    // The display flag of an annotation: the one the display mode set for a foreign
+    // annotation, otherwise what its file says (not hidden by /F).
+    bool shouldDisplay(const PdfObject& annotation) const;
+
+    // --- Queries ---
+    // Every markup, by page index and then by the id's text.
+    QList<Markup> all() const;
+    // The markups whose pageIndex is pageIndex, in no defined order.
+    QList<Markup> markups(int pageIndex) const;
+    std::optional<Markup> markup(const QUuid& id) const;
+    // The carrier filed under id; null when none. Owned by the collection.
+    MarkupCarrier* annotation(const QUuid& id) const;
+    // The page's metadata, or the default page metadata when it has none.
+    PageMetadata metadata(int pageIndex) const;
+    // The first stored calibration of the page.
+    std::optional<PageCalibration> calibration(int pageIndex) const;
+    std::optional<WatermarkSpec> watermark(int pageIndex) const;
+    bool hasAnyWatermark() const;
+    // The page's foreign annotations, in list order, that are displayed by their first
+    // remembered flag; empty for an index without a page.
+    QList<PdfObject> foreignAnnotations(int pageIndex) const;
+    // The same without highlights: those the canvas draws itself while annotations are hidden.
+    QList<PdfObject> canvasDrawnForeignAnnotations(int pageIndex) const;
+    // True for a Highlight annotation, which blends with the page beneath and stays drawn
+    // with the page while the others are hidden.
+    static bool blendsWithPageBeneath(const PdfObject& annotation);
+
+    // Whether the document's pages were moved, removed, inserted or rotated in memory since
+    // it was opened or last saved, so that its file no longer shows the same sheets.
+    static bool hasDivergedFromDisk(const PdfDocument& document);
+    // After a successful save: the document matches its file again.
+    void noteSavedToDisk();
+
+    // --- Edits ---
+    // Adds the markup on top of its page. A markup whose id is already filed replaces the
+    // earlier one (taken off its page), as part of the same undo step.
+    void add(const Markup& markup, const QString& actionName);
+    void remove(const QUuid& id, const QString& actionName);
+    // Writes to into the carrier filed under its id; undo restores from.
+    void update(const Markup& to, const Markup& from, const QString& actionName);
+    // The same without an undo step, for derived markups kept up to date by the canvas.
+    void stage(const Markup& markup);
+    void setMetadata(const PageMetadata& metadata, int pageIndex, const QString& actionName);
+    // Sets (or, with none or a spec without content, clears) the watermark of the given
+    // pages as one undo step; indexes without a page are skipped.
+    void setWatermark(const std::optional<WatermarkSpec>& spec, const QList<int>& pageIndexes,
+                      const QString& actionName);
+
+    // The metadata edit without an action name, for the page operations and saving.
+    void performSetMetadata(const PageMetadata& metadata, int pageIndex);
+    // Reports the rectangles of one page through onChange, in the given order.
+    void notifyChanged(int pageIndex, const QList<PageRect>& rects);
+
+    // --- Stacking ---
+    // Every carrier lying on the page, in /Annots order (bottom first), also one that is
+    // not filed by id (a duplicate id read from the file); empty without a page.
+    QList<MarkupCarrier*> markupAnnotationsInDrawOrder(int pageIndex) const;
+    QList<Markup> markupsInDrawOrder(int pageIndex) const;
+    // Whether restack with these arguments would change anything.
+    bool canRestack(const QSet<QUuid>& ids, StackingChange change) const;
+    // Restacks markups of one page as one undo step. The restacked carriers end above every
+    // other annotation of the page.
+    void restack(const QSet<QUuid>& ids, StackingChange change, const QString& actionName);
+    // The draw order after moving the ids of moving; ids not in order play no part.
+    static QList<QUuid> restacking(const QList<QUuid>& order, const QSet<QUuid>& moving, StackingChange change);
+
+private:
+    struct StackingPlan
+    {
+        int pageIndex = 0;
+        QList<QUuid> previous;
+        QList<QUuid> target;
+    };
+
+    // How a foreign annotation is identified: its object number, or for a direct
+    // dictionary its address while the entry keeps it alive.
+    using ObjectKey = std::pair<int, quintptr>;
+    static ObjectKey keyOf(const PdfObject& annotation);
+
+    struct ForeignDisplay
+    {
+        PdfObject annotation; // kept, so that the key of a direct dictionary stays unique
+        bool originallyDisplayed = true;
+        bool displayed = true;
+    };
+
+    std::optional<PdfPage> pageAt(int pageIndex) const;
+    QRectF mediaBox(int pageIndex) const;
+    bool isKitAnnotation(const PdfObject& annotation) const;
+    static bool displayedInFile(const PdfObject& annotation);
+    // Whether annotation counts as displayed for the lists: its first remembered flag.
+    bool rememberedDisplay(const PdfObject& annotation) const;
+    QList<PdfObject> foreignOnPage(const PdfPage& page) const;
+
+    void rehydrate();
+    void rehydrate(int pageIndex, PdfPage& page, const PdfObject& annotation);
+    void file(const std::shared_ptr<KitAnnotation>& annotation);
+    void unfile(const KitAnnotation& annotation);
+
+    void setActionName(const QString& name);
+    // Registers an inverse with the undo manager, when there is one; the inverse does
+    // nothing once the collection is gone.
+    void registerUndo(std::function<void(MarkupCollection&)> inverse);
+
+    void performAdd(const Markup& markup);
+    void performRemove(const QUuid& id);
+    void performUpdate(const Markup& to, const Markup& from, bool undoable);
+    void performSetWatermark(const std::optional<WatermarkSpec>& spec, int pageIndex);
+
+    std::optional<StackingPlan> plan(const QSet<QUuid>& ids, StackingChange change) const;
+    void performSetOrder(const QList<QUuid>& order, int pageIndex, const QList<QUuid>& previous);
+
+    void invalidateAppearances();
+
+    PdfDocument m_document;
+    QPointer<UndoManager> m_undoManager;
+    std::function<void(const QList<ChangedRegion>&)> m_onChange;
+    std::function<void()> m_onPagesChange;
+    QHash<QUuid, std::shared_ptr<MarkupCarrier>> m_annotationsByID;
+    QMap<int, std::shared_ptr<PageMetadataAnnotation>> m_metadataAnnotationsByPage;
+    QMap<int, std::shared_ptr<WatermarkAnnotation>> m_watermarkAnnotationsByPage;
+    bool m_hidesAnnotations = false;
+    // Every annotation of ours that lies on a page, filed or not, by object number.
+    QHash<int, std::shared_ptr<KitAnnotation>> m_kitAnnotations;
+    // The display flag each foreign annotation had when the display mode first touched it,
+    // and the one it has now. Entries are never removed.
+    QHash<ObjectKey, ForeignDisplay> m_foreignDisplay;
+    // Undo closures hold it weakly, so that one outliving the collection does nothing.
+    std::shared_ptr<MarkupCollection*> m_self;
+};
+
+template <typename Function>
+std::invoke_result_t<Function> MarkupCollection::withAnnotationsDisplayed(Function&& function)
+{
+    struct Restore
+    {
+        MarkupCollection* collection;
+        bool hides;
+        ~Restore() { collection->setHidesAnnotations(hides); }
+    } restore{this, m_hidesAnnotations};
+    setHidesAnnotations(false);
+    invalidateAppearances();
+    return std::forward<Function>(function)();
+}
