@@ -66,6 +66,8 @@ void MarkupCollection::rehydrate()
                     replacement->addToPage(*page);
                 }
             } catch (const std::exception&) {
+                // Only a failing MuPDF (out of memory) ends here; the annotation keeps the
+                // place it has.
             }
         }
     }
@@ -122,12 +124,6 @@ std::optional<PdfPage> MarkupCollection::pageAt(int pageIndex) const
     } catch (const PdfError&) {
         return std::nullopt;
     }
-}
-
-QRectF MarkupCollection::mediaBox(int pageIndex) const
-{
-    const std::optional<PdfPage> page = pageAt(pageIndex);
-    return page ? page->mediaBox() : QRectF();
 }
 
 bool MarkupCollection::isKitAnnotation(const PdfObject& annotation) const

@@ -182,7 +182,6 @@ private:
     };
 
     std::optional<PdfPage> pageAt(int pageIndex) const;
-    QRectF mediaBox(int pageIndex) const;
     bool isKitAnnotation(const PdfObject& annotation) const;
     static bool displayedInFile(const PdfObject& annotation);
     // Whether annotation counts as displayed for the lists: its first remembered flag.
