@@ -12,7 +12,8 @@ MarkupAnnotation::MarkupAnnotation(const PdfDocument& document, const Markup& ma
 
 MarkupAnnotation::MarkupAnnotation(const PdfDocument& document, Markup markup, const QByteArray& storedJson,
                                    const PdfObject& replacing)
-    : MarkupCarrier(document, "Square", markup.renderBounds().qRectF(), replacing), m_markup(std::move(markup))
+    : MarkupCarrier(document, "Square", markup.renderBounds().qRectF(), replacing, {markupDataAnnotationKey}),
+      m_markup(std::move(markup))
 {
     writeMarkupData(m_markup, storedJson);
 }

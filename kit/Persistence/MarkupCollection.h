@@ -182,7 +182,6 @@ private:
     };
 
     std::optional<PdfPage> pageAt(int pageIndex) const;
-    QRectF mediaBox(int pageIndex) const;
     bool isKitAnnotation(const PdfObject& annotation) const;
     static bool displayedInFile(const PdfObject& annotation);
     // Whether annotation counts as displayed for the lists: its first remembered flag.
@@ -190,7 +189,9 @@ private:
     QList<PdfObject> foreignOnPage(const PdfPage& page) const;
 
     void rehydrate();
-    void rehydrate(int pageIndex, PdfPage& page, const PdfObject& annotation);
+    // The program's own annotation for one annotation of the page, made and filed but not
+    // yet placed; null for a foreign annotation.
+    std::shared_ptr<KitAnnotation> rehydrate(int pageIndex, const PdfPage& page, const PdfObject& annotation);
     void file(const std::shared_ptr<KitAnnotation>& annotation);
     void unfile(const KitAnnotation& annotation);
 
