@@ -9,6 +9,7 @@
 
 #include "Rendering/MarkupRenderer.h"
 #include "Rendering/WatermarkRenderer.h"
+#include "SnipEngine/SnipEngine.h"
 
 namespace rendercases {
 
