@@ -9,7 +9,9 @@
 #include "PainterHelpers.h"
 
 #include <QPainter>
+#include <QPaintEngine>
 #include <QPen>
+#include <QPolygonF>
 
 #include <algorithm>
 #include <cmath>
@@ -25,18 +27,50 @@ constexpr double degrees = pi / 180;
 // smallest spacing): far more than any screen can show.
 constexpr double maxMarks = 4.0e6;
 
+// Hatches are drawn under the clip of their region. Qt's raster engine draws pens of at
+// most one device pixel with its hairline stroker, which is many times slower under a
+// path clip for every segment that runs up the device; so on raster targets such marks are
+// drawn as device-space lines that all run down the device (the same pixels).
 void strokePath(QPainter& painter, const QPainterPath& path)
-{
-    if (!path.isEmpty())
-        painter.strokePath(path, painter.pen());
-}
-
-void fillPath(QPainter& painter, QPainterPath path)
 {
     if (path.isEmpty())
         return;
-    path.setFillRule(Qt::WindingFill);
-    painter.fillPath(path, painter.brush());
+    const QPen& pen = painter.pen();
+    const QTransform toDevice = painter.combinedTransform();
+    const double scale = std::sqrt(std::abs(toDevice.determinant()));
+    const QPaintEngine* engine = painter.paintEngine();
+    if (!engine || engine->type() != QPaintEngine::Raster || !painter.hasClipping() || pen.widthF() * scale > 1) {
+        painter.strokePath(path, pen);
+        return;
+    }
+    QList<QLineF> lines;
+    lines.reserve(path.elementCount());
+    for (const QPolygonF& polygon : path.toSubpathPolygons(toDevice)) {
+        for (qsizetype i = 1; i < polygon.size(); ++i) {
+            const QPointF& a = polygon[i - 1];
+            const QPointF& b = polygon[i];
+            lines.append(a.y() <= b.y() ? QLineF(a, b) : QLineF(b, a));
+        }
+    }
+    QPen devicePen = pen;
+    devicePen.setWidthF(pen.widthF() * scale);
+    painter.save();
+    painter.resetTransform();
+    painter.setPen(devicePen);
+    painter.drawLines(lines);
+    painter.restore();
+}
+
+// Discs one by one: Qt fills a single path of many ellipses an order of magnitude slower.
+void fillDiscs(QPainter& painter, const QList<QPointF>& centres, double radius)
+{
+    if (centres.isEmpty())
+        return;
+    painter.save();
+    painter.setPen(Qt::NoPen);
+    for (const QPointF& c : centres)
+        painter.drawEllipse(c, radius, radius);
+    painter.restore();
 }
 
 // Integer range [lo, hi] of indices, clamped into qint64; empty when lo > hi.
@@ -283,7 +317,7 @@ void drawConcrete(QPainter& painter, double s, double w, const QRectF& bounds, c
 {
     const double a = 2.2 * s;
     QPainterPath triangles;
-    QPainterPath discs;
+    QList<QPointF> discs;
     const double discRadius = std::max(0.9 * w, 0.5);
     forEachCell(bounds, visible, a, [&](qint64 i, qint64 j) {
         auto v = [&](quint64 pattern) { return MarkupRenderer::hatchNoise(i, j, pattern); };
@@ -300,11 +334,11 @@ void drawConcrete(QPainter& painter, double s, double w, const QRectF& bounds, c
             }
             triangles.closeSubpath();
         } else {
-            discs.addEllipse(p, discRadius, discRadius);
+            discs.append(p);
         }
     });
     strokePath(painter, triangles);
-    fillPath(painter, discs);
+    fillDiscs(painter, discs, discRadius);
 }
 
 void drawFragments(QPainter& painter, double a, int sides, double q, const QRectF& bounds, const QRectF& visible)
@@ -330,14 +364,14 @@ void drawFragments(QPainter& painter, double a, int sides, double q, const QRect
 
 void drawAnnualRings(QPainter& painter, double a, const QRectF& bounds, const QRectF& visible)
 {
-    QPainterPath path;
+    // Circle by circle: Qt strokes one path of many circles far more slowly.
+    painter.setBrush(Qt::NoBrush);
     forEachCell(bounds, visible, a, [&](qint64 i, qint64 j) {
         auto v = [&](quint64 pattern) { return MarkupRenderer::hatchNoise(i, j, pattern); };
         const QPointF p(a * (double(i) + 0.3 + 0.4 * v(0x9a45f729)), a * (double(j) + 0.3 + 0.4 * v(0x9f3ff6e0)));
         for (double r : {0.14 * a, 0.28 * a, 0.42 * a})
-            path.addEllipse(p, r, r);
+            painter.drawEllipse(p, r, r);
     });
-    strokePath(painter, path);
 }
 
 void drawDots(QPainter& painter, double s, double w, const QRectF& bounds, const QRectF& visible)
@@ -349,13 +383,14 @@ void drawDots(QPainter& painter, double s, double w, const QRectF& bounds, const
                                          stepsWithin(bounds.left(), s, visible.left() - radius, visible.right() + radius));
     if (rows.empty() || columns.empty() || rows.count() * columns.count() > maxMarks)
         return;
-    QPainterPath path;
+    QList<QPointF> centres;
+    centres.reserve(qsizetype(rows.count() * columns.count()));
     for (qint64 i = rows.lo; i <= rows.hi; ++i) {
         const double y = std::fma(double(i), s, bounds.top());
         for (qint64 j = columns.lo; j <= columns.hi; ++j)
-            path.addEllipse(QPointF(std::fma(double(j), s, bounds.left()), y), radius, radius);
+            centres.append(QPointF(std::fma(double(j), s, bounds.left()), y));
     }
-    fillPath(painter, path);
+    fillDiscs(painter, centres, radius);
 }
 
 } // namespace
