@@ -17,6 +17,13 @@ struct InstanceFrame
     double degrees = 0;          // counter-clockwise; not normalised
     std::optional<bool> flipped; // mirrored horizontally; stored only as true or absent
 
+    // The frame moved the way the markup transforms move the copy's members, so that it
+    // keeps describing the copy's placement. rotated adds to degrees without normalising;
+    // mirroring toggles flipped (true becomes absent, absent or false becomes true).
+    InstanceFrame translated(double x, double y) const;
+    InstanceFrame rotated(double byDegrees, const PagePoint& about) const;
+    InstanceFrame mirrored(bool horizontally, const PagePoint& about) const;
+
     // JSON: "anchor" (a point) and "degrees" required, "flipped" only when present.
     QJsonObject toJson() const;
     static InstanceFrame fromJson(const QJsonValue& value, const QString& path = QString());

@@ -2,6 +2,8 @@
 
 #include "InstanceFrame.h"
 #include "JsonError.h"
+#include "LineEnding.h"
+#include "LineText.h"
 #include "MarkupColor.h"
 #include "MarkupKind.h"
 #include "MarkupSchema.h"
@@ -17,7 +19,9 @@
 #include <QJsonValue>
 #include <QList>
 #include <QMap>
+#include <QPainterPath>
 #include <QString>
+#include <QTransform>
 #include <QUuid>
 
 #include <cstddef>
@@ -133,6 +137,160 @@ struct Markup
     // volume (with a thickness) or area, a count as the number of points; absent for a
     // legend and without a measurement.
     std::optional<QString> measurementValueText() const;
+
+    // --- Frame: rotation, bounds, text box and leaders (MarkupFrame.cpp) ---
+    // Points are stored unrotated (model space). A markup with a rotation θ is drawn turned
+    // θ degrees counter-clockwise about the centre of geometryBounds(). Every operation here
+    // and below is pure: it returns a new value, or the markup unchanged when it does not
+    // apply.
+
+    // One leader of a callout or cloud note as stored: its head and its elbow.
+    struct CalloutLeaderPair
+    {
+        PagePoint head;
+        PagePoint elbow;
+        bool operator==(const CalloutLeaderPair&) const = default;
+    };
+    // One leader as drawn: tail (on the text box) → elbow → head.
+    struct CalloutLeader
+    {
+        PagePoint tail;
+        PagePoint elbow;
+        PagePoint head;
+        bool operator==(const CalloutLeader&) const = default;
+    };
+
+    // The font size the default elbows assume when fontSize is absent.
+    static constexpr double defaultElbowFontSize = 12;
+
+    double rotationDegrees() const { return rotation.value_or(0); }
+    bool isRotated() const { return rotation && *rotation != 0; }
+    // The centre of geometryBounds(): the pivot of the markup's own rotation.
+    PagePoint rotationCenter() const;
+    // Model to page space: p ↦ c + R(θ)·(p − c); the identity when not rotated.
+    QTransform rotationTransform() const;
+    PagePoint pagePoint(const PagePoint& fromModel) const;
+    PagePoint modelPoint(const PagePoint& fromPage) const;
+    QList<PagePoint> pageSpacePoints() const;
+    // The bounds of the stored points, unrotated; the zero rectangle without points.
+    PageRect geometryBounds() const;
+    // The page-space bounding box of a model-space rectangle's four corners.
+    PageRect pageBounds(const PageRect& ofModelRect) const;
+    PageRect rotatedGeometryBounds() const { return pageBounds(geometryBounds()); }
+
+    // Where the text box's two corners start in points: 0, except for a cloud, whose note
+    // follows its outline. A negative cloudNoteStart counts as 0.
+    qsizetype textBoxIndex() const;
+    // The rectangle the two text-box corners span; the zero rectangle when they are missing.
+    PageRect textBox() const;
+    // A copy whose text-box corners are (x, y) and (x + width, y + height) of box; a cloud
+    // without a note is returned unchanged.
+    Markup settingBox(const PageRect& box) const;
+    // A callout, or a cloud with a note.
+    bool carriesLeaders() const;
+    QList<CalloutLeaderPair> calloutLeaderPairs() const;
+    QList<PagePoint> calloutHeads() const;
+    // Each leader with its tail: the elbow clamped into the text box.
+    QList<CalloutLeader> calloutLeaders() const;
+    // After an edit (this) of previous: elbows that sat on their default place (within 0.01)
+    // move to the default place for the new box and heads; others stay.
+    Markup autoAdjustingElbows(const Markup& previous) const;
+    // Where a new leader's elbow goes: beside the box on the side facing the head, half the
+    // gap away (between 4 and 1.5 × fontSize).
+    static PagePoint defaultCalloutElbow(const PageRect& box, const PagePoint& head, double fontSize);
+    // A cloud with cloudNoteStart set and both note corners present.
+    bool cloudHasNote() const;
+    // A cloud's outline vertices: the points before the note.
+    QList<PagePoint> cloudOutline() const;
+
+    // --- Geometry: drawn bounds, transforms, hit tests, segments (MarkupGeometry.cpp) ---
+    // One editable straight segment: from points[index] to the next point (the first for a
+    // polygon's closing edge).
+    struct DimensionSegment
+    {
+        qsizetype index = 0;
+        PagePoint from;
+        PagePoint to;
+        bool operator==(const DimensionSegment&) const = default;
+    };
+
+    static constexpr double defaultCloudArc = 12;
+    static constexpr double defaultCalloutFontSize = 12;
+    static constexpr double defaultLabelFontSize = 10;
+    static constexpr double defaultGroupTitleFontSize = 9;
+
+    // The page-space rectangle the drawing occupies: the rotated point bounds grown by room
+    // for the stroke, endings, line text, scallops, badges and labels. Measures label text.
+    PageRect renderBounds() const;
+
+    Markup translated(double x, double y) const;
+    // Moves the markup as a whole so its centre turns about pivot, and adds to rotation; the
+    // point shapes are not turned. Unchanged for whole turns.
+    Markup rotated(double byDegrees, const PagePoint& about) const;
+    // Turns the points themselves a quarter turn; symbol-like kinds count their turns.
+    Markup rotated90(bool clockwise, const PagePoint& about) const;
+    Markup mirrored(bool horizontally, const PagePoint& about) const;
+    // Scales the points about pivot and the sizes with them (applyUniformSizeScale).
+    Markup scaled(double by, const PagePoint& about) const;
+    Markup settingRotation(double degrees) const;
+    // Keeps a rotated markup visually in place after an edit moved its unrotated centre.
+    Markup reanchored(const Markup& previous) const;
+    // Scales line width, font size, ending, hatch and line-text sizes, cloud arc, count
+    // symbol size and a triangle's own scale. The one operation that changes its receiver.
+    void applyUniformSizeScale(double factor);
+
+    double arrowheadLength() const;
+    LineEnding resolvedStartEnding() const;
+    LineEnding resolvedEndEnding() const;
+    bool carriesLineText() const;
+    std::optional<LineText> resolvedLineText() const;
+    double calloutNumberRadius() const;
+
+    bool hitTest(const PagePoint& point, double tolerance) const;
+    // Distance to the segment a–b (to a when it has no length).
+    static double distance(const PagePoint& from, const PagePoint& a, const PagePoint& b);
+    // Distance to a path of segments; infinite without points.
+    static double distance(const PagePoint& from, const QList<PagePoint>& path, bool closed);
+    // Even–odd rule; false for fewer than three vertices.
+    static bool polygonContains(const PagePoint& point, const QList<PagePoint>& vertices);
+
+    QList<DimensionSegment> dimensionSegments() const;
+    Markup settingSegmentLength(double toPoints, qsizetype segmentIndex) const;
+
+    // --- Revision clouds (MarkupCloud.cpp) ---
+    // style.cloudArc, or 12.
+    double cloudArcSize() const;
+    PageRect cloudOutlineBounds() const;
+    // The scalloped outline (CloudGeometry::path).
+    QPainterPath cloudPath() const;
+    std::optional<PagePoint> nearestCloudOutlinePoint(const PagePoint& to) const;
+    // A cloud without a note gets one: an empty box at boxAt, a leader from the nearest
+    // outline point, the given font size and text.
+    Markup addingCloudNote(const PagePoint& boxAt, double fontSize, const std::optional<QString>& text) const;
+    Markup removingCloudNote() const;
+    // Point edits that keep a cloud's cloudNoteStart on the note's first point.
+    Markup insertingNode(const PagePoint& point, qsizetype at) const;
+    Markup removingNode(qsizetype at) const;
+
+    // --- Instances (MarkupInstance.cpp) ---
+    bool isInstanced() const { return instanceID.has_value(); }
+    Markup clearingInstanceLink() const;
+    // From a copy's page position back to the shared definition, and out again.
+    Markup inDefinitionSpace(const InstanceFrame& of) const;
+    Markup placed(const InstanceFrame& in) const;
+
+    // --- Text highlights (TextHighlightGeometry.cpp) ---
+    // The highlighted runs, two corners per run; empty for other kinds.
+    QList<PageRect> textHighlightRects() const;
+    // Every kind but textHighlight may be turned freely.
+    bool supportsFreeRotation() const { return kind != MarkupKind::textHighlight; }
+
+    // --- Text boxes (Rendering/MarkupTextFitting.cpp) ---
+    // Text and callout markups, a cloud with a note and a measurement legend.
+    bool carriesTextBox() const;
+    // A copy whose text box is as tall as its text wrapped at the box's displayed width
+    // (less the margins), keeping its displayed top edge.
+    Markup fittingBoxHeightToText(int pageRotation) const;
 
     bool operator==(const Markup&) const = default;
 };

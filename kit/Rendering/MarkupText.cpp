@@ -1,0 +1,137 @@
+#include "MarkupText.h"
+
+#include "MarkupModel/TextList.h"
+
+#include <QStringList>
+#include <QTextOption>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// Qt keeps line widths in 26.6 fixed point; wider lines are clamped to about this.
+constexpr double unboundedLineWidth = 8.0e6;
+
+QTextOption optionFor(const std::optional<MarkupTextAlignment>& alignment, bool wraps)
+{
+    QTextOption option;
+    option.setUseDesignMetrics(true);
+    option.setWrapMode(wraps ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap);
+    Qt::Alignment align = Qt::AlignLeft;
+    if (alignment == MarkupTextAlignment::center)
+        align = Qt::AlignHCenter;
+    else if (alignment == MarkupTextAlignment::right)
+        align = Qt::AlignRight;
+    option.setAlignment(align | Qt::AlignAbsolute);
+    return option;
+}
+
+// The advance of a text on one line at the reference size, trailing blanks included.
+double advance(const QString& text, const QFont& font)
+{
+    QTextLayout layout(text, font);
+    layout.setTextOption(optionFor(std::nullopt, false));
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    if (line.isValid())
+        line.setLineWidth(unboundedLineWidth);
+    layout.endLayout();
+    return line.isValid() ? line.horizontalAdvance() : 0;
+}
+
+} // namespace
+
+QString MarkupText::familyFor(const QString& fontName)
+{
+    // Helvetica is not on Linux; Liberation Sans has its metrics.
+    if (fontName.compare(QLatin1String(defaultFontName), Qt::CaseInsensitive) == 0 ||
+        fontName.startsWith(QLatin1String("Helvetica-"), Qt::CaseInsensitive))
+        return QStringLiteral("Liberation Sans");
+    return fontName;
+}
+
+QFont MarkupText::fontFor(const std::optional<MarkupStyle>& style)
+{
+    const QString name = style && style->fontName ? *style->fontName : QString::fromLatin1(defaultFontName);
+    QFont font;
+    font.setFamilies({familyFor(name)});
+    font.setStyleHint(QFont::SansSerif);
+    font.setPixelSize(referencePixelSize);
+    font.setHintingPreference(QFont::PreferNoHinting);
+    font.setKerning(true);
+    // The PostScript names of Helvetica carry their weight and slant.
+    const bool boldName = name.contains(QLatin1String("-Bold"), Qt::CaseInsensitive);
+    const bool italicName = name.contains(QLatin1String("Oblique"), Qt::CaseInsensitive) ||
+                            name.contains(QLatin1String("Italic"), Qt::CaseInsensitive);
+    font.setBold(boldName || (style && style->textBold.value_or(false)));
+    font.setItalic(italicName || (style && style->textItalic.value_or(false)));
+    font.setUnderline(style && style->textUnderline.value_or(false));
+    return font;
+}
+
+MarkupText MarkupText::attributedText(const QString& text, double fontSize, const std::optional<QColor>& color,
+                                      const std::optional<MarkupStyle>& style)
+{
+    MarkupText result;
+    result.font = fontFor(style);
+    result.fontSize = fontSize;
+    result.color = color;
+    if (style)
+        result.alignment = style->textAlignment;
+
+    // The list prefix is measured in the font alone, without underline.
+    QFont prefixFont = result.font;
+    prefixFont.setUnderline(false);
+    const double scale = fontSize / referencePixelSize;
+    const QStringList lines = (text.isEmpty() ? QStringLiteral(" ") : text).split(QLatin1Char('\n'));
+    for (const QString& line : lines) {
+        double indent = 0;
+        if (const auto prefix = TextList::prefix(line))
+            indent = advance(*prefix, prefixFont) * scale;
+        result.paragraphs.append({line, indent > 0 ? indent : 0});
+    }
+    return result;
+}
+
+MarkupTextLayout MarkupText::layout(std::optional<double> wrapWidth) const
+{
+    const double scale = fontSize / referencePixelSize;
+    const bool wraps = wrapWidth && std::isfinite(*wrapWidth) && std::isfinite(scale) && scale > 0;
+    const double width = wraps ? std::clamp(*wrapWidth / scale, 0.0, unboundedLineWidth) : unboundedLineWidth;
+    const QTextOption option = optionFor(alignment, wraps);
+
+    std::vector<std::unique_ptr<QTextLayout>> laidOut;
+    double y = 0;
+    for (const Paragraph& paragraph : paragraphs) {
+        auto layout = std::make_unique<QTextLayout>(paragraph.text, font);
+        layout->setTextOption(option);
+        const double indent = wraps && scale > 0 ? paragraph.headIndent / scale : 0;
+        layout->beginLayout();
+        for (bool first = true;; first = false) {
+            QTextLine line = layout->createLine();
+            if (!line.isValid())
+                break;
+            const double x = first ? 0 : std::min(indent, width);
+            line.setLineWidth(width - x);
+            line.setPosition(QPointF(x, y));
+            y += line.ascent() + line.descent() + line.leading();
+        }
+        layout->endLayout();
+        laidOut.push_back(std::move(layout));
+    }
+    return MarkupTextLayout(std::move(laidOut), scale);
+}
+
+double MarkupText::textHeight(const QString& text, double fontSize, double wrapWidth,
+                              const std::optional<MarkupStyle>& style)
+{
+    const double h = attributedText(text, fontSize, std::nullopt, style).suggestedSize(wrapWidth).height();
+    return std::ceil(h + 2);
+}
+
+double MarkupText::textNaturalWidth(const QString& text, double fontSize, const std::optional<MarkupStyle>& style)
+{
+    const double w = attributedText(text, fontSize, std::nullopt, style).suggestedSize().width();
+    return std::max(std::ceil(w + 2), 20.0);
+}

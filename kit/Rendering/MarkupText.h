@@ -1,0 +1,76 @@
+#pragma once
+
+#include "MarkupModel/MarkupStyle.h"
+#include "MarkupTextLayout.h"
+
+#include <QColor>
+#include <QFont>
+#include <QList>
+#include <QSizeF>
+#include <QString>
+
+#include <optional>
+
+// Markup text as it is measured, fitted and drawn: the text of text boxes, callouts, cloud
+// notes and legends, table cells and labels. One font rule and one line layout serve every
+// use, so a box fitted to its text shows the text exactly as measured.
+//
+// Fonts are named by the style (fontName, bold, italic, underline) or are the default
+// "Helvetica". Helvetica is set in Liberation Sans, which has the same advance widths, so
+// that boxes fit the same on every machine. Text is laid out at one reference size and
+// scaled: every measure is exactly proportional to the font size and free of hinting.
+//
+// Needs a QGuiApplication (Qt's font database).
+struct MarkupText
+{
+    // One line of the text (the text is split at "\n"), with the indent of its wrapped
+    // continuation lines: the width of its list prefix, 0 without one.
+    struct Paragraph
+    {
+        QString text;
+        double headIndent = 0; // points
+
+        bool operator==(const Paragraph&) const = default;
+    };
+
+    QFont font;      // at referencePixelSize
+    double fontSize = 12;
+    std::optional<QColor> color;                    // absent when only measured
+    std::optional<MarkupTextAlignment> alignment;   // absent: left
+    QList<Paragraph> paragraphs;
+
+    static constexpr const char* defaultFontName = "Helvetica";
+    // The inner margin of text boxes, page points.
+    static constexpr double textBoxMargin = 3;
+    // The pixel size at which text is laid out before scaling to its point size.
+    static constexpr int referencePixelSize = 1000;
+
+    // The style's font (its fontName, or Helvetica) with its bold, italic and underline, at
+    // the reference size.
+    static QFont fontFor(const std::optional<MarkupStyle>& style);
+    // The family that sets a font name here: Liberation Sans for Helvetica and its
+    // PostScript names; any other name as given.
+    static QString familyFor(const QString& fontName);
+
+    // The text with its font, colour, alignment and list indents. An empty text is laid
+    // out as a single space.
+    static MarkupText attributedText(const QString& text, double fontSize,
+                                     const std::optional<QColor>& color = std::nullopt,
+                                     const std::optional<MarkupStyle>& style = std::nullopt);
+
+    // The lines wrapped at wrapWidth points (at word boundaries, inside a word that does
+    // not fit); one line per paragraph when absent or not finite.
+    MarkupTextLayout layout(std::optional<double> wrapWidth = std::nullopt) const;
+    // The size the laid-out text needs, points.
+    QSizeF suggestedSize(std::optional<double> wrapWidth = std::nullopt) const { return layout(wrapWidth).size(); }
+
+    // ceil(h + 2), h the height of the text (measured without colour) wrapped at wrapWidth.
+    static double textHeight(const QString& text, double fontSize, double wrapWidth,
+                             const std::optional<MarkupStyle>& style = std::nullopt);
+    // max(ceil(w + 2), 20), w the width of the text on unbounded lines: the room a
+    // one-line label or a text fitted to its natural size takes.
+    static double textNaturalWidth(const QString& text, double fontSize,
+                                   const std::optional<MarkupStyle>& style = std::nullopt);
+
+    bool operator==(const MarkupText&) const = default;
+};

@@ -1,0 +1,55 @@
+// Text boxes of a Markup sized to their text with the same text layout that draws them.
+#include "MarkupModel/Markup.h"
+#include "MarkupText.h"
+
+#include <algorithm>
+#include <cmath>
+
+bool Markup::carriesTextBox() const
+{
+    switch (kind) {
+    case MarkupKind::text:
+    case MarkupKind::callout:
+        return true;
+    case MarkupKind::cloud:
+        return cloudHasNote();
+    default:
+        return measurement && measurement->type == MeasurementType::legend;
+    }
+}
+
+Markup Markup::fittingBoxHeightToText(int pageRotation) const
+{
+    if (!carriesTextBox() || points.size() < 2 || !text || text->isEmpty())
+        return *this;
+    const int r = ((pageRotation % 360) + 360) % 360;
+    const bool turned = r == 90 || r == 270;
+    const PageRect box = textBox();
+    const double displayWidth = turned ? box.height : box.width;
+    const double wrapWidth = std::max(displayWidth - 2 * MarkupText::textBoxMargin, 20.0);
+    const double h = MarkupText::attributedText(*text, fontSize.value_or(defaultCalloutFontSize), std::nullopt, style)
+                         .suggestedSize(wrapWidth)
+                         .height();
+    const double height = std::ceil(h + 2) + 2 * MarkupText::textBoxMargin;
+
+    // The displayed top edge stays: for each rotation the edge of the page box that shows
+    // at the top of the screen.
+    PageRect fitted = box;
+    switch (r) {
+    case 90:
+        fitted.width = height;
+        break;
+    case 180:
+        fitted.height = height;
+        break;
+    case 270:
+        fitted.x = box.x + box.width - height;
+        fitted.width = height;
+        break;
+    default:
+        fitted.y = box.y + box.height - height;
+        fitted.height = height;
+        break;
+    }
+    return settingBox(fitted);
+}

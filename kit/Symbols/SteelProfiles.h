@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+// The catalogue of steel and timber sections, by designation.
+class SteelProfiles
+{
+public:
+    // One section: its designation as stored in a markup ("310UB40.4") and the name shown.
+    struct Section
+    {
+        QString designation;
+        QString displayName;
+
+        bool operator==(const Section&) const = default;
+    };
+
+    // Every section, in catalogue order.
+    static const QList<Section>& all();
+    // The section whose designation equals the text exactly; nothing when there is none.
+    static std::optional<Section> section(const QString& designation);
+};
