@@ -12,6 +12,7 @@
 #include "PagePoint.h"
 #include "PageRect.h"
 #include "TableGrid.h"
+#include "TriangleSolver.h"
 #include "TriangleSpec.h"
 
 #include <QByteArray>
@@ -26,6 +27,7 @@
 
 #include <cstddef>
 #include <optional>
+#include <utility>
 
 // The one record that describes every markup on a drawing, whatever its kind. A value:
 // copied, changed and compared as a whole, identified across edits by its id. Positions
@@ -292,7 +294,51 @@ struct Markup
     // (less the margins), keeping its displayed top edge.
     Markup fittingBoxHeightToText(int pageRotation) const;
 
+    // --- Triangles (MarkupTriangle.cpp) ---
+    // Vertices A, B, C are the first three points; side a lies opposite A (B to C), b
+    // opposite B (C to A), c opposite C (A to B). Further points are ignored.
+    struct TriangleVertices
+    {
+        PagePoint A;
+        PagePoint B;
+        PagePoint C;
+        bool operator==(const TriangleVertices&) const = default;
+    };
+    // The triangle record, or the default one when absent.
+    TriangleSpec triangleSpec() const;
+    // Nothing unless a triangle with at least three points.
+    std::optional<TriangleVertices> triangleVertices() const;
+    // The side lengths in page points.
+    std::optional<TriangleSolver::Sides> trianglePageSides() const;
+    // All six values: sides in the record's units (page sides × pointsToUnit), angles in
+    // degrees; empty for a flat triangle or anything else.
+    QMap<TriangleValue, double> triangleValues() const;
+    // "1200" or "1200 mm" for a side, "36.9" or "36.9°" for an angle; empty when the
+    // value cannot be computed. A side's unit shows only on the page scale.
+    QString triangleValueText(TriangleValue key, bool withSuffix) const;
+    // The longest side (ties go to the earlier letter).
+    std::optional<TriangleValue> triangleSlopeSide() const;
+    // A side's two ends as stored: a (B, C), b (C, A), c (A, B); nothing for an angle.
+    std::optional<std::pair<PagePoint, PagePoint>> triangleSideEnds(TriangleValue side) const;
+    // The slope of the longest side as the sheet is displayed: "1:20", "5%", "2.9°",
+    // "level" or "vertical"; nothing when hidden or without a longest side.
+    std::optional<QString> triangleSlopeText(int pageRotation) const;
+    // A copy solved again with one value typed in; the first vertex and the direction of
+    // the first side stay. Unchanged when the value does not apply.
+    Markup settingTriangleValue(TriangleValue key, double value) const;
+    // A copy solved by another case; the case's fixed values are applied as edits.
+    Markup settingTriangleCase(const TriangleCase& triangleCase) const;
+    // The record of a new triangle: on the sheet's scale when mmPerPoint is above 0, else
+    // on a free scale that makes the longest side read 1000.
+    static TriangleSpec triangleInitialSpec(const TriangleSolver::Sides& pageSides,
+                                            std::optional<double> mmPerPoint);
+
     bool operator==(const Markup&) const = default;
+
+private:
+    bool triangleWantsObtuse(const QList<TriangleValue>& keys) const;
+    Markup triangleRebuilt(const TriangleSolver::Sides& unitSides) const;
+    static QString triangleTrimmed(double value);
 };
 
 size_t qHash(const Markup& markup, size_t seed = 0) noexcept;

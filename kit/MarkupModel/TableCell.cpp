@@ -20,8 +20,7 @@ TableCell TableCell::fromJson(const QJsonValue& value, const QString& path)
     const JsonObjectReader reader(value, path);
     return {reader.optional<QString>(QStringLiteral("text")),
             reader.optional<MarkupTextAlignment>(QStringLiteral("alignment")),
-            reader.optional<bool>(QStringLiteral("bold")),
-            reader.optional<qint64>(QStringLiteral("columnSpan")),
+            reader.optional<bool>(QStringLiteral("bold")), reader.optional<qint64>(QStringLiteral("columnSpan")),
             reader.optional<qint64>(QStringLiteral("rowSpan"))};
 }
 

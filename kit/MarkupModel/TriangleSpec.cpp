@@ -18,6 +18,21 @@ TriangleSpec TriangleSpec::defaultSpec()
     return {triangleSides(), 1, false, MeasurementUnit::millimetres, 0, TriangleLabels{}};
 }
 
+TriangleCase TriangleSpec::solverCase() const
+{
+    return TriangleCase::matching(given).value_or(TriangleCase::defaultCase());
+}
+
+QString TriangleSpec::sideSuffix() const
+{
+    return usesPageScale ? suffix(unit) : QString();
+}
+
+double TriangleSpec::pointsToUnit() const
+{
+    return usesPageScale && unit == MeasurementUnit::metres ? unitsPerPoint / 1000 : unitsPerPoint;
+}
+
 QJsonObject TriangleSpec::toJson() const
 {
     return JsonObjectWriter()

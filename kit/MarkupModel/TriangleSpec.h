@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Measurement/MeasurementUnit.h"
+#include "TriangleCase.h"
 #include "TriangleLabels.h"
 #include "TriangleValue.h"
 
@@ -31,6 +32,14 @@ struct TriangleSpec
     // The record that stands in for a triangle markup without one: the three sides given,
     // one unit per point, no page scale, millimetres, 0 decimals, every label on, ratio.
     static TriangleSpec defaultSpec();
+
+    // The case whose keys are given, or the default case when none has them.
+    TriangleCase solverCase() const;
+    // The unit written after side lengths: "mm" or "m" on the page scale, else empty.
+    QString sideSuffix() const;
+    // Side-length units per page point: unitsPerPoint, in metres for a metres triangle on
+    // the page scale.
+    double pointsToUnit() const;
 
     // JSON: "given" (array of letters), "unitsPerPoint", "usesPageScale", "unit",
     // "precision", "labels"; all required.
