@@ -1,7 +1,6 @@
 #include "CloudGeometry.h"
 
-#include <QRectF>
-
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -17,21 +16,39 @@ double reducedAngle(double radians)
     return r;
 }
 
-double degrees(double radians)
+PagePoint onCircle(const PagePoint& centre, double radius, double angle)
 {
-    return radians * 180 / std::numbers::pi;
+    return {centre.x + radius * std::cos(angle), centre.y + radius * std::sin(angle)};
 }
 
 // A circular arc from angle start to angle end about centre, in page space (y upwards),
-// turning clockwise (decreasing angle) or counter-clockwise, joined to the current point by
-// a straight line when they differ. QPainterPath measures its angles for y downwards, so
-// both the start angle and the sweep change sign.
+// turning clockwise (decreasing angle) or counter-clockwise, joined to the current point by a
+// straight line when they differ. Built from cubic pieces of at most a quarter turn whose ends
+// lie exactly on the circle (QPainterPath::arcTo places its ends only approximately, which
+// would leave slivers of line between scallops).
 void addArc(QPainterPath& path, const PagePoint& centre, double radius, double start, double end, bool clockwise)
 {
     const double ccwSweep = reducedAngle(end - start);
     const double sweep = clockwise ? ccwSweep - twoPi : ccwSweep;
-    const QRectF square(centre.x - radius, centre.y - radius, 2 * radius, 2 * radius);
-    path.arcTo(square, -degrees(start), -degrees(sweep));
+    // Rounding aside, the previous scallop ends where this one starts.
+    const PagePoint from = onCircle(centre, radius, start);
+    const QPointF current = path.currentPosition();
+    if (std::hypot(current.x() - from.x, current.y() - from.y) > 1e-9 * std::max(1.0, radius))
+        path.lineTo(from.qPointF());
+    if (sweep == 0)
+        return;
+    const int pieces = std::max(1, static_cast<int>(std::ceil(std::abs(sweep) / (std::numbers::pi / 2) - 1e-9)));
+    const double step = sweep / pieces;
+    const double handle = 4.0 / 3.0 * std::tan(step / 4) * radius;
+    for (int k = 0; k < pieces; ++k) {
+        const double a0 = start + step * k;
+        const double a1 = k + 1 == pieces ? start + sweep : a0 + step;
+        const PagePoint p0 = onCircle(centre, radius, a0);
+        const PagePoint p3 = onCircle(centre, radius, a1);
+        const QPointF c1(p0.x - handle * std::sin(a0), p0.y + handle * std::cos(a0));
+        const QPointF c2(p3.x + handle * std::sin(a1), p3.y - handle * std::cos(a1));
+        path.cubicTo(c1, c2, p3.qPointF());
+    }
 }
 
 } // namespace

@@ -116,6 +116,15 @@ PageRect Markup::renderBounds() const
             }
         }
         break;
+    case MarkupKind::triangle: {
+        const double size = fontSize.value_or(defaultLabelFontSize);
+        double widest = 0;
+        for (TriangleValue value : {TriangleValue::sideA, TriangleValue::sideB, TriangleValue::sideC,
+                                    TriangleValue::angleA, TriangleValue::angleB, TriangleValue::angleC})
+            widest = std::max(widest, labelWidth(triangleValueText(value, true), size));
+        pad += 2.2 * size + widest / 2;
+        break;
+    }
     case MarkupKind::groupFrame:
         if (const auto title = groupFrameTitle()) {
             const double size = fontSize.value_or(defaultGroupTitleFontSize);
@@ -134,8 +143,7 @@ PageRect Markup::renderBounds() const
             double width = labelWidth(measurementValueText().value_or(QString()), size);
             double lines = 2.5;
             if (const auto label = measurementOnSheetLabel()) {
-                const double natural =
-                    MarkupText::attributedText(*label, 0.85 * size).suggestedSize().width();
+                const double natural = MarkupText::attributedText(*label, 0.85 * size).suggestedSize().width();
                 width = std::max(width, std::ceil(natural + 2));
                 lines = 3.5;
             }
@@ -370,8 +378,7 @@ bool Markup::hitTest(const PagePoint& point, double tolerance) const
         return points.size() >= 2 && (insideGrown(textBox(), t, point) || nearLeader(calloutLeaders(), point, reach));
     case MarkupKind::cloud: {
         const QList<PagePoint> outline = cloudOutline();
-        if (outline.size() >= 2 &&
-            distance(point, outline, true) <= reach + CloudGeometry::bulgeRatio * cloudArcSize())
+        if (outline.size() >= 2 && distance(point, outline, true) <= reach + CloudGeometry::bulgeRatio * cloudArcSize())
             return true;
         if (filled && polygonContains(point, outline))
             return true;
@@ -439,8 +446,7 @@ bool Markup::polygonContains(const PagePoint& point, const QList<PagePoint>& ver
     for (qsizetype i = 0, j = vertices.size() - 1; i < vertices.size(); j = i++) {
         const PagePoint& vi = vertices.at(i);
         const PagePoint& vj = vertices.at(j);
-        if ((point.y < vi.y) != (point.y < vj.y) &&
-            point.x < vi.x + (point.y - vi.y) * (vj.x - vi.x) / (vj.y - vi.y))
+        if ((point.y < vi.y) != (point.y < vj.y) && point.x < vi.x + (point.y - vi.y) * (vj.x - vi.x) / (vj.y - vi.y))
             inside = !inside;
     }
     return inside;

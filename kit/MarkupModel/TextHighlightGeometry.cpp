@@ -56,9 +56,8 @@ QList<PageRect> TextHighlightGeometry::runRects(const QList<PageRect>& forCharac
         thickness = horizontal ? all.height : all.width;
     }
 
-    std::stable_sort(boxes.begin(), boxes.end(), [horizontal](const PageRect& a, const PageRect& b) {
-        return horizontal ? a.x < b.x : a.y < b.y;
-    });
+    std::stable_sort(boxes.begin(), boxes.end(),
+                     [horizontal](const PageRect& a, const PageRect& b) { return horizontal ? a.x < b.x : a.y < b.y; });
 
     QList<PageRect> runs;
     runs.append(boxes.first());

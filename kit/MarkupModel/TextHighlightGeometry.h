@@ -27,6 +27,6 @@ public:
     static QList<PageRect> runRects(const QList<PageRect>& forCharacterRects, int pageRotation);
     // A new textHighlight markup over the runs with positive sides, the text trimmed (empty
     // means none); nothing when no run is left.
-    static std::optional<Markup> markup(const QList<PageRect>& forRunRects, qint64 pageIndex,
-                                        const MarkupStyle& style, const std::optional<QString>& text);
+    static std::optional<Markup> markup(const QList<PageRect>& forRunRects, qint64 pageIndex, const MarkupStyle& style,
+                                        const std::optional<QString>& text);
 };

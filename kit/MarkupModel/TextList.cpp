@@ -39,8 +39,8 @@ std::optional<QString> numberPrefix(const QString& line)
 bool isBlank(const QString& line)
 {
     for (const QChar c : line) {
-        if (!c.isSpace() || c == QLatin1Char('\r') || c == QChar(0x2028) || c == QChar(0x2029) ||
-            c == QChar(0x0B) || c == QChar(0x0C) || c == QChar(0x85))
+        if (!c.isSpace() || c == QLatin1Char('\r') || c == QChar(0x2028) || c == QChar(0x2029) || c == QChar(0x0B) ||
+            c == QChar(0x0C) || c == QChar(0x85))
             return false;
     }
     return true;

@@ -67,6 +67,11 @@ public:
     // Renders only clip (pixel rectangle of the whole page image at that scale).
     QImage render(double scale, const QRect& clip) const;
 
+    // Renders the page's content (no annotations, no paper) on transparent, in its own
+    // unrotated user space mapped to pixels by userToPixel, into an image of the pixel
+    // rectangle pixels (its top-left pixel is pixels.topLeft()). Null on failure.
+    QImage renderTransparent(const QTransform& userToPixel, const QRect& pixels) const;
+
     // A display list of the page's content, to render on worker threads.
     PdfDisplayList displayList() const;
 

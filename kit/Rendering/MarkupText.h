@@ -33,10 +33,10 @@ struct MarkupText
         bool operator==(const Paragraph&) const = default;
     };
 
-    QFont font;      // at referencePixelSize
+    QFont font; // at referencePixelSize
     double fontSize = 12;
-    std::optional<QColor> color;                    // absent when only measured
-    std::optional<MarkupTextAlignment> alignment;   // absent: left
+    std::optional<QColor> color;                  // absent when only measured
+    std::optional<MarkupTextAlignment> alignment; // absent: left
     QList<Paragraph> paragraphs;
 
     static constexpr const char* defaultFontName = "Helvetica";

@@ -19,8 +19,8 @@ bool near(const PagePoint& a, const PagePoint& b, double within = 1e-9)
 
 bool near(const PageRect& a, const PageRect& b, double within = 1e-9)
 {
-    return std::abs(a.x - b.x) <= within && std::abs(a.y - b.y) <= within &&
-           std::abs(a.width - b.width) <= within && std::abs(a.height - b.height) <= within;
+    return std::abs(a.x - b.x) <= within && std::abs(a.y - b.y) <= within && std::abs(a.width - b.width) <= within &&
+           std::abs(a.height - b.height) <= within;
 }
 
 } // namespace
@@ -86,16 +86,16 @@ private slots:
         QTest::addColumn<bool>("hasNote");
 
         QTest::newRow("callout") << int(MarkupKind::callout) << 6 << std::optional<qint64>() << qsizetype(0) << false;
-        QTest::newRow("cloud without note") << int(MarkupKind::cloud) << 5 << std::optional<qint64>() << qsizetype(5)
-                                            << false;
+        QTest::newRow("cloud without note")
+            << int(MarkupKind::cloud) << 5 << std::optional<qint64>() << qsizetype(5) << false;
         QTest::newRow("noted cloud") << int(MarkupKind::cloud) << 9 << std::optional<qint64>(5) << qsizetype(5) << true;
         QTest::newRow("note start without both corners")
             << int(MarkupKind::cloud) << 6 << std::optional<qint64>(5) << qsizetype(5) << false;
         QTest::newRow("note start past the points")
             << int(MarkupKind::cloud) << 4 << std::optional<qint64>(9) << qsizetype(4) << false;
-        QTest::newRow("largest note start") << int(MarkupKind::cloud) << 4
-                                            << std::optional<qint64>(std::numeric_limits<qint64>::max())
-                                            << qsizetype(4) << false;
+        QTest::newRow("largest note start")
+            << int(MarkupKind::cloud) << 4 << std::optional<qint64>(std::numeric_limits<qint64>::max()) << qsizetype(4)
+            << false;
         QTest::newRow("negative note start counts as 0")
             << int(MarkupKind::cloud) << 4 << std::optional<qint64>(-3) << qsizetype(0) << true;
     }
@@ -142,8 +142,7 @@ private slots:
         QCOMPARE(cloud.settingBox({1, 2, 3, 4}), cloud);
         cloud.points += {{20, 20}, {30, 30}};
         cloud.cloudNoteStart = 3;
-        QCOMPARE(cloud.settingBox({1, 2, 3, 4}).points,
-                 (QList<PagePoint>{{0, 0}, {10, 0}, {10, 10}, {1, 2}, {4, 6}}));
+        QCOMPARE(cloud.settingBox({1, 2, 3, 4}).points, (QList<PagePoint>{{0, 0}, {10, 0}, {10, 10}, {1, 2}, {4, 6}}));
     }
 
     // --- Leaders ---
@@ -181,8 +180,8 @@ private slots:
         // Box (0, 0, 40, 20).
         QTest::newRow("head on a corner") << PagePoint{40, 20} << 12.0 << PagePoint{44, 10};
         QTest::newRow("head inside") << PagePoint{10, 10} << 12.0 << PagePoint{-4, 10};
-        QTest::newRow("far right: half the gap, capped at 1.5 × size") << PagePoint{140, 10} << 12.0
-                                                                      << PagePoint{58, 10};
+        QTest::newRow("far right: half the gap, capped at 1.5 × size")
+            << PagePoint{140, 10} << 12.0 << PagePoint{58, 10};
         QTest::newRow("near left: half the gap") << PagePoint{-20, 10} << 12.0 << PagePoint{-10, 10};
         QTest::newRow("close: at least 4") << PagePoint{42, 10} << 12.0 << PagePoint{44, 10};
         QTest::newRow("above") << PagePoint{20, 60} << 12.0 << PagePoint{20, 38};
@@ -203,9 +202,9 @@ private slots:
         const PageRect box{0, 0, 40, 20};
         const PagePoint head{140, 10};
         const PagePoint onDefault = Markup::defaultCalloutElbow(box, head, 12);
-        Markup before = make(MarkupKind::callout,
-                             {{0, 0}, {40, 20}, head, {onDefault.x + 0.005, onDefault.y}, head,
-                              {onDefault.x + 0.02, onDefault.y}});
+        Markup before =
+            make(MarkupKind::callout,
+                 {{0, 0}, {40, 20}, head, {onDefault.x + 0.005, onDefault.y}, head, {onDefault.x + 0.02, onDefault.y}});
         const Markup after = before.settingBox({0, 0, 80, 40}).autoAdjustingElbows(before);
         QCOMPARE(after.points.at(3), Markup::defaultCalloutElbow({0, 0, 80, 40}, head, 12));
         QCOMPARE(after.points.at(5), before.points.at(5));

@@ -135,13 +135,14 @@ private slots:
         const double h = 1.5;
         const double m10 = 10;
         const double w = MarkupText::textNaturalWidth(*m.measurementValueText(), m10);
-        QCOMPARE(w, std::max(std::ceil(MarkupText::attributedText(QStringLiteral("100 mm"), 10).suggestedSize().width() + 2), 20.0));
+        QCOMPARE(
+            w, std::max(std::ceil(MarkupText::attributedText(QStringLiteral("100 mm"), 10).suggestedSize().width() + 2),
+                        20.0));
         QCOMPARE(padOf(m), h + std::max(m10 + w / 2, 2.5 * m10));
 
         // A long on-sheet label at 0.85 × the size widens the room and adds a line.
         m.text = QStringLiteral("Clear opening between the two grid lines");
-        const double label =
-            std::ceil(MarkupText::attributedText(*m.text, 8.5).suggestedSize().width() + 2);
+        const double label = std::ceil(MarkupText::attributedText(*m.text, 8.5).suggestedSize().width() + 2);
         QVERIFY(label > w);
         QCOMPARE(padOf(m), h + std::max(m10 + label / 2, 3.5 * m10));
 
@@ -168,6 +169,22 @@ private slots:
         m.groupName = QStringLiteral("Level 2 framing plan");
         const double w = MarkupText::textNaturalWidth(*m.groupName, 9);
         QCOMPARE(padOf(m), 1.5 + 2.2 * 9 + w / 2);
+    }
+
+    void triangleRoomForItsWidestValue()
+    {
+        Markup m = make(MarkupKind::triangle, {{0, 0}, {400, 0}, {0, 300}});
+        m.fontSize = 8;
+        double widest = 0;
+        for (TriangleValue v : {TriangleValue::sideA, TriangleValue::sideB, TriangleValue::sideC, TriangleValue::angleA,
+                                TriangleValue::angleB, TriangleValue::angleC}) {
+            QVERIFY(!m.triangleValueText(v, true).isEmpty());
+            widest = std::max(widest, MarkupText::textNaturalWidth(m.triangleValueText(v, true), 8));
+        }
+        QCOMPARE(padOf(m), 1.5 + 2.2 * 8 + widest / 2);
+        // A flat triangle has no values: the smallest label is still reserved.
+        const Markup flat = make(MarkupKind::triangle, {{0, 0}, {10, 0}, {20, 0}});
+        QCOMPARE(padOf(flat), 1.5 + 2.2 * 10 + 20 / 2);
     }
 
     // --- Line endings and line text ---
@@ -299,8 +316,8 @@ private slots:
         triangle.triangle->unitsPerPoint = 7;
         QCOMPARE(triangle.scaled(4, {0, 0}).triangle->unitsPerPoint, 7.0);
 
-        for (double bad : {1.0, 0.0, -2.0, std::numeric_limits<double>::quiet_NaN(),
-                           std::numeric_limits<double>::infinity()})
+        for (double bad :
+             {1.0, 0.0, -2.0, std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity()})
             QCOMPARE(cloud.scaled(bad, {3, 3}), cloud);
     }
 
@@ -340,15 +357,15 @@ private slots:
         QTest::newRow("ellipse of zero width") << ellipse << PagePoint{0, 25} << false;
 
         QTest::newRow("empty pen") << make(MarkupKind::pen, {}) << PagePoint{0, 0} << false;
-        QTest::newRow("box kind without points: at the origin") << make(MarkupKind::text, {}) << PagePoint{2, 2}
-                                                                << true;
+        QTest::newRow("box kind without points: at the origin")
+            << make(MarkupKind::text, {}) << PagePoint{2, 2} << true;
         QTest::newRow("box kind without points: away") << make(MarkupKind::text, {}) << PagePoint{4, 0} << false;
 
         const Markup line = make(MarkupKind::line, {{0, 0}, {100, 0}, {100, 100}});
         QTest::newRow("line: first segment") << line << PagePoint{50, 3.4} << true;
         QTest::newRow("line: only the first segment counts") << line << PagePoint{100, 50} << false;
-        QTest::newRow("polyline: every segment") << make(MarkupKind::polyline, line.points) << PagePoint{100, 50}
-                                                 << true;
+        QTest::newRow("polyline: every segment")
+            << make(MarkupKind::polyline, line.points) << PagePoint{100, 50} << true;
 
         Markup callout = make(MarkupKind::callout, {{0, 0}, {40, 20}, {100, 100}, {60, 10}});
         QTest::newRow("callout box") << callout << PagePoint{20, 10} << true;

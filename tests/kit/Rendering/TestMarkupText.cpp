@@ -1,0 +1,215 @@
+#include "MarkupModel/Markup.h"
+#include "Rendering/MarkupText.h"
+
+#include <QFontInfo>
+#include <QTest>
+
+#include <cmath>
+
+namespace {
+
+const QString longText = QStringLiteral("Provide 2 No. N16 trimmer bars each side of the new opening in the slab");
+
+Markup textBox(MarkupKind kind, const PageRect& box, const QString& text)
+{
+    Markup m;
+    m.kind = kind;
+    m.points = {{box.x, box.y}, {box.x + box.width, box.y + box.height}};
+    m.text = text;
+    return m;
+}
+
+} // namespace
+
+class TestMarkupText : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    // --- Fonts ---
+
+    void helveticaIsSetInLiberationSans()
+    {
+        const QFont font = MarkupText::fontFor(std::nullopt);
+        QCOMPARE(QFontInfo(font).family(), QStringLiteral("Liberation Sans"));
+        QVERIFY(!font.bold() && !font.italic() && !font.underline());
+
+        MarkupStyle style;
+        style.fontName = QStringLiteral("Helvetica-Bold");
+        QVERIFY(MarkupText::fontFor(style).bold());
+        QCOMPARE(QFontInfo(MarkupText::fontFor(style)).family(), QStringLiteral("Liberation Sans"));
+        style.fontName.reset();
+        style.textItalic = true;
+        style.textUnderline = true;
+        QVERIFY(MarkupText::fontFor(style).italic());
+        QVERIFY(MarkupText::fontFor(style).underline());
+        QCOMPARE(MarkupText::familyFor(QStringLiteral("Liberation Serif")), QStringLiteral("Liberation Serif"));
+    }
+
+    // Liberation Sans has Helvetica's advance widths: "M" 0.833 em, digits 0.556 em.
+    void widthsAreHelveticas()
+    {
+        QVERIFY(std::abs(MarkupText::attributedText(QStringLiteral("M"), 10).suggestedSize().width() - 8.33) < 0.01);
+        QVERIFY(std::abs(MarkupText::attributedText(QStringLiteral("0123456789"), 10).suggestedSize().width() - 55.6) <
+                0.02);
+    }
+
+    void measuresScaleExactlyWithTheSize()
+    {
+        const QSizeF small = MarkupText::attributedText(longText, 10.5).suggestedSize();
+        const QSizeF large = MarkupText::attributedText(longText, 21).suggestedSize();
+        QVERIFY(std::abs(large.width() - 2 * small.width()) < 1e-9);
+        QVERIFY(std::abs(large.height() - 2 * small.height()) < 1e-9);
+        const QSizeF wrapped = MarkupText::attributedText(longText, 10.5).suggestedSize(100);
+        const QSizeF wrappedLarge = MarkupText::attributedText(longText, 21).suggestedSize(200);
+        QVERIFY(std::abs(wrappedLarge.height() - 2 * wrapped.height()) < 1e-9);
+    }
+
+    void emptyTextIsOneSpace()
+    {
+        const QSizeF empty = MarkupText::attributedText(QString(), 12).suggestedSize();
+        const QSizeF space = MarkupText::attributedText(QStringLiteral(" "), 12).suggestedSize();
+        QCOMPARE(empty, space);
+        QVERIFY(empty.height() > 12);
+        QCOMPARE(MarkupText::textNaturalWidth(QString(), 12), 20.0);
+    }
+
+    void linesAndWrapping()
+    {
+        const MarkupText one = MarkupText::attributedText(QStringLiteral("Beam"), 12);
+        const double lineHeight = one.suggestedSize().height();
+        // Empty lines count; a trailing line break gives an empty last line.
+        QCOMPARE(MarkupText::attributedText(QStringLiteral("a\n\nb\n"), 12).layout().lineCount(), 4);
+        QVERIFY(std::abs(MarkupText::attributedText(QStringLiteral("a\n\nb\n"), 12).suggestedSize().height() -
+                         4 * lineHeight) < 1e-9);
+
+        const MarkupText text = MarkupText::attributedText(longText, 12);
+        const MarkupTextLayout unbounded = text.layout();
+        QCOMPARE(unbounded.lineCount(), 1);
+        const MarkupTextLayout wrapped = text.layout(120);
+        QVERIFY(wrapped.lineCount() > 2);
+        QVERIFY(wrapped.size().width() <= 120);
+        QVERIFY(std::abs(wrapped.size().height() - wrapped.lineCount() * lineHeight) < 1e-9);
+        QCOMPARE(MarkupText::textHeight(longText, 12, 120), std::ceil(wrapped.size().height() + 2));
+
+        // A word longer than the line is broken inside.
+        QVERIFY(MarkupText::attributedText(QStringLiteral("Reinforcement"), 12).layout(30).lineCount() > 1);
+        QCOMPARE(MarkupText::textNaturalWidth(longText, 12), std::ceil(unbounded.size().width() + 2));
+    }
+
+    void listItemsHangUnderTheirText()
+    {
+        const QString item = QStringLiteral("\u2022 ") + longText;
+        const MarkupText text = MarkupText::attributedText(item + QStringLiteral("\nplain ") + longText, 12);
+        QCOMPARE(text.paragraphs.size(), 2);
+        const double indent = text.paragraphs.at(0).headIndent;
+        QCOMPARE(indent, MarkupText::attributedText(QStringLiteral("\u2022 "), 12)
+                                 .layout()
+                                 .paragraphs()
+                                 .front()
+                                 ->lineAt(0)
+                                 .horizontalAdvance() *
+                             12 / MarkupText::referencePixelSize);
+        QVERIFY(indent > 0);
+        QCOMPARE(text.paragraphs.at(1).headIndent, 0.0);
+
+        const MarkupTextLayout layout = text.layout(150);
+        const QTextLayout& bulleted = *layout.paragraphs().at(0);
+        QVERIFY(bulleted.lineCount() > 1);
+        QCOMPARE(bulleted.lineAt(0).x(), 0.0);
+        for (int i = 1; i < bulleted.lineCount(); ++i)
+            QVERIFY(std::abs(bulleted.lineAt(i).x() * layout.scale() - indent) < 1e-9);
+        const QTextLayout& plain = *layout.paragraphs().at(1);
+        QCOMPARE(plain.lineAt(1).x(), 0.0);
+    }
+
+    void styleOnlyChangesTheMeasureThroughTheFont()
+    {
+        MarkupStyle underlined;
+        underlined.textUnderline = true;
+        underlined.textAlignment = MarkupTextAlignment::right;
+        QCOMPARE(MarkupText::attributedText(longText, 12, std::nullopt, underlined).suggestedSize(140),
+                 MarkupText::attributedText(longText, 12).suggestedSize(140));
+        MarkupStyle bold;
+        bold.textBold = true;
+        QVERIFY(MarkupText::attributedText(longText, 12, std::nullopt, bold).suggestedSize().width() >
+                MarkupText::attributedText(longText, 12).suggestedSize().width());
+    }
+
+    // --- Fitting a text box ---
+
+    void fittingBoxHeight_data()
+    {
+        QTest::addColumn<int>("rotation");
+        QTest::addColumn<PageRect>("expected"); // H stands for the fitted height below
+
+        // Box (100, 200, 150, 80): display top edge kept, display width 150 (or 80 turned).
+        QTest::newRow("0: top at max y") << 0 << PageRect{100, 280, 150, -1};
+        QTest::newRow("90: left edge stays") << 90 << PageRect{100, 200, -1, 80};
+        QTest::newRow("180: bottom edge stays") << 180 << PageRect{100, 200, 150, -1};
+        QTest::newRow("270: right edge stays") << 270 << PageRect{250, 200, -1, 80};
+        QTest::newRow("-90 is 270") << -90 << PageRect{250, 200, -1, 80};
+    }
+
+    void fittingBoxHeight()
+    {
+        QFETCH(int, rotation);
+        QFETCH(PageRect, expected);
+        Markup m = textBox(MarkupKind::text, {100, 200, 150, 80}, longText);
+        m.fontSize = 11;
+        const bool turned = expected.height > 0;
+        const double wrap = (turned ? 80 : 150) - 6;
+        const double h = MarkupText::attributedText(longText, 11, std::nullopt, m.style).suggestedSize(wrap).height();
+        const double height = std::ceil(h + 2) + 6;
+        const PageRect box = m.fittingBoxHeightToText(rotation).textBox();
+        if (turned) {
+            QCOMPARE(box.width, height);
+            QCOMPARE(box.height, 80.0);
+            QCOMPARE(box.x + (expected.x > 100 ? box.width : 0), expected.x);
+        } else {
+            QCOMPARE(box.height, height);
+            QCOMPARE(box.width, 150.0);
+            QCOMPARE(box.y + (expected.y > 200 ? box.height : 0), expected.y);
+        }
+    }
+
+    void fittingWrapsAtTwentyAtLeast()
+    {
+        const Markup narrow = textBox(MarkupKind::callout, {0, 0, 24, 50}, longText);
+        const double h = MarkupText::attributedText(longText, 12).suggestedSize(20).height();
+        QCOMPARE(narrow.fittingBoxHeightToText(0).textBox().height, std::ceil(h + 2) + 6);
+    }
+
+    void fittingAppliesOnlyToTextBoxes()
+    {
+        const Markup rect = textBox(MarkupKind::rectangle, {0, 0, 100, 50}, longText);
+        QCOMPARE(rect.fittingBoxHeightToText(0), rect);
+        Markup empty = textBox(MarkupKind::text, {0, 0, 100, 50}, QString());
+        QCOMPARE(empty.fittingBoxHeightToText(0), empty);
+        empty.text.reset();
+        QCOMPARE(empty.fittingBoxHeightToText(0), empty);
+        Markup one = textBox(MarkupKind::text, {0, 0, 100, 50}, longText);
+        one.points.removeLast();
+        QCOMPARE(one.fittingBoxHeightToText(0), one);
+
+        Markup legend = textBox(MarkupKind::measurement, {0, 0, 100, 50}, longText);
+        legend.measurement = MeasurementInfo::make(MeasurementType::legend, 0, MeasurementUnit::millimetres);
+        QVERIFY(legend.carriesTextBox());
+        QVERIFY(legend.fittingBoxHeightToText(0).textBox().height != 50);
+
+        // A noted cloud fits its note box and keeps its outline and leaders.
+        Markup cloud;
+        cloud.kind = MarkupKind::cloud;
+        cloud.points = {{0, 0}, {48, 0}, {48, 48}};
+        QVERIFY(!cloud.carriesTextBox());
+        cloud = cloud.addingCloudNote({100, 100}, 12, longText);
+        cloud = cloud.settingBox({100, 60, 120, 40});
+        const Markup fitted = cloud.fittingBoxHeightToText(0);
+        QCOMPARE(fitted.points.mid(0, 3), cloud.points.mid(0, 3));
+        QCOMPARE(fitted.points.mid(5), cloud.points.mid(5));
+        QCOMPARE(fitted.textBox().y + fitted.textBox().height, 100.0);
+    }
+};
+
+QTEST_MAIN(TestMarkupText)
+#include "TestMarkupText.moc"
