@@ -62,7 +62,10 @@ Sheet pathAndAreaSheet()
     sheet.markups.append(
         measurement(MeasurementType::area, {{110, 20}, {225, 20}, {225, 90}, {170, 120}, {110, 90}}, filled,
                     QStringLiteral("Slab")));
-    Markup volume = measurement(MeasurementType::area, {{120, 130}, {220, 130}, {220, 170}, {120, 170}}, style(green, 1));
+    MarkupStyle hatched = style(green, 1);
+    hatched.fill = green;
+    hatched.hatch = Hatch{HatchKind::concrete, 4, std::nullopt};
+    Markup volume = measurement(MeasurementType::area, {{120, 130}, {220, 130}, {220, 170}, {120, 170}}, hatched);
     volume.measurement->thicknessMM = 150;
     sheet.markups.append(volume);
     return sheet;

@@ -142,7 +142,8 @@ Sheet rebarAndSectionSheet(int rotation)
     turned.symbolTurns = 1;
     turned.symbolFlipped = true;
     MarkupStyle filled = style(black, 1);
-    filled.fill = MarkupColor{0.6, 0.7, 0.8, 1};
+    filled.fill = MarkupColor{0.3, 0.4, 0.6, 1};
+    filled.hatch = Hatch{HatchKind::diagonal, 2.5, 0.4};
     Markup section = boxMarkup(MarkupKind::steelProfile, QRectF(190, 15, 50, 80), filled);
     section.profileDesignation = QStringLiteral("test");
     sheet.markups = {bar, turned, section};
@@ -288,24 +289,15 @@ void TestRenderSymbols::catalogueDrawingsMatchThroughPdf()
 {
     QFETCH(bool, poppler);
     // Symbols, bars and sections drawn through the device onto one page.
-    const Sheet bars = rebarAndSectionSheet(0);
-    PdfDocument document = PdfDocument::create();
-    auto device = PdfPaintDevice::forNewPage(document, uprightSize(bars));
-    {
-        QPainter painter(device.get());
-        painter.setTransform(pageToUpright(bars));
-        drawRebarAndSection(painter, bars);
-        const Sheet symbols = symbolSheet();
-        drawSymbols(painter, symbols);
-    }
-    const QByteArray bytes = document.toBytes({});
-    const QImage expected = raster(bars, [&](QPainter& p) {
-        drawRebarAndSection(p, bars);
-        drawSymbols(p, symbolSheet());
-    });
-    const QImage actual = poppler ? popplerRender(bytes) : mupdfRender(bytes);
-    const Difference d = compare(expected, actual);
-    QVERIFY2(d.mean < 3 && d.differingShare < (poppler ? 0.03 : 0.01), qPrintable(d.describe()));
+    const Sheet sheet = rebarAndSectionSheet(0);
+    const auto draw = [&sheet](QPainter& painter) {
+        drawRebarAndSection(painter, sheet);
+        drawSymbols(painter, symbolSheet());
+    };
+    QString message;
+    QVERIFY2(::pdfMatchesRaster(QStringLiteral("catalogue-drawings") + (poppler ? QStringLiteral("-poppler") : QStringLiteral("-mupdf")),
+                                sheet, draw, poppler, &message),
+             qPrintable(message));
 }
 
 void TestRenderSymbols::rebarLabelFontSize_data()
