@@ -18,6 +18,34 @@ namespace {
 // are whole points and the layout's are not.
 constexpr double lineFitTolerance = 0.01;
 
+// Draws laid-out text from the top of frame (y-up coordinates: its top edge is
+// frame.bottom()), leaving out every line from the first that does not fit whole.
+void drawTextLayout(QPainter& painter, const MarkupTextLayout& layout, const QColor& color, const QRectF& frame)
+{
+    const double k = layout.scale();
+    if (!(k > 0) || !std::isfinite(k) || !(frame.height() > 0))
+        return;
+    painter.save();
+    // The frame's top-left corner in a local y-down space, so the glyphs stand upright.
+    painter.translate(frame.left(), frame.bottom());
+    PainterHelpers::flipForText(painter);
+    painter.scale(k, k);
+    painter.setPen(QPen(color));
+    painter.setBrush(Qt::NoBrush);
+    const double limit = (frame.height() + lineFitTolerance) / k;
+    for (const auto& paragraph : layout.paragraphs()) {
+        for (int i = 0; i < paragraph->lineCount(); ++i) {
+            const QTextLine line = paragraph->lineAt(i);
+            if (line.y() + line.ascent() + line.descent() > limit) {
+                painter.restore();
+                return;
+            }
+            line.draw(&painter, QPointF(0, 0));
+        }
+    }
+    painter.restore();
+}
+
 QColor textColorOf(const Markup& markup, const QColor& markupColor)
 {
     return markup.style.textColor ? markup.style.textColor->qColor() : markupColor;
@@ -38,20 +66,24 @@ void drawBoxText(QPainter& painter, const Markup& markup, const QColor& color, i
     const double h = display.height();
     const double fontSize = markup.fontSize.value_or(Markup::defaultCalloutFontSize);
 
-    QRectF frame(-w / 2, -h / 2, w, h);
-    if (w > 10) {
-        const double margin = MarkupRenderer::textBoxMargin;
-        const double textHeight =
-            MarkupText::attributedText(*markup.text, fontSize, std::nullopt, markup.style).suggestedSize(w - 2 * margin).height();
-        if (std::ceil(textHeight + 2) + 2 * margin <= h + 0.5)
-            frame = frame.adjusted(margin, margin, -margin, -margin);
-    }
-
+    const MarkupText text = MarkupText::attributedText(*markup.text, fontSize, textColorOf(markup, color), markup.style);
     painter.save();
     painter.translate(box.center());
     painter.rotate(pageRotation);
-    const MarkupText text = MarkupText::attributedText(*markup.text, fontSize, textColorOf(markup, color), markup.style);
-    MarkupRenderer::drawTextFrame(painter, text, frame);
+    const QRectF frame(-w / 2, -h / 2, w, h);
+    const double margin = MarkupRenderer::textBoxMargin;
+    bool drawn = false;
+    if (w > 10) {
+        // Measured at the inset width: when the text fits the box with its margins, that
+        // very layout is drawn inset. (The colour plays no part in the layout.)
+        const MarkupTextLayout inset = text.layout(w - 2 * margin);
+        if (std::ceil(inset.size().height() + 2) + 2 * margin <= h + 0.5) {
+            drawTextLayout(painter, inset, *text.color, frame.adjusted(margin, margin, -margin, -margin));
+            drawn = true;
+        }
+    }
+    if (!drawn)
+        MarkupRenderer::drawTextFrame(painter, text, frame);
     painter.restore();
 }
 
@@ -93,32 +125,7 @@ void MarkupRenderer::drawTextFrame(QPainter& painter, const MarkupText& text, co
 {
     if (!(frame.width() > 0) || !(frame.height() > 0))
         return;
-    const MarkupTextLayout layout = text.layout(frame.width());
-    const double k = layout.scale();
-    if (!(k > 0) || !std::isfinite(k))
-        return;
-    painter.save();
-    // The frame's top-left corner in a local y-down space, so the glyphs stand upright.
-    painter.translate(frame.left(), frame.bottom());
-    PainterHelpers::flipForText(painter);
-    painter.scale(k, k);
-    QPen pen(text.color.value_or(painter.pen().color()));
-    painter.setPen(pen);
-    painter.setBrush(Qt::NoBrush);
-    const double limit = (frame.height() + lineFitTolerance) / k;
-    for (const auto& paragraph : layout.paragraphs()) {
-        for (int i = 0; i < paragraph->lineCount(); ++i) {
-            const QTextLine line = paragraph->lineAt(i);
-            // Lines are laid from the top; a line that does not fit whole is left out, and
-            // so is every line after it.
-            if (line.y() + line.ascent() + line.descent() > limit) {
-                painter.restore();
-                return;
-            }
-            line.draw(&painter, QPointF(0, 0));
-        }
-    }
-    painter.restore();
+    drawTextLayout(painter, text.layout(frame.width()), text.color.value_or(painter.pen().color()), frame);
 }
 
 void MarkupRenderer::drawText(QPainter& painter, const Markup& markup, const QColor& color, int pageRotation,
