@@ -44,8 +44,8 @@ void drawLabelPair(QPainter& painter, const Markup& markup, double lift)
     if (const std::optional<QString> name = markup.measurementOnSheetLabel()) {
         const double nameSize = 0.85 * u;
         const double nameHeight = LabelLine::make(*name, nameSize).bounds().height();
-        MarkupRenderer::drawBackedLabel(painter, *name, QPointF(0, -(lift + 0.45 * u + nameHeight / 2)), nameSize, color,
-                                        padding);
+        MarkupRenderer::drawBackedLabel(painter, *name, QPointF(0, -(lift + 0.45 * u + nameHeight / 2)), nameSize,
+                                        color, padding);
     }
 }
 

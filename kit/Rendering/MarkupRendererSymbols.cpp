@@ -68,9 +68,8 @@ std::optional<MarkupRenderer::CatalogueFit> MarkupRenderer::catalogueFit(const Q
                                       : QTransform::fromTranslate(-inkBox.center().x(), -inkBox.center().y());
     QTransform turn;
     turn.rotate(double(turns % 4) * 90);
-    const QTransform transform = centring * QTransform::fromScale(k, k) *
-                                 QTransform::fromScale(flipped ? -1 : 1, 1) * turn *
-                                 QTransform::fromTranslate(box.center().x(), box.center().y());
+    const QTransform transform = centring * QTransform::fromScale(k, k) * QTransform::fromScale(flipped ? -1 : 1, 1) *
+                                 turn * QTransform::fromTranslate(box.center().x(), box.center().y());
     return CatalogueFit{transform, k};
 }
 

@@ -72,8 +72,8 @@ void MarkupRenderer::drawTriangle(QPainter& painter, const Markup& markup, const
     if (labels.sides) {
         for (int i = 0; i < 3; ++i) {
             const QPointF m = midpoints[i];
-            drawTriangleLabel(painter, markup.triangleValueText(sides[i], true), m, unit(m - centroid), 0, f,
-                              clearance, color, pageRotation);
+            drawTriangleLabel(painter, markup.triangleValueText(sides[i], true), m, unit(m - centroid), 0, f, clearance,
+                              color, pageRotation);
         }
     }
 
@@ -117,8 +117,8 @@ void MarkupRenderer::drawTriangle(QPainter& painter, const Markup& markup, const
             QPainterPath arc;
             PainterHelpers::addArc(arc, v, rho, std::atan2(u1.y(), u1.x()), std::atan2(u2.y(), u2.x()), clockwise);
             painter.strokePath(arc, painter.pen());
-            drawTriangleLabel(painter, markup.triangleValueText(angles[i], true), v, unit(m), rho, f, clearance,
-                              color, pageRotation);
+            drawTriangleLabel(painter, markup.triangleValueText(angles[i], true), v, unit(m), rho, f, clearance, color,
+                              pageRotation);
         }
     }
     painter.restore();

@@ -66,7 +66,8 @@ void drawBoxText(QPainter& painter, const Markup& markup, const QColor& color, i
     const double h = display.height();
     const double fontSize = markup.fontSize.value_or(Markup::defaultCalloutFontSize);
 
-    const MarkupText text = MarkupText::attributedText(*markup.text, fontSize, textColorOf(markup, color), markup.style);
+    const MarkupText text =
+        MarkupText::attributedText(*markup.text, fontSize, textColorOf(markup, color), markup.style);
     painter.save();
     painter.translate(box.center());
     painter.rotate(pageRotation);
@@ -181,7 +182,8 @@ void MarkupRenderer::drawCalloutNumber(QPainter& painter, const Markup& markup, 
     painter.strokePath(circle, pen);
 
     // The number centred on its glyphs' box, upright for the display.
-    const LabelLine label = LabelLine::make(QString::number(*markup.number), 1.1 * radius, QStringLiteral("Helvetica-Bold"));
+    const LabelLine label =
+        LabelLine::make(QString::number(*markup.number), 1.1 * radius, QStringLiteral("Helvetica-Bold"));
     painter.translate(center);
     painter.rotate(pageRotation);
     label.draw(painter, -label.glyphBounds().center(), ink);

@@ -91,8 +91,8 @@ inline bool pdfMatchesRaster(const QString& name, const Sheet& sheet, const std:
 
 inline bool pdfMatchesRaster(const QString& name, const Sheet& sheet, bool poppler, QString* message)
 {
-    return pdfMatchesRaster(name, sheet, [&sheet](QPainter& painter) { drawMarkups(painter, sheet); }, poppler,
-                            message);
+    return pdfMatchesRaster(
+        name, sheet, [&sheet](QPainter& painter) { drawMarkups(painter, sheet); }, poppler, message);
 }
 
 // Counts the pixels that are not (nearly) white.

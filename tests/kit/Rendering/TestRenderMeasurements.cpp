@@ -26,8 +26,8 @@ Markup measurement(MeasurementType type, const QList<PagePoint>& points, const M
 Markup count(const QList<PagePoint>& points, CountSymbol symbol, const MarkupStyle& s, std::optional<double> size = {})
 {
     Markup m = markup(MarkupKind::measurement, points, s);
-    m.measurement = MeasurementInfo::make(MeasurementType::count, 0, MeasurementUnit::millimetres, std::nullopt, symbol,
-                                          size);
+    m.measurement =
+        MeasurementInfo::make(MeasurementType::count, 0, MeasurementUnit::millimetres, std::nullopt, symbol, size);
     return m;
 }
 
@@ -59,9 +59,8 @@ Sheet pathAndAreaSheet()
                                      style(blue, 0.5), QStringLiteral("Drain run")));
     MarkupStyle filled = style(red, 1.5);
     filled.fill = MarkupColor{1, 0.6, 0.6, 0.5};
-    sheet.markups.append(
-        measurement(MeasurementType::area, {{110, 20}, {225, 20}, {225, 90}, {170, 120}, {110, 90}}, filled,
-                    QStringLiteral("Slab")));
+    sheet.markups.append(measurement(MeasurementType::area, {{110, 20}, {225, 20}, {225, 90}, {170, 120}, {110, 90}},
+                                     filled, QStringLiteral("Slab")));
     MarkupStyle hatched = style(green, 1);
     hatched.fill = green;
     hatched.hatch = Hatch{HatchKind::concrete, 4, std::nullopt};
@@ -76,8 +75,8 @@ Sheet countSheet(int rotation)
     Sheet sheet;
     sheet.size = {260, 170};
     sheet.rotation = rotation;
-    const QList<CountSymbol> symbols{CountSymbol::cross,  CountSymbol::tick,     CountSymbol::circle,
-                                     CountSymbol::dot,    CountSymbol::square,   CountSymbol::triangle,
+    const QList<CountSymbol> symbols{CountSymbol::cross,   CountSymbol::tick,   CountSymbol::circle,
+                                     CountSymbol::dot,     CountSymbol::square, CountSymbol::triangle,
                                      CountSymbol::diamond, CountSymbol::slash};
     for (int i = 0; i < symbols.size(); ++i) {
         const double x = 25 + (i % 4) * 60;
@@ -238,7 +237,8 @@ void TestRenderMeasurements::pathDotsAreAtLeastOneAndAHalf()
     const QPoint dot = pixelOf(sheet, {40, 40});
     int height = 0;
     for (int y = dot.y() - 8; y <= dot.y() + 8; ++y)
-        height += std::min({qRed(image.pixel(dot.x(), y)), qGreen(image.pixel(dot.x(), y)), qBlue(image.pixel(dot.x(), y))}) < 128;
+        height += std::min({qRed(image.pixel(dot.x(), y)), qGreen(image.pixel(dot.x(), y)),
+                            qBlue(image.pixel(dot.x(), y))}) < 128;
     QVERIFY2(std::abs(height - 3 * kScale) <= 1, qPrintable(QString::number(height)));
 }
 
@@ -275,10 +275,9 @@ void TestRenderMeasurements::hiddenNameAndMissingParts_data()
     QTest::addColumn<bool>("inks");
     Markup noInfo = markup(MarkupKind::measurement, {{20, 20}, {150, 100}}, style(black, 1));
     QTest::newRow("no measurement record") << noInfo << false;
-    QTest::newRow("length of one point")
-        << measurement(MeasurementType::length, {{20, 20}}, style(black, 1)) << false;
-    QTest::newRow("area of two points")
-        << measurement(MeasurementType::area, {{20, 20}, {150, 100}}, style(black, 1)) << false;
+    QTest::newRow("length of one point") << measurement(MeasurementType::length, {{20, 20}}, style(black, 1)) << false;
+    QTest::newRow("area of two points") << measurement(MeasurementType::area, {{20, 20}, {150, 100}}, style(black, 1))
+                                        << false;
     QTest::newRow("count without points") << count({}, CountSymbol::cross, style(black, 1)) << false;
     QTest::newRow("zero-length length still labels")
         << measurement(MeasurementType::length, {{20, 20}, {20, 20}}, style(black, 1)) << true;

@@ -46,8 +46,8 @@ BuiltinSymbol testSymbol()
     ring.strokeWidth = 1.5;
     ring.hasRoundCaps = true;
     SymbolPath flag; // a filled flag pointing right from the top-left, with an even-odd hole
-    flag.segments = {SymbolSegment::move(4, 3),  SymbolSegment::line(16, 8),  SymbolSegment::line(4, 13),
-                     SymbolSegment::close(),     SymbolSegment::move(6, 6),   SymbolSegment::line(10, 8),
+    flag.segments = {SymbolSegment::move(4, 3),  SymbolSegment::line(16, 8), SymbolSegment::line(4, 13),
+                     SymbolSegment::close(),     SymbolSegment::move(6, 6),  SymbolSegment::line(10, 8),
                      SymbolSegment::line(6, 10), SymbolSegment::close()};
     flag.isFilled = true;
     flag.usesEvenOddFill = true;
@@ -113,11 +113,11 @@ Sheet symbolSheet()
         return m;
     };
     const QList<Markup> placed{
-        place(QRectF(10, 60, 80, 80), 0, false, blue),     // full detail
-        place(QRectF(100, 60, 60, 80), 1, false, red),     // turned a quarter
-        place(QRectF(170, 60, 80, 80), 1, true, green),    // mirrored, then turned
-        place(QRectF(10, 10, 30, 30), 0, false, black),    // coarse detail
-        place(QRectF(50, 10, 120, 40), 2, false, blue),    // a wide box: fitted to its height
+        place(QRectF(10, 60, 80, 80), 0, false, blue),  // full detail
+        place(QRectF(100, 60, 60, 80), 1, false, red),  // turned a quarter
+        place(QRectF(170, 60, 80, 80), 1, true, green), // mirrored, then turned
+        place(QRectF(10, 10, 30, 30), 0, false, black), // coarse detail
+        place(QRectF(50, 10, 120, 40), 2, false, blue), // a wide box: fitted to its height
     };
     sheet.markups = placed;
     return sheet;
@@ -196,7 +196,8 @@ Sheet unknownCodesSheet()
     MarkupStyle outline = style(MarkupColor{0.6, 0.6, 0.6, 1}, 0.5);
     outline.linePattern = LinePattern::dotted;
     for (const Markup& m : {symbol, rebar, section}) {
-        sheet.markups.append(boxMarkup(MarkupKind::rectangle, QRectF(m.points[0].qPointF(), m.points[1].qPointF()), outline));
+        sheet.markups.append(
+            boxMarkup(MarkupKind::rectangle, QRectF(m.points[0].qPointF(), m.points[1].qPointF()), outline));
         sheet.markups.append(m);
     }
     return sheet;
@@ -295,7 +296,8 @@ void TestRenderSymbols::catalogueDrawingsMatchThroughPdf()
         drawSymbols(painter, symbolSheet());
     };
     QString message;
-    QVERIFY2(::pdfMatchesRaster(QStringLiteral("catalogue-drawings") + (poppler ? QStringLiteral("-poppler") : QStringLiteral("-mupdf")),
+    QVERIFY2(::pdfMatchesRaster(QStringLiteral("catalogue-drawings") +
+                                    (poppler ? QStringLiteral("-poppler") : QStringLiteral("-mupdf")),
                                 sheet, draw, poppler, &message),
              qPrintable(message));
 }
@@ -370,7 +372,8 @@ void TestRenderSymbols::mirrorComesBeforeTheTurn()
     const auto flippedTurned = MarkupRenderer::catalogueFit(box, ink, 1, true, false);
     QVERIFY(flippedTurned);
     const QPointF p = flippedTurned->transform.map(QPointF(1, 0));
-    QVERIFY2(std::abs(p.x() - 10) < 1e-9 && std::abs(p.y() - 9) < 1e-9, qPrintable(QStringLiteral("%1 %2").arg(p.x()).arg(p.y())));
+    QVERIFY2(std::abs(p.x() - 10) < 1e-9 && std::abs(p.y() - 9) < 1e-9,
+             qPrintable(QStringLiteral("%1 %2").arg(p.x()).arg(p.y())));
     const auto turned = MarkupRenderer::catalogueFit(box, ink, 1, false, false);
     const QPointF q = turned->transform.map(QPointF(1, 0));
     QVERIFY(std::abs(q.x() - 10) < 1e-9 && std::abs(q.y() - 11) < 1e-9);
@@ -442,9 +445,8 @@ void TestRenderSymbols::barKeepsTheMarkupLineWidth()
     Markup m = boxMarkup(MarkupKind::rebar, QRectF(40, 20, 120, 80), style(black, 3));
     RebarShapes::Drawing bar = testBar();
     bar.labels.clear();
-    const QImage image = raster(sheet, [&](QPainter& p) {
-        inMarkupState(p, m, [&] { MarkupRenderer::drawRebarDrawing(p, m, bar, 0); });
-    });
+    const QImage image = raster(
+        sheet, [&](QPainter& p) { inMarkupState(p, m, [&] { MarkupRenderer::drawRebarDrawing(p, m, bar, 0); }); });
     // The vertical leg sits at the box's left edge; measure it across, halfway up.
     const QPoint mid = pixelOf(sheet, {40, 60});
     int width = 0;
@@ -456,8 +458,8 @@ void TestRenderSymbols::barKeepsTheMarkupLineWidth()
 void TestRenderSymbols::groupFrameTitleSitsUnderTheDisplayBottom_data()
 {
     QTest::addColumn<int>("rotation");
-    QTest::addColumn<QPointF>("title");      // page point where the title's centre should be
-    QTest::addColumn<QPointF>("elsewhere");  // the opposite side, empty
+    QTest::addColumn<QPointF>("title");     // page point where the title's centre should be
+    QTest::addColumn<QPointF>("elsewhere"); // the opposite side, empty
     // Box (40, 40, 100, 60); w = 1 + 0.9·9 + |sin θ|·50 + |cos θ|·30.
     QTest::newRow("0: under the bottom edge") << 0 << QPointF(90, 70 - 39.1) << QPointF(90, 70 + 39.1);
     QTest::newRow("90: beside the page-right edge") << 90 << QPointF(90 + 59.1, 70) << QPointF(90 - 59.1, 70);

@@ -266,9 +266,9 @@ void TestRenderTables::narrowCellsAndThinBoxes()
                                pixelOf(sheet, {box.left() + 6.5, box.bottom() - 1.5}))
                              .normalized();
     QCOMPARE(inkedPixels(image, narrow), 0);
-    const QRect lowRow = QRect(pixelOf(sheet, {box.left() + 10, box.top() + 1}),
-                               pixelOf(sheet, {box.right() - 1, box.top() + 12}))
-                             .normalized();
+    const QRect lowRow =
+        QRect(pixelOf(sheet, {box.left() + 10, box.top() + 1}), pixelOf(sheet, {box.right() - 1, box.top() + 12}))
+            .normalized();
     QVERIFY(inkedPixels(image, lowRow) > 20);
 
     // A box 0.5 wide draws nothing at all, fill included.

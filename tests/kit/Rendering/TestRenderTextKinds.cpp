@@ -27,9 +27,9 @@ Sheet textSheet(int rotation)
     boxed.fill = MarkupColor{1, 0.95, 0.7, 1};
     boxed.borderColor = blue;
     boxed.textColor = black;
-    sheet.markups.append(textBox(QRectF(10, 70, 130, 80),
-                                 QStringLiteral("Revision B\n• a list item long enough to wrap under its text\n2. second"),
-                                 boxed));
+    sheet.markups.append(
+        textBox(QRectF(10, 70, 130, 80),
+                QStringLiteral("Revision B\n• a list item long enough to wrap under its text\n2. second"), boxed));
     MarkupStyle plain = style(red, 1);
     plain.textBold = true;
     plain.textUnderline = true;
@@ -65,8 +65,8 @@ Sheet calloutSheet(int rotation)
     s.borderColor = red;
     s.textColor = black;
     // Two leaders: head then elbow.
-    Markup m = callout(QRectF(90, 90, 100, 40),
-                       {{20, 30}, {60, 110}, {150, 20}, {150, 60}}, QStringLiteral("Check the lintel bearing"), s);
+    Markup m = callout(QRectF(90, 90, 100, 40), {{20, 30}, {60, 110}, {150, 20}, {150, 60}},
+                       QStringLiteral("Check the lintel bearing"), s);
     m.number = 12;
     sheet.markups.append(m);
     // An open-arrow leader and no text: leaders and badge still show.
@@ -194,9 +194,10 @@ void TestRenderTextKinds::pdfMatchesRaster()
     QFETCH(Sheet, sheet);
     QFETCH(bool, poppler);
     QString message;
-    QVERIFY2(::pdfMatchesRaster(QString::fromLatin1(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('-')),
-                                sheet, poppler, &message),
-             qPrintable(message));
+    QVERIFY2(
+        ::pdfMatchesRaster(QString::fromLatin1(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('-')),
+                           sheet, poppler, &message),
+        qPrintable(message));
 }
 
 void TestRenderTextKinds::marginOnlyWhenTheTextFits_data()
@@ -280,7 +281,8 @@ void TestRenderTextKinds::noteBoxStaysWhiteOverAFilledCloud()
     const QImage image = raster(sheet);
     // Inside the note, away from its text: white at 0.92 over the dark fill.
     const QRgb inside = image.pixel(pixelOf(sheet, {140, 60}));
-    QVERIFY2(qRed(inside) > 225 && qGreen(inside) > 225 && qBlue(inside) > 225, qPrintable(QString::number(inside, 16)));
+    QVERIFY2(qRed(inside) > 225 && qGreen(inside) > 225 && qBlue(inside) > 225,
+             qPrintable(QString::number(inside, 16)));
     QVERIFY(qBlue(inside) > qRed(inside)); // the fill shows faintly through
     const QRgb outside = image.pixel(pixelOf(sheet, {40, 120}));
     QVERIFY(qRed(outside) < 80);
@@ -330,7 +332,8 @@ void TestRenderTextKinds::listItemsHangUnderTheirText()
     const double k = layout.scale();
     const double top = box.bottom() - 3;
     auto lineArea = [&](const QTextLine& line) {
-        return pixelRect(sheet, QRectF(box.left(), top - (line.y() + line.height()) * k, box.width(), line.height() * k))
+        return pixelRect(sheet,
+                         QRectF(box.left(), top - (line.y() + line.height()) * k, box.width(), line.height() * k))
             .adjusted(0, 2, 0, -2);
     };
     const int bullet = leftmostInk(image, lineArea(first));
