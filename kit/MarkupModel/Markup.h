@@ -6,6 +6,7 @@
 #include "LineText.h"
 #include "MarkupColor.h"
 #include "MarkupKind.h"
+#include "MarkupListSort.h"
 #include "MarkupSchema.h"
 #include "MarkupStyle.h"
 #include "Measurement/MeasurementInfo.h"
@@ -394,6 +395,31 @@ struct Markup
     Markup settingTableCellText(const std::optional<QString>& text, const TableCellRef& ref) const;
     // None below 1; at most the row count.
     Markup settingTableHeaderRows(std::optional<qint64> headerRows) const;
+
+    // --- Tables fitted to their text (Rendering/MarkupTableFitting.cpp) ---
+    // Each row as high as the tallest one-row cell text in it wraps to (at least 10); rows
+    // only grow unless tight.
+    Markup fittingTableRowsToText(int pageRotation, bool tight) const;
+    // Each column as wide as its widest one-column cell text on one line (at least 14),
+    // then the rows fitted tightly.
+    Markup fittingTableToText(int pageRotation) const;
+
+    // --- Markups list (MarkupListPresentation.cpp) ---
+    // The row of the markups list: the type ("Length", "Table 3×3", "Cloud note", a
+    // symbol's or section's name), the text (its lines trimmed, or a table's first-row
+    // cells, joined by " · "), the measured value, the label and the running number.
+    QString listTypeName() const;
+    std::optional<QString> listText() const;
+    std::optional<QString> listValue() const { return measurementValueText(); }
+    std::optional<QString> listLabel() const;
+    std::optional<QString> listNumber() const;
+    // The search text, trimmed, occurs case-insensitively in the type name, label, list
+    // text, value or number; an empty search matches everything.
+    bool matchesListFilter(const QString& search) const;
+    // The markups that match the search, stably sorted: by sheet (page, then identifier),
+    // by type name or by list text (case-insensitive, in the user's locale; markups without
+    // text last), ties in type or text falling through to the sheet order.
+    static QList<Markup> markupList(const QList<Markup>& markups, MarkupListSort sortedBy, const QString& matching);
 
     bool operator==(const Markup&) const = default;
 

@@ -1,5 +1,6 @@
 #include "MarkupModel/Markup.h"
 
+#include <QJsonObject>
 #include <QTest>
 
 #include <cmath>
@@ -484,6 +485,27 @@ private slots:
         QCOMPARE(markup.settingTableHeaderRows(1), markup);
         QVERIFY(!markup.canRemoveTableColumn());
         QVERIFY(!markup.tableCellIsMerged({0, 0}));
+    }
+
+    void cellReferenceJson()
+    {
+        const TableCellRef ref{2, 5};
+        QCOMPARE(TableCellRef::fromJson(ref.toJson()), ref);
+        QCOMPARE(ref.toJson(), (QJsonObject{{QStringLiteral("row"), 2}, {QStringLiteral("column"), 5}}));
+        QVERIFY_THROWS_EXCEPTION(JsonError, TableCellRef::fromJson(QJsonObject{{QStringLiteral("row"), 1}}));
+    }
+
+    // A file's oversized grid fails the whole markup, which then stays another program's
+    // annotation, instead of being laid out cell by cell.
+    void oversizedGridFailsTheMarkup()
+    {
+        Markup markup = tableMarkup({20}, {20});
+        markup.table->columns = QList<double>(200, 1);
+        markup.table->rows = QList<double>(200, 1);
+        const QByteArray json = markup.encodedJSON();
+        QVERIFY_THROWS_EXCEPTION(JsonError, Markup::decode(json));
+        markup.table->rows = QList<double>(50, 1);
+        QCOMPARE(Markup::decode(markup.encodedJSON()).table->rows.size(), 50);
     }
 
     void insertingStopsAtTheCellCap()
