@@ -31,7 +31,7 @@ QPainterPath pathThrough(const QList<PagePoint>& points, bool closed)
 // clear of a count's mark. Nothing without a value.
 void drawLabelPair(QPainter& painter, const Markup& markup, double lift)
 {
-    const std::optional<QString> value = markup.measurementValueText();
+    const std::optional<QString> value = markup.listValue();
     if (!value || value->isEmpty())
         return;
     const double u = markup.fontSize.value_or(Markup::defaultLabelFontSize);
