@@ -6,12 +6,16 @@
 #include "LineText.h"
 #include "MarkupColor.h"
 #include "MarkupKind.h"
+#include "MarkupListSort.h"
 #include "MarkupSchema.h"
 #include "MarkupStyle.h"
 #include "Measurement/MeasurementInfo.h"
 #include "PagePoint.h"
 #include "PageRect.h"
+#include "TableCellRange.h"
+#include "TableCellRef.h"
 #include "TableGrid.h"
+#include "TableLayout.h"
 #include "TriangleSolver.h"
 #include "TriangleSpec.h"
 
@@ -26,6 +30,7 @@
 #include <QUuid>
 
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <utility>
 
@@ -340,9 +345,88 @@ struct Markup
     static TriangleSpec triangleInitialSpec(const TriangleSolver::Sides& pageSides,
                                             std::optional<double> mmPerPoint);
 
+    // --- Tables (MarkupTable.cpp) ---
+    // A table's box is its textBox(); its grid holds fractions of the box as the page is
+    // displayed. Every query reads the grid normalised, and a markup without a grid reads
+    // as 3 × 3 empty cells with one header row.
+    bool isTable() const { return kind == MarkupKind::table; }
+    TableGrid tableGrid() const;
+    // A copy holding the grid normalised; the box stays.
+    Markup settingTable(const TableGrid& grid) const;
+    // The grid laid out in textBox() on a page displayed at pageRotation degrees; the
+    // markup's own rotation plays no part.
+    TableLayout tableLayout(int pageRotation) const;
+    // Column widths left to right and row heights top to bottom, page points as displayed.
+    QList<double> tableColumnWidths(int pageRotation) const;
+    QList<double> tableRowHeights(int pageRotation) const;
+    // The visible cell under a page point: the anchor of the merged block covering the
+    // slot. Absent outside the box and for anything but a table.
+    std::optional<TableCellRef> tableCell(const PagePoint& at, int pageRotation) const;
+    // The text stored in that very slot (no merge lookup).
+    std::optional<QString> tableCellText(const TableCellRef& ref) const;
+    // The style a cell's text is drawn and measured with: the cell's own emphasis and
+    // alignment over the markup's style; a header row is bold unless its cell says not.
+    MarkupStyle tableCellStyle(qint64 row, qint64 column) const;
+
+    // --- Table editing (MarkupTableEditing.cpp) ---
+    // Each returns a changed copy, or the markup unchanged when it is not a table or the
+    // change does not apply. Operations that add, remove or fit rows and columns resize the
+    // box, keeping its top-left corner as displayed; the others share out the size it has.
+    // Indices for inserting and removing are clamped into the grid.
+    Markup insertingTableColumn(qint64 at, int pageRotation) const;
+    Markup insertingTableRow(qint64 at, int pageRotation) const;
+    bool canRemoveTableColumn() const;
+    bool canRemoveTableRow() const;
+    Markup removingTableColumn(qint64 at, int pageRotation) const;
+    Markup removingTableRow(qint64 at, int pageRotation) const;
+    Markup distributingTableColumns() const;
+    Markup distributingTableRows() const;
+    // Moves the interior edge left of column `edge` (above row `edge`) to a local position;
+    // the two neighbours share their combined size, keeping the minimum size each.
+    Markup settingTableColumnEdge(qint64 edge, double toLocalU, int pageRotation) const;
+    Markup settingTableRowEdge(qint64 edge, double toLocalV, int pageRotation) const;
+    // Merging keeps every slot's text: the hidden ones show again when the cell is split.
+    Markup mergingTableCells(const TableCellRange& range) const;
+    Markup splittingTableCell(const TableCellRef& at) const;
+    bool tableCellIsMerged(const TableCellRef& ref) const;
+    // The edit is applied to the cell stored at that slot itself (pass an anchor).
+    Markup settingTableCell(const TableCellRef& ref, const std::function<void(TableCell&)>& edit) const;
+    // An empty text is stored as none.
+    Markup settingTableCellText(const std::optional<QString>& text, const TableCellRef& ref) const;
+    // None below 1; at most the row count.
+    Markup settingTableHeaderRows(std::optional<qint64> headerRows) const;
+
+    // --- Tables fitted to their text (Rendering/MarkupTableFitting.cpp) ---
+    // Each row as high as the tallest one-row cell text in it wraps to (at least 10); rows
+    // only grow unless tight.
+    Markup fittingTableRowsToText(int pageRotation, bool tight) const;
+    // Each column as wide as its widest one-column cell text on one line (at least 14),
+    // then the rows fitted tightly.
+    Markup fittingTableToText(int pageRotation) const;
+
+    // --- Markups list (MarkupListPresentation.cpp) ---
+    // The row of the markups list: the type ("Length", "Table 3×3", "Cloud note", a
+    // symbol's or section's name), the text (its lines trimmed, or a table's first-row
+    // cells, joined by " · "), the measured value, the label and the running number.
+    QString listTypeName() const;
+    std::optional<QString> listText() const;
+    std::optional<QString> listValue() const { return measurementValueText(); }
+    std::optional<QString> listLabel() const;
+    std::optional<QString> listNumber() const;
+    // The search text, trimmed, occurs case-insensitively in the type name, label, list
+    // text, value or number; an empty search matches everything.
+    bool matchesListFilter(const QString& search) const;
+    // The markups that match the search, stably sorted: by sheet (page, then identifier),
+    // by type name or by list text (case-insensitive, in the user's locale; markups without
+    // text last), ties in type or text falling through to the sheet order.
+    static QList<Markup> markupList(const QList<Markup>& markups, MarkupListSort sortedBy, const QString& matching);
+
     bool operator==(const Markup&) const = default;
 
 private:
+    Markup settingTableSizes(QList<double> columnWidths, QList<double> rowHeights, const QList<TableCell>& cells,
+                             std::optional<qint64> headerRows, int pageRotation) const;
+
     bool triangleWantsObtuse(const QList<TriangleValue>& keys) const;
     Markup triangleRebuilt(const TriangleSolver::Sides& unitSides) const;
     static QString triangleTrimmed(double value);

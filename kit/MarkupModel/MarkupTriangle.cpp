@@ -15,29 +15,6 @@ double perimeter(const TriangleSolver::Sides& sides)
     return sides.a + sides.b + sides.c;
 }
 
-// The centre of the stored points' bounds: what a rotated markup turns about.
-PagePoint pointsCentre(const QList<PagePoint>& points)
-{
-    if (points.isEmpty())
-        return {};
-    double minX = points.first().x, maxX = minX, minY = points.first().y, maxY = minY;
-    for (const PagePoint& p : points) {
-        minX = std::min(minX, p.x);
-        maxX = std::max(maxX, p.x);
-        minY = std::min(minY, p.y);
-        maxY = std::max(maxY, p.y);
-    }
-    return {(minX + maxX) / 2, (minY + maxY) / 2};
-}
-
-PagePoint rotatedAbout(const PagePoint& p, const PagePoint& centre, double degrees)
-{
-    const double a = degrees * radiansPerDegree;
-    const double dx = p.x - centre.x;
-    const double dy = p.y - centre.y;
-    return {centre.x + dx * std::cos(a) - dy * std::sin(a), centre.y + dx * std::sin(a) + dy * std::cos(a)};
-}
-
 } // namespace
 
 TriangleSpec Markup::triangleSpec() const
@@ -141,10 +118,9 @@ std::optional<QString> Markup::triangleSlopeText(int pageRotation) const
         return std::nullopt;
     PagePoint start = ends->first;
     PagePoint end = ends->second;
-    if (rotation && *rotation != 0) {
-        const PagePoint centre = pointsCentre(points);
-        start = rotatedAbout(start, centre, *rotation);
-        end = rotatedAbout(end, centre, *rotation);
+    if (isRotated()) {
+        start = pagePoint(start);
+        end = pagePoint(end);
     }
     const double dx = end.x - start.x;
     const double dy = end.y - start.y;

@@ -56,6 +56,9 @@ struct TableGrid
     TableCoverage coverage() const;
     // max(columns, 1) × max(rows, 1) equal fractions and empty cells; headerRows as given.
     static TableGrid uniform(qint64 columns, qint64 rows, std::optional<qint64> headerRows);
+    // The height of a row holding one line of plain text at fontSize: the measured height
+    // of "Xg" plus the cell margins (defined with the text measuring, in Rendering).
+    static double singleLineRowHeight(double fontSize);
 
     // JSON: "columns", "rows" (arrays of numbers) and "cells" (array of cell objects) are
     // required; "headerRows" is written only when present. Reading throws JsonError

@@ -7,6 +7,9 @@
 #include "MarkupModel/MarkupStyle.h"
 #include "MarkupModel/PageRect.h"
 #include "Pdf/PdfPage.h"
+#include "Symbols/BuiltinSymbol.h"
+#include "Symbols/RebarShapes.h"
+#include "Symbols/SteelProfiles.h"
 
 #include <QColor>
 #include <QList>
@@ -15,10 +18,12 @@
 #include <QRectF>
 #include <QSizeF>
 #include <QString>
+#include <QTransform>
 
 #include <optional>
 
 class QPainter;
+struct MarkupText;
 
 // The one drawing path for markups: the canvas overlay, previews, tool thumbnails, the
 // appearance streams of saved markups, flattened export and printing all call draw().
@@ -168,6 +173,10 @@ public:
     static void drawCalloutLeaders(QPainter& painter, const Markup& markup);
     static void drawCalloutNumber(QPainter& painter, const Markup& markup, int pageRotation);
     static void drawCloud(QPainter& painter, const Markup& markup, const QColor& color, int pageRotation);
+    // Lays text out wrapped at the frame's width and draws, from the frame's top edge, the
+    // lines that fit its height whole, upright. frame is in the painter's y-up coordinates
+    // (its top edge is frame.bottom()). The colour is text.color, else the pen's.
+    static void drawTextFrame(QPainter& painter, const MarkupText& text, const QRectF& frame);
 
     // ---------------------------------------------------------------------------------
     // Triangles and tables (MarkupRendererTables.cpp)
@@ -189,10 +198,32 @@ public:
     // Symbols, rebar shapes, steel sections and group frames (MarkupRendererSymbols.cpp)
     // ---------------------------------------------------------------------------------
 
+    // A catalogue drawing keeps its proportions in the markup's box (its first two points):
+    // scaled uniformly to fit, centred, mirrored left to right when symbolFlipped, then
+    // turned symbolTurns quarter turns counter-clockwise. transform maps the drawing's units
+    // to page space; scale is the fit's scale.
+    struct CatalogueFit
+    {
+        QTransform transform;
+        double scale = 0;
+    };
+    // yDown: the drawing's units run y down (built-in symbols), else y up (millimetres).
+    // Absent when the box or the ink box is empty, or the scale is not finite and above 0.
+    static std::optional<CatalogueFit> catalogueFit(const QRectF& box, const QRectF& inkBox, qint64 turns,
+                                                    bool flipped, bool yDown);
+
+    // The kinds: each looks its drawing up in its catalogue and draws nothing for a name
+    // or code the catalogue does not hold.
     static void drawSymbol(QPainter& painter, const Markup& markup);
     static void drawRebar(QPainter& painter, const Markup& markup, int pageRotation);
     static void drawSteelProfile(QPainter& painter, const Markup& markup, int pageRotation);
     static void drawGroupFrame(QPainter& painter, const Markup& markup, int pageRotation);
+    // The catalogue drawings fitted into a markup's box.
+    static void drawSymbolGeometry(QPainter& painter, const Markup& markup, const BuiltinSymbol& symbol);
+    static void drawRebarDrawing(QPainter& painter, const Markup& markup, const RebarShapes::Drawing& drawing,
+                                 int pageRotation);
+    static void drawSectionDrawing(QPainter& painter, const Markup& markup, const SteelProfiles::Drawing& drawing,
+                                   int pageRotation);
 
     // ---------------------------------------------------------------------------------
     // Snips (MarkupRendererSnip.cpp)
