@@ -262,10 +262,7 @@ void MarkupRenderer::fillOrHatch(QPainter& painter, const QPainterPath& path, co
         painter.fillPath(region, fill);
         return;
     }
-    painter.save();
-    painter.setClipPath(region, Qt::IntersectClip);
-    drawHatch(painter, *style.hatch, fill, region.boundingRect(), pageRotation);
-    painter.restore();
+    drawHatch(painter, *style.hatch, fill, region, pageRotation);
 }
 
 void MarkupRenderer::drawBackedLabel(QPainter& painter, const QString& text, QPointF center, double fontSize,

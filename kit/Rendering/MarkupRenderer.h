@@ -157,6 +157,11 @@ public:
     // are exactly those of the whole pattern.
     static void drawHatch(QPainter& painter, const Hatch& hatch, const QColor& color, const QRectF& bounds,
                           int pageRotation);
+    // The hatch of a region (non-zero winding): bounds are the region's, and nothing shows
+    // outside it. On a PDF the region becomes a clip; on a raster target the marks are cut
+    // at its outline instead (Qt strokes thin lines slowly under a path clip).
+    static void drawHatch(QPainter& painter, const Hatch& hatch, const QColor& color, const QPainterPath& region,
+                          int pageRotation);
     // The deterministic cell noise of the page-fixed patterns, in [0, 1).
     static double hatchNoise(qint64 column, qint64 row, quint64 pattern);
     static constexpr double minimumHatchSpacing = 1.5;

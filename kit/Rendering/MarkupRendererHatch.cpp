@@ -9,6 +9,7 @@
 #include "PainterHelpers.h"
 
 #include <QPainter>
+#include <QVarLengthArray>
 #include <QPaintEngine>
 #include <QPen>
 #include <QPolygonF>
@@ -27,51 +28,225 @@ constexpr double degrees = pi / 180;
 // smallest spacing): far more than any screen can show.
 constexpr double maxMarks = 4.0e6;
 
-// Hatches are drawn under the clip of their region. Qt's raster engine draws pens of at
-// most one device pixel with its hairline stroker, which is many times slower under a
-// path clip for every segment that runs up the device; so on raster targets such marks are
-// drawn as device-space lines that all run down the device (the same pixels).
-void strokePath(QPainter& painter, const QPainterPath& path)
+// Where the marks of one hatch go. On a PDF (or any vector target) the caller has clipped
+// to the region and marks are stroked as they are. On a raster target the region is not a
+// clip: Qt's raster engine strokes thin lines many times more slowly under a path clip, so
+// the marks are cut at the region's outline here (non-zero winding, in device space, where
+// the outline is flattened finely) and drawn unclipped. Discs, which are filled, keep a clip.
+struct Marks
 {
-    if (path.isEmpty())
-        return;
-    const QPen& pen = painter.pen();
-    const QTransform toDevice = painter.combinedTransform();
-    const double scale = std::sqrt(std::abs(toDevice.determinant()));
-    const QPaintEngine* engine = painter.paintEngine();
-    if (!engine || engine->type() != QPaintEngine::Raster || !painter.hasClipping() || pen.widthF() * scale > 1) {
-        painter.strokePath(path, pen);
-        return;
+    QPainter& painter;
+    const QPainterPath* region = nullptr; // page space; set when marks are cut here
+    QList<QLineF> regionEdges;           // device space
+    QRectF regionBounds;                 // device space
+
+    Marks(QPainter& p, const QPainterPath* cutTo) : painter(p), region(cutTo)
+    {
+        if (!region)
+            return;
+        const QTransform toDevice = painter.combinedTransform();
+        for (const QPolygonF& polygon : region->toSubpathPolygons(toDevice)) {
+            const qsizetype n = polygon.size();
+            for (qsizetype i = 0; i < n; ++i) {
+                const QPointF& from = polygon[i];
+                const QPointF& to = polygon[(i + 1) % n];
+                if (from != to)
+                    regionEdges.append(QLineF(from, to));
+            }
+        }
+        regionBounds = toDevice.mapRect(region->boundingRect());
     }
-    QList<QLineF> lines;
-    lines.reserve(path.elementCount());
-    for (const QPolygonF& polygon : path.toSubpathPolygons(toDevice)) {
-        for (qsizetype i = 1; i < polygon.size(); ++i) {
-            const QPointF& a = polygon[i - 1];
-            const QPointF& b = polygon[i];
-            lines.append(a.y() <= b.y() ? QLineF(a, b) : QLineF(b, a));
+
+    // The parts of the segment a–b inside the region, as parameter intervals of a–b.
+    template <typename Emit>
+    void cut(QPointF a, QPointF b, Emit&& visit) const
+    {
+        const QPointF d = b - a;
+        if (d.isNull())
+            return;
+        // Crossings of the segment's whole line, each with the winding change it brings
+        // (half-open rule for edges that touch the line at an end).
+        QVarLengthArray<std::pair<double, int>, 16> crossings;
+        for (const QLineF& edge : regionEdges) {
+            const double s1 = d.x() * (edge.y1() - a.y()) - d.y() * (edge.x1() - a.x());
+            const double s2 = d.x() * (edge.y2() - a.y()) - d.y() * (edge.x2() - a.x());
+            if ((s1 < 0) == (s2 < 0))
+                continue;
+            const QPointF e = edge.p2() - edge.p1();
+            const double denom = d.x() * e.y() - d.y() * e.x();
+            if (denom == 0)
+                continue;
+            const QPointF w = edge.p1() - a;
+            const double t = (w.x() * e.y() - w.y() * e.x()) / denom;
+            crossings.append({t, s1 < 0 ? 1 : -1});
+        }
+        std::sort(crossings.begin(), crossings.end());
+        int winding = 0;
+        double start = 0;
+        for (const auto& [t, change] : crossings) {
+            const bool inside = winding != 0;
+            winding += change;
+            const bool nowInside = winding != 0;
+            if (inside == nowInside)
+                continue;
+            if (nowInside) {
+                start = t;
+            } else {
+                const double t0 = std::max(start, 0.0);
+                const double t1 = std::min(t, 1.0);
+                if (t0 < t1)
+                    visit(t0, t1);
+            }
         }
     }
-    QPen devicePen = pen;
-    devicePen.setWidthF(pen.widthF() * scale);
-    painter.save();
-    painter.resetTransform();
-    painter.setPen(devicePen);
-    painter.drawLines(lines);
-    painter.restore();
-}
 
-// Discs one by one: Qt fills a single path of many ellipses an order of magnitude slower.
-void fillDiscs(QPainter& painter, const QList<QPointF>& centres, double radius)
-{
-    if (centres.isEmpty())
-        return;
-    painter.save();
-    painter.setPen(Qt::NoPen);
-    for (const QPointF& c : centres)
-        painter.drawEllipse(c, radius, radius);
-    painter.restore();
-}
+    // Whether any region edge passes through rect (device space).
+    bool outlineCrosses(const QRectF& rect) const
+    {
+        for (const QLineF& edge : regionEdges) {
+            // Liang–Barsky: does any part of the edge lie in rect?
+            double t0 = 0, t1 = 1;
+            const double dx = edge.dx(), dy = edge.dy();
+            const double p[4] = {-dx, dx, -dy, dy};
+            const double q[4] = {edge.x1() - rect.left(), rect.right() - edge.x1(), edge.y1() - rect.top(),
+                                 rect.bottom() - edge.y1()};
+            bool hit = true;
+            for (int k = 0; k < 4 && hit; ++k) {
+                if (p[k] == 0) {
+                    hit = q[k] >= 0;
+                } else {
+                    const double t = q[k] / p[k];
+                    if (p[k] < 0)
+                        t0 = std::max(t0, t);
+                    else
+                        t1 = std::min(t1, t);
+                    hit = t0 <= t1;
+                }
+            }
+            if (hit)
+                return true;
+        }
+        return false;
+    }
+
+    // Non-zero winding of the region about a device point.
+    bool contains(QPointF point) const
+    {
+        int winding = 0;
+        for (const QLineF& edge : regionEdges) {
+            const bool up = edge.y1() <= point.y() && edge.y2() > point.y();
+            const bool down = edge.y2() <= point.y() && edge.y1() > point.y();
+            if (!up && !down)
+                continue;
+            const double x = edge.x1() + (point.y() - edge.y1()) / (edge.y2() - edge.y1()) * edge.dx();
+            if (x > point.x())
+                winding += up ? 1 : -1;
+        }
+        return winding != 0;
+    }
+
+    void stroke(const QPainterPath& path)
+    {
+        if (path.isEmpty())
+            return;
+        if (!region) {
+            painter.strokePath(path, painter.pen());
+            return;
+        }
+        const QTransform toDevice = painter.combinedTransform();
+        // Marks wholly inside the region are drawn as they are; marks across its outline
+        // are flattened and cut; marks outside are dropped.
+        QPainterPath whole;
+        QPainterPath inside;
+        QPainterPath mark;
+        bool curved = false;
+        auto finishMark = [&] {
+            if (mark.isEmpty())
+                return;
+            const QRectF span = toDevice.mapRect(mark.controlPointRect()).adjusted(-0.5, -0.5, 0.5, 0.5);
+            if (!span.intersects(regionBounds)) {
+                // outside
+            } else if (!outlineCrosses(span)) {
+                // Qt strokes curves far faster one mark at a time than as one long path.
+                if (contains(span.center())) {
+                    if (curved)
+                        painter.strokePath(mark, painter.pen());
+                    else
+                        whole.addPath(mark);
+                }
+            } else {
+                cutInto(inside, mark, toDevice);
+            }
+            mark = QPainterPath();
+            curved = false;
+        };
+        for (int i = 0; i < path.elementCount(); ++i) {
+            const QPainterPath::Element e = path.elementAt(i);
+            switch (e.type) {
+            case QPainterPath::MoveToElement:
+                finishMark();
+                mark.moveTo(e);
+                break;
+            case QPainterPath::LineToElement:
+                mark.lineTo(e);
+                break;
+            case QPainterPath::CurveToElement:
+                mark.cubicTo(e, path.elementAt(i + 1), path.elementAt(i + 2));
+                curved = true;
+                i += 2;
+                break;
+            case QPainterPath::CurveToDataElement:
+                break;
+            }
+        }
+        finishMark();
+        if (!whole.isEmpty())
+            painter.strokePath(whole, painter.pen());
+        if (inside.isEmpty())
+            return;
+        QPen pen = painter.pen();
+        pen.setWidthF(pen.widthF() * std::sqrt(std::abs(toDevice.determinant())));
+        painter.save();
+        painter.resetTransform();
+        painter.strokePath(inside, pen);
+        painter.restore();
+    }
+
+    // The parts of mark inside the region, flattened in device space, added to inside.
+    void cutInto(QPainterPath& inside, const QPainterPath& mark, const QTransform& toDevice) const
+    {
+        for (const QPolygonF& line : mark.toSubpathPolygons(toDevice)) {
+            QPointF last(qQNaN(), qQNaN());
+            for (qsizetype i = 1; i < line.size(); ++i) {
+                const QPointF a = line[i - 1];
+                const QPointF b = line[i];
+                cut(a, b, [&](double t0, double t1) {
+                    const QPointF from = a + t0 * (b - a);
+                    const QPointF to = a + t1 * (b - a);
+                    // Pieces that continue each other keep their join.
+                    if (from != last)
+                        inside.moveTo(from);
+                    inside.lineTo(to);
+                    last = to;
+                });
+            }
+        }
+    }
+
+    // Discs one by one: Qt fills a single path of many ellipses an order of magnitude slower.
+    void discs(const QList<QPointF>& centres, double radius)
+    {
+        if (centres.isEmpty())
+            return;
+        painter.save();
+        if (region)
+            painter.setClipPath(*region, Qt::IntersectClip);
+        painter.setPen(Qt::NoPen);
+        for (const QPointF& c : centres)
+            painter.drawEllipse(c, radius, radius);
+        painter.restore();
+    }
+};
 
 // Integer range [lo, hi] of indices, clamped into qint64; empty when lo > hi.
 struct IndexRange
@@ -121,7 +296,7 @@ QRectF grown(const QRectF& rect, double margin) { return rect.adjusted(-margin, 
 
 // Parallel lines at angle phi (radians) through the centre of bounds, spacing p, shifted
 // by offset along their normal; only those crossing visible, cut to it.
-void drawStripes(QPainter& painter, double phi, double p, double offset, const QRectF& bounds, const QRectF& visible)
+void drawStripes(Marks& marks, double phi, double p, double offset, const QRectF& bounds, const QRectF& visible)
 {
     const QPointF c = bounds.center();
     const double reach = p + std::hypot(bounds.width(), bounds.height()) / 2;
@@ -147,7 +322,7 @@ void drawStripes(QPainter& painter, double phi, double p, double offset, const Q
         path.moveTo(base + t0 * dir);
         path.lineTo(base + t1 * dir);
     }
-    strokePath(painter, path);
+    marks.stroke(path);
 }
 
 // --- Patterns turned with the page: drawn over the square Q about the origin ---
@@ -158,7 +333,7 @@ struct Turned
     QRectF visible; // the visible part, in the turned frame
 };
 
-void drawCoursedBond(QPainter& painter, const Turned& f, double hc, double lu, double bond)
+void drawCoursedBond(Marks& marks, const Turned& f, double hc, double lu, double bond)
 {
     const QRectF& q = f.square;
     const IndexRange rows =
@@ -187,14 +362,14 @@ void drawCoursedBond(QPainter& painter, const Turned& f, double hc, double lu, d
             path.lineTo(x, top);
         }
     }
-    strokePath(painter, path);
+    marks.stroke(path);
 }
 
 // Rows of marks at y = Q.minY + i·rowStep, x from Q.minX (+ oddShift on odd rows) in
 // steps of xStep; mark(path, x, y) adds one mark. rowReach and xReach say how far a mark
 // reaches from its row point (below/above and left/right), to pick the visible ones.
 template <typename Mark>
-void drawRows(QPainter& painter, const Turned& f, double rowStep, double xStep, double oddShift, double reachBelow,
+void drawRows(Marks& marks, const Turned& f, double rowStep, double xStep, double oddShift, double reachBelow,
               double reachAbove, double reachSide, Mark&& mark)
 {
     const QRectF& q = f.square;
@@ -212,7 +387,7 @@ void drawRows(QPainter& painter, const Turned& f, double rowStep, double xStep, 
         QPainterPath path;
         for (qint64 k = xs.lo; k <= xs.hi; ++k)
             mark(path, start + double(k) * xStep, y, k);
-        strokePath(painter, path);
+        marks.stroke(path);
     }
 }
 
@@ -224,35 +399,35 @@ void addSegment(QPainterPath& path, QPointF from, QPointF to)
 
 const QPointF diagonal(0.7071, 0.7071);
 
-void drawEarth(QPainter& painter, const Turned& f, double s)
+void drawEarth(Marks& marks, const Turned& f, double s)
 {
-    drawRows(painter, f, 1.5 * s, 2.4 * s, 1.2 * s, 0, s, 2 * s, [&](QPainterPath& path, double x, double y, qint64) {
+    drawRows(marks, f, 1.5 * s, 2.4 * s, 1.2 * s, 0, s, 2 * s, [&](QPainterPath& path, double x, double y, qint64) {
         addSegment(path, {x, y}, QPointF(x, y) + s * diagonal);
         addSegment(path, {x + 0.35 * s, y}, QPointF(x + 0.35 * s, y) + 0.65 * s * diagonal);
         addSegment(path, {x + 0.7 * s, y}, QPointF(x + 0.7 * s, y) + 0.35 * s * diagonal);
     });
 }
 
-void drawGroundSymbols(QPainter& painter, const Turned& f, double s)
+void drawGroundSymbols(Marks& marks, const Turned& f, double s)
 {
-    drawRows(painter, f, 2 * s, 2.6 * s, 1.3 * s, 0.7 * s, 0, 0.6 * s, [&](QPainterPath& path, double x, double y, qint64) {
+    drawRows(marks, f, 2 * s, 2.6 * s, 1.3 * s, 0.7 * s, 0, 0.6 * s, [&](QPainterPath& path, double x, double y, qint64) {
         addSegment(path, {x - 0.6 * s, y}, {x + 0.6 * s, y});
         addSegment(path, {x - 0.35 * s, y - 0.35 * s}, {x + 0.35 * s, y - 0.35 * s});
         addSegment(path, {x - 0.175 * s, y - 0.7 * s}, {x + 0.175 * s, y - 0.7 * s});
     });
 }
 
-void drawDiagonalDashes(QPainter& painter, const Turned& f, double s)
+void drawDiagonalDashes(Marks& marks, const Turned& f, double s)
 {
-    drawRows(painter, f, s, 1.4 * s, 0.7 * s, 0, 0.5 * s, 0.5 * s, [&](QPainterPath& path, double x, double y, qint64) {
+    drawRows(marks, f, s, 1.4 * s, 0.7 * s, 0, 0.5 * s, 0.5 * s, [&](QPainterPath& path, double x, double y, qint64) {
         addSegment(path, {x, y}, QPointF(x, y) + 0.7 * s * diagonal);
     });
 }
 
-void drawRoofTiles(QPainter& painter, const Turned& f, double s)
+void drawRoofTiles(Marks& marks, const Turned& f, double s)
 {
     const double radius = 0.9 * s;
-    drawRows(painter, f, 0.9 * s, 1.8 * s, 0.9 * s, 0, radius, radius, [&](QPainterPath& path, double x, double y, qint64 k) {
+    drawRows(marks, f, 0.9 * s, 1.8 * s, 0.9 * s, 0, radius, radius, [&](QPainterPath& path, double x, double y, qint64 k) {
         // After each arc the current point is the next centre, so every later arc of the
         // row starts with a segment from there to its left end, along the row line.
         if (path.elementCount() == 0 && k > 0)
@@ -262,7 +437,7 @@ void drawRoofTiles(QPainter& painter, const Turned& f, double s)
     });
 }
 
-void drawWoodGrain(QPainter& painter, const Turned& f, double s)
+void drawWoodGrain(Marks& marks, const Turned& f, double s)
 {
     const QRectF& q = f.square;
     const double amplitude = 0.18 * s;
@@ -291,7 +466,7 @@ void drawWoodGrain(QPainter& painter, const Turned& f, double s)
                 path.lineTo(p);
         }
     }
-    strokePath(painter, path);
+    marks.stroke(path);
 }
 
 // --- Patterns fixed to the page grid ---
@@ -313,7 +488,7 @@ void forEachCell(const QRectF& bounds, const QRectF& visible, double a, Cell&& c
             cell(i, j);
 }
 
-void drawConcrete(QPainter& painter, double s, double w, const QRectF& bounds, const QRectF& visible)
+void drawConcrete(Marks& marks, double s, double w, const QRectF& bounds, const QRectF& visible)
 {
     const double a = 2.2 * s;
     QPainterPath triangles;
@@ -337,11 +512,11 @@ void drawConcrete(QPainter& painter, double s, double w, const QRectF& bounds, c
             discs.append(p);
         }
     });
-    strokePath(painter, triangles);
-    fillDiscs(painter, discs, discRadius);
+    marks.stroke(triangles);
+    marks.discs(discs, discRadius);
 }
 
-void drawFragments(QPainter& painter, double a, int sides, double q, const QRectF& bounds, const QRectF& visible)
+void drawFragments(Marks& marks, double a, int sides, double q, const QRectF& bounds, const QRectF& visible)
 {
     QPainterPath path;
     forEachCell(bounds, visible, a, [&](qint64 i, qint64 j) {
@@ -359,22 +534,22 @@ void drawFragments(QPainter& painter, double a, int sides, double q, const QRect
         }
         path.closeSubpath();
     });
-    strokePath(painter, path);
+    marks.stroke(path);
 }
 
-void drawAnnualRings(QPainter& painter, double a, const QRectF& bounds, const QRectF& visible)
+void drawAnnualRings(Marks& marks, double a, const QRectF& bounds, const QRectF& visible)
 {
-    // Circle by circle: Qt strokes one path of many circles far more slowly.
-    painter.setBrush(Qt::NoBrush);
+    QPainterPath path;
     forEachCell(bounds, visible, a, [&](qint64 i, qint64 j) {
         auto v = [&](quint64 pattern) { return MarkupRenderer::hatchNoise(i, j, pattern); };
         const QPointF p(a * (double(i) + 0.3 + 0.4 * v(0x9a45f729)), a * (double(j) + 0.3 + 0.4 * v(0x9f3ff6e0)));
         for (double r : {0.14 * a, 0.28 * a, 0.42 * a})
-            painter.drawEllipse(p, r, r);
+            path.addEllipse(p, r, r);
     });
+    marks.stroke(path);
 }
 
-void drawDots(QPainter& painter, double s, double w, const QRectF& bounds, const QRectF& visible)
+void drawDots(Marks& marks, double s, double w, const QRectF& bounds, const QRectF& visible)
 {
     const double radius = std::max(w, 0.8);
     const IndexRange rows = intersect(stepsUpTo(bounds.top(), bounds.bottom(), s),
@@ -390,7 +565,7 @@ void drawDots(QPainter& painter, double s, double w, const QRectF& bounds, const
         for (qint64 j = columns.lo; j <= columns.hi; ++j)
             centres.append(QPointF(std::fma(double(j), s, bounds.left()), y));
     }
-    fillDiscs(painter, centres, radius);
+    marks.discs(centres, radius);
 }
 
 } // namespace
@@ -407,13 +582,17 @@ double MarkupRenderer::hatchNoise(qint64 column, qint64 row, quint64 pattern)
     return double(x % 10000) / 10000.0;
 }
 
-void MarkupRenderer::drawHatch(QPainter& painter, const Hatch& hatch, const QColor& color, const QRectF& bounds,
-                               int pageRotation)
+namespace {
+
+void paintHatch(QPainter& painter, const Hatch& hatch, const QColor& color, const QRectF& bounds, int pageRotation,
+                const QPainterPath* cutTo)
 {
+    const double minimumHatchSpacing = MarkupRenderer::minimumHatchSpacing;
+    const double minimumHatchLineWidth = MarkupRenderer::minimumHatchLineWidth;
     const double s = std::isfinite(hatch.spacing) ? std::max(hatch.spacing, minimumHatchSpacing) : minimumHatchSpacing;
     const double lineWidth = hatch.resolvedLineWidth();
     const double w = std::isfinite(lineWidth) ? std::max(lineWidth, minimumHatchLineWidth) : Hatch::defaultLineWidth;
-    const int r = normalizedRotation(pageRotation);
+    const int r = MarkupRenderer::normalizedRotation(pageRotation);
     if (!bounds.isValid() || !std::isfinite(bounds.width()) || !std::isfinite(bounds.height()))
         return;
 
@@ -430,9 +609,10 @@ void MarkupRenderer::drawHatch(QPainter& painter, const Hatch& hatch, const QCol
     pen.setStyle(Qt::SolidLine);
     painter.setPen(pen);
     painter.setBrush(color);
+    Marks marks(painter, cutTo);
 
     auto stripes = [&](double angleDegrees, double spacing, double offset) {
-        drawStripes(painter, angleDegrees * degrees, spacing, offset, bounds, visible);
+        drawStripes(marks, angleDegrees * degrees, spacing, offset, bounds, visible);
     };
     // Patterns turned by r, over the square about the region's centre.
     auto turned = [&](auto&& paint) {
@@ -470,41 +650,41 @@ void MarkupRenderer::drawHatch(QPainter& painter, const Hatch& hatch, const QCol
         stripes(r + 90, s, 0);
         break;
     case HatchKind::dots:
-        drawDots(painter, s, w, bounds, visible);
+        drawDots(marks, s, w, bounds, visible);
         break;
     case HatchKind::concrete:
-        drawConcrete(painter, s, w, bounds, visible);
+        drawConcrete(marks, s, w, bounds, visible);
         break;
     case HatchKind::brick:
-        turned([&](const Turned& f) { drawCoursedBond(painter, f, s, 2.2 * s, 1.1 * s); });
+        turned([&](const Turned& f) { drawCoursedBond(marks, f, s, 2.2 * s, 1.1 * s); });
         break;
     case HatchKind::brickSection:
         stripes(r + 45, 1.6 * s, 0);
         stripes(r + 45, 1.6 * s, 0.4 * s);
         break;
     case HatchKind::blockwork:
-        turned([&](const Turned& f) { drawCoursedBond(painter, f, 1.5 * s, 3.6 * s, 1.8 * s); });
+        turned([&](const Turned& f) { drawCoursedBond(marks, f, 1.5 * s, 3.6 * s, 1.8 * s); });
         break;
     case HatchKind::gravel:
-        drawFragments(painter, 1.6 * s, 3, 0.32 * s, bounds, visible);
+        drawFragments(marks, 1.6 * s, 3, 0.32 * s, bounds, visible);
         break;
     case HatchKind::stone:
-        drawFragments(painter, 2.6 * s, 5, 0.8 * s, bounds, visible);
+        drawFragments(marks, 2.6 * s, 5, 0.8 * s, bounds, visible);
         break;
     case HatchKind::earth:
-        turned([&](const Turned& f) { drawEarth(painter, f, s); });
+        turned([&](const Turned& f) { drawEarth(marks, f, s); });
         break;
     case HatchKind::earth2:
-        turned([&](const Turned& f) { drawGroundSymbols(painter, f, s); });
+        turned([&](const Turned& f) { drawGroundSymbols(marks, f, s); });
         break;
     case HatchKind::earth3:
-        turned([&](const Turned& f) { drawDiagonalDashes(painter, f, s); });
+        turned([&](const Turned& f) { drawDiagonalDashes(marks, f, s); });
         break;
     case HatchKind::woodGrain:
-        turned([&](const Turned& f) { drawWoodGrain(painter, f, s); });
+        turned([&](const Turned& f) { drawWoodGrain(marks, f, s); });
         break;
     case HatchKind::woodEnd:
-        drawAnnualRings(painter, 3 * s, bounds, visible);
+        drawAnnualRings(marks, 3 * s, bounds, visible);
         break;
     case HatchKind::aluminium:
         stripes(r + 45, 2.4 * s, 0);
@@ -512,8 +692,32 @@ void MarkupRenderer::drawHatch(QPainter& painter, const Hatch& hatch, const QCol
         stripes(r + 45, 2.4 * s, 0.7 * s);
         break;
     case HatchKind::roofTiles:
-        turned([&](const Turned& f) { drawRoofTiles(painter, f, s); });
+        turned([&](const Turned& f) { drawRoofTiles(marks, f, s); });
         break;
     }
+    painter.restore();
+}
+
+} // namespace
+
+void MarkupRenderer::drawHatch(QPainter& painter, const Hatch& hatch, const QColor& color, const QRectF& bounds,
+                               int pageRotation)
+{
+    paintHatch(painter, hatch, color, bounds, pageRotation, nullptr);
+}
+
+void MarkupRenderer::drawHatch(QPainter& painter, const Hatch& hatch, const QColor& color, const QPainterPath& region,
+                               int pageRotation)
+{
+    QPainterPath winding = region;
+    winding.setFillRule(Qt::WindingFill);
+    const QPaintEngine* engine = painter.paintEngine();
+    if (engine && engine->type() == QPaintEngine::Raster) {
+        paintHatch(painter, hatch, color, winding.boundingRect(), pageRotation, &winding);
+        return;
+    }
+    painter.save();
+    painter.setClipPath(winding, Qt::IntersectClip);
+    paintHatch(painter, hatch, color, winding.boundingRect(), pageRotation, nullptr);
     painter.restore();
 }

@@ -490,6 +490,51 @@ private slots:
         QVERIFY2(d.differingShare < 0.0005, qPrintable(d.describe()));
     }
 
+    // On raster targets a region's hatch is cut at the region's outline instead of clipped
+    // (Qt strokes thin lines slowly under a path clip): the picture is the clipped one,
+    // with a winding region of a hole-less union, a curve and a turned page.
+    void hatchCutMatchesClip_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<int>("rotation");
+        for (int i = 0; i <= int(HatchKind::roofTiles); ++i)
+            QTest::newRow(qPrintable(storedName(HatchKind(i)))) << i << 0;
+        QTest::newRow("earth at 90") << int(HatchKind::earth) << 90;
+    }
+    void hatchCutMatchesClip()
+    {
+        QFETCH(int, kind);
+        QFETCH(int, rotation);
+        QPainterPath region;
+        region.addEllipse(QRectF(20, 20, 120, 90));
+        region.moveTo(100, 40);
+        region.lineTo(190, 60);
+        region.lineTo(150, 180);
+        region.lineTo(90, 120);
+        region.closeSubpath();
+        region.setFillRule(Qt::WindingFill);
+        const Hatch hatch{HatchKind(kind), 4, 0.6};
+        auto render = [&](bool clipped) {
+            QImage image(800, 800, QImage::Format_ARGB32_Premultiplied);
+            image.fill(Qt::white);
+            QPainter p(&image);
+            p.setRenderHint(QPainter::Antialiasing);
+            p.setTransform(QTransform::fromScale(4, -4) * QTransform::fromTranslate(0, 800));
+            if (clipped) {
+                p.setClipPath(region);
+                MarkupRenderer::drawHatch(p, hatch, QColor(20, 30, 120), region.boundingRect(), rotation);
+            } else {
+                MarkupRenderer::drawHatch(p, hatch, QColor(20, 30, 120), region, rotation);
+            }
+            return image;
+        };
+        const QImage cut = render(false);
+        const QImage clipped = render(true);
+        QVERIFY(inkShare(cut) > 0.01);
+        const Difference d = compare(cut, clipped, 60, 1);
+        QVERIFY2(d.differingShare < 0.003, qPrintable(d.describe()));
+    }
+
     // The page-fixed patterns draw the same marks wherever two regions overlap.
     void cellPatternsAreFixedToThePage_data()
     {
