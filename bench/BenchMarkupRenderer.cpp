@@ -218,8 +218,14 @@ void frame(benchmark::State& state, double zoom, QSize pane, int bands)
                 zoom == 1 ? " (target < 16 ms)" : "");
 }
 
-void BM_MarkupFrame100(benchmark::State& state) { frame(state, 1, sheet.size().toSize(), int(state.range(0))); }
-void BM_MarkupFrame400(benchmark::State& state) { frame(state, 4, QSize(1600, 1000), int(state.range(0))); }
+void BM_MarkupFrame100(benchmark::State& state)
+{
+    frame(state, 1, sheet.size().toSize(), int(state.range(0)));
+}
+void BM_MarkupFrame400(benchmark::State& state)
+{
+    frame(state, 4, QSize(1600, 1000), int(state.range(0)));
+}
 
 BENCHMARK(BM_MarkupFrame100)->Arg(1)->Arg(4)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2);
 BENCHMARK(BM_MarkupFrame400)->Arg(1)->Arg(4)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2);

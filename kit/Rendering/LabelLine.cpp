@@ -46,14 +46,26 @@ LabelLine LabelLine::make(const QString& text, double fontSize, const std::optio
 }
 
 namespace {
-double scaleOf(const LabelLine& line) { return line.fontSize / MarkupText::referencePixelSize; }
+double scaleOf(const LabelLine& line)
+{
+    return line.fontSize / MarkupText::referencePixelSize;
+}
 } // namespace
 
-double LabelLine::width() const { return referenceWidth * scaleOf(*this); }
+double LabelLine::width() const
+{
+    return referenceWidth * scaleOf(*this);
+}
 
-double LabelLine::ascent() const { return referenceAscent * scaleOf(*this); }
+double LabelLine::ascent() const
+{
+    return referenceAscent * scaleOf(*this);
+}
 
-double LabelLine::descent() const { return referenceDescent * scaleOf(*this); }
+double LabelLine::descent() const
+{
+    return referenceDescent * scaleOf(*this);
+}
 
 QRectF LabelLine::bounds() const
 {

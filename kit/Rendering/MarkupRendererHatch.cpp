@@ -7,10 +7,10 @@
 #include "MarkupRenderer.h"
 
 #include "PainterHelpers.h"
+#include "RegionCutter.h"
 
-#include <QPainter>
-#include <QVarLengthArray>
 #include <QPaintEngine>
+#include <QPainter>
 #include <QPen>
 #include <QPolygonF>
 
@@ -18,6 +18,7 @@
 #include <cmath>
 #include <limits>
 #include <numbers>
+#include <optional>
 
 namespace {
 
@@ -37,145 +38,43 @@ struct Marks
 {
     QPainter& painter;
     const QPainterPath* region = nullptr; // page space; set when marks are cut here
-    QList<QLineF> regionEdges;           // device space
-    QRectF regionBounds;                 // device space
+    std::optional<RegionCutter> cutter;
 
     Marks(QPainter& p, const QPainterPath* cutTo) : painter(p), region(cutTo)
     {
-        if (!region)
-            return;
-        const QTransform toDevice = painter.combinedTransform();
-        for (const QPolygonF& polygon : region->toSubpathPolygons(toDevice)) {
-            const qsizetype n = polygon.size();
-            for (qsizetype i = 0; i < n; ++i) {
-                const QPointF& from = polygon[i];
-                const QPointF& to = polygon[(i + 1) % n];
-                if (from != to)
-                    regionEdges.append(QLineF(from, to));
-            }
-        }
-        regionBounds = toDevice.mapRect(region->boundingRect());
-    }
-
-    // The parts of the segment a–b inside the region, as parameter intervals of a–b.
-    template <typename Emit>
-    void cut(QPointF a, QPointF b, Emit&& visit) const
-    {
-        const QPointF d = b - a;
-        if (d.isNull())
-            return;
-        // Crossings of the segment's whole line, each with the winding change it brings
-        // (half-open rule for edges that touch the line at an end).
-        QVarLengthArray<std::pair<double, int>, 16> crossings;
-        for (const QLineF& edge : regionEdges) {
-            const double s1 = d.x() * (edge.y1() - a.y()) - d.y() * (edge.x1() - a.x());
-            const double s2 = d.x() * (edge.y2() - a.y()) - d.y() * (edge.x2() - a.x());
-            if ((s1 < 0) == (s2 < 0))
-                continue;
-            const QPointF e = edge.p2() - edge.p1();
-            const double denom = d.x() * e.y() - d.y() * e.x();
-            if (denom == 0)
-                continue;
-            const QPointF w = edge.p1() - a;
-            const double t = (w.x() * e.y() - w.y() * e.x()) / denom;
-            crossings.append({t, s1 < 0 ? 1 : -1});
-        }
-        std::sort(crossings.begin(), crossings.end());
-        int winding = 0;
-        double start = 0;
-        for (const auto& [t, change] : crossings) {
-            const bool inside = winding != 0;
-            winding += change;
-            const bool nowInside = winding != 0;
-            if (inside == nowInside)
-                continue;
-            if (nowInside) {
-                start = t;
-            } else {
-                const double t0 = std::max(start, 0.0);
-                const double t1 = std::min(t, 1.0);
-                if (t0 < t1)
-                    visit(t0, t1);
-            }
-        }
-    }
-
-    // Whether any region edge passes through rect (device space).
-    bool outlineCrosses(const QRectF& rect) const
-    {
-        for (const QLineF& edge : regionEdges) {
-            // Liang–Barsky: does any part of the edge lie in rect?
-            double t0 = 0, t1 = 1;
-            const double dx = edge.dx(), dy = edge.dy();
-            const double p[4] = {-dx, dx, -dy, dy};
-            const double q[4] = {edge.x1() - rect.left(), rect.right() - edge.x1(), edge.y1() - rect.top(),
-                                 rect.bottom() - edge.y1()};
-            bool hit = true;
-            for (int k = 0; k < 4 && hit; ++k) {
-                if (p[k] == 0) {
-                    hit = q[k] >= 0;
-                } else {
-                    const double t = q[k] / p[k];
-                    if (p[k] < 0)
-                        t0 = std::max(t0, t);
-                    else
-                        t1 = std::min(t1, t);
-                    hit = t0 <= t1;
-                }
-            }
-            if (hit)
-                return true;
-        }
-        return false;
-    }
-
-    // Non-zero winding of the region about a device point.
-    bool contains(QPointF point) const
-    {
-        int winding = 0;
-        for (const QLineF& edge : regionEdges) {
-            const bool up = edge.y1() <= point.y() && edge.y2() > point.y();
-            const bool down = edge.y2() <= point.y() && edge.y1() > point.y();
-            if (!up && !down)
-                continue;
-            const double x = edge.x1() + (point.y() - edge.y1()) / (edge.y2() - edge.y1()) * edge.dx();
-            if (x > point.x())
-                winding += up ? 1 : -1;
-        }
-        return winding != 0;
+        if (region)
+            cutter.emplace(*region, painter.combinedTransform());
     }
 
     void stroke(const QPainterPath& path)
     {
         if (path.isEmpty())
             return;
-        if (!region) {
+        if (!cutter) {
             painter.strokePath(path, painter.pen());
             return;
         }
         const QTransform toDevice = painter.combinedTransform();
         // Marks wholly inside the region are drawn as they are; marks across its outline
-        // are flattened and cut; marks outside are dropped.
+        // are cut; marks outside are dropped.
         QPainterPath whole;
-        QPainterPath inside;
+        QPainterPath crossing;
         QPainterPath mark;
         bool curved = false;
         auto finishMark = [&] {
             if (mark.isEmpty())
                 return;
             const QRectF span = toDevice.mapRect(mark.controlPointRect()).adjusted(-0.5, -0.5, 0.5, 0.5);
-            if (!span.intersects(regionBounds)) {
+            if (!span.intersects(cutter->deviceBounds())) {
                 // outside
-            } else if (!outlineCrosses(span)) {
+            } else if (cutter->outlineCrosses(span)) {
+                crossing.addPath(mark);
+            } else if (cutter->contains(span.center())) {
                 // Qt strokes curves far faster one mark at a time than as one long path.
-                if (contains(span.center())) {
-                    if (curved)
-                        painter.strokePath(mark, painter.pen());
-                    else
-                        whole.addPath(mark);
-                }
-            } else {
-                cutInto(inside, mark, toDevice);
+                if (curved)
+                    painter.strokePath(mark, painter.pen());
+                else
+                    whole.addPath(mark);
             }
             mark = QPainterPath();
             curved = false;
@@ -202,6 +101,7 @@ struct Marks
         finishMark();
         if (!whole.isEmpty())
             painter.strokePath(whole, painter.pen());
+        const QPainterPath inside = cutter->inside(crossing, toDevice);
         if (inside.isEmpty())
             return;
         QPen pen = painter.pen();
@@ -210,27 +110,6 @@ struct Marks
         painter.resetTransform();
         painter.strokePath(inside, pen);
         painter.restore();
-    }
-
-    // The parts of mark inside the region, flattened in device space, added to inside.
-    void cutInto(QPainterPath& inside, const QPainterPath& mark, const QTransform& toDevice) const
-    {
-        for (const QPolygonF& line : mark.toSubpathPolygons(toDevice)) {
-            QPointF last(qQNaN(), qQNaN());
-            for (qsizetype i = 1; i < line.size(); ++i) {
-                const QPointF a = line[i - 1];
-                const QPointF b = line[i];
-                cut(a, b, [&](double t0, double t1) {
-                    const QPointF from = a + t0 * (b - a);
-                    const QPointF to = a + t1 * (b - a);
-                    // Pieces that continue each other keep their join.
-                    if (from != last)
-                        inside.moveTo(from);
-                    inside.lineTo(to);
-                    last = to;
-                });
-            }
-        }
     }
 
     // Discs one by one: Qt fills a single path of many ellipses an order of magnitude slower.
@@ -267,7 +146,10 @@ qint64 toIndex(double value)
     return qint64(value);
 }
 
-IndexRange intersect(IndexRange a, IndexRange b) { return {std::max(a.lo, b.lo), std::min(a.hi, b.hi)}; }
+IndexRange intersect(IndexRange a, IndexRange b)
+{
+    return {std::max(a.lo, b.lo), std::min(a.hi, b.hi)};
+}
 
 // Indices i ≥ 0 with start + i·step ≤ end (computed as a fused multiply-add, as drawn).
 IndexRange stepsUpTo(double start, double end, double step)
@@ -290,7 +172,10 @@ IndexRange stepsWithin(double start, double step, double from, double to)
     return {toIndex(std::ceil((from - start) / step)), toIndex(std::floor((to - start) / step))};
 }
 
-QRectF grown(const QRectF& rect, double margin) { return rect.adjusted(-margin, -margin, margin, margin); }
+QRectF grown(const QRectF& rect, double margin)
+{
+    return rect.adjusted(-margin, -margin, margin, margin);
+}
 
 // --- Line families ---
 
@@ -336,8 +221,8 @@ struct Turned
 void drawCoursedBond(Marks& marks, const Turned& f, double hc, double lu, double bond)
 {
     const QRectF& q = f.square;
-    const IndexRange rows =
-        intersect(stepsUpTo(q.top(), q.bottom(), hc), stepsWithin(q.top(), hc, f.visible.top() - hc, f.visible.bottom()));
+    const IndexRange rows = intersect(stepsUpTo(q.top(), q.bottom(), hc),
+                                      stepsWithin(q.top(), hc, f.visible.top() - hc, f.visible.bottom()));
     if (rows.empty())
         return;
     const IndexRange allPerps = stepsUpTo(q.left() - lu, q.right(), lu);
@@ -373,17 +258,17 @@ void drawRows(Marks& marks, const Turned& f, double rowStep, double xStep, doubl
               double reachAbove, double reachSide, Mark&& mark)
 {
     const QRectF& q = f.square;
-    const IndexRange rows = intersect(stepsUpTo(q.top(), q.bottom(), rowStep),
-                                      stepsWithin(q.top(), rowStep, f.visible.top() - reachAbove,
-                                                  f.visible.bottom() + reachBelow));
+    const IndexRange rows =
+        intersect(stepsUpTo(q.top(), q.bottom(), rowStep),
+                  stepsWithin(q.top(), rowStep, f.visible.top() - reachAbove, f.visible.bottom() + reachBelow));
     if (rows.empty() || rows.count() * (q.width() / xStep + 2) > maxMarks)
         return;
     for (qint64 i = rows.lo; i <= rows.hi; ++i) {
         const double y = q.top() + double(i) * rowStep;
         const double start = q.left() + (i % 2 != 0 ? oddShift : 0);
-        const IndexRange xs = intersect(stepsUpTo(start, q.right(), xStep),
-                                        stepsWithin(start, xStep, f.visible.left() - reachSide,
-                                                    f.visible.right() + reachSide));
+        const IndexRange xs =
+            intersect(stepsUpTo(start, q.right(), xStep),
+                      stepsWithin(start, xStep, f.visible.left() - reachSide, f.visible.right() + reachSide));
         QPainterPath path;
         for (qint64 k = xs.lo; k <= xs.hi; ++k)
             mark(path, start + double(k) * xStep, y, k);
@@ -410,11 +295,12 @@ void drawEarth(Marks& marks, const Turned& f, double s)
 
 void drawGroundSymbols(Marks& marks, const Turned& f, double s)
 {
-    drawRows(marks, f, 2 * s, 2.6 * s, 1.3 * s, 0.7 * s, 0, 0.6 * s, [&](QPainterPath& path, double x, double y, qint64) {
-        addSegment(path, {x - 0.6 * s, y}, {x + 0.6 * s, y});
-        addSegment(path, {x - 0.35 * s, y - 0.35 * s}, {x + 0.35 * s, y - 0.35 * s});
-        addSegment(path, {x - 0.175 * s, y - 0.7 * s}, {x + 0.175 * s, y - 0.7 * s});
-    });
+    drawRows(marks, f, 2 * s, 2.6 * s, 1.3 * s, 0.7 * s, 0, 0.6 * s,
+             [&](QPainterPath& path, double x, double y, qint64) {
+                 addSegment(path, {x - 0.6 * s, y}, {x + 0.6 * s, y});
+                 addSegment(path, {x - 0.35 * s, y - 0.35 * s}, {x + 0.35 * s, y - 0.35 * s});
+                 addSegment(path, {x - 0.175 * s, y - 0.7 * s}, {x + 0.175 * s, y - 0.7 * s});
+             });
 }
 
 void drawDiagonalDashes(Marks& marks, const Turned& f, double s)
@@ -427,14 +313,15 @@ void drawDiagonalDashes(Marks& marks, const Turned& f, double s)
 void drawRoofTiles(Marks& marks, const Turned& f, double s)
 {
     const double radius = 0.9 * s;
-    drawRows(marks, f, 0.9 * s, 1.8 * s, 0.9 * s, 0, radius, radius, [&](QPainterPath& path, double x, double y, qint64 k) {
-        // After each arc the current point is the next centre, so every later arc of the
-        // row starts with a segment from there to its left end, along the row line.
-        if (path.elementCount() == 0 && k > 0)
-            path.moveTo(x, y);
-        PainterHelpers::addArc(path, {x, y}, radius, pi, 0, true);
-        path.moveTo(x + 1.8 * s, y);
-    });
+    drawRows(marks, f, 0.9 * s, 1.8 * s, 0.9 * s, 0, radius, radius,
+             [&](QPainterPath& path, double x, double y, qint64 k) {
+                 // After each arc the current point is the next centre, so every later arc of the
+                 // row starts with a segment from there to its left end, along the row line.
+                 if (path.elementCount() == 0 && k > 0)
+                     path.moveTo(x, y);
+                 PainterHelpers::addArc(path, {x, y}, radius, pi, 0, true);
+                 path.moveTo(x + 1.8 * s, y);
+             });
 }
 
 void drawWoodGrain(Marks& marks, const Turned& f, double s)
@@ -442,15 +329,16 @@ void drawWoodGrain(Marks& marks, const Turned& f, double s)
     const QRectF& q = f.square;
     const double amplitude = 0.18 * s;
     const double step = 0.5 * s;
-    const IndexRange rows = intersect(stepsUpTo(q.top(), q.bottom(), s),
-                                      stepsWithin(q.top(), s, f.visible.top() - amplitude, f.visible.bottom() + amplitude));
+    const IndexRange rows =
+        intersect(stepsUpTo(q.top(), q.bottom(), s),
+                  stepsWithin(q.top(), s, f.visible.top() - amplitude, f.visible.bottom() + amplitude));
     // Points x_k = Q.minX + k·step for k = 0 … K, K the first k whose predecessor lies past Q.maxX.
     const IndexRange points = stepsUpTo(q.left(), q.right(), step);
     if (rows.empty() || points.empty())
         return;
     const qint64 last = points.hi + 1;
-    const IndexRange shown = intersect({0, last}, stepsWithin(q.left(), step, f.visible.left() - step,
-                                                              f.visible.right() + step));
+    const IndexRange shown =
+        intersect({0, last}, stepsWithin(q.left(), step, f.visible.left() - step, f.visible.right() + step));
     if (shown.empty() || rows.count() * shown.count() > maxMarks)
         return;
     QPainterPath path;
@@ -472,15 +360,14 @@ void drawWoodGrain(Marks& marks, const Turned& f, double s)
 // --- Patterns fixed to the page grid ---
 
 // Cells of side a over bounds, limited to those near visible.
-template <typename Cell>
-void forEachCell(const QRectF& bounds, const QRectF& visible, double a, Cell&& cell)
+template <typename Cell> void forEachCell(const QRectF& bounds, const QRectF& visible, double a, Cell&& cell)
 {
-    const IndexRange columns = intersect({toIndex(std::floor(bounds.left() / a)), toIndex(std::ceil(bounds.right() / a))},
-                                         {toIndex(std::floor(visible.left() / a)) - 1,
-                                          toIndex(std::ceil(visible.right() / a)) + 1});
-    const IndexRange rows = intersect({toIndex(std::floor(bounds.top() / a)), toIndex(std::ceil(bounds.bottom() / a))},
-                                      {toIndex(std::floor(visible.top() / a)) - 1,
-                                       toIndex(std::ceil(visible.bottom() / a)) + 1});
+    const IndexRange columns =
+        intersect({toIndex(std::floor(bounds.left() / a)), toIndex(std::ceil(bounds.right() / a))},
+                  {toIndex(std::floor(visible.left() / a)) - 1, toIndex(std::ceil(visible.right() / a)) + 1});
+    const IndexRange rows =
+        intersect({toIndex(std::floor(bounds.top() / a)), toIndex(std::ceil(bounds.bottom() / a))},
+                  {toIndex(std::floor(visible.top() / a)) - 1, toIndex(std::ceil(visible.bottom() / a)) + 1});
     if (columns.empty() || rows.empty() || columns.count() * rows.count() > maxMarks)
         return;
     for (qint64 j = rows.lo; j <= rows.hi; ++j)
@@ -554,8 +441,9 @@ void drawDots(Marks& marks, double s, double w, const QRectF& bounds, const QRec
     const double radius = std::max(w, 0.8);
     const IndexRange rows = intersect(stepsUpTo(bounds.top(), bounds.bottom(), s),
                                       stepsWithin(bounds.top(), s, visible.top() - radius, visible.bottom() + radius));
-    const IndexRange columns = intersect(stepsUpTo(bounds.left(), bounds.right(), s),
-                                         stepsWithin(bounds.left(), s, visible.left() - radius, visible.right() + radius));
+    const IndexRange columns =
+        intersect(stepsUpTo(bounds.left(), bounds.right(), s),
+                  stepsWithin(bounds.left(), s, visible.left() - radius, visible.right() + radius));
     if (rows.empty() || columns.empty() || rows.count() * columns.count() > maxMarks)
         return;
     QList<QPointF> centres;
