@@ -33,11 +33,11 @@ fz_matrix toFz(const QTransform& t)
     return fz_make_matrix(float(t.m11()), float(t.m12()), float(t.m21()), float(t.m22()), float(t.dx()), float(t.dy()));
 }
 
-// Renders with run(device, matrix) into a white premultiplied ARGB image of the pixel
-// rectangle clip. MuPDF draws straight into the image's memory (BGRA on little-endian
-// matches QImage::Format_ARGB32_Premultiplied), so no copy is made.
+// Renders with run(device, matrix) into a premultiplied ARGB image of the pixel rectangle
+// clip, on white or on transparent. MuPDF draws straight into the image's memory (BGRA on
+// little-endian matches QImage::Format_ARGB32_Premultiplied), so no copy is made.
 template <typename Run>
-QImage renderInto(fz_context* c, const QRect& clip, double scale, Run&& run)
+QImage renderInto(fz_context* c, const QRect& clip, double scale, Run&& run, bool transparent = false)
 {
     if (clip.isEmpty() || clip.width() > 32768 || clip.height() > 32768)
         return {};
@@ -54,7 +54,10 @@ QImage renderInto(fz_context* c, const QRect& clip, double scale, Run&& run)
     fz_try(c)
     {
         pix = fz_new_pixmap_with_bbox_and_data(c, fz_device_bgr(c), box, nullptr, 1, samples);
-        fz_clear_pixmap_with_value(c, pix, 255);
+        if (transparent)
+            fz_clear_pixmap(c, pix);
+        else
+            fz_clear_pixmap_with_value(c, pix, 255);
         dev = fz_new_draw_device(c, fz_identity, pix);
         run(dev, fz_scale(float(scale), float(scale)));
         fz_close_device(c, dev);
@@ -182,28 +185,13 @@ void PdfPage::insertAnnotation(int position, const PdfObject& annotation)
 bool PdfPage::removeAnnotation(const PdfObject& annotation)
 {
     PdfObject annots = annotsArray(m_object, false);
-    // The same test as PdfObject::sameAs, on the raw entries: this runs once per markup
-    // when a drawing opens.
-    pdf_obj* array = annots.raw();
-    pdf_obj* target = annotation.raw();
-    int found = -1;
-    pdfguard::attempt(ctx(), [&] {
-        const bool targetIndirect = pdf_is_indirect(ctx(), target);
-        const int targetNumber = targetIndirect ? pdf_to_num(ctx(), target) : 0;
-        pdf_obj* resolvedTarget = pdf_resolve_indirect(ctx(), target);
-        for (int i = pdf_array_len(ctx(), array) - 1; i >= 0 && found < 0; --i) {
-            pdf_obj* entry = pdf_array_get(ctx(), array, i);
-            const bool same = targetIndirect && pdf_is_indirect(ctx(), entry)
-                ? pdf_to_num(ctx(), entry) == targetNumber
-                : pdf_resolve_indirect(ctx(), entry) == resolvedTarget;
-            if (same)
-                found = i;
+    for (int i = annots.size() - 1; i >= 0; --i) {
+        if (annots.at(i).sameAs(annotation)) {
+            annots.removeAt(i);
+            return true;
         }
-    });
-    if (found < 0)
-        return false;
-    annots.removeAt(found);
-    return true;
+    }
+    return false;
 }
 
 PdfObject PdfPage::createAnnotation(const char* subtype, const QRectF& rect)
@@ -235,64 +223,20 @@ QImage PdfPage::render(double scale, const QRect& clip) const
     return image;
 }
 
-QImage PdfPage::renderAnnotations(const QList<PdfObject>& annotations, double scale, const QRect& clip) const
+QImage PdfPage::renderTransparent(const QTransform& userToPixel, const QRect& pixels) const
 {
-    if (!(scale > 0) || !std::isfinite(scale) || annotations.isEmpty() || clip.isEmpty() || clip.width() > 32768
-        || clip.height() > 32768)
+    if (!userToPixel.isInvertible())
         return {};
     pdf_page* page = loadPage(document().raw(), index());
     if (!page)
         return {};
-    QImage image(clip.size(), QImage::Format_ARGB32_Premultiplied);
-    if (image.isNull()) {
-        fz_drop_page(ctx(), &page->super);
-        return {};
-    }
-    image.fill(Qt::transparent);
-    // The objects to draw, gathered before MuPDF runs: no C++ object lives inside fz_try.
-    std::vector<pdf_obj*> wanted;
-    wanted.reserve(annotations.size());
-    for (const PdfObject& annotation : annotations)
-        wanted.push_back(annotation.raw());
-    fz_context* c = ctx();
-    unsigned char* samples = image.bits();
-    const fz_irect box = {clip.left(), clip.top(), clip.left() + clip.width(), clip.top() + clip.height()};
-    const fz_matrix ctm = fz_scale(float(scale), float(scale));
-    pdf_obj** first = wanted.data();
-    const size_t count = wanted.size();
-    fz_pixmap* pix = nullptr;
-    fz_device* dev = nullptr;
-    fz_var(pix);
-    fz_var(dev);
-    volatile bool failed = false;
-    fz_try(c)
-    {
-        pix = fz_new_pixmap_with_bbox_and_data(c, fz_device_bgr(c), box, nullptr, 1, samples);
-        dev = fz_new_draw_device(c, fz_identity, pix);
-        // In the page's order, so that later annotations lie on top.
-        for (pdf_annot* annot = pdf_first_annot(c, page); annot; annot = pdf_next_annot(c, annot)) {
-            pdf_obj* obj = pdf_annot_obj(c, annot);
-            for (size_t i = 0; i < count; ++i) {
-                if (pdf_resolve_indirect(c, obj) == pdf_resolve_indirect(c, first[i])) {
-                    pdf_run_annot(c, annot, dev, ctm, nullptr);
-                    break;
-                }
-            }
-        }
-        fz_close_device(c, dev);
-    }
-    fz_always(c)
-    {
-        fz_drop_device(c, dev);
-        fz_drop_pixmap(c, pix);
-    }
-    fz_catch(c)
-    {
-        failed = true;
-    }
-    fz_drop_page(c, &page->super);
-    if (failed)
-        return {};
+    // MuPDF runs the page through its own transform (user space to its display space);
+    // undo that first so that userToPixel is applied to user space.
+    const fz_matrix ctm = fz_concat(fz_invert_matrix(toFz(userToDisplay())), toFz(userToPixel));
+    QImage image = renderInto(
+        ctx(), pixels, 1, [&](fz_device* dev, fz_matrix) { pdf_run_page_contents(ctx(), page, dev, ctm, nullptr); },
+        true);
+    fz_drop_page(ctx(), &page->super);
     return image;
 }
 
@@ -361,4 +305,65 @@ QList<PdfTextChar> PdfPage::textChars() const
     }
     fz_drop_stext_page(ctx(), text);
     return result;
+}
+
+QImage PdfPage::renderAnnotations(const QList<PdfObject>& annotations, double scale, const QRect& clip) const
+{
+    if (!(scale > 0) || !std::isfinite(scale) || annotations.isEmpty() || clip.isEmpty() || clip.width() > 32768
+        || clip.height() > 32768)
+        return {};
+    pdf_page* page = loadPage(document().raw(), index());
+    if (!page)
+        return {};
+    QImage image(clip.size(), QImage::Format_ARGB32_Premultiplied);
+    if (image.isNull()) {
+        fz_drop_page(ctx(), &page->super);
+        return {};
+    }
+    image.fill(Qt::transparent);
+    // The objects to draw, gathered before MuPDF runs: no C++ object lives inside fz_try.
+    std::vector<pdf_obj*> wanted;
+    wanted.reserve(annotations.size());
+    for (const PdfObject& annotation : annotations)
+        wanted.push_back(annotation.raw());
+    fz_context* c = ctx();
+    unsigned char* samples = image.bits();
+    const fz_irect box = {clip.left(), clip.top(), clip.left() + clip.width(), clip.top() + clip.height()};
+    const fz_matrix ctm = fz_scale(float(scale), float(scale));
+    pdf_obj** first = wanted.data();
+    const size_t count = wanted.size();
+    fz_pixmap* pix = nullptr;
+    fz_device* dev = nullptr;
+    fz_var(pix);
+    fz_var(dev);
+    volatile bool failed = false;
+    fz_try(c)
+    {
+        pix = fz_new_pixmap_with_bbox_and_data(c, fz_device_bgr(c), box, nullptr, 1, samples);
+        dev = fz_new_draw_device(c, fz_identity, pix);
+        // In the page's order, so that later annotations lie on top.
+        for (pdf_annot* annot = pdf_first_annot(c, page); annot; annot = pdf_next_annot(c, annot)) {
+            pdf_obj* obj = pdf_annot_obj(c, annot);
+            for (size_t i = 0; i < count; ++i) {
+                if (pdf_resolve_indirect(c, obj) == pdf_resolve_indirect(c, first[i])) {
+                    pdf_run_annot(c, annot, dev, ctm, nullptr);
+                    break;
+                }
+            }
+        }
+        fz_close_device(c, dev);
+    }
+    fz_always(c)
+    {
+        fz_drop_device(c, dev);
+        fz_drop_pixmap(c, pix);
+    }
+    fz_catch(c)
+    {
+        failed = true;
+    }
+    fz_drop_page(c, &page->super);
+    if (failed)
+        return {};
+    return image;
 }
