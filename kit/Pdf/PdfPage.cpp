@@ -92,6 +92,11 @@ int PdfPage::index() const
     return n;
 }
 
+void PdfPage::setRotation(int degrees)
+{
+    m_object.putInt("Rotate", ((degrees % 360) + 360) % 360);
+}
+
 QRectF PdfPage::mediaBox() const
 {
     auto r = m_object.getInheritable("MediaBox").toRect();
@@ -383,3 +388,77 @@ QList<PdfTextChar> PdfPage::textChars() const
     return result;
 }
 
+QByteArray PdfPage::annotationAsPdf(const PdfObject& annotation, const QRectF& area) const
+{
+    if (isNull() || !(area.width() > 0) || !(area.height() > 0))
+        return {};
+    pdf_page* page = loadPage(document().raw(), index());
+    if (!page)
+        return {};
+    // User space of this page to the new page's MuPDF space (y down from its top edge).
+    const QTransform toSnip(1, 0, 0, -1, -area.x(), area.y() + area.height());
+    const fz_matrix ctm = fz_concat(fz_invert_matrix(toFz(userToDisplay())), toFz(toSnip));
+    const fz_rect mediabox = fz_make_rect(0, 0, float(area.width()), float(area.height()));
+    fz_context* c = ctx();
+    pdf_obj* wanted = annotation.raw();
+    pdf_document* out = nullptr;
+    fz_device* dev = nullptr;
+    fz_buffer* contents = nullptr;
+    pdf_obj* resources = nullptr;
+    pdf_obj* newPage = nullptr;
+    fz_buffer* bytes = nullptr;
+    fz_output* output = nullptr;
+    fz_var(out);
+    fz_var(dev);
+    fz_var(contents);
+    fz_var(resources);
+    fz_var(newPage);
+    fz_var(bytes);
+    fz_var(output);
+    volatile bool found = false;
+    volatile bool failed = false;
+    unsigned char* data = nullptr;
+    size_t size = 0;
+    fz_try(c)
+    {
+        out = pdf_create_document(c);
+        dev = pdf_page_write(c, out, mediabox, &resources, &contents);
+        for (pdf_annot* annot = pdf_first_annot(c, page); annot; annot = pdf_next_annot(c, annot)) {
+            if (pdf_resolve_indirect(c, pdf_annot_obj(c, annot)) == pdf_resolve_indirect(c, wanted)) {
+                pdf_run_annot(c, annot, dev, ctm, nullptr);
+                found = true;
+                break;
+            }
+        }
+        fz_close_device(c, dev);
+        newPage = pdf_add_page(c, out, mediabox, 0, resources, contents);
+        pdf_insert_page(c, out, -1, newPage);
+        bytes = fz_new_buffer(c, 4096);
+        output = fz_new_output_with_buffer(c, bytes);
+        pdf_write_options options = pdf_default_write_options;
+        options.do_compress = 1;
+        options.do_garbage = 1;
+        pdf_write_document(c, out, output, &options);
+        fz_close_output(c, output);
+        size = fz_buffer_storage(c, bytes, &data);
+    }
+    fz_always(c)
+    {
+        fz_drop_output(c, output);
+        fz_drop_device(c, dev);
+        fz_drop_buffer(c, contents);
+        pdf_drop_obj(c, resources);
+        pdf_drop_obj(c, newPage);
+    }
+    fz_catch(c)
+    {
+        failed = true;
+    }
+    QByteArray result;
+    if (!failed && found)
+        result = QByteArray(reinterpret_cast<const char*>(data), qsizetype(size));
+    fz_drop_buffer(c, bytes);
+    pdf_drop_document(c, out);
+    fz_drop_page(c, &page->super);
+    return result;
+}
