@@ -255,23 +255,38 @@ private slots:
         QVERIFY(!MarkupCollection::hasDivergedFromDisk(doc));
     }
 
-    // A damaged source: an error-free refusal or the readable pages, never a broken drawing.
+    void insertingFromADamagedSource_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::newRow("broken xref subsection") << "annotations/openoffice_highlight-stamp-strikeout-text.pdf";
+        QTest::newRow("bad xref keyword") << "damaged/bad-xref-keyword.pdf";
+        QTest::newRow("xref loop") << "damaged/xref-prev-loop.pdf";
+    }
+
+    // A damaged source: an error when it cannot be opened, otherwise its readable pages or a
+    // refusal; the open drawing stays whole either way.
     void insertingFromADamagedSource()
     {
+        QFETCH(QString, file);
         PdfDocument doc = numbered(2);
         MarkupCollection c(doc);
+        c.add(rectangle(1), "Add");
         PdfDocument damaged;
         try {
-            damaged = PdfDocument::open(QStringLiteral(AMBRELITH_TESTDATA "/annotations/openoffice_highlight-stamp-strikeout-text.pdf"));
+            damaged = PdfDocument::open(QStringLiteral(AMBRELITH_TESTDATA "/") + file);
         } catch (const std::exception&) {
-            QSKIP("test file not readable");
+            QCOMPARE(doc.pageCount(), 2);
+            return;
         }
-        const int inserted = c.insertPages(damaged, {0}, 2, "Add sheets");
+        const int inserted = c.insertPages(damaged, {0, 1, 2}, 1, "Add sheets");
         QCOMPARE(doc.pageCount(), 2 + inserted);
-        // The foreign annotations arrive untouched and grafted, without the source's pages.
-        if (inserted == 1)
-            QVERIFY(!c.foreignAnnotations(2).isEmpty());
+        QCOMPARE(order(doc).first(), 0);
         verifyCarriersOnTheirPages(c);
+        // Other programs' annotations arrive with their page, without the source's pages.
+        if (file.startsWith(QLatin1String("annotations/")))
+            QVERIFY(!c.foreignAnnotations(1).isEmpty());
+        const QByteArray written = doc.toBytes({0, true});
+        QCOMPARE(PdfDocument::openBytes(written, "written.pdf").pageCount(), doc.pageCount());
     }
 
     // A sheet label from the PDF's page labels is kept with its sheet when pages move, and
