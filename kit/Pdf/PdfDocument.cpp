@@ -265,6 +265,16 @@ pdf_document* PdfDocument::raw() const { return m_impl ? m_impl->doc : nullptr; 
 
 // --- Page structure ---
 
+int PdfDocument::objectCount() const
+{
+    if (!m_impl)
+        return 0;
+    int n = 0;
+    pdf_document* doc = m_impl->doc;
+    pdfguard::attempt(ctx(), [&] { n = pdf_xref_len(ctx(), doc); });
+    return n;
+}
+
 void PdfDocument::flattenInheritedPageAttributes() const
 {
     if (!m_impl)

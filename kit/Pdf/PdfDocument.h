@@ -56,6 +56,9 @@ public:
     // Resolves a reference; a direct object comes back as it is.
     PdfObject resolve(const PdfObject& object) const;
 
+    // The number of entries in the cross-reference table (objects, used or not).
+    int objectCount() const;
+
     // --- Page structure ---
     // Copies every inheritable attribute (MediaBox, CropBox, Rotate, Resources) into each
     // page itself, so that a page keeps its look when it is moved in the page tree.

@@ -30,6 +30,11 @@ namespace {
 
 constexpr int printFlag = 4;
 
+// MuPDF merges duplicate objects by comparing every pair: beyond this many objects that
+// alone takes seconds (a sheet set with thousands of markups), so larger documents are
+// compacted without it (unused objects dropped, numbers packed, streams compressed).
+constexpr int dedupeObjectLimit = 3000;
+
 QString writeFailedText(const QString& destination)
 {
     return QStringLiteral("Could not write the PDF to %1.").arg(QFileInfo(destination).fileName());
@@ -221,7 +226,8 @@ void MarkupStore::saveSmallest(const PdfDocument& document, const QString& desti
         bool written = false;
         try {
             const PdfDocument copy = PdfDocument::open(chosen);
-            copy.save(second, PdfDocument::WriteOptions{4, true});
+            const int level = copy.objectCount() <= dedupeObjectLimit ? 4 : 2;
+            copy.save(second, PdfDocument::WriteOptions{level, true});
             written = flushToDisk(second);
         } catch (const PdfError&) {
             written = false;
