@@ -92,6 +92,11 @@ int PdfPage::index() const
     return n;
 }
 
+void PdfPage::setRotation(int degrees)
+{
+    m_object.putInt("Rotate", ((degrees % 360) + 360) % 360);
+}
+
 QRectF PdfPage::mediaBox() const
 {
     auto r = m_object.getInheritable("MediaBox").toRect();
@@ -185,13 +190,28 @@ void PdfPage::insertAnnotation(int position, const PdfObject& annotation)
 bool PdfPage::removeAnnotation(const PdfObject& annotation)
 {
     PdfObject annots = annotsArray(m_object, false);
-    for (int i = annots.size() - 1; i >= 0; --i) {
-        if (annots.at(i).sameAs(annotation)) {
-            annots.removeAt(i);
-            return true;
+    // The same test as PdfObject::sameAs, on the raw entries: this runs once per markup
+    // when a drawing opens.
+    pdf_obj* array = annots.raw();
+    pdf_obj* target = annotation.raw();
+    int found = -1;
+    pdfguard::attempt(ctx(), [&] {
+        const bool targetIndirect = pdf_is_indirect(ctx(), target);
+        const int targetNumber = targetIndirect ? pdf_to_num(ctx(), target) : 0;
+        pdf_obj* resolvedTarget = pdf_resolve_indirect(ctx(), target);
+        for (int i = pdf_array_len(ctx(), array) - 1; i >= 0 && found < 0; --i) {
+            pdf_obj* entry = pdf_array_get(ctx(), array, i);
+            const bool same = targetIndirect && pdf_is_indirect(ctx(), entry)
+                ? pdf_to_num(ctx(), entry) == targetNumber
+                : pdf_resolve_indirect(ctx(), entry) == resolvedTarget;
+            if (same)
+                found = i;
         }
-    }
-    return false;
+    });
+    if (found < 0)
+        return false;
+    annots.removeAt(found);
+    return true;
 }
 
 PdfObject PdfPage::createAnnotation(const char* subtype, const QRectF& rect)
@@ -220,6 +240,67 @@ QImage PdfPage::render(double scale, const QRect& clip) const
         pdf_run_page_contents(ctx(), page, dev, m, nullptr);
     });
     fz_drop_page(ctx(), &page->super);
+    return image;
+}
+
+QImage PdfPage::renderAnnotations(const QList<PdfObject>& annotations, double scale, const QRect& clip) const
+{
+    if (!(scale > 0) || !std::isfinite(scale) || annotations.isEmpty() || clip.isEmpty() || clip.width() > 32768
+        || clip.height() > 32768)
+        return {};
+    pdf_page* page = loadPage(document().raw(), index());
+    if (!page)
+        return {};
+    QImage image(clip.size(), QImage::Format_ARGB32_Premultiplied);
+    if (image.isNull()) {
+        fz_drop_page(ctx(), &page->super);
+        return {};
+    }
+    image.fill(Qt::transparent);
+    // The objects to draw, gathered before MuPDF runs: no C++ object lives inside fz_try.
+    std::vector<pdf_obj*> wanted;
+    wanted.reserve(annotations.size());
+    for (const PdfObject& annotation : annotations)
+        wanted.push_back(annotation.raw());
+    fz_context* c = ctx();
+    unsigned char* samples = image.bits();
+    const fz_irect box = {clip.left(), clip.top(), clip.left() + clip.width(), clip.top() + clip.height()};
+    const fz_matrix ctm = fz_scale(float(scale), float(scale));
+    pdf_obj** first = wanted.data();
+    const size_t count = wanted.size();
+    fz_pixmap* pix = nullptr;
+    fz_device* dev = nullptr;
+    fz_var(pix);
+    fz_var(dev);
+    volatile bool failed = false;
+    fz_try(c)
+    {
+        pix = fz_new_pixmap_with_bbox_and_data(c, fz_device_bgr(c), box, nullptr, 1, samples);
+        dev = fz_new_draw_device(c, fz_identity, pix);
+        // In the page's order, so that later annotations lie on top.
+        for (pdf_annot* annot = pdf_first_annot(c, page); annot; annot = pdf_next_annot(c, annot)) {
+            pdf_obj* obj = pdf_annot_obj(c, annot);
+            for (size_t i = 0; i < count; ++i) {
+                if (pdf_resolve_indirect(c, obj) == pdf_resolve_indirect(c, first[i])) {
+                    pdf_run_annot(c, annot, dev, ctm, nullptr);
+                    break;
+                }
+            }
+        }
+        fz_close_device(c, dev);
+    }
+    fz_always(c)
+    {
+        fz_drop_device(c, dev);
+        fz_drop_pixmap(c, pix);
+    }
+    fz_catch(c)
+    {
+        failed = true;
+    }
+    fz_drop_page(c, &page->super);
+    if (failed)
+        return {};
     return image;
 }
 
@@ -307,63 +388,77 @@ QList<PdfTextChar> PdfPage::textChars() const
     return result;
 }
 
-QImage PdfPage::renderAnnotations(const QList<PdfObject>& annotations, double scale, const QRect& clip) const
+QByteArray PdfPage::annotationAsPdf(const PdfObject& annotation, const QRectF& area) const
 {
-    if (!(scale > 0) || !std::isfinite(scale) || annotations.isEmpty() || clip.isEmpty() || clip.width() > 32768
-        || clip.height() > 32768)
+    if (isNull() || !(area.width() > 0) || !(area.height() > 0))
         return {};
     pdf_page* page = loadPage(document().raw(), index());
     if (!page)
         return {};
-    QImage image(clip.size(), QImage::Format_ARGB32_Premultiplied);
-    if (image.isNull()) {
-        fz_drop_page(ctx(), &page->super);
-        return {};
-    }
-    image.fill(Qt::transparent);
-    // The objects to draw, gathered before MuPDF runs: no C++ object lives inside fz_try.
-    std::vector<pdf_obj*> wanted;
-    wanted.reserve(annotations.size());
-    for (const PdfObject& annotation : annotations)
-        wanted.push_back(annotation.raw());
+    // User space of this page to the new page's MuPDF space (y down from its top edge).
+    const QTransform toSnip(1, 0, 0, -1, -area.x(), area.y() + area.height());
+    const fz_matrix ctm = fz_concat(fz_invert_matrix(toFz(userToDisplay())), toFz(toSnip));
+    const fz_rect mediabox = fz_make_rect(0, 0, float(area.width()), float(area.height()));
     fz_context* c = ctx();
-    unsigned char* samples = image.bits();
-    const fz_irect box = {clip.left(), clip.top(), clip.left() + clip.width(), clip.top() + clip.height()};
-    const fz_matrix ctm = fz_scale(float(scale), float(scale));
-    pdf_obj** first = wanted.data();
-    const size_t count = wanted.size();
-    fz_pixmap* pix = nullptr;
+    pdf_obj* wanted = annotation.raw();
+    pdf_document* out = nullptr;
     fz_device* dev = nullptr;
-    fz_var(pix);
+    fz_buffer* contents = nullptr;
+    pdf_obj* resources = nullptr;
+    pdf_obj* newPage = nullptr;
+    fz_buffer* bytes = nullptr;
+    fz_output* output = nullptr;
+    fz_var(out);
     fz_var(dev);
+    fz_var(contents);
+    fz_var(resources);
+    fz_var(newPage);
+    fz_var(bytes);
+    fz_var(output);
+    volatile bool found = false;
     volatile bool failed = false;
+    unsigned char* data = nullptr;
+    size_t size = 0;
     fz_try(c)
     {
-        pix = fz_new_pixmap_with_bbox_and_data(c, fz_device_bgr(c), box, nullptr, 1, samples);
-        dev = fz_new_draw_device(c, fz_identity, pix);
-        // In the page's order, so that later annotations lie on top.
+        out = pdf_create_document(c);
+        dev = pdf_page_write(c, out, mediabox, &resources, &contents);
         for (pdf_annot* annot = pdf_first_annot(c, page); annot; annot = pdf_next_annot(c, annot)) {
-            pdf_obj* obj = pdf_annot_obj(c, annot);
-            for (size_t i = 0; i < count; ++i) {
-                if (pdf_resolve_indirect(c, obj) == pdf_resolve_indirect(c, first[i])) {
-                    pdf_run_annot(c, annot, dev, ctm, nullptr);
-                    break;
-                }
+            if (pdf_resolve_indirect(c, pdf_annot_obj(c, annot)) == pdf_resolve_indirect(c, wanted)) {
+                pdf_run_annot(c, annot, dev, ctm, nullptr);
+                found = true;
+                break;
             }
         }
         fz_close_device(c, dev);
+        newPage = pdf_add_page(c, out, mediabox, 0, resources, contents);
+        pdf_insert_page(c, out, -1, newPage);
+        bytes = fz_new_buffer(c, 4096);
+        output = fz_new_output_with_buffer(c, bytes);
+        pdf_write_options options = pdf_default_write_options;
+        options.do_compress = 1;
+        options.do_garbage = 1;
+        pdf_write_document(c, out, output, &options);
+        fz_close_output(c, output);
+        size = fz_buffer_storage(c, bytes, &data);
     }
     fz_always(c)
     {
+        fz_drop_output(c, output);
         fz_drop_device(c, dev);
-        fz_drop_pixmap(c, pix);
+        fz_drop_buffer(c, contents);
+        pdf_drop_obj(c, resources);
+        pdf_drop_obj(c, newPage);
     }
     fz_catch(c)
     {
         failed = true;
     }
+    QByteArray result;
+    if (!failed && found)
+        result = QByteArray(reinterpret_cast<const char*>(data), qsizetype(size));
+    fz_drop_buffer(c, bytes);
+    pdf_drop_document(c, out);
     fz_drop_page(c, &page->super);
-    if (failed)
-        return {};
-    return image;
+    return result;
 }
