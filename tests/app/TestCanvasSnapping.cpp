@@ -112,14 +112,19 @@ private slots:
         CanvasPane pane(CanvasPane::drawing(1));
         SnappingTool* tool = install(pane);
         AppSettings::instance().setValue(AppSettings::angleLockKey, true);
-        setBaseAt(pane, {300, 200});
         const QPointF nearCorner = pane.overlayPointOf({21, 21}, 0);
         pane.canvas->mouseMoved(nearCorner, hover());
         QVERIFY(pane.canvas->currentSnapTarget());
+        QCOMPARE(tool->points.size(), 1);
         QVERIFY(near(tool->points.last(), {20, 20}));
         pane.canvas->mouseMoved(nearCorner, hover(Qt::AltModifier));
         QVERIFY(!pane.canvas->currentSnapTarget());
+        QCOMPARE(tool->points.size(), 2);
         QVERIFY(near(tool->points.last(), {21, 21}, 1e-3));
+        // Not straightened either, though the angle lock is on and a base point is set.
+        setBaseAt(pane, {300, 200});
+        QVERIFY(near(pane.canvas->applyingSnap({353, 241}, hover(Qt::AltModifier)), {353, 241}));
+        QVERIFY(!pane.canvas->currentSnapTarget());
     }
 
     // Linework at (590, 390) and a rectangle's corner at (596, 390), the pointer between.
