@@ -263,28 +263,23 @@ private slots:
         QCOMPARE(pane.canvas->snapIndexesBuiltSynchronously(), 1);
     }
 
-    // Indexes belong to page objects: after the sheets trade places each still snaps to
-    // its own linework, also when its index is built after the move from moved bytes.
-    void indexesFollowTheirSheetsWhenPagesMove()
+    // A worker reads the sheet asked for from the document's current bytes (this drawing
+    // has no file), and each sheet's index describes that sheet's own linework.
+    void aWorkerReadsTheSheetItWasAskedFor()
     {
         // Sheet 0 is 600 × 400, sheet 1 300 × 200: their frame corners differ.
         auto collection = std::make_shared<MarkupCollection>(PdfDocument::openBytes(
             makeTestPdf({TestPage{QSizeF(600, 400)}, TestPage{QSizeF(300, 200)}}), QStringLiteral("two.pdf")));
         CanvasPane pane(collection);
         install(pane);
-        QVERIFY(pane.canvas->snapIndex(0));
-        const PdfDocument document = collection->document();
-        PdfObject kids = document.resolve(document.resolve(document.catalog().get("Pages")).get("Kids"));
-        const PdfObject first = kids.at(0);
-        kids.removeAt(0);
-        kids.append(first);
-        document.setDivergedFromDisk(true);
-        pane.view->reloadPages();
-        pane.settle();
-        // The large sheet, now second, still has its index; the small one is read afresh.
-        QVERIFY(pane.canvas->snapIndex(1)->nearestPoint({590, 390}, 1));
-        QVERIFY(!pane.canvas->snapIndex(0)->nearestPoint({590, 390}, 1));
-        QVERIFY(pane.canvas->snapIndex(0)->nearestPoint({290, 190}, 1));
+        pane.canvas->prepareSnapIndex(1);
+        QTRY_VERIFY(pane.canvas->hasSnapIndex(1));
+        QCOMPARE(pane.canvas->snapIndexesBuiltSynchronously(), 0);
+        const auto small = pane.canvas->snapIndex(1);
+        QVERIFY(small->nearestPoint({290, 190}, 1));
+        QVERIFY(!small->nearestPoint({590, 390}, 1));
+        QVERIFY(pane.canvas->snapIndex(0)->nearestPoint({590, 390}, 1));
+        QVERIFY(pane.canvas->snapIndex(0) != small);
     }
 };
 
