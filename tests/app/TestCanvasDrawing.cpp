@@ -231,6 +231,54 @@ private slots:
         QCOMPARE(pixel(grab, QPointF(box.center().x(), box.bottom() + 34) * dpr), QColor(Qt::white));
     }
 
+    // A markup a tool shows live is not drawn from the store; a text highlight never is
+    // (the sheet view draws it).
+    void suppressedMarkupsAndHighlightsAreLeftOut()
+    {
+        CanvasPane pane(CanvasPane::drawing(1));
+        Markup rectangle = CanvasPane::rectangle(0, 100, 100, 120, 80);
+        rectangle.style.color = MarkupColor{0.9, 0.1, 0.1, 1};
+        Markup highlight = CanvasPane::rectangle(0, 300, 100, 120, 20);
+        highlight.kind = MarkupKind::textHighlight;
+        highlight.style.color = MarkupColor{0.9, 0.1, 0.1, 1};
+        pane.collection->add(rectangle, QStringLiteral("Add"));
+        pane.collection->add(highlight, QStringLiteral("Add"));
+        const auto red = [&](const PagePoint& at) {
+            const QImage image = pane.overlay->grab().toImage();
+            const QColor c = pixel(image, pane.overlayPointOf(at, 0) * image.devicePixelRatio());
+            return c.red() > 150 && c.green() < 100;
+        };
+        QVERIFY(red({130, 100}));
+        QVERIFY(!red({360, 110}));
+        pane.canvas->suppressMarkups({rectangle.id});
+        QVERIFY(!red({130, 100}));
+    }
+
+    // Editing a group veils everything but the group's bounds grown by 12 points and
+    // frames the group 8 points outside them.
+    void editingAGroupVeilsTheRest()
+    {
+        CanvasPane pane(CanvasPane::drawing(1));
+        const QUuid group = QUuid::createUuid();
+        Markup a = CanvasPane::rectangle(0, 200, 200, 40, 40);
+        Markup b = CanvasPane::rectangle(0, 260, 200, 40, 40);
+        a.groupID = b.groupID = group;
+        pane.collection->add(a, QStringLiteral("Add"));
+        pane.collection->add(b, QStringLiteral("Add"));
+        const QImage before = pane.overlay->grab().toImage();
+        pane.canvas->beginEditingGroup(group);
+        const QImage image = pane.overlay->grab().toImage();
+        const double dpr = image.devicePixelRatio();
+        const QRectF bounds = *pane.canvas->overlayRect(SavedTool::combinedBounds({a, b}), 0);
+        const QPointF far(bounds.right() + 100, bounds.center().y());
+        QCOMPARE(pixel(before, far * dpr).alpha(), 0);
+        QVERIFY(std::abs(pixel(image, far * dpr).alpha() - 82) <= 2);
+        const QPointF clear(bounds.right() + 10, bounds.center().y());
+        QCOMPARE(pixel(image, clear * dpr), pixel(before, clear * dpr));
+        const QColor frame = pixel(image, QPointF(bounds.right() + 8, bounds.top() + 2) * dpr);
+        QVERIFY2(frame.blue() > frame.red() + 60, qPrintable(frame.name()));
+    }
+
     void theRotationInstrumentReplacesTheGrab()
     {
         CanvasPane pane(CanvasPane::drawing(1));
