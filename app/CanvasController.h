@@ -70,8 +70,11 @@ class WatermarkSession;
 // CanvasSessions.cpp (ending sessions, chrome), CanvasChanges.cpp (change propagation),
 // CanvasInstances.cpp (instance copies), CanvasCoordinates.cpp (pages and coordinates),
 // CanvasAnnotations.cpp (other programs' annotations and links), CanvasPointer.cpp
-// (pointer routing), CanvasSnapping.cpp, CanvasKeys.cpp (keys) and CanvasEditing.cpp (the
-// editing operations tools and menus call). Main thread only.
+// (pointer routing), CanvasSnapping.cpp (snapping and straightening), CanvasDrawing.cpp
+// (the overlay's layers), CanvasRenderCache.cpp (snip bitmaps), CanvasHandles.cpp
+// (selection handles and rotation instruments), CanvasRotation.cpp (rotation, callout
+// numbers, cloud notes), CanvasKeys.cpp (keys) and CanvasEditing.cpp (the editing
+// operations tools and menus call). Main thread only.
 class CanvasController : public QObject
 {
     Q_OBJECT
