@@ -402,6 +402,9 @@ public:
     void drawSnapRing(const PagePoint& at, QPainter& painter) const;
     void dimEverythingExcept(const QList<Markup>& markups, QPainter& painter) const;
     void drawGroupContainer(const QList<Markup>& markups, QPainter& painter) const;
+    // A markup's sheet index as an int; -1 (no sheet) for one beyond what an int holds, so
+    // that a stray index from a file never wraps round onto another sheet.
+    static int sheetIndex(const Markup& markup);
     static QColor containerColor();
     static QColor instrumentColor();
 

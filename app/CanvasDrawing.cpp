@@ -17,6 +17,8 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <limits>
+
 namespace {
 
 QColor grey(double white, double alpha)
@@ -35,6 +37,13 @@ PdfPage pageOf(const PdfDocument& document, int pageIndex)
 }
 
 } // namespace
+
+int CanvasController::sheetIndex(const Markup& markup)
+{
+    if (markup.pageIndex < 0 || markup.pageIndex > std::numeric_limits<int>::max())
+        return -1;
+    return int(markup.pageIndex);
+}
 
 QColor CanvasController::containerColor()
 {
@@ -132,11 +141,11 @@ void CanvasController::drawCommittedMarkups(int pageIndex, QPainter& painter, QS
         return;
     const PdfDocument document = m_pdfView->document();
     const auto drawDirectly = [&](const Markup& markup) {
-        const PdfPage page = pageOf(document, int(markup.pageIndex));
+        const PdfPage page = pageOf(document, sheetIndex(markup));
         if (page.isNull())
             return;
         painter.save();
-        painter.setTransform(pageToOverlayTransform(int(markup.pageIndex)), true);
+        painter.setTransform(pageToOverlayTransform(sheetIndex(markup)), true);
         MarkupRenderer::draw(painter, markup, page.rotation(), page, false);
         painter.restore();
     };
@@ -196,7 +205,7 @@ void CanvasController::dimEverythingExcept(const QList<Markup>& markups, QPainte
 {
     if (!m_overlay || markups.isEmpty())
         return;
-    const std::optional<QRectF> rect = overlayRect(SavedTool::combinedBounds(markups), int(markups.first().pageIndex));
+    const std::optional<QRectF> rect = overlayRect(SavedTool::combinedBounds(markups), sheetIndex(markups.first()));
     if (!rect)
         return;
     const QRectF bounds = m_overlay->rect();
@@ -214,7 +223,7 @@ void CanvasController::drawGroupContainer(const QList<Markup>& markups, QPainter
 {
     if (markups.isEmpty())
         return;
-    const std::optional<QRectF> found = overlayRect(SavedTool::combinedBounds(markups), int(markups.first().pageIndex));
+    const std::optional<QRectF> found = overlayRect(SavedTool::combinedBounds(markups), sheetIndex(markups.first()));
     if (!found)
         return;
     const QRectF r = found->adjusted(-8, -8, 8, 8);

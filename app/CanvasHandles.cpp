@@ -99,7 +99,7 @@ QList<CanvasController::Handle> CanvasController::modelHandles(const Markup& mar
         addEdgeMiddles(result, firstTwoBox(markup));
         int rotation = 0;
         if (m_pdfView && markup.pageIndex >= 0 && markup.pageIndex < m_pdfView->pageCount())
-            rotation = pageRotation(int(markup.pageIndex));
+            rotation = pageRotation(sheetIndex(markup));
         const TableLayout layout = markup.tableLayout(rotation);
         const double midV = layout.displaySize.height() / 2, midU = layout.displaySize.width() / 2;
         for (qsizetype i = 1; i + 1 < layout.columnEdges.size(); ++i)
@@ -151,7 +151,7 @@ void CanvasController::drawSelectionHandles(QPainter& painter)
     m_dimensionLabelHitRects.clear();
     const auto dashedOutline = [&](const Markup& markup) {
         const std::optional<QRectF> rect =
-            overlayRect(markup.pageBounds(markup.geometryBounds()), int(markup.pageIndex));
+            overlayRect(markup.pageBounds(markup.geometryBounds()), sheetIndex(markup));
         if (!rect)
             return;
         painter.save();
@@ -181,7 +181,7 @@ void CanvasController::drawSelectionHandles(QPainter& painter)
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, false);
     for (const Handle& handle : handles(m)) {
-        const std::optional<QPointF> centre = overlayPoint(handle.point, int(m.pageIndex));
+        const std::optional<QPointF> centre = overlayPoint(handle.point, sheetIndex(m));
         if (!centre)
             continue;
         const QRectF square(centre->x() - 3.5, centre->y() - 3.5, 7, 7);
@@ -203,7 +203,7 @@ void CanvasController::drawRotationGrab(const QList<Markup>& markups, QPainter& 
     }
     if (markups.isEmpty())
         return;
-    const int pageIndex = int(markups.first().pageIndex);
+    const int pageIndex = sheetIndex(markups.first());
     const std::optional<PagePoint> grab = rotationHandlePoint(markups);
     if (!grab)
         return;

@@ -109,6 +109,24 @@ private slots:
         QCOMPARE(pane.collection->markup(rectangle.id)->rotation, std::nullopt);
     }
 
+    void sheetIndexNeverWraps_data()
+    {
+        QTest::addColumn<qint64>("stored");
+        QTest::addColumn<int>("sheet");
+        QTest::newRow("2") << qint64(2) << 2;
+        QTest::newRow("2^32 does not wrap to 0") << (qint64(1) << 32) << -1;
+        QTest::newRow("negative") << qint64(-3) << -1;
+        QTest::newRow("largest int") << qint64(std::numeric_limits<int>::max()) << std::numeric_limits<int>::max();
+    }
+    void sheetIndexNeverWraps()
+    {
+        QFETCH(qint64, stored);
+        QFETCH(int, sheet);
+        Markup markup;
+        markup.pageIndex = stored;
+        QCOMPARE(CanvasController::sheetIndex(markup), sheet);
+    }
+
     void rotationLabel_data()
     {
         QTest::addColumn<double>("degrees");
