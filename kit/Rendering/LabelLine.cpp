@@ -8,32 +8,6 @@
 #include <QTextLayout>
 #include <QTextOption>
 
-namespace {
-
-// One unwrapped line at the reference size, with design metrics as MarkupText lays out.
-struct OneLine
-{
-    QTextLayout layout;
-    QTextLine line;
-
-    OneLine(const QString& text, const QFont& font) : layout(text, font)
-    {
-        QTextOption option;
-        option.setUseDesignMetrics(true);
-        option.setWrapMode(QTextOption::NoWrap);
-        layout.setTextOption(option);
-        layout.beginLayout();
-        line = layout.createLine();
-        if (line.isValid()) {
-            line.setLineWidth(8.0e6);
-            line.setPosition(QPointF(0, 0));
-        }
-        layout.endLayout();
-    }
-};
-
-} // namespace
-
 LabelLine LabelLine::make(const QString& text, double fontSize, const QString& fontName, bool bold, bool italic)
 {
     MarkupStyle style;
@@ -50,22 +24,48 @@ LabelLine LabelLine::make(const QString& text, double fontSize, const std::optio
     result.fontSize = fontSize;
     result.font = MarkupText::fontFor(style);
     result.font.setUnderline(false);
+    // One unwrapped line at the reference size, with design metrics as MarkupText lays out.
+    auto layout = std::make_shared<QTextLayout>(text, result.font);
+    QTextOption option;
+    option.setUseDesignMetrics(true);
+    option.setWrapMode(QTextOption::NoWrap);
+    layout->setTextOption(option);
+    layout->beginLayout();
+    QTextLine line = layout->createLine();
+    if (line.isValid()) {
+        line.setLineWidth(8.0e6);
+        line.setPosition(QPointF(0, 0));
+        result.referenceWidth = line.naturalTextWidth();
+    }
+    layout->endLayout();
+    const QFontMetricsF metrics(result.font);
+    result.referenceAscent = metrics.ascent();
+    result.referenceDescent = metrics.descent();
+    result.layout = std::move(layout);
     return result;
 }
 
 namespace {
-double scaleOf(const LabelLine& line) { return line.fontSize / MarkupText::referencePixelSize; }
+double scaleOf(const LabelLine& line)
+{
+    return line.fontSize / MarkupText::referencePixelSize;
+}
 } // namespace
 
 double LabelLine::width() const
 {
-    OneLine one(text, font);
-    return one.line.isValid() ? one.line.naturalTextWidth() * scaleOf(*this) : 0;
+    return referenceWidth * scaleOf(*this);
 }
 
-double LabelLine::ascent() const { return QFontMetricsF(font).ascent() * scaleOf(*this); }
+double LabelLine::ascent() const
+{
+    return referenceAscent * scaleOf(*this);
+}
 
-double LabelLine::descent() const { return QFontMetricsF(font).descent() * scaleOf(*this); }
+double LabelLine::descent() const
+{
+    return referenceDescent * scaleOf(*this);
+}
 
 QRectF LabelLine::bounds() const
 {
@@ -84,10 +84,7 @@ QRectF LabelLine::glyphBounds() const
 
 void LabelLine::draw(QPainter& painter, QPointF origin, const QColor& color) const
 {
-    if (text.isEmpty())
-        return;
-    OneLine one(text, font);
-    if (!one.line.isValid())
+    if (text.isEmpty() || !layout || layout->lineCount() == 0)
         return;
     const double k = scaleOf(*this);
     painter.save();
@@ -95,6 +92,6 @@ void LabelLine::draw(QPainter& painter, QPointF origin, const QColor& color) con
     painter.scale(k, -k); // upright text in a y-up space
     painter.setPen(QPen(color));
     painter.setBrush(Qt::NoBrush);
-    one.layout.draw(&painter, QPointF(0, -one.line.ascent()));
+    layout->draw(&painter, QPointF(0, -layout->lineAt(0).ascent()));
     painter.restore();
 }

@@ -8,9 +8,11 @@
 #include <QRectF>
 #include <QString>
 
+#include <memory>
 #include <optional>
 
 class QPainter;
+class QTextLayout;
 
 // One line of label text (backed labels, line text, badges, watermarks): its font, its
 // measures in points and its drawing, with the same font rule as MarkupText (Helvetica
@@ -25,6 +27,12 @@ struct LabelLine
     QString text;
     QFont font; // at MarkupText::referencePixelSize
     double fontSize = 12;
+    // The line as laid out once by make(), with its measures at the reference size; shared
+    // by copies, read only.
+    std::shared_ptr<const QTextLayout> layout;
+    double referenceWidth = 0;
+    double referenceAscent = 0;
+    double referenceDescent = 0;
 
     // fontName "Helvetica" (or a PostScript name such as "Helvetica-Bold"); bold and italic
     // as given. Never underlined.
@@ -43,5 +51,8 @@ struct LabelLine
     // coordinates), in color, upright: the text is flipped locally.
     void draw(QPainter& painter, QPointF origin, const QColor& color) const;
 
-    bool operator==(const LabelLine&) const = default;
+    bool operator==(const LabelLine& other) const
+    {
+        return text == other.text && font == other.font && fontSize == other.fontSize;
+    }
 };

@@ -60,8 +60,8 @@ void drawRectangle(QPainter& painter, const Markup& markup, int pageRotation)
     const QRectF box = boxOf(markup.points);
     QPainterPath path;
     if (markup.style.corner) {
-        path = MarkupRenderer::corneredPath({box.topLeft(), box.topRight(), box.bottomRight(), box.bottomLeft()},
-                                            true, *markup.style.corner);
+        path = MarkupRenderer::corneredPath({box.topLeft(), box.topRight(), box.bottomRight(), box.bottomLeft()}, true,
+                                            *markup.style.corner);
     } else {
         path.addRect(box);
     }
@@ -251,7 +251,8 @@ QSizeF MarkupRenderer::displaySize(const QRectF& box, int pageRotation)
     return (r == 90 || r == 270) ? QSizeF(box.height(), box.width()) : box.size();
 }
 
-void MarkupRenderer::fillOrHatch(QPainter& painter, const QPainterPath& path, const MarkupStyle& style, int pageRotation)
+void MarkupRenderer::fillOrHatch(QPainter& painter, const QPainterPath& path, const MarkupStyle& style,
+                                 int pageRotation)
 {
     if (!style.fill)
         return;
@@ -262,10 +263,7 @@ void MarkupRenderer::fillOrHatch(QPainter& painter, const QPainterPath& path, co
         painter.fillPath(region, fill);
         return;
     }
-    painter.save();
-    painter.setClipPath(region, Qt::IntersectClip);
-    drawHatch(painter, *style.hatch, fill, region.boundingRect(), pageRotation);
-    painter.restore();
+    drawHatch(painter, *style.hatch, fill, region, pageRotation);
 }
 
 void MarkupRenderer::drawBackedLabel(QPainter& painter, const QString& text, QPointF center, double fontSize,
@@ -279,8 +277,8 @@ void MarkupRenderer::drawBackedLabel(QPainter& painter, const QString& text, QPo
     line.draw(painter, center - bounds.center(), color);
 }
 
-double MarkupRenderer::outwardLabelOffset(const QString& text, double fontSize, QPointF direction,
-                                          double baseClearance, int pageRotation)
+double MarkupRenderer::outwardLabelOffset(const QString& text, double fontSize, QPointF direction, double baseClearance,
+                                          int pageRotation)
 {
     const QPointF d = displayComponents(direction, pageRotation);
     const double natural = textNaturalWidth(text, fontSize);

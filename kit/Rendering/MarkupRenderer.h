@@ -59,8 +59,8 @@ public:
     // snipBackdrop is the page under the markup, or a null page; only snips use it.
     // pageSafeForAppearance is true when the drawing becomes an annotation's appearance:
     // snips then avoid blend-mode compositing. The painter's state is restored on return.
-    static void draw(QPainter& painter, const Markup& markup, int pageRotation,
-                     const PdfPage& snipBackdrop = PdfPage(), bool pageSafeForAppearance = false);
+    static void draw(QPainter& painter, const Markup& markup, int pageRotation, const PdfPage& snipBackdrop = PdfPage(),
+                     bool pageSafeForAppearance = false);
 
     // The inner margin of text boxes, page points.
     static constexpr double textBoxMargin = 3;
@@ -97,12 +97,13 @@ public:
     // A one-line label on a white backing (alpha 0.85) centred on center (current,
     // already rotated coordinates). fontName "Helvetica" unless a caller says otherwise.
     static void drawBackedLabel(QPainter& painter, const QString& text, QPointF center, double fontSize,
-                                const QColor& color, double padding, const QString& fontName = QStringLiteral("Helvetica"));
+                                const QColor& color, double padding,
+                                const QString& fontName = QStringLiteral("Helvetica"));
     // How far a label of font size fontSize is pushed from its anchor along the page-space
     // unit direction to clear it: b + 0.6 · f · |dy| + (N / 2) · |dx|, (dx, dy) the
     // direction's display components and N = textNaturalWidth(text, f).
-    static double outwardLabelOffset(const QString& text, double fontSize, QPointF direction,
-                                     double baseClearance, int pageRotation);
+    static double outwardLabelOffset(const QString& text, double fontSize, QPointF direction, double baseClearance,
+                                     int pageRotation);
 
     // ---------------------------------------------------------------------------------
     // Strokes, line endings, corners and line text (MarkupRendererStrokes.cpp)
@@ -157,6 +158,11 @@ public:
     // are exactly those of the whole pattern.
     static void drawHatch(QPainter& painter, const Hatch& hatch, const QColor& color, const QRectF& bounds,
                           int pageRotation);
+    // The hatch of a region (non-zero winding): bounds are the region's, and nothing shows
+    // outside it. On a PDF the region becomes a clip; on a raster target the marks are cut
+    // at its outline instead (Qt strokes thin lines slowly under a path clip).
+    static void drawHatch(QPainter& painter, const Hatch& hatch, const QColor& color, const QPainterPath& region,
+                          int pageRotation);
     // The deterministic cell noise of the page-fixed patterns, in [0, 1).
     static double hatchNoise(qint64 column, qint64 row, quint64 pattern);
     static constexpr double minimumHatchSpacing = 1.5;
@@ -168,7 +174,8 @@ public:
 
     // The markup's text in its text box, upright for the display; with paintsBox the box's
     // region fill and border first.
-    static void drawText(QPainter& painter, const Markup& markup, const QColor& color, int pageRotation, bool paintsBox);
+    static void drawText(QPainter& painter, const Markup& markup, const QColor& color, int pageRotation,
+                         bool paintsBox);
     // The leaders of a callout or of a cloud's note, with their end endings.
     static void drawCalloutLeaders(QPainter& painter, const Markup& markup);
     static void drawCalloutNumber(QPainter& painter, const Markup& markup, int pageRotation);
@@ -209,8 +216,8 @@ public:
     };
     // yDown: the drawing's units run y down (built-in symbols), else y up (millimetres).
     // Absent when the box or the ink box is empty, or the scale is not finite and above 0.
-    static std::optional<CatalogueFit> catalogueFit(const QRectF& box, const QRectF& inkBox, qint64 turns,
-                                                    bool flipped, bool yDown);
+    static std::optional<CatalogueFit> catalogueFit(const QRectF& box, const QRectF& inkBox, qint64 turns, bool flipped,
+                                                    bool yDown);
 
     // The kinds: each looks its drawing up in its catalogue and draws nothing for a name
     // or code the catalogue does not hold.
@@ -240,8 +247,8 @@ public:
     // device pixels so that only the snip's inked pixels change the target. False when it
     // did not draw (too large, or an image could not be made): the ordinary path runs then.
     static bool drawMaskedSnipComposite(QPainter& painter, const Markup& markup, const PdfPage& page,
-                                        const PdfPage& backdrop, const std::optional<QColor>& tint,
-                                        const QRectF& box, const QTransform& placement);
+                                        const PdfPage& backdrop, const std::optional<QColor>& tint, const QRectF& box,
+                                        const QTransform& placement);
     // The placement of a snip's page in its box: the media box centre to the box centre,
     // stretched to fill the box, mirrored and turned in quarter turns.
     static QTransform snipPlacement(const QRectF& mediaBox, const QRectF& box, qint64 turns, bool flipped);

@@ -7,9 +7,10 @@
 #include "MarkupRenderer.h"
 
 #include "PainterHelpers.h"
+#include "RegionCutter.h"
 
-#include <QPainter>
 #include <QPaintEngine>
+#include <QPainter>
 #include <QPen>
 #include <QPolygonF>
 
@@ -17,6 +18,7 @@
 #include <cmath>
 #include <limits>
 #include <numbers>
+#include <optional>
 
 namespace {
 
@@ -27,51 +29,103 @@ constexpr double degrees = pi / 180;
 // smallest spacing): far more than any screen can show.
 constexpr double maxMarks = 4.0e6;
 
-// Hatches are drawn under the clip of their region. Qt's raster engine draws pens of at
-// most one device pixel with its hairline stroker, which is many times slower under a
-// path clip for every segment that runs up the device; so on raster targets such marks are
-// drawn as device-space lines that all run down the device (the same pixels).
-void strokePath(QPainter& painter, const QPainterPath& path)
+// Where the marks of one hatch go. On a PDF (or any vector target) the caller has clipped
+// to the region and marks are stroked as they are. On a raster target the region is not a
+// clip: Qt's raster engine strokes thin lines many times more slowly under a path clip, so
+// the marks are cut at the region's outline here (non-zero winding, in device space, where
+// the outline is flattened finely) and drawn unclipped. Discs, which are filled, keep a clip.
+struct Marks
 {
-    if (path.isEmpty())
-        return;
-    const QPen& pen = painter.pen();
-    const QTransform toDevice = painter.combinedTransform();
-    const double scale = std::sqrt(std::abs(toDevice.determinant()));
-    const QPaintEngine* engine = painter.paintEngine();
-    if (!engine || engine->type() != QPaintEngine::Raster || !painter.hasClipping() || pen.widthF() * scale > 1) {
-        painter.strokePath(path, pen);
-        return;
-    }
-    QList<QLineF> lines;
-    lines.reserve(path.elementCount());
-    for (const QPolygonF& polygon : path.toSubpathPolygons(toDevice)) {
-        for (qsizetype i = 1; i < polygon.size(); ++i) {
-            const QPointF& a = polygon[i - 1];
-            const QPointF& b = polygon[i];
-            lines.append(a.y() <= b.y() ? QLineF(a, b) : QLineF(b, a));
-        }
-    }
-    QPen devicePen = pen;
-    devicePen.setWidthF(pen.widthF() * scale);
-    painter.save();
-    painter.resetTransform();
-    painter.setPen(devicePen);
-    painter.drawLines(lines);
-    painter.restore();
-}
+    QPainter& painter;
+    const QPainterPath* region = nullptr; // page space; set when marks are cut here
+    std::optional<RegionCutter> cutter;
 
-// Discs one by one: Qt fills a single path of many ellipses an order of magnitude slower.
-void fillDiscs(QPainter& painter, const QList<QPointF>& centres, double radius)
-{
-    if (centres.isEmpty())
-        return;
-    painter.save();
-    painter.setPen(Qt::NoPen);
-    for (const QPointF& c : centres)
-        painter.drawEllipse(c, radius, radius);
-    painter.restore();
-}
+    Marks(QPainter& p, const QPainterPath* cutTo) : painter(p), region(cutTo)
+    {
+        if (region)
+            cutter.emplace(*region, painter.combinedTransform());
+    }
+
+    void stroke(const QPainterPath& path)
+    {
+        if (path.isEmpty())
+            return;
+        if (!cutter) {
+            painter.strokePath(path, painter.pen());
+            return;
+        }
+        const QTransform toDevice = painter.combinedTransform();
+        // Marks wholly inside the region are drawn as they are; marks across its outline
+        // are cut; marks outside are dropped.
+        QPainterPath whole;
+        QPainterPath crossing;
+        QPainterPath mark;
+        bool curved = false;
+        auto finishMark = [&] {
+            if (mark.isEmpty())
+                return;
+            const QRectF span = toDevice.mapRect(mark.controlPointRect()).adjusted(-0.5, -0.5, 0.5, 0.5);
+            if (!span.intersects(cutter->deviceBounds())) {
+                // outside
+            } else if (cutter->outlineCrosses(span)) {
+                crossing.addPath(mark);
+            } else if (cutter->contains(span.center())) {
+                // Qt strokes curves far faster one mark at a time than as one long path.
+                if (curved)
+                    painter.strokePath(mark, painter.pen());
+                else
+                    whole.addPath(mark);
+            }
+            mark = QPainterPath();
+            curved = false;
+        };
+        for (int i = 0; i < path.elementCount(); ++i) {
+            const QPainterPath::Element e = path.elementAt(i);
+            switch (e.type) {
+            case QPainterPath::MoveToElement:
+                finishMark();
+                mark.moveTo(e);
+                break;
+            case QPainterPath::LineToElement:
+                mark.lineTo(e);
+                break;
+            case QPainterPath::CurveToElement:
+                mark.cubicTo(e, path.elementAt(i + 1), path.elementAt(i + 2));
+                curved = true;
+                i += 2;
+                break;
+            case QPainterPath::CurveToDataElement:
+                break;
+            }
+        }
+        finishMark();
+        if (!whole.isEmpty())
+            painter.strokePath(whole, painter.pen());
+        const QPainterPath inside = cutter->inside(crossing, toDevice);
+        if (inside.isEmpty())
+            return;
+        QPen pen = painter.pen();
+        pen.setWidthF(pen.widthF() * std::sqrt(std::abs(toDevice.determinant())));
+        painter.save();
+        painter.resetTransform();
+        painter.strokePath(inside, pen);
+        painter.restore();
+    }
+
+    // Discs one by one: Qt fills a single path of many ellipses an order of magnitude slower.
+    void discs(const QList<QPointF>& centres, double radius)
+    {
+        if (centres.isEmpty())
+            return;
+        painter.save();
+        if (region)
+            painter.setClipPath(*region, Qt::IntersectClip);
+        painter.setPen(Qt::NoPen);
+        for (const QPointF& c : centres)
+            painter.drawEllipse(c, radius, radius);
+        painter.restore();
+    }
+};
 
 // Integer range [lo, hi] of indices, clamped into qint64; empty when lo > hi.
 struct IndexRange
@@ -92,7 +146,10 @@ qint64 toIndex(double value)
     return qint64(value);
 }
 
-IndexRange intersect(IndexRange a, IndexRange b) { return {std::max(a.lo, b.lo), std::min(a.hi, b.hi)}; }
+IndexRange intersect(IndexRange a, IndexRange b)
+{
+    return {std::max(a.lo, b.lo), std::min(a.hi, b.hi)};
+}
 
 // Indices i ≥ 0 with start + i·step ≤ end (computed as a fused multiply-add, as drawn).
 IndexRange stepsUpTo(double start, double end, double step)
@@ -115,13 +172,16 @@ IndexRange stepsWithin(double start, double step, double from, double to)
     return {toIndex(std::ceil((from - start) / step)), toIndex(std::floor((to - start) / step))};
 }
 
-QRectF grown(const QRectF& rect, double margin) { return rect.adjusted(-margin, -margin, margin, margin); }
+QRectF grown(const QRectF& rect, double margin)
+{
+    return rect.adjusted(-margin, -margin, margin, margin);
+}
 
 // --- Line families ---
 
 // Parallel lines at angle phi (radians) through the centre of bounds, spacing p, shifted
 // by offset along their normal; only those crossing visible, cut to it.
-void drawStripes(QPainter& painter, double phi, double p, double offset, const QRectF& bounds, const QRectF& visible)
+void drawStripes(Marks& marks, double phi, double p, double offset, const QRectF& bounds, const QRectF& visible)
 {
     const QPointF c = bounds.center();
     const double reach = p + std::hypot(bounds.width(), bounds.height()) / 2;
@@ -147,7 +207,7 @@ void drawStripes(QPainter& painter, double phi, double p, double offset, const Q
         path.moveTo(base + t0 * dir);
         path.lineTo(base + t1 * dir);
     }
-    strokePath(painter, path);
+    marks.stroke(path);
 }
 
 // --- Patterns turned with the page: drawn over the square Q about the origin ---
@@ -158,11 +218,11 @@ struct Turned
     QRectF visible; // the visible part, in the turned frame
 };
 
-void drawCoursedBond(QPainter& painter, const Turned& f, double hc, double lu, double bond)
+void drawCoursedBond(Marks& marks, const Turned& f, double hc, double lu, double bond)
 {
     const QRectF& q = f.square;
-    const IndexRange rows =
-        intersect(stepsUpTo(q.top(), q.bottom(), hc), stepsWithin(q.top(), hc, f.visible.top() - hc, f.visible.bottom()));
+    const IndexRange rows = intersect(stepsUpTo(q.top(), q.bottom(), hc),
+                                      stepsWithin(q.top(), hc, f.visible.top() - hc, f.visible.bottom()));
     if (rows.empty())
         return;
     const IndexRange allPerps = stepsUpTo(q.left() - lu, q.right(), lu);
@@ -187,32 +247,32 @@ void drawCoursedBond(QPainter& painter, const Turned& f, double hc, double lu, d
             path.lineTo(x, top);
         }
     }
-    strokePath(painter, path);
+    marks.stroke(path);
 }
 
 // Rows of marks at y = Q.minY + i·rowStep, x from Q.minX (+ oddShift on odd rows) in
 // steps of xStep; mark(path, x, y) adds one mark. rowReach and xReach say how far a mark
 // reaches from its row point (below/above and left/right), to pick the visible ones.
 template <typename Mark>
-void drawRows(QPainter& painter, const Turned& f, double rowStep, double xStep, double oddShift, double reachBelow,
+void drawRows(Marks& marks, const Turned& f, double rowStep, double xStep, double oddShift, double reachBelow,
               double reachAbove, double reachSide, Mark&& mark)
 {
     const QRectF& q = f.square;
-    const IndexRange rows = intersect(stepsUpTo(q.top(), q.bottom(), rowStep),
-                                      stepsWithin(q.top(), rowStep, f.visible.top() - reachAbove,
-                                                  f.visible.bottom() + reachBelow));
+    const IndexRange rows =
+        intersect(stepsUpTo(q.top(), q.bottom(), rowStep),
+                  stepsWithin(q.top(), rowStep, f.visible.top() - reachAbove, f.visible.bottom() + reachBelow));
     if (rows.empty() || rows.count() * (q.width() / xStep + 2) > maxMarks)
         return;
     for (qint64 i = rows.lo; i <= rows.hi; ++i) {
         const double y = q.top() + double(i) * rowStep;
         const double start = q.left() + (i % 2 != 0 ? oddShift : 0);
-        const IndexRange xs = intersect(stepsUpTo(start, q.right(), xStep),
-                                        stepsWithin(start, xStep, f.visible.left() - reachSide,
-                                                    f.visible.right() + reachSide));
+        const IndexRange xs =
+            intersect(stepsUpTo(start, q.right(), xStep),
+                      stepsWithin(start, xStep, f.visible.left() - reachSide, f.visible.right() + reachSide));
         QPainterPath path;
         for (qint64 k = xs.lo; k <= xs.hi; ++k)
             mark(path, start + double(k) * xStep, y, k);
-        strokePath(painter, path);
+        marks.stroke(path);
     }
 }
 
@@ -224,58 +284,61 @@ void addSegment(QPainterPath& path, QPointF from, QPointF to)
 
 const QPointF diagonal(0.7071, 0.7071);
 
-void drawEarth(QPainter& painter, const Turned& f, double s)
+void drawEarth(Marks& marks, const Turned& f, double s)
 {
-    drawRows(painter, f, 1.5 * s, 2.4 * s, 1.2 * s, 0, s, 2 * s, [&](QPainterPath& path, double x, double y, qint64) {
+    drawRows(marks, f, 1.5 * s, 2.4 * s, 1.2 * s, 0, s, 2 * s, [&](QPainterPath& path, double x, double y, qint64) {
         addSegment(path, {x, y}, QPointF(x, y) + s * diagonal);
         addSegment(path, {x + 0.35 * s, y}, QPointF(x + 0.35 * s, y) + 0.65 * s * diagonal);
         addSegment(path, {x + 0.7 * s, y}, QPointF(x + 0.7 * s, y) + 0.35 * s * diagonal);
     });
 }
 
-void drawGroundSymbols(QPainter& painter, const Turned& f, double s)
+void drawGroundSymbols(Marks& marks, const Turned& f, double s)
 {
-    drawRows(painter, f, 2 * s, 2.6 * s, 1.3 * s, 0.7 * s, 0, 0.6 * s, [&](QPainterPath& path, double x, double y, qint64) {
-        addSegment(path, {x - 0.6 * s, y}, {x + 0.6 * s, y});
-        addSegment(path, {x - 0.35 * s, y - 0.35 * s}, {x + 0.35 * s, y - 0.35 * s});
-        addSegment(path, {x - 0.175 * s, y - 0.7 * s}, {x + 0.175 * s, y - 0.7 * s});
-    });
+    drawRows(marks, f, 2 * s, 2.6 * s, 1.3 * s, 0.7 * s, 0, 0.6 * s,
+             [&](QPainterPath& path, double x, double y, qint64) {
+                 addSegment(path, {x - 0.6 * s, y}, {x + 0.6 * s, y});
+                 addSegment(path, {x - 0.35 * s, y - 0.35 * s}, {x + 0.35 * s, y - 0.35 * s});
+                 addSegment(path, {x - 0.175 * s, y - 0.7 * s}, {x + 0.175 * s, y - 0.7 * s});
+             });
 }
 
-void drawDiagonalDashes(QPainter& painter, const Turned& f, double s)
+void drawDiagonalDashes(Marks& marks, const Turned& f, double s)
 {
-    drawRows(painter, f, s, 1.4 * s, 0.7 * s, 0, 0.5 * s, 0.5 * s, [&](QPainterPath& path, double x, double y, qint64) {
+    drawRows(marks, f, s, 1.4 * s, 0.7 * s, 0, 0.5 * s, 0.5 * s, [&](QPainterPath& path, double x, double y, qint64) {
         addSegment(path, {x, y}, QPointF(x, y) + 0.7 * s * diagonal);
     });
 }
 
-void drawRoofTiles(QPainter& painter, const Turned& f, double s)
+void drawRoofTiles(Marks& marks, const Turned& f, double s)
 {
     const double radius = 0.9 * s;
-    drawRows(painter, f, 0.9 * s, 1.8 * s, 0.9 * s, 0, radius, radius, [&](QPainterPath& path, double x, double y, qint64 k) {
-        // After each arc the current point is the next centre, so every later arc of the
-        // row starts with a segment from there to its left end, along the row line.
-        if (path.elementCount() == 0 && k > 0)
-            path.moveTo(x, y);
-        PainterHelpers::addArc(path, {x, y}, radius, pi, 0, true);
-        path.moveTo(x + 1.8 * s, y);
-    });
+    drawRows(marks, f, 0.9 * s, 1.8 * s, 0.9 * s, 0, radius, radius,
+             [&](QPainterPath& path, double x, double y, qint64 k) {
+                 // After each arc the current point is the next centre, so every later arc of the
+                 // row starts with a segment from there to its left end, along the row line.
+                 if (path.elementCount() == 0 && k > 0)
+                     path.moveTo(x, y);
+                 PainterHelpers::addArc(path, {x, y}, radius, pi, 0, true);
+                 path.moveTo(x + 1.8 * s, y);
+             });
 }
 
-void drawWoodGrain(QPainter& painter, const Turned& f, double s)
+void drawWoodGrain(Marks& marks, const Turned& f, double s)
 {
     const QRectF& q = f.square;
     const double amplitude = 0.18 * s;
     const double step = 0.5 * s;
-    const IndexRange rows = intersect(stepsUpTo(q.top(), q.bottom(), s),
-                                      stepsWithin(q.top(), s, f.visible.top() - amplitude, f.visible.bottom() + amplitude));
+    const IndexRange rows =
+        intersect(stepsUpTo(q.top(), q.bottom(), s),
+                  stepsWithin(q.top(), s, f.visible.top() - amplitude, f.visible.bottom() + amplitude));
     // Points x_k = Q.minX + k·step for k = 0 … K, K the first k whose predecessor lies past Q.maxX.
     const IndexRange points = stepsUpTo(q.left(), q.right(), step);
     if (rows.empty() || points.empty())
         return;
     const qint64 last = points.hi + 1;
-    const IndexRange shown = intersect({0, last}, stepsWithin(q.left(), step, f.visible.left() - step,
-                                                              f.visible.right() + step));
+    const IndexRange shown =
+        intersect({0, last}, stepsWithin(q.left(), step, f.visible.left() - step, f.visible.right() + step));
     if (shown.empty() || rows.count() * shown.count() > maxMarks)
         return;
     QPainterPath path;
@@ -291,21 +354,20 @@ void drawWoodGrain(QPainter& painter, const Turned& f, double s)
                 path.lineTo(p);
         }
     }
-    strokePath(painter, path);
+    marks.stroke(path);
 }
 
 // --- Patterns fixed to the page grid ---
 
 // Cells of side a over bounds, limited to those near visible.
-template <typename Cell>
-void forEachCell(const QRectF& bounds, const QRectF& visible, double a, Cell&& cell)
+template <typename Cell> void forEachCell(const QRectF& bounds, const QRectF& visible, double a, Cell&& cell)
 {
-    const IndexRange columns = intersect({toIndex(std::floor(bounds.left() / a)), toIndex(std::ceil(bounds.right() / a))},
-                                         {toIndex(std::floor(visible.left() / a)) - 1,
-                                          toIndex(std::ceil(visible.right() / a)) + 1});
-    const IndexRange rows = intersect({toIndex(std::floor(bounds.top() / a)), toIndex(std::ceil(bounds.bottom() / a))},
-                                      {toIndex(std::floor(visible.top() / a)) - 1,
-                                       toIndex(std::ceil(visible.bottom() / a)) + 1});
+    const IndexRange columns =
+        intersect({toIndex(std::floor(bounds.left() / a)), toIndex(std::ceil(bounds.right() / a))},
+                  {toIndex(std::floor(visible.left() / a)) - 1, toIndex(std::ceil(visible.right() / a)) + 1});
+    const IndexRange rows =
+        intersect({toIndex(std::floor(bounds.top() / a)), toIndex(std::ceil(bounds.bottom() / a))},
+                  {toIndex(std::floor(visible.top() / a)) - 1, toIndex(std::ceil(visible.bottom() / a)) + 1});
     if (columns.empty() || rows.empty() || columns.count() * rows.count() > maxMarks)
         return;
     for (qint64 j = rows.lo; j <= rows.hi; ++j)
@@ -313,7 +375,7 @@ void forEachCell(const QRectF& bounds, const QRectF& visible, double a, Cell&& c
             cell(i, j);
 }
 
-void drawConcrete(QPainter& painter, double s, double w, const QRectF& bounds, const QRectF& visible)
+void drawConcrete(Marks& marks, double s, double w, const QRectF& bounds, const QRectF& visible)
 {
     const double a = 2.2 * s;
     QPainterPath triangles;
@@ -337,11 +399,11 @@ void drawConcrete(QPainter& painter, double s, double w, const QRectF& bounds, c
             discs.append(p);
         }
     });
-    strokePath(painter, triangles);
-    fillDiscs(painter, discs, discRadius);
+    marks.stroke(triangles);
+    marks.discs(discs, discRadius);
 }
 
-void drawFragments(QPainter& painter, double a, int sides, double q, const QRectF& bounds, const QRectF& visible)
+void drawFragments(Marks& marks, double a, int sides, double q, const QRectF& bounds, const QRectF& visible)
 {
     QPainterPath path;
     forEachCell(bounds, visible, a, [&](qint64 i, qint64 j) {
@@ -359,28 +421,29 @@ void drawFragments(QPainter& painter, double a, int sides, double q, const QRect
         }
         path.closeSubpath();
     });
-    strokePath(painter, path);
+    marks.stroke(path);
 }
 
-void drawAnnualRings(QPainter& painter, double a, const QRectF& bounds, const QRectF& visible)
+void drawAnnualRings(Marks& marks, double a, const QRectF& bounds, const QRectF& visible)
 {
-    // Circle by circle: Qt strokes one path of many circles far more slowly.
-    painter.setBrush(Qt::NoBrush);
+    QPainterPath path;
     forEachCell(bounds, visible, a, [&](qint64 i, qint64 j) {
         auto v = [&](quint64 pattern) { return MarkupRenderer::hatchNoise(i, j, pattern); };
         const QPointF p(a * (double(i) + 0.3 + 0.4 * v(0x9a45f729)), a * (double(j) + 0.3 + 0.4 * v(0x9f3ff6e0)));
         for (double r : {0.14 * a, 0.28 * a, 0.42 * a})
-            painter.drawEllipse(p, r, r);
+            path.addEllipse(p, r, r);
     });
+    marks.stroke(path);
 }
 
-void drawDots(QPainter& painter, double s, double w, const QRectF& bounds, const QRectF& visible)
+void drawDots(Marks& marks, double s, double w, const QRectF& bounds, const QRectF& visible)
 {
     const double radius = std::max(w, 0.8);
     const IndexRange rows = intersect(stepsUpTo(bounds.top(), bounds.bottom(), s),
                                       stepsWithin(bounds.top(), s, visible.top() - radius, visible.bottom() + radius));
-    const IndexRange columns = intersect(stepsUpTo(bounds.left(), bounds.right(), s),
-                                         stepsWithin(bounds.left(), s, visible.left() - radius, visible.right() + radius));
+    const IndexRange columns =
+        intersect(stepsUpTo(bounds.left(), bounds.right(), s),
+                  stepsWithin(bounds.left(), s, visible.left() - radius, visible.right() + radius));
     if (rows.empty() || columns.empty() || rows.count() * columns.count() > maxMarks)
         return;
     QList<QPointF> centres;
@@ -390,7 +453,7 @@ void drawDots(QPainter& painter, double s, double w, const QRectF& bounds, const
         for (qint64 j = columns.lo; j <= columns.hi; ++j)
             centres.append(QPointF(std::fma(double(j), s, bounds.left()), y));
     }
-    fillDiscs(painter, centres, radius);
+    marks.discs(centres, radius);
 }
 
 } // namespace
@@ -407,13 +470,17 @@ double MarkupRenderer::hatchNoise(qint64 column, qint64 row, quint64 pattern)
     return double(x % 10000) / 10000.0;
 }
 
-void MarkupRenderer::drawHatch(QPainter& painter, const Hatch& hatch, const QColor& color, const QRectF& bounds,
-                               int pageRotation)
+namespace {
+
+void paintHatch(QPainter& painter, const Hatch& hatch, const QColor& color, const QRectF& bounds, int pageRotation,
+                const QPainterPath* cutTo)
 {
+    const double minimumHatchSpacing = MarkupRenderer::minimumHatchSpacing;
+    const double minimumHatchLineWidth = MarkupRenderer::minimumHatchLineWidth;
     const double s = std::isfinite(hatch.spacing) ? std::max(hatch.spacing, minimumHatchSpacing) : minimumHatchSpacing;
     const double lineWidth = hatch.resolvedLineWidth();
     const double w = std::isfinite(lineWidth) ? std::max(lineWidth, minimumHatchLineWidth) : Hatch::defaultLineWidth;
-    const int r = normalizedRotation(pageRotation);
+    const int r = MarkupRenderer::normalizedRotation(pageRotation);
     if (!bounds.isValid() || !std::isfinite(bounds.width()) || !std::isfinite(bounds.height()))
         return;
 
@@ -430,9 +497,10 @@ void MarkupRenderer::drawHatch(QPainter& painter, const Hatch& hatch, const QCol
     pen.setStyle(Qt::SolidLine);
     painter.setPen(pen);
     painter.setBrush(color);
+    Marks marks(painter, cutTo);
 
     auto stripes = [&](double angleDegrees, double spacing, double offset) {
-        drawStripes(painter, angleDegrees * degrees, spacing, offset, bounds, visible);
+        drawStripes(marks, angleDegrees * degrees, spacing, offset, bounds, visible);
     };
     // Patterns turned by r, over the square about the region's centre.
     auto turned = [&](auto&& paint) {
@@ -470,41 +538,41 @@ void MarkupRenderer::drawHatch(QPainter& painter, const Hatch& hatch, const QCol
         stripes(r + 90, s, 0);
         break;
     case HatchKind::dots:
-        drawDots(painter, s, w, bounds, visible);
+        drawDots(marks, s, w, bounds, visible);
         break;
     case HatchKind::concrete:
-        drawConcrete(painter, s, w, bounds, visible);
+        drawConcrete(marks, s, w, bounds, visible);
         break;
     case HatchKind::brick:
-        turned([&](const Turned& f) { drawCoursedBond(painter, f, s, 2.2 * s, 1.1 * s); });
+        turned([&](const Turned& f) { drawCoursedBond(marks, f, s, 2.2 * s, 1.1 * s); });
         break;
     case HatchKind::brickSection:
         stripes(r + 45, 1.6 * s, 0);
         stripes(r + 45, 1.6 * s, 0.4 * s);
         break;
     case HatchKind::blockwork:
-        turned([&](const Turned& f) { drawCoursedBond(painter, f, 1.5 * s, 3.6 * s, 1.8 * s); });
+        turned([&](const Turned& f) { drawCoursedBond(marks, f, 1.5 * s, 3.6 * s, 1.8 * s); });
         break;
     case HatchKind::gravel:
-        drawFragments(painter, 1.6 * s, 3, 0.32 * s, bounds, visible);
+        drawFragments(marks, 1.6 * s, 3, 0.32 * s, bounds, visible);
         break;
     case HatchKind::stone:
-        drawFragments(painter, 2.6 * s, 5, 0.8 * s, bounds, visible);
+        drawFragments(marks, 2.6 * s, 5, 0.8 * s, bounds, visible);
         break;
     case HatchKind::earth:
-        turned([&](const Turned& f) { drawEarth(painter, f, s); });
+        turned([&](const Turned& f) { drawEarth(marks, f, s); });
         break;
     case HatchKind::earth2:
-        turned([&](const Turned& f) { drawGroundSymbols(painter, f, s); });
+        turned([&](const Turned& f) { drawGroundSymbols(marks, f, s); });
         break;
     case HatchKind::earth3:
-        turned([&](const Turned& f) { drawDiagonalDashes(painter, f, s); });
+        turned([&](const Turned& f) { drawDiagonalDashes(marks, f, s); });
         break;
     case HatchKind::woodGrain:
-        turned([&](const Turned& f) { drawWoodGrain(painter, f, s); });
+        turned([&](const Turned& f) { drawWoodGrain(marks, f, s); });
         break;
     case HatchKind::woodEnd:
-        drawAnnualRings(painter, 3 * s, bounds, visible);
+        drawAnnualRings(marks, 3 * s, bounds, visible);
         break;
     case HatchKind::aluminium:
         stripes(r + 45, 2.4 * s, 0);
@@ -512,8 +580,32 @@ void MarkupRenderer::drawHatch(QPainter& painter, const Hatch& hatch, const QCol
         stripes(r + 45, 2.4 * s, 0.7 * s);
         break;
     case HatchKind::roofTiles:
-        turned([&](const Turned& f) { drawRoofTiles(painter, f, s); });
+        turned([&](const Turned& f) { drawRoofTiles(marks, f, s); });
         break;
     }
+    painter.restore();
+}
+
+} // namespace
+
+void MarkupRenderer::drawHatch(QPainter& painter, const Hatch& hatch, const QColor& color, const QRectF& bounds,
+                               int pageRotation)
+{
+    paintHatch(painter, hatch, color, bounds, pageRotation, nullptr);
+}
+
+void MarkupRenderer::drawHatch(QPainter& painter, const Hatch& hatch, const QColor& color, const QPainterPath& region,
+                               int pageRotation)
+{
+    QPainterPath winding = region;
+    winding.setFillRule(Qt::WindingFill);
+    const QPaintEngine* engine = painter.paintEngine();
+    if (engine && engine->type() == QPaintEngine::Raster) {
+        paintHatch(painter, hatch, color, winding.boundingRect(), pageRotation, &winding);
+        return;
+    }
+    painter.save();
+    painter.setClipPath(winding, Qt::IntersectClip);
+    paintHatch(painter, hatch, color, winding.boundingRect(), pageRotation, nullptr);
     painter.restore();
 }

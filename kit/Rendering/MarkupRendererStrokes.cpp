@@ -4,7 +4,9 @@
 
 #include "LabelLine.h"
 #include "PainterHelpers.h"
+#include "RegionCutter.h"
 
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPolygonF>
 
@@ -14,11 +16,23 @@
 
 namespace {
 
-double length(QPointF v) { return std::hypot(v.x(), v.y()); }
-double cross(QPointF a, QPointF b) { return a.x() * b.y() - a.y() * b.x(); }
-double dot(QPointF a, QPointF b) { return a.x() * b.x() + a.y() * b.y(); }
+double length(QPointF v)
+{
+    return std::hypot(v.x(), v.y());
+}
+double cross(QPointF a, QPointF b)
+{
+    return a.x() * b.y() - a.y() * b.x();
+}
+double dot(QPointF a, QPointF b)
+{
+    return a.x() * b.x() + a.y() * b.y();
+}
 
-void stroke(QPainter& painter, const QPainterPath& path) { painter.strokePath(path, painter.pen()); }
+void stroke(QPainter& painter, const QPainterPath& path)
+{
+    painter.strokePath(path, painter.pen());
+}
 
 void fill(QPainter& painter, QPainterPath path)
 {
@@ -42,7 +56,10 @@ QPainterPath polygonPath(std::initializer_list<QPointF> points, bool closed)
     return path;
 }
 
-QString trimmedLabel(const LineText& lineText) { return lineText.text.trimmed(); }
+QString trimmedLabel(const LineText& lineText)
+{
+    return lineText.text.trimmed();
+}
 
 LabelLine labelLine(const MarkupRenderer::LineTextRun& run)
 {
@@ -262,10 +279,25 @@ void MarkupRenderer::strokeWithLineText(QPainter& painter, const QPainterPath& p
         clip.addPolygon(cut);
         clip.closeSubpath();
     }
-    painter.save();
-    painter.setClipPath(clip, Qt::IntersectClip);
-    stroke(painter, path);
-    painter.restore();
+    const QPen& pen = painter.pen();
+    const QTransform toDevice = painter.combinedTransform();
+    const double deviceWidth = pen.widthF() * std::sqrt(std::abs(toDevice.determinant()));
+    const QPaintEngine* engine = painter.paintEngine();
+    if (engine && engine->type() == QPaintEngine::Raster && deviceWidth <= 1 && pen.style() == Qt::SolidLine) {
+        // A hairline on a raster target: cut instead of clipped (see RegionCutter).
+        const QPainterPath pieces = RegionCutter(clip, toDevice).inside(path, toDevice);
+        QPen devicePen = pen;
+        devicePen.setWidthF(deviceWidth);
+        painter.save();
+        painter.resetTransform();
+        painter.strokePath(pieces, devicePen);
+        painter.restore();
+    } else {
+        painter.save();
+        painter.setClipPath(clip, Qt::IntersectClip);
+        stroke(painter, path);
+        painter.restore();
+    }
 
     const LabelLine line = labelLine(labels);
     if (line.text.isEmpty())

@@ -13,9 +13,18 @@ namespace {
 
 constexpr double twoPi = 2 * std::numbers::pi;
 
-double cross(QPointF a, QPointF b) { return a.x() * b.y() - a.y() * b.x(); }
-double dot(QPointF a, QPointF b) { return a.x() * b.x() + a.y() * b.y(); }
-double length(QPointF v) { return std::hypot(v.x(), v.y()); }
+double cross(QPointF a, QPointF b)
+{
+    return a.x() * b.y() - a.y() * b.x();
+}
+double dot(QPointF a, QPointF b)
+{
+    return a.x() * b.x() + a.y() * b.y();
+}
+double length(QPointF v)
+{
+    return std::hypot(v.x(), v.y());
+}
 
 } // namespace
 
@@ -101,7 +110,7 @@ void PainterHelpers::addTangentArc(QPainterPath& path, QPointF corner, QPointF n
         path.lineTo(corner);
         return;
     }
-    const double t = radius / halfTan;        // from the corner to each tangent point
+    const double t = radius / halfTan; // from the corner to each tangent point
     const QPointF t1 = corner + t * a;
     const QPointF t2 = corner + t * b;
     const QPointF bisector = (a + b) / length(a + b);

@@ -16,8 +16,6 @@ namespace rendercases {
 using namespace rendertest;
 using namespace renderfixtures;
 
-
-
 inline const QRectF kBox(0, 0, 160, 100);
 
 struct Case
@@ -46,7 +44,11 @@ inline QList<Case> kindCases()
     const MarkupColor blue = rgb(0.1, 0.25, 0.75);
     const MarkupColor red = rgb(0.85, 0.1, 0.1);
 
-    cases.append({"kind-pen", 0, markups({markup(MarkupKind::pen, {{10, 50}, {30, 80}, {50, 30}, {70, 70}, {90, 20}, {120, 60}, {150, 40}}, style(blue, 2))}, 0)});
+    cases.append(
+        {"kind-pen", 0,
+         markups({markup(MarkupKind::pen, {{10, 50}, {30, 80}, {50, 30}, {70, 70}, {90, 20}, {120, 60}, {150, 40}},
+                         style(blue, 2))},
+                 0)});
     {
         MarkupStyle s = style(rgb(1, 0.85, 0), 12, 0.5);
         cases.append({"kind-highlighter", 0,
@@ -151,16 +153,17 @@ inline QList<Case> strokeCases()
         MarkupStyle coloured = s;
         coloured.textColor = rgb(0.8, 0.1, 0.1);
         coloured.lineText = LineText{QStringLiteral("Water main"), 60, 7};
-        cases.append({"linetext-line", 0,
-                      markups({line({10, 80}, {150, 80}, s), line({150, 50}, {10, 20}, coloured)}, 0)});
+        cases.append(
+            {"linetext-line", 0, markups({line({10, 80}, {150, 80}, s), line({150, 50}, {10, 20}, coloured)}, 0)});
         MarkupStyle cornered = s;
         cornered.corner = CornerStyle{CornerTreatment::fillet, 10};
-        cases.append({"linetext-polyline", 0,
-                      markups({markup(MarkupKind::polyline, {{10, 20}, {70, 85}, {100, 20}, {150, 60}}, cornered)}, 0)});
+        cases.append(
+            {"linetext-polyline", 0,
+             markups({markup(MarkupKind::polyline, {{10, 20}, {70, 85}, {100, 20}, {150, 60}}, cornered)}, 0)});
         // On a page shown turned a quarter clockwise the labels stay upright on the display.
-        cases.append({"linetext-rotation90", 90,
-                      markups({line({30, 10}, {30, 150}, s), line({75, 140}, {75, 20}, s), line({45, 40}, {90, 90}, s)},
-                              90)});
+        cases.append(
+            {"linetext-rotation90", 90,
+             markups({line({30, 10}, {30, 150}, s), line({75, 140}, {75, 20}, s), line({45, 40}, {90, 90}, s)}, 90)});
     }
     return cases;
 }
@@ -183,7 +186,8 @@ inline QList<Case> hatchCases()
     for (HatchKind kind : {HatchKind::diagonal, HatchKind::brick, HatchKind::earth}) {
         Markup m = hatchShape(kind, 6);
         m.points = {{10, 10}, {90, 10}, {90, 150}, {10, 150}};
-        cases.append({QStringLiteral("hatch-") + storedName(kind) + QStringLiteral("-rotation90"), 90, markups({m}, 90)});
+        cases.append(
+            {QStringLiteral("hatch-") + storedName(kind) + QStringLiteral("-rotation90"), 90, markups({m}, 90)});
     }
     // A spacing below the minimum draws at 1.5.
     cases.append({"hatch-diagonal-minimum-spacing", 0, markups({hatchShape(HatchKind::diagonal, 0.2)}, 0)});

@@ -13,7 +13,10 @@
 
 namespace renderfixtures {
 
-inline MarkupColor rgb(double r, double g, double b, double a = 1) { return {r, g, b, a}; }
+inline MarkupColor rgb(double r, double g, double b, double a = 1)
+{
+    return {r, g, b, a};
+}
 
 inline MarkupStyle style(MarkupColor color, double lineWidth = 1.5, double opacity = 1)
 {

@@ -27,10 +27,13 @@ const QRectF kPage(0, 0, 200, 200);
 
 QImage draw(const QList<Markup>& list, int rotation = 0, double scale = 2)
 {
-    return raster(kPage, 0, [&](QPainter& p) {
-        for (const Markup& m : list)
-            MarkupRenderer::draw(p, m, rotation);
-    }, scale);
+    return raster(
+        kPage, 0,
+        [&](QPainter& p) {
+            for (const Markup& m : list)
+                MarkupRenderer::draw(p, m, rotation);
+        },
+        scale);
 }
 
 QImage drawHatch(const Hatch& hatch, const QRectF& bounds, int rotation, const QTransform& view, QSize size)
@@ -143,9 +146,12 @@ private slots:
         MarkupStyle s = style(rgb(0, 0, 0), lineWidth);
         s.linePattern = LinePattern(pattern);
         QByteArray content;
-        pdfPage(kPage, 0, [&](QPainter& p) {
-            MarkupRenderer::draw(p, markup(MarkupKind::line, {{10, 10}, {150, 10}}, s), 0);
-        }, &content);
+        pdfPage(
+            kPage, 0,
+            [&](QPainter& p) {
+                MarkupRenderer::draw(p, markup(MarkupKind::line, {{10, 10}, {150, 10}}, s), 0);
+            },
+            &content);
         QStringList numbers;
         for (double l : lengths)
             numbers << QRegularExpression::escape(QString::number(l, 'g', 6));
@@ -288,7 +294,8 @@ private slots:
 
     void naturalWidthOfEmptyText()
     {
-        QCOMPARE(MarkupRenderer::textNaturalWidth(QString(), 12), MarkupRenderer::textNaturalWidth(QStringLiteral(" "), 12));
+        QCOMPARE(MarkupRenderer::textNaturalWidth(QString(), 12),
+                 MarkupRenderer::textNaturalWidth(QStringLiteral(" "), 12));
         QVERIFY(MarkupRenderer::textNaturalWidth(QString(), 12) >= 20);
         QVERIFY(MarkupRenderer::textNaturalWidth(QStringLiteral("A much longer label"), 12) > 20);
     }
@@ -302,8 +309,10 @@ private slots:
         QTest::addColumn<QPointF>("kept");
         QTest::addColumn<QPointF>("nearEdge");
         // A corner of 10 on a box 8 wide trims 4 along each edge.
-        QTest::newRow("chamfer") << int(CornerTreatment::chamfer) << QPointF(1, 1) << QPointF(3, 3) << QPointF(3.9, 0.01);
-        QTest::newRow("fillet") << int(CornerTreatment::fillet) << QPointF(0.8, 0.8) << QPointF(2, 2) << QPointF(2, 0.3);
+        QTest::newRow("chamfer") << int(CornerTreatment::chamfer) << QPointF(1, 1) << QPointF(3, 3)
+                                 << QPointF(3.9, 0.01);
+        QTest::newRow("fillet") << int(CornerTreatment::fillet) << QPointF(0.8, 0.8) << QPointF(2, 2)
+                                << QPointF(2, 0.3);
     }
     void corneredPath()
     {
@@ -329,8 +338,9 @@ private slots:
         QCOMPARE(QPointF(straight.elementAt(1)), QPointF(10, 0));
         // A fillet whose radius comes out at 0.01 or less becomes a chamfer line.
         const double theta = 0.1;
-        const QPainterPath sharp = MarkupRenderer::corneredPath(
-            {{100, 0}, {0, 0}, {100 * std::cos(theta), 100 * std::sin(theta)}}, false, CornerStyle{CornerTreatment::fillet, 0.06});
+        const QPainterPath sharp =
+            MarkupRenderer::corneredPath({{100, 0}, {0, 0}, {100 * std::cos(theta), 100 * std::sin(theta)}}, false,
+                                         CornerStyle{CornerTreatment::fillet, 0.06});
         for (int i = 0; i < sharp.elementCount(); ++i)
             QVERIFY(sharp.elementAt(i).type != QPainterPath::CurveToElement);
         QCOMPARE(sharp.elementCount(), 4);
@@ -342,7 +352,8 @@ private slots:
         const QPainterPath path = MarkupRenderer::corneredPath({{0, 0}, {100, 0}, {100, 100}, {0, 100}}, true,
                                                                CornerStyle{CornerTreatment::fillet, 20});
         // The arc at the corner (100, 0) has its centre at (80, 20), radius 20.
-        const QPointF middle = QPointF(80, 20) + 20 * QPointF(std::cos(-std::numbers::pi / 4), std::sin(-std::numbers::pi / 4));
+        const QPointF middle =
+            QPointF(80, 20) + 20 * QPointF(std::cos(-std::numbers::pi / 4), std::sin(-std::numbers::pi / 4));
         double nearest = 1e9;
         for (double t = 0; t <= 1; t += 0.0005)
             nearest = std::min(nearest, QLineF(path.pointAtPercent(t), middle).length());
@@ -361,7 +372,8 @@ private slots:
     {
         QFETCH(double, spacing);
         QFETCH(double, length);
-        const MarkupRenderer::LineTextRun run{LineText{QStringLiteral(" GAS "), spacing, 8}, MarkupStyle(), Qt::black, 0};
+        const MarkupRenderer::LineTextRun run{LineText{QStringLiteral(" GAS "), spacing, 8}, MarkupStyle(), Qt::black,
+                                              0};
         const double width = LabelLine::make(QStringLiteral("GAS"), 8).width() + 2 * 0.6 * 8;
         const QList<MarkupRenderer::LineTextSlot> placed = MarkupRenderer::lineTextSlots({{0, 0}, {length, 0}}, run, 0);
         const int count = std::max(int(std::floor(length / std::max(spacing, 1.1 * width))), 1);
@@ -381,9 +393,12 @@ private slots:
         QTest::addColumn<double>("angle");
         QTest::newRow("left to right") << QPointF(0, 0) << QPointF(100, 0) << 0 << 0.0;
         QTest::newRow("right to left is turned") << QPointF(100, 0) << QPointF(0, 0) << 0 << 2 * std::numbers::pi;
-        QTest::newRow("up the page at 90 is not turned") << QPointF(0, 0) << QPointF(0, 100) << 90 << std::numbers::pi / 2;
-        QTest::newRow("down the page at 90 is turned") << QPointF(0, 100) << QPointF(0, 0) << 90 << std::numbers::pi / 2;
-        QTest::newRow("up the page at 0 reads upwards") << QPointF(0, 0) << QPointF(0, 100) << 0 << std::numbers::pi / 2;
+        QTest::newRow("up the page at 90 is not turned")
+            << QPointF(0, 0) << QPointF(0, 100) << 90 << std::numbers::pi / 2;
+        QTest::newRow("down the page at 90 is turned")
+            << QPointF(0, 100) << QPointF(0, 0) << 90 << std::numbers::pi / 2;
+        QTest::newRow("up the page at 0 reads upwards")
+            << QPointF(0, 0) << QPointF(0, 100) << 0 << std::numbers::pi / 2;
     }
     void lineTextReadsUpright()
     {
@@ -414,18 +429,28 @@ private slots:
         }
     }
 
-    // The stroke has a gap where each label sits.
+    // The stroke has a gap where each label sits: clipped, or for a hairline on a raster
+    // target cut at the label boxes.
+    void lineTextCutsTheStroke_data()
+    {
+        QTest::addColumn<double>("lineWidth");
+        QTest::newRow("2 points: clipped") << 2.0;
+        QTest::newRow("one device pixel: cut") << 0.25;
+    }
     void lineTextCutsTheStroke()
     {
-        MarkupStyle s = style(rgb(0, 0, 0), 2);
+        QFETCH(double, lineWidth);
+        MarkupStyle s = style(rgb(0, 0, 0), lineWidth);
         s.lineText = LineText{QStringLiteral("I"), 0, 10};
         const QImage image = draw({markup(MarkupKind::line, {{20, 100}, {180, 100}}, s)}, 0, 4);
         const auto placed = MarkupRenderer::lineTextSlots(
-            {{20, 100}, {180, 100}}, *MarkupRenderer::lineTextRun(markup(MarkupKind::line, {{20, 100}, {180, 100}}, s), 0), 0);
+            {{20, 100}, {180, 100}},
+            *MarkupRenderer::lineTextRun(markup(MarkupKind::line, {{20, 100}, {180, 100}}, s), 0), 0);
         QVERIFY(!placed.isEmpty());
         for (const auto& slot : placed) {
             QVERIFY(!inked(image, slot.center + QPointF(slot.width / 2 - 1, 0), 4));
             QVERIFY(inked(image, slot.center + QPointF(slot.width / 2 + 1.5, 0), 4));
+            QVERIFY(inked(image, slot.center - QPointF(slot.width / 2 + 1.5, 0), 4));
         }
     }
 
@@ -483,11 +508,56 @@ private slots:
         const QTransform whole = QTransform::fromScale(scale, scale);
         const QImage full = drawHatch(hatch, bounds, rotation, whole, QSize(820, 560));
         const QRect window(300, 180, 240, 160);
-        const QImage part = drawHatch(hatch, bounds, rotation, whole * QTransform::fromTranslate(-window.x(), -window.y()),
-                                      window.size());
+        const QImage part = drawHatch(hatch, bounds, rotation,
+                                      whole * QTransform::fromTranslate(-window.x(), -window.y()), window.size());
         QVERIFY(inkShare(part) > 0.01);
         const Difference d = compare(part, full.copy(window), 16);
         QVERIFY2(d.differingShare < 0.0005, qPrintable(d.describe()));
+    }
+
+    // On raster targets a region's hatch is cut at the region's outline instead of clipped
+    // (Qt strokes thin lines slowly under a path clip): the picture is the clipped one,
+    // with a winding region of a hole-less union, a curve and a turned page.
+    void hatchCutMatchesClip_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<int>("rotation");
+        for (int i = 0; i <= int(HatchKind::roofTiles); ++i)
+            QTest::newRow(qPrintable(storedName(HatchKind(i)))) << i << 0;
+        QTest::newRow("earth at 90") << int(HatchKind::earth) << 90;
+    }
+    void hatchCutMatchesClip()
+    {
+        QFETCH(int, kind);
+        QFETCH(int, rotation);
+        QPainterPath region;
+        region.addEllipse(QRectF(20, 20, 120, 90));
+        region.moveTo(100, 40);
+        region.lineTo(190, 60);
+        region.lineTo(150, 180);
+        region.lineTo(90, 120);
+        region.closeSubpath();
+        region.setFillRule(Qt::WindingFill);
+        const Hatch hatch{HatchKind(kind), 4, 0.6};
+        auto render = [&](bool clipped) {
+            QImage image(800, 800, QImage::Format_ARGB32_Premultiplied);
+            image.fill(Qt::white);
+            QPainter p(&image);
+            p.setRenderHint(QPainter::Antialiasing);
+            p.setTransform(QTransform::fromScale(4, -4) * QTransform::fromTranslate(0, 800));
+            if (clipped) {
+                p.setClipPath(region);
+                MarkupRenderer::drawHatch(p, hatch, QColor(20, 30, 120), region.boundingRect(), rotation);
+            } else {
+                MarkupRenderer::drawHatch(p, hatch, QColor(20, 30, 120), region, rotation);
+            }
+            return image;
+        };
+        const QImage cut = render(false);
+        const QImage clipped = render(true);
+        QVERIFY(inkShare(cut) > 0.01);
+        const Difference d = compare(cut, clipped, 60, 1);
+        QVERIFY2(d.differingShare < 0.003, qPrintable(d.describe()));
     }
 
     // The page-fixed patterns draw the same marks wherever two regions overlap.
@@ -513,9 +583,12 @@ private slots:
 
     void dotsStartAtTheBounds()
     {
-        const QImage image = drawHatch(Hatch{HatchKind::dots, 10, 1}, QRectF(0, 0, 30, 30), 0,
-                                       QTransform::fromTranslate(10, 10) * QTransform::fromScale(4, 4), QSize(240, 240));
-        auto dark = [&](double x, double y) { return qRed(image.pixel(QPointF((x + 10) * 4, (y + 10) * 4).toPoint())) < 128; };
+        const QImage image =
+            drawHatch(Hatch{HatchKind::dots, 10, 1}, QRectF(0, 0, 30, 30), 0,
+                      QTransform::fromTranslate(10, 10) * QTransform::fromScale(4, 4), QSize(240, 240));
+        auto dark = [&](double x, double y) {
+            return qRed(image.pixel(QPointF((x + 10) * 4, (y + 10) * 4).toPoint())) < 128;
+        };
         for (double x : {0, 10, 20, 30})
             QVERIFY(dark(x, 10));
         QVERIFY(!dark(40, 10));
@@ -527,9 +600,10 @@ private slots:
     void diagonalTurnsWithThePage()
     {
         const QTransform view = QTransform::fromScale(2, 2);
-        QVERIFY(identical(drawHatch(Hatch{HatchKind::diagonal, 5, std::nullopt}, QRectF(0, 0, 100, 100), 90, view, QSize(200, 200)),
-                          drawHatch(Hatch{HatchKind::reverseDiagonal, 5, std::nullopt}, QRectF(0, 0, 100, 100), 0, view,
-                                    QSize(200, 200))));
+        QVERIFY(identical(
+            drawHatch(Hatch{HatchKind::diagonal, 5, std::nullopt}, QRectF(0, 0, 100, 100), 90, view, QSize(200, 200)),
+            drawHatch(Hatch{HatchKind::reverseDiagonal, 5, std::nullopt}, QRectF(0, 0, 100, 100), 0, view,
+                      QSize(200, 200))));
     }
 
     // --- Snips ---
@@ -637,7 +711,8 @@ private slots:
         spec.scale = 0.8;
         const double fitted = WatermarkRenderer::fittedWidth(spec, kPage);
         QCOMPARE(fitted, 200 * 0.72 * 0.8);
-        const QImage image = raster(kPage, 0, [&](QPainter& p) { WatermarkRenderer::draw(p, spec, 0, kPage); }, 2);
+        const QImage image = raster(
+            kPage, 0, [&](QPainter& p) { WatermarkRenderer::draw(p, spec, 0, kPage); }, 2);
         int left = image.width(), right = -1;
         for (int y = 0; y < image.height(); ++y)
             for (int x = 0; x < image.width(); ++x)
@@ -655,7 +730,8 @@ private slots:
         spec.text = QStringLiteral("X");
         spec.scale = 0.1;
         spec.anchor = WatermarkAnchor::topLeft;
-        const QImage image = raster(kPage, 0, [&](QPainter& p) { WatermarkRenderer::draw(p, spec, 90, kPage); }, 1);
+        const QImage image = raster(
+            kPage, 0, [&](QPainter& p) { WatermarkRenderer::draw(p, spec, 90, kPage); }, 1);
         double sx = 0, sy = 0, n = 0;
         for (int y = 0; y < image.height(); ++y)
             for (int x = 0; x < image.width(); ++x)

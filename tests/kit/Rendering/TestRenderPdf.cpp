@@ -66,7 +66,8 @@ private slots:
         const Difference byPoppler = compare(image, poppler, 40, 2);
         // Poppler draws thin lines a little darker (stroke adjustment): the mean allows for
         // it, the share of clearly different pixels does not allow a misplaced mark.
-        QVERIFY2(byMupdf.mean < 6 && byMupdf.differingShare < 0.01, qPrintable(QStringLiteral("MuPDF: ") + byMupdf.describe()));
+        QVERIFY2(byMupdf.mean < 6 && byMupdf.differingShare < 0.01,
+                 qPrintable(QStringLiteral("MuPDF: ") + byMupdf.describe()));
         QVERIFY2(byPoppler.mean < 6 && byPoppler.differingShare < 0.01,
                  qPrintable(QStringLiteral("poppler: ") + byPoppler.describe()));
     }
