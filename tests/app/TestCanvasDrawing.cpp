@@ -279,6 +279,40 @@ private slots:
         QVERIFY2(frame.blue() > frame.red() + 60, qPrintable(frame.name()));
     }
 
+    // Two markups of one group selected show the group frame; of different groups, a
+    // dashed outline each (4 points outside their bounds); both one rotation grab.
+    void aMultipleSelectionIsFramedOrOutlined()
+    {
+        CanvasPane pane(CanvasPane::drawing(1));
+        Markup a = CanvasPane::rectangle(0, 200, 200, 40, 40);
+        Markup b = CanvasPane::rectangle(0, 260, 200, 40, 40);
+        const QUuid group = QUuid::createUuid();
+        a.groupID = b.groupID = group;
+        pane.collection->add(a, QStringLiteral("Add"));
+        pane.collection->add(b, QStringLiteral("Add"));
+        pane.canvas->select({a.id, b.id});
+        const QRectF box = *pane.canvas->overlayRect(SavedTool::combinedBounds({a, b}), 0);
+        const QRectF boxA = *pane.canvas->overlayRect(SavedTool::combinedBounds({a}), 0);
+        QImage image = pane.overlay->grab().toImage();
+        double dpr = image.devicePixelRatio();
+        const QColor frame = pixel(image, QPointF(box.right() + 8, box.center().y()) * dpr);
+        QVERIFY2(frame.blue() > frame.red() + 60, qPrintable(frame.name()));
+        QCOMPARE(pixel(image, QPointF(boxA.right() + 4, boxA.center().y() + 1) * dpr).alpha(), 0);
+        QCOMPARE(pixel(image, QPointF(box.center().x(), box.bottom() + 34) * dpr), QColor(Qt::white));
+
+        Markup regrouped = b;
+        regrouped.groupID = QUuid::createUuid();
+        pane.collection->update(regrouped, b, QStringLiteral("Ungroup"));
+        image = pane.overlay->grab().toImage();
+        dpr = image.devicePixelRatio();
+        QCOMPARE(pixel(image, QPointF(box.right() + 8, box.center().y()) * dpr).alpha(), 0);
+        bool dashed = false;
+        for (int dy = -3; dy <= 3; ++dy)
+            dashed = dashed || pixel(image, QPointF(boxA.right() + 4, boxA.center().y() + dy) * dpr).alpha() > 0;
+        QVERIFY(dashed);
+        QCOMPARE(pixel(image, QPointF(box.center().x(), box.bottom() + 34) * dpr), QColor(Qt::white));
+    }
+
     void theRotationInstrumentReplacesTheGrab()
     {
         CanvasPane pane(CanvasPane::drawing(1));
