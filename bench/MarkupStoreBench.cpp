@@ -22,7 +22,7 @@ constexpr int markupsPerSheet = 100;
 
 Markup markupAt(int page, int k)
 {
-    static const MarkupKind kinds[] = {MarkupKind::rectangle, MarkupKind::ellipse, MarkupKind::line,
+    static const MarkupKind kinds[] = {MarkupKind::rectangle, MarkupKind::ellipse,  MarkupKind::line,
                                        MarkupKind::arrow,     MarkupKind::polyline, MarkupKind::text};
     Markup m;
     m.pageIndex = page;

@@ -78,7 +78,8 @@ std::optional<QString> SheetIndexer::titleBlockNumber(const PdfPage& page)
 {
     // The right quarter and the lowest 15 per cent of the sheet as shown, whatever its rotation.
     const QSizeF shown = page.displaySize();
-    const QRectF regionShown(QPointF(0.75 * shown.width(), 0.85 * shown.height()), QPointF(shown.width(), shown.height()));
+    const QRectF regionShown(QPointF(0.75 * shown.width(), 0.85 * shown.height()),
+                             QPointF(shown.width(), shown.height()));
     const QRectF region = page.userToDisplay().inverted().mapRect(regionShown);
 
     QString text;

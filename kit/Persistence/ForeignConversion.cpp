@@ -56,7 +56,10 @@ std::optional<MarkupColor> fontColor(const PdfObject& annotation)
     std::optional<MarkupColor> result;
     for (qsizetype i = 0; i < tokens.size(); ++i) {
         const QString& op = tokens[i];
-        const int operands = op == QLatin1String("g") ? 1 : op == QLatin1String("rg") ? 3 : op == QLatin1String("k") ? 4 : 0;
+        const int operands = op == QLatin1String("g")    ? 1
+                             : op == QLatin1String("rg") ? 3
+                             : op == QLatin1String("k")  ? 4
+                                                         : 0;
         if (operands == 0 || i < operands)
             continue;
         QList<double> values;

@@ -16,8 +16,8 @@
 #include <QMap>
 #include <QPointer>
 #include <QSet>
-#include <QString>
 #include <QSizeF>
+#include <QString>
 #include <QUuid>
 
 #include <functional>

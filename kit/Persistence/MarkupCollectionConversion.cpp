@@ -54,8 +54,8 @@ std::optional<Markup> MarkupCollection::convertForeignAnnotation(const PdfObject
     return markup;
 }
 
-void MarkupCollection::performConvertForeign(const PdfObject& annotation, const PdfObject& popup,
-                                             const Markup& markup, int pageIndex)
+void MarkupCollection::performConvertForeign(const PdfObject& annotation, const PdfObject& popup, const Markup& markup,
+                                             int pageIndex)
 {
     std::optional<PdfPage> page = pageAt(pageIndex);
     if (!page)
@@ -76,8 +76,8 @@ void MarkupCollection::performConvertForeign(const PdfObject& annotation, const 
     notifyChanged(pageIndex, {markup.renderBounds()});
 }
 
-void MarkupCollection::performRestoreForeign(const PdfObject& annotation, const PdfObject& popup,
-                                             const Markup& markup, int pageIndex)
+void MarkupCollection::performRestoreForeign(const PdfObject& annotation, const PdfObject& popup, const Markup& markup,
+                                             int pageIndex)
 {
     if (const std::shared_ptr<MarkupCarrier> carrier = m_annotationsByID.value(markup.id)) {
         carrier->removeFromPage();

@@ -221,8 +221,8 @@ void MarkupCollection::performRemovePages(const QList<int>& indices)
     // ours), so that putting a page back brings them back.
     for (auto it = m_annotationsByID.begin(); it != m_annotationsByID.end();) {
         const PdfPage page = (*it)->page();
-        const bool removed = std::any_of(entries.cbegin(), entries.cend(),
-                                         [&](const PageEntry& entry) { return entry.page == page; });
+        const bool removed =
+            std::any_of(entries.cbegin(), entries.cend(), [&](const PageEntry& entry) { return entry.page == page; });
         if (removed)
             it = m_annotationsByID.erase(it);
         else
@@ -252,9 +252,8 @@ void MarkupCollection::performRemovePages(const QList<int>& indices)
     }
     rebuildMetadataMap();
 
-    registerUndo([entries, snapshot](MarkupCollection& collection) {
-        collection.performReinsertPages(entries, snapshot);
-    });
+    registerUndo(
+        [entries, snapshot](MarkupCollection& collection) { collection.performReinsertPages(entries, snapshot); });
     pagesChanged();
 }
 

@@ -108,10 +108,10 @@ void replace(const QString& scratch, const QString& target, const QString& desti
     if (::rename(scratchName.constData(), targetName.constData()) != 0) {
         const int error = errno;
         removeQuietly(scratch);
-        throw MarkupStore::SaveError(MarkupStore::SaveError::Kind::replaceFailed, destination,
-                                     QStringLiteral("Could not replace %1 (%2).")
-                                         .arg(QFileInfo(destination).fileName(),
-                                              QString::fromLocal8Bit(std::strerror(error))));
+        throw MarkupStore::SaveError(
+            MarkupStore::SaveError::Kind::replaceFailed, destination,
+            QStringLiteral("Could not replace %1 (%2).")
+                .arg(QFileInfo(destination).fileName(), QString::fromLocal8Bit(std::strerror(error))));
     }
 }
 
@@ -248,8 +248,8 @@ bool MarkupStore::containsForeignAnnotations(const PdfDocument& document)
     for (int i = 0; i < count; ++i) {
         try {
             for (const PdfObject& annotation : document.page(i).annotations()) {
-                if (!MarkupCarrier::markupFrom(annotation) && !PageMetadataAnnotation::metadataFrom(annotation)
-                    && !WatermarkAnnotation::specFrom(annotation))
+                if (!MarkupCarrier::markupFrom(annotation) && !PageMetadataAnnotation::metadataFrom(annotation) &&
+                    !WatermarkAnnotation::specFrom(annotation))
                     return true;
             }
         } catch (const PdfError&) {
@@ -258,7 +258,8 @@ bool MarkupStore::containsForeignAnnotations(const PdfDocument& document)
     return false;
 }
 
-std::optional<PdfDocument> MarkupStore::editableCopy(const QByteArray& data, const std::optional<QList<int>>& keepingPages)
+std::optional<PdfDocument> MarkupStore::editableCopy(const QByteArray& data,
+                                                     const std::optional<QList<int>>& keepingPages)
 {
     PdfDocument opened;
     try {

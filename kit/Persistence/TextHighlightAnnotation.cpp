@@ -3,7 +3,7 @@
 TextHighlightAnnotation::TextHighlightAnnotation(const PdfDocument& document, Markup markup,
                                                  const QByteArray& storedJson, const PdfObject& replacing)
     : MarkupCarrier(document, "Highlight", markup.renderBounds().qRectF(), replacing,
-                    {markupDataAnnotationKey, "C", "CA", "QuadPoints"}),
+                    {markupDataAnnotationKey, "C", "CA", "QuadPoints", "AP", "F"}),
       m_markup(std::move(markup))
 {
     sync(storedJson);

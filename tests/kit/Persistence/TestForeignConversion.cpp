@@ -23,10 +23,7 @@ private:
         return array;
     }
 
-    static PdfDocument page()
-    {
-        return PdfDocument::openBytes(blankPdf(1, QRectF(0, 0, 600, 600)), "foreign.pdf");
-    }
+    static PdfDocument page() { return PdfDocument::openBytes(blankPdf(1, QRectF(0, 0, 600, 600)), "foreign.pdf"); }
 
 private slots:
     void freeText()
@@ -96,8 +93,8 @@ private slots:
         PdfObject upright = p.createAnnotation("Highlight", QRectF(100, 100, 200, 40));
         // Two upright quadrilaterals in the reader's order (top left, top right, bottom left,
         // bottom right).
-        upright.put("QuadPoints", numbers(doc, {100, 140, 300, 140, 100, 125, 300, 125,  //
-                                                 100, 120, 200, 120, 100, 100, 200, 100}));
+        upright.put("QuadPoints", numbers(doc, {100, 140, 300, 140, 100, 125, 300, 125, //
+                                                100, 120, 200, 120, 100, 100, 200, 100}));
         std::optional<Markup> m = ForeignConversion::markup(upright, p, 0);
         QVERIFY(m);
         QCOMPARE(m->kind, MarkupKind::textHighlight);

@@ -111,6 +111,21 @@ private slots:
         MarkupStore::save(doc, path);
         QCOMPARE(MarkupStore::markups(PdfDocument::open(path)).size(), saved.size() - 1);
         QVERIFY(scratchFiles(dir.path()).isEmpty());
+
+        // A page removed, saved without it, then brought back by undo: garbage collection of
+        // the live document must not have dropped what the undo step holds.
+        undo.closeGroup();
+        c.removePages({0}, "Remove");
+        undo.closeGroup();
+        c.withAnnotationsDisplayed([&] { MarkupStore::saveSmallest(doc, path); });
+        QCOMPARE(PdfDocument::open(path).pageCount(), 2);
+        undo.undo();
+        c.withAnnotationsDisplayed([&] { MarkupStore::saveSmallest(doc, path); });
+        PdfDocument restored = PdfDocument::open(path);
+        QCOMPARE(restored.pageCount(), 3);
+        QCOMPARE(MarkupStore::markups(restored).size(), saved.size() - 1);
+        MarkupCollection again(restored);
+        QCOMPARE(again.all(), c.all());
     }
 
     // An independent reader shows the markups where they are drawn.
@@ -271,8 +286,7 @@ private slots:
         QCOMPARE(onPage1.size(), 1);
         QCOMPARE(onPage1[0].pageIndex, 1);
         QCOMPARE(onPage1[0].points[0], (PagePoint{40, 40}));
-        QCOMPARE(MarkupStore::annotation(on2.id, *copy).rect("Rect")->topLeft(),
-                 on2.renderBounds().qRectF().topLeft());
+        QCOMPARE(MarkupStore::annotation(on2.id, *copy).rect("Rect")->topLeft(), on2.renderBounds().qRectF().topLeft());
         for (const Markup& m : MarkupStore::markups(copy->page(0))) {
             if (m.id == sourcedFrom1.id) {
                 QVERIFY(!m.snipSourcePageIndex && !m.snipSourceRect);
