@@ -298,6 +298,7 @@ public:
     void endMoveCopy();
     void endFormatPainter();
     void endDimensionEdit();
+    void endDimensionEntry();
     void endEditingGroup();
     void endOverlay();
     void endHandleAim();
