@@ -246,8 +246,13 @@ void MarkupOverlayView::passToPDFView(QMouseEvent* event)
 
 void MarkupOverlayView::wheelEvent(QWheelEvent* event)
 {
-    // Not taken: the event goes on to the viewport beneath, that is to the sheet view.
-    event->ignore();
+    // Not the overlay's: handed to the viewport beneath, that is to the sheet view, which
+    // scrolls (its wheel monitor has already taken the zooming ones).
+    if (!m_pdfView) {
+        event->ignore();
+        return;
+    }
+    QCoreApplication::sendEvent(m_pdfView->viewport(), event);
 }
 
 void MarkupOverlayView::enterEvent(QEnterEvent* event)

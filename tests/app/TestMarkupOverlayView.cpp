@@ -1,6 +1,9 @@
 // The overlay view: pointer events sent through it reach the tools, the hand pan or the
 // sheet view; cursors; sessions ended when their sheet scrolls away; floating bars; drops.
 #include "CanvasPane.h"
+#include "TestSettingsStore.h"
+
+#include "AppSettings.h"
 
 #include "CalibrationSession.h"
 #include "ChromePanel.h"
@@ -116,6 +119,32 @@ private slots:
         QCOMPARE(pane.overlay->cursor().shape(), Qt::OpenHandCursor);
         QTest::keyRelease(pane.view.get(), Qt::Key_Space);
         QCOMPARE(pane.overlay->cursor().shape(), Qt::CrossCursor);
+    }
+
+    void wheelEventsGoOnToTheSheetView_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::newRow("scroll") << "scroll";
+        QTest::newRow("zoom") << "zoom";
+    }
+
+    void wheelEventsGoOnToTheSheetView()
+    {
+        QFETCH(QString, action);
+        TestSettingsStore store;
+        AppSettings::instance().setValue(AppSettings::wheelActionKey, action);
+        CanvasPane pane(CanvasPane::drawing());
+        pane.view->setScaleFactor(3);
+        const double scale = pane.view->scaleFactor();
+        const QPointF before = *pane.canvas->overlayPoint({100, 100}, 0);
+        // Sent the way the window system does: to the widget under the pointer, the overlay.
+        QWheelEvent event(QPointF(300, 300), pane.overlay->mapToGlobal(QPointF(300, 300)), QPoint(), QPoint(0, -120),
+                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(pane.overlay, &event);
+        if (action == "zoom")
+            QVERIFY(pane.view->scaleFactor() < scale);
+        else
+            QVERIFY(pane.view->scaleFactor() == scale && *pane.canvas->overlayPoint({100, 100}, 0) != before);
     }
 
     void cursorFollowsTheTool_data()
