@@ -138,11 +138,11 @@ public:
     // name (cut, copy, groupMarkups, …). A command is checked when its menu opens and again
     // when it is performed, so a key press does nothing where the item would be disabled.
 
-    // The name of the QAction property that holds the command an item sends.
-    static constexpr const char* commandProperty = "command";
+    // The QAction property that holds the command an item sends (the main menu sets it).
+    static constexpr const char* commandProperty = "ambrelithCommand";
     // Whether the command is enabled now; sets the check mark of toggleOverlay's item.
     bool validateCommand(const QByteArray& command, QAction* item = nullptr) const;
-    // The same for the item's command (its "command" property).
+    // The same for the command of the item.
     Q_INVOKABLE bool validateUserInterfaceItem(QAction* item) const;
     // The undo manager of the drawing this pane shows.
     UndoManager* undoManager() const;
