@@ -41,6 +41,8 @@ void CanvasController::unsubscribeFromCollection()
         disconnect(connection);
     m_feedConnections.clear();
     m_changeFeed.reset();
+    // Attaching again (a pane shown again) subscribes afresh.
+    m_hasWiredCollection = false;
 }
 
 void CanvasController::invalidate(const QList<MarkupCollection::ChangedRegion>& regions)

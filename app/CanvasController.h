@@ -305,6 +305,7 @@ public:
     void endMoveCopy();
     void endFormatPainter();
     void endDimensionEdit();
+    void endDimensionEntry();
     void endEditingGroup();
     void endOverlay();
     void endHandleAim();
@@ -493,6 +494,30 @@ public:
     void beginEditingGroup(const QUuid& groupID);
     void beginHandleAim(const HandleAimSession& session);
     void beginFormatPainter(const FormatPainterSession& session);
+
+    // --- Menu editing commands ------------------------------------------------------------
+
+    bool selectionContainsPinned() const;
+    // Drops every markup not on the current sheet from the selection; the rest, in drawing order.
+    QList<Markup> narrowSelectionToCurrentSheet();
+    bool canRestackSelection(MarkupCollection::StackingChange change) const;
+    void restackSelection(MarkupCollection::StackingChange change);
+    // Stand-ins until canvas editing, the markup clipboard and the exports land: the
+    // enablers answer false and the commands do nothing.
+    bool canGroupSelection() const { return false; }
+    bool canUngroupSelection() const { return false; }
+    bool canCreateSimilarToSelection() const { return false; }
+    void cutSelection() {}
+    void copySelection();
+    void pasteFromClipboards() {}
+    void duplicateSelection() {}
+    void groupSelectedMarkups() {}
+    void ungroupSelectedMarkups() {}
+    void createSimilarToSelection() {}
+    void exportOverlayPDF() {}
+    void beginExport() {}
+    void beginCSVExport() {}
+    void beginPrint(const QList<int>& pageIndices) { Q_UNUSED(pageIndices); }
 
 signals:
     void willChange();

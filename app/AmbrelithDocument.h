@@ -1,0 +1,163 @@
+#pragma once
+
+#include "DocumentError.h"
+#include "Pdf/PdfDocument.h"
+#include "Persistence/UndoManager.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class CanvasController;
+class DocumentWindowView;
+class MarkupCollection;
+class QAction;
+class QFileDialog;
+class QMessageBox;
+class QPrinter;
+class SplitController;
+
+// One open drawing: an ordinary PDF file, or a new drawing that has no file yet. The
+// document reads the file, makes the drawing's live model, its panes and its tab, writes
+// and saves it, asks before closing it with unsaved changes, and answers the drawing's
+// menu commands (undo and redo, the split, delete, save, duplicate, page setup, new tab).
+// Drawings are never saved automatically. Main thread only.
+//
+// Its definitions are spread over AmbrelithDocument.cpp (reading, the window, the name,
+// writing, saving and closing) and AmbrelithDocumentCommands.cpp (the close alert and the
+// menu commands).
+class AmbrelithDocument : public QObject
+{
+    Q_OBJECT
+
+public:
+    enum class SaveOperation { save, saveAs };
+    using SaveCompletion = std::function<void(const std::optional<DocumentError>& error)>;
+
+    explicit AmbrelithDocument(QObject* parent = nullptr);
+    ~AmbrelithDocument() override;
+
+    // --- The drawing --------------------------------------------------------------------
+
+    PdfDocument pdfDocument() const { return m_pdfDocument; }
+    void setPdfDocument(const PdfDocument& document) { m_pdfDocument = document; }
+    SplitController* split() const { return m_split.get(); }
+    std::shared_ptr<MarkupCollection> collection() const;
+    bool hasChosenPaper() const { return m_hasChosenPaper; }
+    const std::optional<QString>& extractedDisplayName() const { return m_extractedDisplayName; }
+    void setExtractedDisplayName(const std::optional<QString>& name);
+
+    // The drawing's file, absolute; empty while it has none.
+    QString filePath() const { return m_filePath; }
+    UndoManager* undoManager() { return &m_undoManager; }
+
+    // Opens the file as a PDF; throws DocumentError ("Plan.pdf could not be read as a PDF.").
+    void read(const QString& path);
+    // Makes the live model, the panes and the tab's content; once.
+    void makeWindowControllers();
+    // The tab's content once made.
+    DocumentWindowView* window() const;
+    // Puts the drawing's tab in the frontmost drawing window (a new one when none is open),
+    // selects it and brings the window forward.
+    void showWindows();
+
+    // The file name, or the extracted name of a drawing without file, or "Untitled".
+    QString displayName() const;
+
+    // --- Edited state -------------------------------------------------------------------
+
+    // True while the drawing has changes that are not saved.
+    bool isDocumentEdited() const;
+    // Records a change that no undo step covers (a new drawing): edited until saved.
+    void updateChangeCount();
+
+    // --- Writing and saving --------------------------------------------------------------
+
+    // Writes the drawing with its markups to path; throws DocumentError.
+    void write(const QString& path);
+    // Writes to path and, when that worked, takes it as the drawing's file (for Save As),
+    // marks the drawing saved and records it among the recent drawings and in the last
+    // session. The completion always runs, with the error when the write failed; the
+    // drawing then stays edited.
+    void save(const QString& path, SaveOperation operation, const SaveCompletion& completion);
+    // Writes a PDF document to destination through a scratch file beside it that then
+    // replaces it, so that a failure leaves the destination as it was and no scratch file
+    // behind; a destination that is a symbolic link stays a link. Throws DocumentError.
+    static void writePdfReplacing(const PdfDocument& document, const QString& destination);
+    // The name a scratch file starts with.
+    static QString scratchPrefix() { return QStringLiteral(".ambrelith-save-"); }
+
+    // --- Closing ------------------------------------------------------------------------
+
+    // Commits the text being typed in every pane that shows this drawing, in any window,
+    // then asks about unsaved changes when there are any; answer(true) means the drawing
+    // may close. The alert is window-modal on the drawing's window.
+    void canClose(std::function<void(bool shouldClose)> answer);
+    // Closes the drawing: its tab goes, the last session is updated, and the Drawings
+    // window comes up when it was the last drawing (not while quitting).
+    void close();
+    bool isClosed() const { return m_closed; }
+    // Commits open text edits of every canvas showing this drawing.
+    void commitTextEdits();
+
+    // The close alert's texts.
+    QString closeAlertMessage() const;
+    static QString closeAlertInformativeText();
+    // The file name the Save panel offers.
+    QString proposedFileName() const;
+    // The Save panel of this drawing: window-modal, PDF only, named proposedFileName().
+    QFileDialog* makeSavePanel();
+
+    // Shows another open drawing (or this one) in the second pane of this drawing's window.
+    void showInSplit(AmbrelithDocument* other);
+
+    // The undo manager that Undo and Redo act on: the focused pane's drawing's.
+    UndoManager* commandUndoManager();
+
+public slots:
+    // Menu commands.
+    void saveDocument();
+    void saveDocumentAs();
+    void duplicateDocument();
+    void runPageLayout();
+    void newWindowForTab();
+    void undo();
+    void redo();
+    void toggleSplitView();
+    void splitSideBySide();
+    void splitStacked();
+    void deleteSelection();
+
+public:
+    Q_INVOKABLE bool validateUserInterfaceItem(QAction* item);
+
+signals:
+    void editedChanged(bool edited);
+    void displayNameChanged();
+
+private:
+    void updateEdited();
+    void markSaved();
+    void saveAsForClose(const std::function<void(bool)>& then);
+    void saveForCloseCompleted(const std::optional<DocumentError>& error, const std::function<void(bool)>& then);
+    void presentSaveError(const DocumentError& error);
+    QWidget* alertParent() const;
+    void refreshCanvases();
+
+    PdfDocument m_pdfDocument;
+    std::unique_ptr<SplitController> m_split;
+    bool m_hasChosenPaper = false;
+    std::optional<QString> m_extractedDisplayName;
+
+    QString m_filePath;
+    UndoManager m_undoManager;
+    bool m_changeRecorded = false;
+    bool m_lastEdited = false;
+    bool m_closed = false;
+    QPointer<DocumentWindowView> m_window;
+    std::unique_ptr<QPrinter> m_printer;
+};

@@ -1,0 +1,83 @@
+#pragma once
+
+#include "DocumentError.h"
+
+#include <QObject>
+#include <QSizeF>
+#include <QString>
+#include <QStringList>
+
+class AmbrelithDocument;
+class QAction;
+class QWidget;
+class UpdaterController;
+struct SheetSize;
+
+// The program's start-up and end: it installs the hooks through which lower layers reach
+// the application, decides what opens at launch (the drawings given, else the last
+// session, else the Drawings window), opens files handed over, makes new blank drawings,
+// and asks about unsaved drawings when the user quits. It answers the application's menu
+// commands along the responder chain. One per process; main thread only.
+class AppDelegate : public QObject
+{
+    Q_OBJECT
+
+public:
+    enum class TerminateReply { now, later };
+
+    explicit AppDelegate(QObject* parent = nullptr);
+    ~AppDelegate() override;
+
+    static AppDelegate* instance();
+    UpdaterController* updaterController() const { return m_updaterController; }
+
+    // True from the start of quitting until the user cancels the review of unsaved
+    // drawings: the last session is then left as it is, and closing the last drawing
+    // brings up no Drawings window.
+    static bool isTerminating() { return s_isTerminating; }
+    static void setTerminating(bool terminating) { s_isTerminating = terminating; }
+    // True once quitting is decided: windows then close without asking.
+    static bool isExiting() { return s_isExiting; }
+
+    // The launch: the hooks and the tab menu, the drawings given (if any), then, without
+    // any, the last session or the Drawings window.
+    void launch(const QStringList& paths);
+    void applicationWillFinishLaunching();
+    void applicationDidFinishLaunching();
+    bool applicationShouldOpenUntitledFile() const;
+    bool applicationOpenUntitledFile();
+    // Opens files handed over (the command line), each as a drawing; a file that does not
+    // open is reported, and with no drawing open the Drawings window comes up.
+    void open(const QStringList& paths);
+    TerminateReply applicationShouldTerminate();
+    void didReviewAll(bool reviewedAll);
+
+    // A new drawing of one blank sheet of the size, landscape or portrait, edited and
+    // without a file; null when the sheet cannot be made.
+    static AmbrelithDocument* newDrawing(const SheetSize& size, bool portrait);
+    // The sheet size in points, each side rounded to the nearest whole point.
+    static QSizeF blankSheetSize(const SheetSize& size, bool portrait);
+
+    // The alert of a failure: message, and the reason followed by " Check the file and try
+    // again.". Modal.
+    static void report(const QString& message, const DocumentError& error);
+    static QString openFailureMessage(const QString& path);
+    static QString failureInformativeText(const DocumentError& error);
+
+public slots:
+    // Menu commands.
+    void newDrawingFromMenu(QAction* sender);
+    void showRecentDrawings();
+    void showSettings();
+    void orderFrontStandardAboutPanel();
+    void hideApplication();
+    void unhideAllApplications();
+    void terminate();
+
+private:
+    void exitNow();
+
+    UpdaterController* m_updaterController;
+    static inline bool s_isTerminating = false;
+    static inline bool s_isExiting = false;
+};

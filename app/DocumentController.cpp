@@ -1,0 +1,152 @@
+#include "DocumentController.h"
+
+#include "AmbrelithDocument.h"
+#include "AppDelegate.h"
+#include "DrawingWindow.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+#include <memory>
+
+DocumentController& DocumentController::shared()
+{
+    static DocumentController* controller = new DocumentController();
+    return *controller;
+}
+
+AmbrelithDocument* DocumentController::currentDocument() const
+{
+    DrawingWindow* window = DrawingWindow::frontmost();
+    return window ? window->currentDocument() : nullptr;
+}
+
+AmbrelithDocument* DocumentController::documentForPath(const QString& path) const
+{
+    const QFileInfo info(path);
+    const QString canonical = info.canonicalFilePath();
+    for (AmbrelithDocument* document : m_documents) {
+        if (document->filePath().isEmpty())
+            continue;
+        const QFileInfo other(document->filePath());
+        if (other.absoluteFilePath() == info.absoluteFilePath()
+            || (!canonical.isEmpty() && other.canonicalFilePath() == canonical))
+            return document;
+    }
+    return nullptr;
+}
+
+bool DocumentController::hasEditedDocuments() const
+{
+    for (AmbrelithDocument* document : m_documents) {
+        if (document->isDocumentEdited())
+            return true;
+    }
+    return false;
+}
+
+void DocumentController::addDocument(AmbrelithDocument* document)
+{
+    if (!document || m_documents.contains(document))
+        return;
+    m_documents.append(document);
+    emit documentsChanged();
+}
+
+void DocumentController::removeDocument(AmbrelithDocument* document)
+{
+    if (m_documents.removeOne(document))
+        emit documentsChanged();
+}
+
+void DocumentController::openDocumentAt(const QString& path, bool display, const OpenCompletion& completion)
+{
+    if (AmbrelithDocument* open = documentForPath(path)) {
+        if (display)
+            open->showWindows();
+        if (completion)
+            completion(open, std::nullopt);
+        return;
+    }
+    auto* document = new AmbrelithDocument();
+    try {
+        document->read(path);
+    } catch (const DocumentError& error) {
+        delete document;
+        if (completion)
+            completion(nullptr, error);
+        return;
+    }
+    addDocument(document);
+    document->makeWindowControllers();
+    if (display)
+        document->showWindows();
+    if (completion)
+        completion(document, std::nullopt);
+}
+
+namespace {
+
+struct Review
+{
+    QList<QPointer<AmbrelithDocument>> pending;
+    std::function<void(bool)> done;
+};
+
+// One drawing after the other: each answer leads to the next question.
+void reviewNext(const std::shared_ptr<Review>& review)
+{
+    while (!review->pending.isEmpty() && (!review->pending.first() || review->pending.first()->isClosed()))
+        review->pending.removeFirst();
+    if (review->pending.isEmpty()) {
+        review->done(true);
+        return;
+    }
+    QPointer<AmbrelithDocument> document = review->pending.takeFirst();
+    document->canClose([review, document](bool shouldClose) {
+        if (!shouldClose) {
+            review->done(false);
+            return;
+        }
+        if (document)
+            document->close();
+        reviewNext(review);
+    });
+}
+
+} // namespace
+
+void DocumentController::reviewUnsavedDocuments(std::function<void(bool)> didReviewAll)
+{
+    auto review = std::make_shared<Review>();
+    review->done = std::move(didReviewAll);
+    for (AmbrelithDocument* document : std::as_const(m_documents)) {
+        if (document->isDocumentEdited())
+            review->pending.append(document);
+    }
+    reviewNext(review);
+}
+
+void DocumentController::discardAll()
+{
+    const QList<AmbrelithDocument*> documents = m_documents;
+    m_documents.clear();
+    for (AmbrelithDocument* document : documents)
+        delete document;
+    DrawingWindow::discardAll();
+}
+
+void DocumentController::openDocument()
+{
+    QWidget* parent = QApplication::activeWindow();
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    const QStringList paths = QFileDialog::getOpenFileNames(parent, tr("Open"), folder, tr("PDF drawings (*.pdf)"));
+    for (const QString& path : paths) {
+        openDocumentAt(path, true, [path](AmbrelithDocument*, const std::optional<DocumentError>& error) {
+            if (error)
+                AppDelegate::report(AppDelegate::openFailureMessage(path), *error);
+        });
+    }
+}

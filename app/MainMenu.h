@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+class QAction;
+class QMenu;
+class QMenuBar;
+class QWidget;
+class UpdaterController;
+
+// The main menu of a drawing window: "Ambrelith", "File", "Edit", "View" and "Window".
+// Every item but "Check for updates…" carries a command that goes along the responder
+// chain (ResponderChain) from the window; it is enabled while someone in the chain can
+// carry it out now. The shortcuts come from ShortcutCatalog.
+class MainMenu
+{
+public:
+    MainMenu() = delete;
+
+    // A new menu bar for a drawing window. The updater is the target of "Check for
+    // updates…" (no item when null).
+    static QMenuBar* build(UpdaterController* updater, QWidget* window);
+
+    // The command an item sends; empty for submenus, separators and direct items.
+    static QByteArray commandOf(const QAction* item);
+
+    // The item of the New submenu for a blank template: tag i is landscape template i,
+    // tag 100 + i the same template in portrait.
+    static constexpr int kPortraitTagOffset = 100;
+
+private:
+    static QMenu* appMenu(UpdaterController* updater, QWidget* window);
+    static QMenu* fileMenu(QWidget* window);
+    static QMenu* newSheetMenu(QWidget* window);
+    static QMenu* editMenu(QWidget* window);
+    static QMenu* viewMenu(QWidget* window);
+    static QMenu* windowMenu(QWidget* window);
+};

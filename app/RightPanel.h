@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QList>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+class CanvasController;
+class QPushButton;
+class QStackedWidget;
+
+// The panel on the trailing side of a drawing window, with three tabs: the tool library
+// (button "Markups"), the detail library ("Details") and the markups list ("List"). The
+// open tab is the user setting "rightPanelTab" ("library", "details" or "markups"; any
+// other value counts as "library") and the width the setting "rightPanelWidth" (default
+// 200), which the grip on its leading edge changes within 160 to 480 points. The tabs act
+// on the focused pane's canvas.
+class RightPanel : public QWidget
+{
+    Q_OBJECT
+
+public:
+    enum class Tab { library, details, markups };
+
+    static inline const QString tabKey = QStringLiteral("rightPanelTab");
+    static inline const QString widthKey = QStringLiteral("rightPanelWidth");
+    static constexpr double kDefaultWidth = 200;
+    static constexpr double kMinimumWidth = 160;
+    static constexpr double kMaximumWidth = 480;
+
+    explicit RightPanel(QWidget* parent = nullptr);
+
+    CanvasController* canvas() const;
+    void setCanvas(CanvasController* canvas);
+
+    // The open tab by the setting.
+    static Tab openTab();
+    static QString rawValue(Tab tab);
+    QList<QPushButton*> tabButtons() const { return m_buttons; }
+    // The content shown for a tab; its own panel fills it.
+    QWidget* tabContent(Tab tab) const;
+    QWidget* currentContent() const;
+
+private:
+    void showOpenTab();
+    void applyWidth();
+
+    QPointer<CanvasController> m_canvas;
+    QList<QPushButton*> m_buttons;
+    QStackedWidget* m_stack;
+};
