@@ -32,6 +32,7 @@ AmbrelithDocument::AmbrelithDocument(QObject* parent) : QObject(parent)
 
 AmbrelithDocument::~AmbrelithDocument()
 {
+    disconnect(m_undoManager.stack(), nullptr, this, nullptr);
     // The tab's content goes before the panes it shows.
     delete m_window.data();
     m_split.reset();

@@ -643,8 +643,6 @@ private:
     void drawCachedImage(const QImage& image, const QRectF& rect, double scale, QPainter& painter) const;
 
     // Selection helpers of the drawing and rotation.
-    QList<Markup> narrowSelectionToCurrentSheet();
-    bool selectionContainsPinned() const;
     std::optional<QUuid> selectionGroupID() const;
     QList<Markup> markupsInGroup(const QUuid& groupID) const;
 };

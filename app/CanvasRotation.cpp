@@ -9,27 +9,6 @@
 #include <cmath>
 #include <limits>
 
-QList<Markup> CanvasController::narrowSelectionToCurrentSheet()
-{
-    const QList<Markup> onSheet = selectedMarkupsOnCurrentSheet();
-    QSet<QUuid> kept;
-    for (const Markup& markup : onSheet)
-        kept.insert(markup.id);
-    if (kept != m_selectedIDs)
-        select(kept);
-    return onSheet;
-}
-
-bool CanvasController::selectionContainsPinned() const
-{
-    for (const QUuid& id : m_selectedIDs) {
-        const std::optional<Markup> markup = m_collection->markup(id);
-        if (markup && markup->isPinned())
-            return true;
-    }
-    return false;
-}
-
 std::optional<QUuid> CanvasController::selectionGroupID() const
 {
     std::optional<QUuid> group;

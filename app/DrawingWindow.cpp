@@ -280,6 +280,20 @@ void DrawingWindow::changeEvent(QEvent* event)
     QMainWindow::changeEvent(event);
 }
 
+void DrawingWindow::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    if (m_shownOnce)
+        return;
+    m_shownOnce = true;
+    // The window manager's frame is known once the window is up: fit again around it.
+    QPointer<DrawingWindow> self(this);
+    QTimer::singleShot(0, this, [self] {
+        if (self && !self->isMaximized() && !self->isFullScreen())
+            self->fitToScreen();
+    });
+}
+
 void DrawingWindow::fitToScreen()
 {
     QScreen* screen = this->screen();

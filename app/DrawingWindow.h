@@ -66,6 +66,7 @@ public:
 protected:
     void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void refreshTitles();
@@ -74,4 +75,5 @@ private:
 
     QTabWidget* m_tabs;
     bool m_closingDocuments = false;
+    bool m_shownOnce = false;
 };

@@ -23,7 +23,7 @@ QAction* addCommand(QMenu* menu, const QString& topMenu, const QString& title, c
                     QWidget* window, bool checkable = false)
 {
     auto* action = menu->addAction(title);
-    action->setProperty(kCommand, QByteArray(command));
+    MainMenu::setCommand(action, command);
     action->setCheckable(checkable);
     action->setShortcuts(ShortcutCatalog::shortcuts(topMenu, title));
     action->setShortcutContext(Qt::WindowShortcut);
@@ -78,6 +78,11 @@ QString edge(double millimetres)
 QByteArray MainMenu::commandOf(const QAction* item)
 {
     return item ? item->property(kCommand).toByteArray() : QByteArray();
+}
+
+void MainMenu::setCommand(QAction* item, const QByteArray& command)
+{
+    item->setProperty(kCommand, command);
 }
 
 QMenuBar* MainMenu::build(UpdaterController* updater, QWidget* window)

@@ -24,6 +24,7 @@ public:
 
     // The command an item sends; empty for submenus, separators and direct items.
     static QByteArray commandOf(const QAction* item);
+    static void setCommand(QAction* item, const QByteArray& command);
 
     // The item of the New submenu for a blank template: tag i is landscape template i,
     // tag 100 + i the same template in portrait.

@@ -1,0 +1,493 @@
+// Start-up and the documents: drawings given at launch open as tabs of one window, the
+// failure alert, new drawings from the menu tags, the last session, quitting, closing the
+// last drawing, the tab menu and the window commands.
+#include "ShellTestSupport.h"
+
+#include "CanvasController.h"
+#include "DocumentWindowView.h"
+#include "DrawingView.h"
+#include "LastSession.h"
+#include "MainMenu.h"
+#include "SplitController.h"
+
+#include "Measurement/SheetSize.h"
+#include "Pdf/PdfPage.h"
+
+#include <QAction>
+#include <QFileInfo>
+#include <QMenu>
+#include <QScreen>
+#include <QTabBar>
+#include <QTabWidget>
+
+namespace {
+
+AmbrelithDocument* openDrawing(const QString& path)
+{
+    AmbrelithDocument* opened = nullptr;
+    DocumentController::shared().openDocumentAt(
+        path, true, [&opened](AmbrelithDocument* document, const std::optional<DocumentError>&) { opened = document; });
+    ShellEnvironment::settle();
+    return opened;
+}
+
+bool drawingsWindowShown()
+{
+    QWidget* window = RecentDrawingsWindow::shared().window();
+    return window && window->isVisible();
+}
+
+QStringList titles(const QMenu* menu)
+{
+    QStringList list;
+    for (QAction* action : menu->actions())
+        list.append(action->isSeparator() ? QStringLiteral("-") : action->text());
+    return list;
+}
+
+QAction* item(QMenu* menu, const QString& title)
+{
+    for (QAction* action : menu->actions()) {
+        if (action->text() == title)
+            return action;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+class TestAppShell : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<ShellEnvironment> m_env;
+
+private slots:
+    void initTestCase() { m_env = std::make_unique<ShellEnvironment>(); }
+    void cleanupTestCase() { m_env.reset(); }
+
+    void cleanup()
+    {
+        ShellEnvironment::clear();
+        AppSettings::instance().remove(LastSession::key);
+        AppSettings::instance().remove(AppSettings::restoreLastSessionKey);
+        qunsetenv("AMBRELITH_OVERLAY_SELFTEST");
+    }
+
+    void drawingsGivenAtLaunchOpenAsTabsOfOneWindow()
+    {
+        const QString plan = m_env->writeDrawing(QStringLiteral("Plan.pdf"));
+        const QString sections = m_env->writeDrawing(QStringLiteral("Sections.pdf"));
+        m_env->delegate().open({plan});
+        ShellEnvironment::settle();
+        QCOMPARE(DrawingWindow::all().size(), 1);
+        DrawingWindow* window = DrawingWindow::all().first();
+        QVERIFY(window->isVisible());
+        QCOMPARE(window->tabs()->count(), 1);
+        QVERIFY(window->tabs()->tabBar()->isVisible());
+        QCOMPARE(window->tabs()->tabText(0), QStringLiteral("Plan.pdf"));
+        // The window takes the screen's available area (as far as its least size lets it).
+        const QRect available = window->screen()->availableGeometry();
+        QCOMPARE(window->frameGeometry().topLeft(), available.topLeft());
+        QVERIFY(window->frameGeometry().width() >= available.width());
+        QVERIFY(window->frameGeometry().height() >= available.height());
+        QVERIFY(!drawingsWindowShown());
+
+        m_env->delegate().open({sections});
+        ShellEnvironment::settle();
+        QCOMPARE(DrawingWindow::all().size(), 1);
+        QCOMPARE(window->tabs()->count(), 2);
+        QCOMPARE(window->currentDocument()->displayName(), QStringLiteral("Sections.pdf"));
+        QCOMPARE(DocumentController::shared().documents().size(), 2);
+    }
+
+    void anOpenDrawingOpenedAgainComesForward()
+    {
+        const QString plan = m_env->writeDrawing(QStringLiteral("Plan.pdf"));
+        AmbrelithDocument* first = openDrawing(plan);
+        openDrawing(m_env->writeDrawing(QStringLiteral("Sections.pdf")));
+        // The same file by another way of writing its path.
+        AmbrelithDocument* again = openDrawing(QFileInfo(plan).absolutePath() + QStringLiteral("/./Plan.pdf"));
+        QCOMPARE(again, first);
+        QCOMPARE(DocumentController::shared().documents().size(), 2);
+        QCOMPARE(DrawingWindow::frontmost()->currentDocument(), first);
+    }
+
+    void anUnreadableFileIsReported_data()
+    {
+        QTest::addColumn<bool>("goodFileFirst");
+        QTest::newRow("alone") << false;
+        QTest::newRow("after a good file") << true;
+    }
+
+    void anUnreadableFileIsReported()
+    {
+        QFETCH(bool, goodFileFirst);
+        const QString bad = m_env->file(QStringLiteral("Plan.pdf"));
+        QFile file(bad);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("not a drawing");
+        file.close();
+        QStringList paths{bad};
+        if (goodFileFirst)
+            paths.prepend(m_env->writeDrawing(QStringLiteral("Good.pdf")));
+
+        QString message;
+        QString informative;
+        int alerts = 0;
+        ShellEnvironment::answerNextModal([&](QMessageBox* box) {
+            ++alerts;
+            message = box->text();
+            informative = box->informativeText();
+        });
+        m_env->delegate().open(paths);
+        ShellEnvironment::settle();
+        QCOMPARE(alerts, 1);
+        QCOMPARE(message, QStringLiteral("Plan.pdf could not be opened."));
+        QCOMPARE(informative, QStringLiteral("Plan.pdf could not be read as a PDF. Check the file and try again."));
+        QCOMPARE(DocumentController::shared().documents().size(), goodFileFirst ? 1 : 0);
+        // With no drawing open the Drawings window takes over.
+        QCOMPARE(drawingsWindowShown(), !goodFileFirst);
+    }
+
+    void newDrawingsFollowTheMenuTag_data()
+    {
+        QTest::addColumn<int>("tag");
+        QTest::addColumn<int>("templateIndex");
+        QTest::addColumn<bool>("portrait");
+        const int count = int(SheetSize::blankTemplates().size());
+        QTest::newRow("3") << 3 << 3 << false;
+        QTest::newRow("103") << 103 << 3 << true;
+        QTest::newRow("0") << 0 << 0 << false;
+        QTest::newRow("past the templates") << count << -1 << false;
+        QTest::newRow("portrait past the templates") << 100 + count << -1 << false;
+        QTest::newRow("negative") << -1 << -1 << false;
+    }
+
+    void newDrawingsFollowTheMenuTag()
+    {
+        QFETCH(int, tag);
+        QFETCH(int, templateIndex);
+        QFETCH(bool, portrait);
+        QAction sender;
+        sender.setData(tag);
+        m_env->delegate().newDrawingFromMenu(&sender);
+        ShellEnvironment::settle();
+        if (templateIndex < 0) {
+            QVERIFY(DocumentController::shared().documents().isEmpty());
+            return;
+        }
+        QCOMPARE(DocumentController::shared().documents().size(), 1);
+        AmbrelithDocument* document = DocumentController::shared().documents().first();
+        const SheetSize& size = SheetSize::blankTemplates()[templateIndex];
+        QCOMPARE(document->pdfDocument().page(0).mediaBox().size(), AppDelegate::blankSheetSize(size, portrait));
+        QCOMPARE(document->displayName(),
+                 QStringLiteral("Untitled ") + size.name + (portrait ? QStringLiteral(" portrait") : QString()));
+    }
+
+    void theHooksReachTheApplication()
+    {
+        QVERIFY(CanvasController::presentNewDocument);
+        QVERIFY(CanvasController::activeCanvas);
+        QVERIFY(CanvasController::showRecentDrawings);
+        QVERIFY(CanvasController::presentExtractedDocument);
+        QVERIFY(!CanvasController::activeCanvas());
+        CanvasController::presentNewDocument(QStringLiteral("A3"), true);
+        ShellEnvironment::settle();
+        AmbrelithDocument* document = DocumentController::shared().currentDocument();
+        QVERIFY(document);
+        QCOMPARE(document->displayName(), QStringLiteral("Untitled A3 portrait"));
+        QCOMPARE(CanvasController::activeCanvas(), document->split()->focused());
+
+        CanvasController::presentExtractedDocument(document->pdfDocument(), QStringLiteral("Plan — sheet 1"));
+        ShellEnvironment::settle();
+        AmbrelithDocument* extracted = DocumentController::shared().currentDocument();
+        QCOMPARE(extracted->displayName(), QStringLiteral("Plan — sheet 1"));
+        QVERIFY(extracted->isDocumentEdited());
+        QCOMPARE(DrawingWindow::all().size(), 1);
+    }
+
+    void launchShowsTheDrawingsWindowWithoutASessionToRestore_data()
+    {
+        QTest::addColumn<bool>("restore");
+        QTest::addColumn<bool>("remembered");
+        QTest::newRow("restoring off") << false << true;
+        QTest::newRow("only missing files remembered") << true << false;
+    }
+
+    void launchShowsTheDrawingsWindowWithoutASessionToRestore()
+    {
+        QFETCH(bool, restore);
+        QFETCH(bool, remembered);
+        AppSettings::instance().setValue(AppSettings::restoreLastSessionKey, restore);
+        const QString existing = m_env->writeDrawing(QStringLiteral("Plan.pdf"));
+        AppSettings::instance().setValue(LastSession::key,
+                                         remembered ? QStringList{existing}
+                                                    : QStringList{m_env->file(QStringLiteral("Gone.pdf"))});
+        m_env->delegate().launch({});
+        ShellEnvironment::settle();
+        QVERIFY(DocumentController::shared().documents().isEmpty());
+        QVERIFY(drawingsWindowShown());
+    }
+
+    void launchReopensTheLastSessionInOrder()
+    {
+        const QStringList paths{m_env->writeDrawing(QStringLiteral("C.pdf")),
+                                m_env->writeDrawing(QStringLiteral("A.pdf")),
+                                m_env->writeDrawing(QStringLiteral("B.pdf"))};
+        QStringList remembered = paths;
+        remembered.insert(1, m_env->file(QStringLiteral("Deleted.pdf")));
+        QFile broken(m_env->file(QStringLiteral("Broken.pdf")));
+        QVERIFY(broken.open(QIODevice::WriteOnly));
+        broken.write("no");
+        broken.close();
+        remembered.insert(2, broken.fileName());
+        AppSettings::instance().setValue(LastSession::key, remembered);
+
+        m_env->delegate().launch({});
+        ShellEnvironment::settle();
+        QCOMPARE(DrawingWindow::all().size(), 1);
+        QStringList tabs;
+        for (AmbrelithDocument* document : DrawingWindow::all().first()->documents())
+            tabs.append(document->displayName());
+        QCOMPARE(tabs, (QStringList{"C.pdf", "A.pdf", "B.pdf"}));
+        QVERIFY(!drawingsWindowShown());
+        QStringList absolute;
+        for (const QString& path : paths)
+            absolute.append(QFileInfo(path).absoluteFilePath());
+        QCOMPARE(LastSession::storedPaths(), absolute);
+    }
+
+    void aSessionThatOpensNothingEndsWithTheDrawingsWindow()
+    {
+        QFile broken(m_env->file(QStringLiteral("Broken.pdf")));
+        QVERIFY(broken.open(QIODevice::WriteOnly));
+        broken.write("no");
+        broken.close();
+        AppSettings::instance().setValue(LastSession::key, QStringList{broken.fileName()});
+        QVERIFY(LastSession::restore());
+        ShellEnvironment::settle();
+        QVERIFY(DocumentController::shared().documents().isEmpty());
+        QVERIFY(drawingsWindowShown());
+    }
+
+    void theSelfTestOpensNothingAtLaunch()
+    {
+        qputenv("AMBRELITH_OVERLAY_SELFTEST", "1");
+        AppSettings::instance().setValue(LastSession::key, QStringList{m_env->writeDrawing(QStringLiteral("Plan.pdf"))});
+        QVERIFY(!m_env->delegate().applicationShouldOpenUntitledFile());
+        m_env->delegate().launch({});
+        ShellEnvironment::settle();
+        QVERIFY(DocumentController::shared().documents().isEmpty());
+        QVERIFY(!drawingsWindowShown());
+
+        // Nor does closing the last drawing bring the Drawings window.
+        AmbrelithDocument* document = openDrawing(m_env->writeDrawing(QStringLiteral("Other.pdf")));
+        document->close();
+        ShellEnvironment::settle();
+        QVERIFY(!drawingsWindowShown());
+    }
+
+    void theLastSessionFollowsTheOpenDrawingsButNotWhileQuitting()
+    {
+        const QString a = openDrawing(m_env->writeDrawing(QStringLiteral("A.pdf")))->filePath();
+        const QString b = openDrawing(m_env->writeDrawing(QStringLiteral("B.pdf")))->filePath();
+        AppDelegate::newDrawing(SheetSize::blankTemplates().first(), false);
+        const QString c = openDrawing(m_env->writeDrawing(QStringLiteral("C.pdf")))->filePath();
+        ShellEnvironment::settle();
+        // The new drawing has no file and is not remembered.
+        QCOMPARE(LastSession::storedPaths(), (QStringList{a, b, c}));
+
+        // Quitting with an edited drawing asks; cancelling brings writing back.
+        QCOMPARE(m_env->delegate().applicationShouldTerminate(), AppDelegate::TerminateReply::later);
+        QVERIFY(AppDelegate::isTerminating());
+        AmbrelithDocument* blank = DrawingWindow::frontmost()->currentDocument();
+        QVERIFY(blank->filePath().isEmpty());
+        QMessageBox* alert = ShellEnvironment::alertOf(blank, QStringLiteral("closeAlert"));
+        QVERIFY(alert);
+        ShellEnvironment::button(alert, QStringLiteral("Cancel"))->click();
+        ShellEnvironment::settle();
+        QVERIFY(!AppDelegate::isTerminating());
+        QCOMPARE(DocumentController::shared().documents().size(), 4);
+
+        DocumentController::shared().documents().at(1)->close();
+        ShellEnvironment::settle();
+        QCOMPARE(LastSession::storedPaths(), (QStringList{a, c}));
+
+        // While quitting, closing drawings leaves the list alone.
+        AppDelegate::setTerminating(true);
+        DocumentController::shared().documents().first()->close();
+        ShellEnvironment::settle();
+        QCOMPARE(LastSession::storedPaths(), (QStringList{a, c}));
+        QVERIFY(!drawingsWindowShown());
+        AppDelegate::setTerminating(false);
+    }
+
+    void quittingWithoutEditedDrawingsEndsAtOnce()
+    {
+        openDrawing(m_env->writeDrawing(QStringLiteral("A.pdf")));
+        QCOMPARE(m_env->delegate().applicationShouldTerminate(), AppDelegate::TerminateReply::now);
+        AppDelegate::setTerminating(false);
+    }
+
+    void closingTheLastDrawingBringsTheDrawingsWindow()
+    {
+        AmbrelithDocument* first = openDrawing(m_env->writeDrawing(QStringLiteral("A.pdf")));
+        AmbrelithDocument* second = openDrawing(m_env->writeDrawing(QStringLiteral("B.pdf")));
+        first->close();
+        ShellEnvironment::settle();
+        QVERIFY(!drawingsWindowShown());
+        QCOMPARE(DrawingWindow::all().size(), 1);
+        second->close();
+        ShellEnvironment::settle();
+        QVERIFY(drawingsWindowShown());
+        QCOMPARE(LastSession::storedPaths(), QStringList());
+        // Its window has gone with its last tab.
+        QVERIFY(DrawingWindow::all().isEmpty());
+
+        // Opening a drawing puts the Drawings window away.
+        openDrawing(m_env->writeDrawing(QStringLiteral("C.pdf")));
+        QVERIFY(!drawingsWindowShown());
+    }
+
+    void closingTheWindowAsksForEachEditedDrawing()
+    {
+        openDrawing(m_env->writeDrawing(QStringLiteral("A.pdf")));
+        AmbrelithDocument* blank = AppDelegate::newDrawing(SheetSize::blankTemplates().first(), false);
+        ShellEnvironment::settle();
+        DrawingWindow* window = DrawingWindow::windowOf(blank);
+        QVERIFY(!window->close());
+        ShellEnvironment::settle();
+        QMessageBox* alert = ShellEnvironment::alertOf(blank, QStringLiteral("closeAlert"));
+        QVERIFY(alert);
+        ShellEnvironment::button(alert, QStringLiteral("Cancel"))->click();
+        ShellEnvironment::settle();
+        QCOMPARE(window->tabs()->count(), 2);
+        QVERIFY(window->isVisible());
+
+        window->close();
+        ShellEnvironment::settle();
+        ShellEnvironment::button(ShellEnvironment::alertOf(blank, QStringLiteral("closeAlert")),
+                                 QStringLiteral("Don't Save"))
+            ->click();
+        ShellEnvironment::settle();
+        QVERIFY(DocumentController::shared().documents().isEmpty());
+        QVERIFY(DrawingWindow::all().isEmpty());
+    }
+
+    void theTabMenuOfASingleTab()
+    {
+        AmbrelithDocument* plan = openDrawing(m_env->writeDrawing(QStringLiteral("Plan.pdf")));
+        DrawingWindow* window = DrawingWindow::windowOf(plan);
+        std::unique_ptr<QMenu> menu(TabContextMenuController::shared().menuFor(window, 0));
+        QCOMPARE(titles(menu.get()), (QStringList{"Show in File Manager", "Open in split", "-", "Close Tab",
+                                                  "Close Other Tabs", "Move Tab to New Window"}));
+        QVERIFY(item(menu.get(), QStringLiteral("Show in File Manager"))->isEnabled());
+        QVERIFY(item(menu.get(), QStringLiteral("Open in split"))->isEnabled());
+        QVERIFY(item(menu.get(), QStringLiteral("Close Tab"))->isEnabled());
+        QVERIFY(!item(menu.get(), QStringLiteral("Close Other Tabs"))->isEnabled());
+        QVERIFY(!item(menu.get(), QStringLiteral("Move Tab to New Window"))->isEnabled());
+
+        // On the selected tab, "Open in split" splits the drawing with itself.
+        item(menu.get(), QStringLiteral("Open in split"))->trigger();
+        ShellEnvironment::settle();
+        QVERIFY(plan->split()->isSplit());
+        QVERIFY(!plan->split()->foreignSource());
+
+        AmbrelithDocument* blank = AppDelegate::newDrawing(SheetSize::blankTemplates().first(), false);
+        ShellEnvironment::settle();
+        std::unique_ptr<QMenu> blankMenu(TabContextMenuController::shared().menuFor(window, window->indexOf(blank)));
+        QVERIFY(!item(blankMenu.get(), QStringLiteral("Show in File Manager"))->isEnabled());
+    }
+
+    void openInSplitShowsTheClickedTabInTheSelectedTabsWindow()
+    {
+        QList<AmbrelithDocument*> documents;
+        for (const char* name : {"A.pdf", "B.pdf", "C.pdf", "D.pdf"})
+            documents.append(openDrawing(m_env->writeDrawing(QString::fromLatin1(name), 4)));
+        DrawingWindow* window = DrawingWindow::windowOf(documents.first());
+        window->tabs()->setCurrentIndex(2);
+        ShellEnvironment::settle();
+        documents[2]->split()->primary()->pdfView()->goToPage(2);
+        window->tabs()->setCurrentIndex(0);
+        ShellEnvironment::settle();
+
+        std::unique_ptr<QMenu> menu(TabContextMenuController::shared().menuFor(window, 2));
+        item(menu.get(), QStringLiteral("Open in split"))->trigger();
+        ShellEnvironment::settle();
+        SplitController* split = documents[0]->split();
+        QVERIFY(split->isSplit());
+        QVERIFY(split->foreignSource());
+        QCOMPARE(split->foreignSource()->id, documents[2]);
+        QCOMPARE(split->secondary()->pdfView()->document(), documents[2]->pdfDocument());
+        QCOMPARE(split->secondary()->pdfView()->currentPageIndex(), 2);
+    }
+
+    void closeOtherTabsAndMoveTab()
+    {
+        QList<AmbrelithDocument*> documents;
+        for (const char* name : {"A.pdf", "B.pdf", "C.pdf"})
+            documents.append(openDrawing(m_env->writeDrawing(QString::fromLatin1(name))));
+        DrawingWindow* window = DrawingWindow::windowOf(documents.first());
+
+        std::unique_ptr<QMenu> move(TabContextMenuController::shared().menuFor(window, 1));
+        item(move.get(), QStringLiteral("Move Tab to New Window"))->trigger();
+        ShellEnvironment::settle();
+        QCOMPARE(DrawingWindow::all().size(), 2);
+        QCOMPARE(window->tabs()->count(), 2);
+        QVERIFY(DrawingWindow::windowOf(documents[1]) != window);
+
+        // A new drawing joins the window that was active last.
+        DrawingWindow* moved = DrawingWindow::windowOf(documents[1]);
+        QCOMPARE(DrawingWindow::frontmost(), moved);
+
+        std::unique_ptr<QMenu> close(TabContextMenuController::shared().menuFor(window, 0));
+        item(close.get(), QStringLiteral("Close Other Tabs"))->trigger();
+        ShellEnvironment::settle();
+        QCOMPARE(window->documents(), QList<AmbrelithDocument*>{documents[0]});
+        QCOMPARE(DocumentController::shared().documents().size(), 2);
+
+        window->mergeAllWindows();
+        ShellEnvironment::settle();
+        QCOMPARE(DrawingWindow::all(), QList<DrawingWindow*>{window});
+        QCOMPARE(window->tabs()->count(), 2);
+    }
+
+    void onlyTabsOfDrawingWindowsGetTheMenu()
+    {
+        AmbrelithDocument* plan = openDrawing(m_env->writeDrawing(QStringLiteral("Plan.pdf")));
+        DrawingWindow* window = DrawingWindow::windowOf(plan);
+        QTabBar* bar = window->tabs()->tabBar();
+        // Beyond the last tab.
+        QVERIFY(!TabContextMenuController::shared().handle(bar, QPoint(bar->width() + 50, 5), QPoint()));
+        QTabWidget other;
+        other.addTab(new QWidget, QStringLiteral("Tab"));
+        other.show();
+        QVERIFY(!TabContextMenuController::shared().handle(other.tabBar(), other.tabBar()->tabRect(0).center(),
+                                                         QPoint()));
+        QVERIFY(TabContextMenuController::shared().handle(bar, bar->tabRect(0).center(), QPoint(10, 10)));
+        auto* menu = window->findChild<QMenu*>(QStringLiteral("tabContextMenu"));
+        QVERIFY(menu);
+        menu->close();
+    }
+
+    void theTabCommandsOfTheWindow()
+    {
+        QList<AmbrelithDocument*> documents;
+        for (const char* name : {"A.pdf", "B.pdf", "C.pdf"})
+            documents.append(openDrawing(m_env->writeDrawing(QString::fromLatin1(name))));
+        DrawingWindow* window = DrawingWindow::windowOf(documents.first());
+        QCOMPARE(window->currentDocument(), documents[2]);
+        window->selectNextTab();
+        QCOMPARE(window->currentDocument(), documents[0]);
+        window->selectPreviousTab();
+        QCOMPARE(window->currentDocument(), documents[2]);
+        QCOMPARE(window->windowTitle(), QStringLiteral("C.pdf[*]"));
+        window->performClose();
+        ShellEnvironment::settle();
+        QCOMPARE(window->documents(), (QList<AmbrelithDocument*>{documents[0], documents[1]}));
+    }
+};
+
+QTEST_MAIN(TestAppShell)
+#include "TestAppShell.moc"
