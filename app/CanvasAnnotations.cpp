@@ -29,8 +29,7 @@ bool hits(const PdfObject& annotation, const PagePoint& point, double tolerance)
     if (!rect)
         return false;
     const QRectF grown = rect->normalized().adjusted(-tolerance, -tolerance, tolerance, tolerance);
-    return point.x >= grown.left() && point.x <= grown.right() && point.y >= grown.top()
-        && point.y <= grown.bottom();
+    return point.x >= grown.left() && point.x <= grown.right() && point.y >= grown.top() && point.y <= grown.bottom();
 }
 
 // A named destination: looked up in the catalogue's /Dests dictionary, then in the /Dests
@@ -146,8 +145,8 @@ bool CanvasController::followLink(const PdfObject& annotation)
     const PdfDocument document = m_pdfView->document();
     const PdfObject action = annotation.get("A");
     const std::optional<QByteArray> actionType = action.name("S");
-    const PdfObject destination = explicitDestination(
-        document, actionType == QByteArray("GoTo") ? action.get("D") : annotation.get("Dest"));
+    const PdfObject destination =
+        explicitDestination(document, actionType == QByteArray("GoTo") ? action.get("D") : annotation.get("Dest"));
     if (!destination.isNull() && destination.size() > 0 && destination.at(0).isDict()) {
         const PdfObject pageObject = destination.at(0);
         int index = -1;
@@ -223,8 +222,8 @@ void CanvasController::drawAnnotations(const QList<PdfObject>& annotations, int 
     const QRectF pageInView = m_pdfView->pageRectInView(pageIndex);
     const QRect clip = shown.translated(-pageInView.topLeft()).toAlignedRect();
     try {
-        const QImage image = m_pdfView->document().page(pageIndex).renderAnnotations(
-            annotations, m_pdfView->scaleFactor(), clip);
+        const QImage image =
+            m_pdfView->document().page(pageIndex).renderAnnotations(annotations, m_pdfView->scaleFactor(), clip);
         if (!image.isNull())
             painter.drawImage(pageInView.topLeft() + QPointF(clip.topLeft()) + offset, image);
     } catch (const PdfError&) {

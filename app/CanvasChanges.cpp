@@ -28,10 +28,10 @@ void CanvasController::attach(DrawingView* pdfView, MarkupOverlayView* overlay)
     m_hasWiredCollection = true;
     m_changeFeed = CollectionChangeFeed::forCollection(m_collection);
     // Connected with this controller as context: the link ends when the controller goes.
-    m_feedConnections.append(connect(m_changeFeed.get(), &CollectionChangeFeed::changed, this,
-                                     &CanvasController::invalidate));
-    m_feedConnections.append(connect(m_changeFeed.get(), &CollectionChangeFeed::pagesChanged, this,
-                                     &CanvasController::pagesDidChange));
+    m_feedConnections.append(
+        connect(m_changeFeed.get(), &CollectionChangeFeed::changed, this, &CanvasController::invalidate));
+    m_feedConnections.append(
+        connect(m_changeFeed.get(), &CollectionChangeFeed::pagesChanged, this, &CanvasController::pagesDidChange));
     syncInstances();
 }
 
@@ -70,8 +70,8 @@ QList<QRectF> CanvasController::sheetRectsToRedisplay(const QList<MarkupCollecti
     for (const MarkupCollection::ChangedRegion& region : regions) {
         if (region.pageIndex < 0 || region.pageIndex >= m_pdfView->pageCount())
             continue;
-        const bool onScreen = visible.isEmpty() ? region.pageIndex == m_pdfView->currentPageIndex()
-                                                : visible.contains(region.pageIndex);
+        const bool onScreen =
+            visible.isEmpty() ? region.pageIndex == m_pdfView->currentPageIndex() : visible.contains(region.pageIndex);
         if (!onScreen)
             continue;
         const QRectF view = m_pdfView->pageToView(region.pageIndex).mapRect(region.bounds.qRectF());
@@ -163,8 +163,8 @@ void CanvasController::syncGroupFrames(const QSet<int>& pages)
                 (markup.kind == MarkupKind::groupFrame ? frames : content).append(markup);
             const bool anyFramed = std::any_of(content.cbegin(), content.cend(),
                                                [](const Markup& m) { return m.groupFramed.value_or(false); });
-            const bool anyInstanced = std::any_of(content.cbegin(), content.cend(),
-                                                  [](const Markup& m) { return m.instanceID.has_value(); });
+            const bool anyInstanced =
+                std::any_of(content.cbegin(), content.cend(), [](const Markup& m) { return m.instanceID.has_value(); });
             if (content.isEmpty() || !anyFramed || anyInstanced) {
                 if (!replaying) {
                     for (const Markup& frame : std::as_const(frames))

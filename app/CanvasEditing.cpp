@@ -135,7 +135,8 @@ void CanvasController::beginDimensionEdit(const ShapeDimension& dimension)
     if (!markup)
         return;
     emit willChange();
-    m_dimensionEditSession = DimensionEditSession{markup->id, int(markup->pageIndex), dimension, PagePoint(), std::nullopt};
+    m_dimensionEditSession =
+        DimensionEditSession{markup->id, int(markup->pageIndex), dimension, PagePoint(), std::nullopt};
     refreshChrome();
 }
 
@@ -172,7 +173,8 @@ void CanvasController::beginMoveCopy(MoveCopyMode mode)
     for (const Markup& markup : selected)
         ids.insert(markup.id);
     emit willChange();
-    m_moveCopySession = MoveCopySession{mode, ids, int(selected.first().pageIndex), std::nullopt, std::nullopt, std::nullopt};
+    m_moveCopySession =
+        MoveCopySession{mode, ids, int(selected.first().pageIndex), std::nullopt, std::nullopt, std::nullopt};
     refreshChrome();
     invalidateCanvasCursor();
 }
@@ -313,4 +315,70 @@ void CanvasController::beginFormatPainter(const FormatPainterSession& session)
     emit willChange();
     m_formatPainter = session;
     refreshChrome();
+}
+
+// --- Menu editing commands ---------------------------------------------------------------
+
+bool CanvasController::selectionContainsPinned() const
+{
+    for (const QUuid& id : m_selectedIDs) {
+        if (const std::optional<Markup> markup = m_collection->markup(id); markup && markup->isPinned())
+            return true;
+    }
+    return false;
+}
+
+QList<Markup> CanvasController::narrowSelectionToCurrentSheet()
+{
+    const QList<Markup> onSheet = selectedMarkupsOnCurrentSheet();
+    QSet<QUuid> ids;
+    for (const Markup& markup : onSheet)
+        ids.insert(markup.id);
+    if (ids != m_selectedIDs)
+        select(ids);
+    return onSheet;
+}
+
+namespace {
+
+QString restackActionName(MarkupCollection::StackingChange change)
+{
+    switch (change) {
+    case MarkupCollection::StackingChange::toFront:
+        return QStringLiteral("Bring to front");
+    case MarkupCollection::StackingChange::forward:
+        return QStringLiteral("Bring forward");
+    case MarkupCollection::StackingChange::backward:
+        return QStringLiteral("Send backward");
+    case MarkupCollection::StackingChange::toBack:
+        break;
+    }
+    return QStringLiteral("Send to back");
+}
+
+} // namespace
+
+bool CanvasController::canRestackSelection(MarkupCollection::StackingChange change) const
+{
+    QSet<QUuid> ids;
+    for (const Markup& markup : selectedMarkupsOnCurrentSheet())
+        ids.insert(markup.id);
+    return !ids.isEmpty() && m_collection->canRestack(ids, change);
+}
+
+void CanvasController::restackSelection(MarkupCollection::StackingChange change)
+{
+    if (!canRestackSelection(change))
+        return;
+    QSet<QUuid> ids;
+    for (const Markup& markup : selectedMarkupsOnCurrentSheet())
+        ids.insert(markup.id);
+    m_collection->restack(ids, change, restackActionName(change));
+}
+
+void CanvasController::copySelection()
+{
+    // The markup clipboard comes with canvas editing; copying narrows the selection to the
+    // current sheet already, as the copy will.
+    narrowSelectionToCurrentSheet();
 }

@@ -12,8 +12,10 @@ namespace {
 void sortMembers(QList<Markup>& members)
 {
     std::stable_sort(members.begin(), members.end(), [](const Markup& a, const Markup& b) {
-        const QString ka = a.instanceMemberID ? a.instanceMemberID->toString(QUuid::WithoutBraces).toUpper() : QString();
-        const QString kb = b.instanceMemberID ? b.instanceMemberID->toString(QUuid::WithoutBraces).toUpper() : QString();
+        const QString ka =
+            a.instanceMemberID ? a.instanceMemberID->toString(QUuid::WithoutBraces).toUpper() : QString();
+        const QString kb =
+            b.instanceMemberID ? b.instanceMemberID->toString(QUuid::WithoutBraces).toUpper() : QString();
         return ka < kb;
     });
 }
@@ -75,8 +77,8 @@ void CanvasController::syncInstances()
             if (std::any_of(members.cbegin(), members.cend(), [](const Markup& m) { return m.isPinned(); }))
                 continue;
             const int rotation = pageRotation(int(members.first().pageIndex));
-            const std::optional<QList<Markup>> projected = InstanceSync::projected(
-                editedMembers, editedFrame, members, *members.first().instanceFrame, rotation);
+            const std::optional<QList<Markup>> projected =
+                InstanceSync::projected(editedMembers, editedFrame, members, *members.first().instanceFrame, rotation);
             if (!projected)
                 continue;
             QHash<QUuid, Markup> byID;

@@ -122,8 +122,8 @@ bool CanvasController::handleKey(const QKeyEvent* event)
     if (m_moveCopySession && m_moveCopySession->basePoint) {
         const MoveCopyMode mode = m_moveCopySession->mode;
         const bool unitless = mode == MoveCopyMode::rotate || mode == MoveCopyMode::scale;
-        if ((unitless || workingCalibration())
-            && (isNumeric(c) || decimal || (minus && mode == MoveCopyMode::rotate))) {
+        if ((unitless || workingCalibration()) &&
+            (isNumeric(c) || decimal || (minus && mode == MoveCopyMode::rotate))) {
             emit willChange();
             m_moveCopySession->distanceDraft = m_moveCopySession->distanceDraft.value_or(QString()) + c;
             m_moveCopyFieldNeedsFocus = true;
@@ -145,7 +145,8 @@ bool CanvasController::handleKey(const QKeyEvent* event)
     if (const std::optional<TypedDimensionRequest> request = activeTool()->typedDimensionRequest()) {
         const std::optional<int> page = currentPageIndex();
         if (page && effectiveCalibration(request->anchor, *page) && (isNumeric(c) || decimal)) {
-            const QString draft = m_dimensionEntrySession ? m_dimensionEntrySession->draft.value_or(QString()) : QString();
+            const QString draft =
+                m_dimensionEntrySession ? m_dimensionEntrySession->draft.value_or(QString()) : QString();
             openDimensionEntry(draft + c);
             return true;
         }

@@ -30,8 +30,7 @@ void CanvasController::mouseDown(const QPointF& point, const PointerEvent& event
         m_textSession->commit();
         return;
     }
-    if (m_activeToolKind == ToolKind::select && !m_formatPainter && event.clickCount == 1
-        && !isOnRotationGrab(point)) {
+    if (m_activeToolKind == ToolKind::select && !m_formatPainter && event.clickCount == 1 && !isOnRotationGrab(point)) {
         for (const DimensionLabelHit& hit : std::as_const(m_dimensionLabelHitRects)) {
             if (hit.rect.adjusted(-3, -3, 3, 3).contains(point)) {
                 const ShapeDimension dimension = hit.dimension;
@@ -107,8 +106,7 @@ std::optional<PagePoint> CanvasController::rotationHandlePoint(const QList<Marku
         if (markup.isPinned() || markup.kind == MarkupKind::textHighlight)
             return std::nullopt;
     }
-    const std::optional<QRectF> rect
-        = overlayRect(SavedTool::combinedBounds(markups), int(markups.first().pageIndex));
+    const std::optional<QRectF> rect = overlayRect(SavedTool::combinedBounds(markups), int(markups.first().pageIndex));
     if (!rect)
         return std::nullopt;
     const double y = propertiesBarPrefersBelow() ? rect->top() - 34 : rect->bottom() + 34;

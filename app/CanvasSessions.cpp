@@ -123,6 +123,15 @@ void CanvasController::endDimensionEdit()
     refreshChrome();
 }
 
+void CanvasController::endDimensionEntry()
+{
+    if (!m_dimensionEntrySession)
+        return;
+    emit willChange();
+    m_dimensionEntrySession.reset();
+    refreshChrome();
+}
+
 void CanvasController::endEditingGroup()
 {
     if (!m_editingGroupID)

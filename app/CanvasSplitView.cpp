@@ -20,7 +20,9 @@ protected:
 
 } // namespace
 
-CanvasSplitView::CanvasSplitView(QWidget* parent) : CanvasSplitView(Qt::Horizontal, parent) {}
+CanvasSplitView::CanvasSplitView(QWidget* parent) : CanvasSplitView(Qt::Horizontal, parent)
+{
+}
 
 CanvasSplitView::CanvasSplitView(Qt::Orientation orientation, QWidget* parent) : QSplitter(orientation, parent)
 {

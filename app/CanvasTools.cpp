@@ -100,8 +100,7 @@ std::unique_ptr<ToolController> CanvasController::makeTool(ToolKind kind)
 }
 
 // The special tools, each made on first use and kept for the controller's life.
-template <typename Tool>
-static Tool* madeOnFirstUse(std::unique_ptr<Tool>& slot, CanvasController* canvas)
+template <typename Tool> static Tool* madeOnFirstUse(std::unique_ptr<Tool>& slot, CanvasController* canvas)
 {
     if (!slot)
         slot = std::make_unique<Tool>(canvas);

@@ -19,8 +19,8 @@ std::vector<FeedEntry>& feeds()
 
 } // namespace
 
-std::shared_ptr<CollectionChangeFeed> CollectionChangeFeed::forCollection(
-    const std::shared_ptr<MarkupCollection>& collection)
+std::shared_ptr<CollectionChangeFeed>
+CollectionChangeFeed::forCollection(const std::shared_ptr<MarkupCollection>& collection)
 {
     if (!collection)
         return nullptr;

@@ -11,7 +11,9 @@
 #include <optional>
 
 class CanvasController;
+class QAction;
 class TileRenderer;
+class UndoManager;
 class QMouseEvent;
 class QWheelEvent;
 
@@ -131,7 +133,44 @@ public:
     // Tiles requested and not yet delivered (for tests and benchmarks).
     int pendingTileCount() const;
 
+    // --- Menu commands ------------------------------------------------------------------
+    // The menus send their drawing commands to the focused pane's drawing view by slot
+    // name (cut, copy, groupMarkups, …). A command is checked when its menu opens and again
+    // when it is performed, so a key press does nothing where the item would be disabled.
+
+    // The QAction property that holds the command an item sends (the main menu sets it).
+    static constexpr const char* commandProperty = "ambrelithCommand";
+    // Whether the command is enabled now; sets the check mark of toggleOverlay's item.
+    bool validateCommand(const QByteArray& command, QAction* item = nullptr) const;
+    // The same for the command of the item.
+    Q_INVOKABLE bool validateUserInterfaceItem(QAction* item) const;
+    // The undo manager of the drawing this pane shows.
+    UndoManager* undoManager() const;
+
 public slots:
+    void cut();
+    void copy();
+    void paste();
+    void duplicateMarkups();
+    void groupMarkups();
+    void ungroupMarkups();
+    void createSimilarMarkup();
+    void copyMarkupsAsInstance();
+    void bringMarkupsToFront();
+    void bringMarkupsForward();
+    void sendMarkupsBackward();
+    void sendMarkupsToBack();
+    void toggleOverlay();
+    void beginTextSearch();
+    void exportOverlayPDF();
+    void exportPDF();
+    void exportCSV();
+    void watermarkSheets();
+    void printDocument();
+    void showMarkupsList();
+    void undo();
+    void redo();
+
     void fitPage();
     void fitWidth();
     void previousView();

@@ -3,6 +3,7 @@
 
 #include "AppSettings.h"
 #include "CanvasController.h"
+#include "MarkupOverlayView.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -115,6 +116,14 @@ void DrawingView::zoomOut()
 void DrawingView::setCursorShape(Qt::CursorShape shape)
 {
     viewport()->setCursor(shape);
+    // The overlay covers the viewport, so its cursor is the one seen: it shows the hand
+    // while the sheet pans, and its own rules otherwise.
+    if (MarkupOverlayView* overlay = m_canvas ? m_canvas->overlay() : nullptr) {
+        if (shape == Qt::ArrowCursor)
+            overlay->refreshCursor();
+        else
+            overlay->setCursor(shape);
+    }
 }
 
 void DrawingView::beginPan(const QMouseEvent* event)

@@ -2,10 +2,18 @@
 
 #include "CanvasController.h"
 
-void MeasureLengthTool::mouseDown(const PagePoint&, const PointerEvent&) {}
-void MeasurePathTool::mouseDown(const PagePoint&, const PointerEvent&) {}
-void MeasureAreaTool::mouseDown(const PagePoint&, const PointerEvent&) {}
-void CountTool::mouseDown(const PagePoint&, const PointerEvent&) {}
+void MeasureLengthTool::mouseDown(const PagePoint&, const PointerEvent&)
+{
+}
+void MeasurePathTool::mouseDown(const PagePoint&, const PointerEvent&)
+{
+}
+void MeasureAreaTool::mouseDown(const PagePoint&, const PointerEvent&)
+{
+}
+void CountTool::mouseDown(const PagePoint&, const PointerEvent&)
+{
+}
 
 void CalibrateLineTool::mouseDown(const PagePoint& point, const PointerEvent&)
 {

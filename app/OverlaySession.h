@@ -2,6 +2,8 @@
 
 #include "MarkupModel/PageRect.h"
 
+#include <QList>
+
 #include <optional>
 
 class CanvasController;
@@ -25,6 +27,8 @@ public:
     std::optional<AlignmentState> alignment;
     bool sweepingRegion = false;
     std::optional<PageRect> region;
+    // The sheets laid over the base sheet, by page index.
+    QList<int> layers;
     // True while alignment points are collected or a region is swept.
     bool wantsInstrumentClicks() const { return (alignment && alignment->collecting) || sweepingRegion; }
 

@@ -3,7 +3,9 @@
 #include "CanvasController.h"
 #include "OverlaySession.h"
 
-void OverlayAlignTool::mouseDown(const PagePoint&, const PointerEvent&) {}
+void OverlayAlignTool::mouseDown(const PagePoint&, const PointerEvent&)
+{
+}
 
 void OverlayAlignTool::mouseMoved(const PagePoint& point, const PointerEvent&)
 {
@@ -23,7 +25,9 @@ void OverlayRegionTool::mouseDown(const PagePoint& point, const PointerEvent&)
     m_dragStart = point;
 }
 
-void OverlayRegionTool::mouseDragged(const PagePoint&, const PointerEvent&) {}
+void OverlayRegionTool::mouseDragged(const PagePoint&, const PointerEvent&)
+{
+}
 
 void OverlayRegionTool::cancel()
 {

@@ -1,3 +1,5 @@
 #include "SelectTool.h"
 
-void SelectTool::mouseDown(const PagePoint&, const PointerEvent&) {}
+void SelectTool::mouseDown(const PagePoint&, const PointerEvent&)
+{
+}

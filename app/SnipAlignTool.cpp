@@ -2,7 +2,9 @@
 
 #include "CanvasController.h"
 
-void SnipAlignTool::mouseDown(const PagePoint&, const PointerEvent&) {}
+void SnipAlignTool::mouseDown(const PagePoint&, const PointerEvent&)
+{
+}
 
 void SnipAlignTool::mouseMoved(const PagePoint& point, const PointerEvent&)
 {

@@ -2,9 +2,15 @@
 
 #include "CanvasController.h"
 
-void SnipTool::mouseDown(const PagePoint&, const PointerEvent&) {}
-void PolygonSnipTool::mouseDown(const PagePoint&, const PointerEvent&) {}
-void SnipCropTool::mouseDown(const PagePoint&, const PointerEvent&) {}
+void SnipTool::mouseDown(const PagePoint&, const PointerEvent&)
+{
+}
+void PolygonSnipTool::mouseDown(const PagePoint&, const PointerEvent&)
+{
+}
+void SnipCropTool::mouseDown(const PagePoint&, const PointerEvent&)
+{
+}
 
 void SnipCropTool::cancel()
 {

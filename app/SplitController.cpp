@@ -110,7 +110,10 @@ void SplitController::openSplit(const ForeignPaneSource& source, std::optional<i
         m_ownSecondary->standDownForPaneClose();
 
     auto canvas = std::make_unique<CanvasController>(source.collection);
-    canvas->setFocusedPane(false);
+    // The focus stays with the pane that has it: when that is the second pane, its new
+    // canvas is the focused one, and each flag follows the focused pane.
+    canvas->setFocusedPane(m_focusedPane == SplitPane::secondary);
+    m_primary->setFocusedPane(m_focusedPane == SplitPane::primary);
     QPointer<SplitController> self(this);
     canvas->onFocusClaim = [self] {
         if (self)

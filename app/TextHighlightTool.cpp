@@ -1,3 +1,5 @@
 #include "TextHighlightTool.h"
 
-void TextHighlightTool::mouseDown(const PagePoint&, const PointerEvent&) {}
+void TextHighlightTool::mouseDown(const PagePoint&, const PointerEvent&)
+{
+}

@@ -1,11 +1,23 @@
 #include "ToolController.h"
 
-void ToolController::mouseDragged(const PagePoint&, const PointerEvent&) {}
-void ToolController::mouseUp(const PagePoint&, const PointerEvent&) {}
-void ToolController::mouseMoved(const PagePoint&, const PointerEvent&) {}
-void ToolController::doubleClick(const PagePoint&, const PointerEvent&) {}
-void ToolController::rightMouseDown(const PagePoint&, const PointerEvent&) {}
-void ToolController::drawOverlay(QPainter&) {}
+void ToolController::mouseDragged(const PagePoint&, const PointerEvent&)
+{
+}
+void ToolController::mouseUp(const PagePoint&, const PointerEvent&)
+{
+}
+void ToolController::mouseMoved(const PagePoint&, const PointerEvent&)
+{
+}
+void ToolController::doubleClick(const PagePoint&, const PointerEvent&)
+{
+}
+void ToolController::rightMouseDown(const PagePoint&, const PointerEvent&)
+{
+}
+void ToolController::drawOverlay(QPainter&)
+{
+}
 
 bool ToolController::hasWorkInProgress() const
 {
@@ -27,5 +39,9 @@ bool ToolController::applyTypedDimension(const TypedDimension&)
     return false;
 }
 
-void ToolController::finish() {}
-void ToolController::cancel() {}
+void ToolController::finish()
+{
+}
+void ToolController::cancel()
+{
+}

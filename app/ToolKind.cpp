@@ -12,9 +12,9 @@ QChar ToolKindInfo::shortcutKey(ToolKind kind)
 QString ToolKindInfo::displayName(ToolKind kind)
 {
     static const char* const names[] = {
-        "Select",   "Text",    "Callout", "Pen",      "Highlighter",  "Text highlight", "Line",
-        "Arrow",    "Rectangle", "Ellipse", "Polyline", "Polygon",     "Triangle",       "Cloud",
-        "Table",    "Snip",    "Polygon snip", "Measure", "Measure path", "Measure area", "Count",
+        "Select", "Text",      "Callout",      "Pen",      "Highlighter",  "Text highlight", "Line",
+        "Arrow",  "Rectangle", "Ellipse",      "Polyline", "Polygon",      "Triangle",       "Cloud",
+        "Table",  "Snip",      "Polygon snip", "Measure",  "Measure path", "Measure area",   "Count",
     };
     const auto index = static_cast<std::size_t>(kind);
     if (index >= std::size(names))

@@ -31,13 +31,12 @@ enum class ToolKind {
     count,
 };
 
-template <>
-struct StoredEnumNames<ToolKind>
+template <> struct StoredEnumNames<ToolKind>
 {
     static constexpr std::array<const char*, 21> names{
-        "select",   "text",    "callout",  "pen",       "highlighter", "textHighlight", "line",
-        "arrow",    "rectangle", "ellipse", "polyline", "polygon",     "triangle",      "cloud",
-        "table",    "snip",    "snipPolygon", "measureLength", "measurePath", "measureArea", "count",
+        "select", "text",      "callout",     "pen",           "highlighter", "textHighlight", "line",
+        "arrow",  "rectangle", "ellipse",     "polyline",      "polygon",     "triangle",      "cloud",
+        "table",  "snip",      "snipPolygon", "measureLength", "measurePath", "measureArea",   "count",
     };
 };
 

@@ -2,14 +2,30 @@
 
 #include "CanvasController.h"
 
-void TextTool::mouseDown(const PagePoint&, const PointerEvent&) {}
-void CalloutTool::mouseDown(const PagePoint&, const PointerEvent&) {}
-void FreehandTool::mouseDown(const PagePoint&, const PointerEvent&) {}
-void PolyTool::mouseDown(const PagePoint&, const PointerEvent&) {}
-void TriangleTool::mouseDown(const PagePoint&, const PointerEvent&) {}
-void CloudTool::mouseDown(const PagePoint&, const PointerEvent&) {}
-void TableTool::mouseDown(const PagePoint&, const PointerEvent&) {}
-void FormatPainterTool::mouseDown(const PagePoint&, const PointerEvent&) {}
+void TextTool::mouseDown(const PagePoint&, const PointerEvent&)
+{
+}
+void CalloutTool::mouseDown(const PagePoint&, const PointerEvent&)
+{
+}
+void FreehandTool::mouseDown(const PagePoint&, const PointerEvent&)
+{
+}
+void PolyTool::mouseDown(const PagePoint&, const PointerEvent&)
+{
+}
+void TriangleTool::mouseDown(const PagePoint&, const PointerEvent&)
+{
+}
+void CloudTool::mouseDown(const PagePoint&, const PointerEvent&)
+{
+}
+void TableTool::mouseDown(const PagePoint&, const PointerEvent&)
+{
+}
+void FormatPainterTool::mouseDown(const PagePoint&, const PointerEvent&)
+{
+}
 
 void ShapeTool::mouseDown(const PagePoint& point, const PointerEvent&)
 {

@@ -15,6 +15,7 @@
 #include <mupdf/pdf.h>
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QRandomGenerator>
@@ -99,51 +100,81 @@ QString makeDrawing(const QTemporaryDir& dir)
 
 QString g_path;
 
+// One open of the drawing into the live model; false when markups were lost.
+bool openCollection()
+{
+    const PdfDocument doc = PdfDocument::open(g_path);
+    MarkupCollection collection(doc);
+    return collection.markupsInDrawOrder(kSheets - 1).size() == kMarkupsPerSheet;
+}
+
+// MuPDF alone: open, walk every page's /Annots reading each "/MarkupData" string, close.
+int walkWithMupdf(fz_context* ctx, const QByteArray& path)
+{
+    size_t bytes = 0;
+    int strings = 0;
+    pdf_document* doc = pdf_open_document(ctx, path.constData());
+    const int pages = pdf_count_pages(ctx, doc);
+    for (int i = 0; i < pages; ++i) {
+        pdf_obj* annots = pdf_dict_get(ctx, pdf_lookup_page_obj(ctx, doc, i), PDF_NAME(Annots));
+        const int n = pdf_array_len(ctx, annots);
+        for (int k = 0; k < n; ++k) {
+            pdf_obj* value = pdf_dict_gets(ctx, pdf_array_get(ctx, annots, k), "MarkupData");
+            if (pdf_is_string(ctx, value)) {
+                bytes += strlen(pdf_to_text_string(ctx, value));
+                ++strings;
+            }
+        }
+    }
+    pdf_drop_document(ctx, doc);
+    benchmark::DoNotOptimize(bytes);
+    return strings;
+}
+
 void CollectionOpen(benchmark::State& state)
 {
     for (auto _ : state) {
-        const PdfDocument doc = PdfDocument::open(g_path);
-        MarkupCollection collection(doc);
-        state.PauseTiming();
-        if (collection.all().size() != kSheets * kMarkupsPerSheet)
+        if (!openCollection())
             state.SkipWithError("markups were lost");
-        state.ResumeTiming();
     }
 }
 
 void MupdfWalk(benchmark::State& state)
 {
     fz_context* ctx = fz_new_context(nullptr, nullptr, FZ_STORE_DEFAULT);
-    fz_register_document_handlers(ctx);
     const QByteArray path = QFile::encodeName(g_path);
     for (auto _ : state) {
-        size_t bytes = 0;
-        int strings = 0;
-        pdf_document* doc = pdf_open_document(ctx, path.constData());
-        const int pages = pdf_count_pages(ctx, doc);
-        for (int i = 0; i < pages; ++i) {
-            pdf_obj* annots = pdf_dict_get(ctx, pdf_lookup_page_obj(ctx, doc, i), PDF_NAME(Annots));
-            const int n = pdf_array_len(ctx, annots);
-            for (int k = 0; k < n; ++k) {
-                pdf_obj* value = pdf_dict_gets(ctx, pdf_array_get(ctx, annots, k), "MarkupData");
-                if (pdf_is_string(ctx, value)) {
-                    bytes += strlen(pdf_to_text_string(ctx, value));
-                    ++strings;
-                }
-            }
-        }
-        pdf_drop_document(ctx, doc);
-        benchmark::DoNotOptimize(bytes);
-        if (strings != kSheets * kMarkupsPerSheet)
+        if (walkWithMupdf(ctx, path) != kSheets * kMarkupsPerSheet)
             state.SkipWithError("strings were missed");
     }
     fz_drop_context(ctx);
+}
+
+// The two sides one after the other in every iteration, so that both see the same load
+// on a busy machine; the counter is the ratio of their summed times.
+void OpenToWalkInterleaved(benchmark::State& state)
+{
+    fz_context* ctx = fz_new_context(nullptr, nullptr, FZ_STORE_DEFAULT);
+    const QByteArray path = QFile::encodeName(g_path);
+    double open = 0, walk = 0;
+    for (auto _ : state) {
+        QElapsedTimer timer;
+        timer.start();
+        openCollection();
+        open += double(timer.nsecsElapsed());
+        timer.restart();
+        walkWithMupdf(ctx, path);
+        walk += double(timer.nsecsElapsed());
+    }
+    fz_drop_context(ctx);
+    state.counters["openToWalk"] = walk > 0 ? open / walk : 0;
 }
 
 } // namespace
 
 BENCHMARK(CollectionOpen)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 BENCHMARK(MupdfWalk)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+BENCHMARK(OpenToWalkInterleaved)->Unit(benchmark::kMillisecond)->MinTime(6.0);
 
 int main(int argc, char** argv)
 {

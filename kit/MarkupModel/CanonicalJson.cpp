@@ -294,12 +294,24 @@ QJsonArray CanonicalJson::readArray(const QJsonValue& value, const QString& path
     return value.toArray();
 }
 
+namespace {
+thread_local bool t_tracksPaths = true;
+}
+
+CanonicalJson::UntrackedPaths::UntrackedPaths() : m_previous(t_tracksPaths) { t_tracksPaths = false; }
+
+CanonicalJson::UntrackedPaths::~UntrackedPaths() { t_tracksPaths = m_previous; }
+
 QString CanonicalJson::keyPath(const QString& path, const QString& key)
 {
+    if (!t_tracksPaths)
+        return QString();
     return path.isEmpty() ? key : path + u'.' + key;
 }
 
 QString CanonicalJson::indexPath(const QString& path, qsizetype index)
 {
+    if (!t_tracksPaths)
+        return QString();
     return path + u'[' + QString::number(index) + u']';
 }

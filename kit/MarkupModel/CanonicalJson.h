@@ -65,4 +65,19 @@ public:
     // "points[3]".
     static QString keyPath(const QString& path, const QString& key);
     static QString indexPath(const QString& path, qsizetype index);
+
+    // While one of these lives on a thread, reads build no paths (every path is empty).
+    // Building them costs a good part of a decode, and they only serve error messages: a
+    // reader decodes without them first and again with them only when that fails.
+    class UntrackedPaths
+    {
+    public:
+        UntrackedPaths();
+        ~UntrackedPaths();
+        UntrackedPaths(const UntrackedPaths&) = delete;
+        UntrackedPaths& operator=(const UntrackedPaths&) = delete;
+
+    private:
+        bool m_previous;
+    };
 };

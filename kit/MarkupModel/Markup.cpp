@@ -52,7 +52,15 @@ QByteArray Markup::encodedJSON() const
 
 Markup Markup::decode(const QByteArray& json)
 {
-    return MarkupSchema::migrate(fromJson(CanonicalJson::parseObject(json)));
+    const QJsonObject object = CanonicalJson::parseObject(json);
+    Markup decoded;
+    try {
+        CanonicalJson::UntrackedPaths fast;
+        decoded = fromJson(object);
+    } catch (const JsonError&) {
+        decoded = fromJson(object); // again, for the error that names where it failed
+    }
+    return MarkupSchema::migrate(decoded);
 }
 
 QJsonObject Markup::toJson() const

@@ -4,6 +4,7 @@
 #include "Pdf/PdfDocument.h"
 #include "Pdf/PdfPage.h"
 #include "Pdf/PdfPageLabels.h"
+#include "Persistence/PageMetadataAnnotation.h"
 
 #include <QRegularExpression>
 
@@ -49,15 +50,11 @@ QList<SheetInfo> SheetIndexer::sheets(const PdfDocument& document)
 
 std::optional<QString> SheetIndexer::storedLabel(const PdfPage& page)
 {
+    // The storage's own reader, so that the record is read the same way everywhere.
     for (const PdfObject& annotation : page.annotations()) {
-        const auto json = annotation.textString("AmbrelithPageData");
-        if (!json)
-            continue;
-        try {
-            const PageMetadata metadata = PageMetadata::decode(json->toUtf8());
-            if (metadata.sheetLabel)
-                return metadata.sheetLabel;
-        } catch (...) {
+        if (const std::optional<PageMetadata> metadata = PageMetadataAnnotation::metadataFrom(annotation)) {
+            if (metadata->sheetLabel)
+                return metadata->sheetLabel;
         }
     }
     return std::nullopt;
@@ -81,7 +78,8 @@ std::optional<QString> SheetIndexer::titleBlockNumber(const PdfPage& page)
 {
     // The right quarter and the lowest 15 per cent of the sheet as shown, whatever its rotation.
     const QSizeF shown = page.displaySize();
-    const QRectF regionShown(QPointF(0.75 * shown.width(), 0.85 * shown.height()), QPointF(shown.width(), shown.height()));
+    const QRectF regionShown(QPointF(0.75 * shown.width(), 0.85 * shown.height()),
+                             QPointF(shown.width(), shown.height()));
     const QRectF region = page.userToDisplay().inverted().mapRect(regionShown);
 
     QString text;

@@ -262,3 +262,117 @@ void PdfDocument::setDivergedFromDisk(bool diverged) const
 }
 
 pdf_document* PdfDocument::raw() const { return m_impl ? m_impl->doc : nullptr; }
+
+// --- Page structure ---
+
+int PdfDocument::objectCount() const
+{
+    if (!m_impl)
+        return 0;
+    int n = 0;
+    pdf_document* doc = m_impl->doc;
+    pdfguard::attempt(ctx(), [&] { n = pdf_xref_len(ctx(), doc); });
+    return n;
+}
+
+void PdfDocument::flattenInheritedPageAttributes() const
+{
+    if (!m_impl)
+        return;
+    const int n = pageCount();
+    pdf_document* doc = m_impl->doc;
+    pdfguard::run(ctx(), PdfError::Kind::Other, QStringLiteral("Could not prepare the pages of %1.").arg(displayName()),
+                  [&] {
+                      for (int i = 0; i < n; ++i)
+                          pdf_flatten_inheritable_page_items(ctx(), pdf_lookup_page_obj(ctx(), doc, i));
+                  });
+}
+
+void PdfDocument::removePage(int index) const
+{
+    if (!m_impl || index < 0 || index >= pageCount())
+        throw PdfError(PdfError::Kind::Other, QStringLiteral("There is no page %1 in %2.").arg(index + 1).arg(displayName()));
+    pdf_document* doc = m_impl->doc;
+    pdfguard::run(ctx(), PdfError::Kind::Other, QStringLiteral("Could not remove a page of %1.").arg(displayName()),
+                  [&] { pdf_delete_page(ctx(), doc, index); });
+}
+
+void PdfDocument::insertPage(int index, const PdfPage& page) const
+{
+    if (!m_impl || page.m_doc != m_impl || index < 0 || index > pageCount())
+        throw PdfError(PdfError::Kind::Other, QStringLiteral("Could not insert a page into %1.").arg(displayName()));
+    pdf_document* doc = m_impl->doc;
+    pdf_obj* obj = page.object().raw();
+    pdfguard::run(ctx(), PdfError::Kind::Other, QStringLiteral("Could not insert a page into %1.").arg(displayName()),
+                  [&] { pdf_insert_page(ctx(), doc, index, obj); });
+}
+
+PdfPage PdfDocument::graftPage(const PdfPage& source) const
+{
+    if (!m_impl || source.isNull())
+        throw PdfError(PdfError::Kind::Other, QStringLiteral("Could not copy a page into %1.").arg(displayName()));
+    pdf_document* dst = m_impl->doc;
+    pdf_obj* srcPage = source.object().raw();
+    pdf_obj* result = nullptr;
+    pdf_graft_map* map = nullptr;
+    pdf_obj* page = nullptr;
+    pdf_obj* copy = nullptr;
+    fz_var(map);
+    fz_var(page);
+    fz_var(copy);
+    fz_var(result);
+    static pdf_obj* const pageKeys[] = {PDF_NAME(Contents), PDF_NAME(Resources), PDF_NAME(MediaBox),
+                                        PDF_NAME(CropBox),  PDF_NAME(BleedBox),  PDF_NAME(TrimBox),
+                                        PDF_NAME(ArtBox),   PDF_NAME(Rotate),    PDF_NAME(UserUnit),
+                                        PDF_NAME(Group)};
+    static pdf_obj* const droppedAnnotKeys[] = {PDF_NAME(P), PDF_NAME(Popup), PDF_NAME(Parent), PDF_NAME(IRT)};
+    pdfguard::run(ctx(), PdfError::Kind::Other, QStringLiteral("Could not copy a page into %1.").arg(displayName()), [&] {
+        fz_try(ctx())
+        {
+            map = pdf_new_graft_map(ctx(), dst);
+            page = pdf_new_dict(ctx(), dst, 8);
+            pdf_dict_put(ctx(), page, PDF_NAME(Type), PDF_NAME(Page));
+            for (pdf_obj* key : pageKeys) {
+                pdf_obj* value = pdf_dict_get_inheritable(ctx(), srcPage, key);
+                if (value)
+                    pdf_dict_put_drop(ctx(), page, key, pdf_graft_mapped_object(ctx(), map, value));
+            }
+            result = pdf_add_object(ctx(), dst, page);
+            pdf_obj* annots = pdf_dict_get(ctx(), srcPage, PDF_NAME(Annots));
+            const int n = pdf_array_len(ctx(), annots);
+            if (n > 0) {
+                pdf_obj* newAnnots = pdf_dict_put_array(ctx(), result, PDF_NAME(Annots), n);
+                for (int i = 0; i < n; ++i) {
+                    pdf_obj* annot = pdf_array_get(ctx(), annots, i);
+                    if (!pdf_is_dict(ctx(), annot))
+                        continue;
+                    // A shallow copy without the keys that point into the source's page
+                    // tree, grafted with the page's map so that shared resources stay shared.
+                    copy = pdf_copy_dict(ctx(), annot);
+                    for (pdf_obj* key : droppedAnnotKeys)
+                        pdf_dict_del(ctx(), copy, key);
+                    pdf_obj* grafted = pdf_graft_mapped_object(ctx(), map, copy);
+                    pdf_drop_obj(ctx(), copy);
+                    copy = nullptr;
+                    pdf_obj* indirect = pdf_add_object(ctx(), dst, grafted);
+                    pdf_drop_obj(ctx(), grafted);
+                    pdf_dict_put(ctx(), indirect, PDF_NAME(P), result);
+                    pdf_array_push_drop(ctx(), newAnnots, indirect);
+                }
+            }
+        }
+        fz_always(ctx())
+        {
+            pdf_drop_obj(ctx(), copy);
+            pdf_drop_obj(ctx(), page);
+            pdf_drop_graft_map(ctx(), map);
+        }
+        fz_catch(ctx())
+        {
+            pdf_drop_obj(ctx(), result);
+            result = nullptr;
+            fz_rethrow(ctx());
+        }
+    });
+    return PdfPage(m_impl, PdfObject::adopt(result));
+}

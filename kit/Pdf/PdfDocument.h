@@ -56,6 +56,25 @@ public:
     // Resolves a reference; a direct object comes back as it is.
     PdfObject resolve(const PdfObject& object) const;
 
+    // The number of entries in the cross-reference table (objects, used or not).
+    int objectCount() const;
+
+    // --- Page structure ---
+    // Copies every inheritable attribute (MediaBox, CropBox, Rotate, Resources) into each
+    // page itself, so that a page keeps its look when it is moved in the page tree.
+    void flattenInheritedPageAttributes() const;
+    // Takes the page at index out of the page tree. The page object and its annotations
+    // stay in the document and can be inserted again. Throws PdfError.
+    void removePage(int index) const;
+    // Puts a page of this document that is in no page tree (one removed earlier, or made by
+    // graftPage) before the page at index (0 to pageCount). Throws PdfError.
+    void insertPage(int index, const PdfPage& page) const;
+    // A copy of a page of another document in this one, not yet in the page tree: its
+    // content, resources, boxes and rotation (inherited ones included), and its annotations
+    // without /P, /Popup, /Parent and /IRT, so that nothing drags the source's page tree
+    // along; the copied annotations point at the copy. Throws PdfError.
+    PdfPage graftPage(const PdfPage& source) const;
+
     // Writes the whole document (never incrementally). Throws PdfError naming the file.
     void save(const QString& path, const WriteOptions& options) const;
     QByteArray toBytes(const WriteOptions& options) const;

@@ -33,11 +33,11 @@ fz_matrix toFz(const QTransform& t)
     return fz_make_matrix(float(t.m11()), float(t.m12()), float(t.m21()), float(t.m22()), float(t.dx()), float(t.dy()));
 }
 
-// Renders with run(device, matrix) into a white premultiplied ARGB image of the pixel
-// rectangle clip. MuPDF draws straight into the image's memory (BGRA on little-endian
-// matches QImage::Format_ARGB32_Premultiplied), so no copy is made.
+// Renders with run(device, matrix) into a premultiplied ARGB image of the pixel rectangle
+// clip, on white or on transparent. MuPDF draws straight into the image's memory (BGRA on
+// little-endian matches QImage::Format_ARGB32_Premultiplied), so no copy is made.
 template <typename Run>
-QImage renderInto(fz_context* c, const QRect& clip, double scale, Run&& run)
+QImage renderInto(fz_context* c, const QRect& clip, double scale, Run&& run, bool transparent = false)
 {
     if (clip.isEmpty() || clip.width() > 32768 || clip.height() > 32768)
         return {};
@@ -54,7 +54,10 @@ QImage renderInto(fz_context* c, const QRect& clip, double scale, Run&& run)
     fz_try(c)
     {
         pix = fz_new_pixmap_with_bbox_and_data(c, fz_device_bgr(c), box, nullptr, 1, samples);
-        fz_clear_pixmap_with_value(c, pix, 255);
+        if (transparent)
+            fz_clear_pixmap(c, pix);
+        else
+            fz_clear_pixmap_with_value(c, pix, 255);
         dev = fz_new_draw_device(c, fz_identity, pix);
         run(dev, fz_scale(float(scale), float(scale)));
         fz_close_device(c, dev);
@@ -87,6 +90,11 @@ int PdfPage::index() const
     if (!pdfguard::attempt(ctx(), [&] { n = pdf_lookup_page_number(ctx(), doc, obj); }))
         return -1;
     return n;
+}
+
+void PdfPage::setRotation(int degrees)
+{
+    m_object.putInt("Rotate", ((degrees % 360) + 360) % 360);
 }
 
 QRectF PdfPage::mediaBox() const
@@ -296,6 +304,23 @@ QImage PdfPage::renderAnnotations(const QList<PdfObject>& annotations, double sc
     return image;
 }
 
+QImage PdfPage::renderTransparent(const QTransform& userToPixel, const QRect& pixels) const
+{
+    if (!userToPixel.isInvertible())
+        return {};
+    pdf_page* page = loadPage(document().raw(), index());
+    if (!page)
+        return {};
+    // MuPDF runs the page through its own transform (user space to its display space);
+    // undo that first so that userToPixel is applied to user space.
+    const fz_matrix ctm = fz_concat(fz_invert_matrix(toFz(userToDisplay())), toFz(userToPixel));
+    QImage image = renderInto(
+        ctx(), pixels, 1, [&](fz_device* dev, fz_matrix) { pdf_run_page_contents(ctx(), page, dev, ctm, nullptr); },
+        true);
+    fz_drop_page(ctx(), &page->super);
+    return image;
+}
+
 PdfDisplayList PdfPage::displayList() const
 {
     pdf_page* page = loadPage(document().raw(), index());
@@ -360,5 +385,80 @@ QList<PdfTextChar> PdfPage::textChars() const
         }
     }
     fz_drop_stext_page(ctx(), text);
+    return result;
+}
+
+QByteArray PdfPage::annotationAsPdf(const PdfObject& annotation, const QRectF& area) const
+{
+    if (isNull() || !(area.width() > 0) || !(area.height() > 0))
+        return {};
+    pdf_page* page = loadPage(document().raw(), index());
+    if (!page)
+        return {};
+    // User space of this page to the new page's MuPDF space (y down from its top edge).
+    const QTransform toSnip(1, 0, 0, -1, -area.x(), area.y() + area.height());
+    const fz_matrix ctm = fz_concat(fz_invert_matrix(toFz(userToDisplay())), toFz(toSnip));
+    const fz_rect mediabox = fz_make_rect(0, 0, float(area.width()), float(area.height()));
+    fz_context* c = ctx();
+    pdf_obj* wanted = annotation.raw();
+    pdf_document* out = nullptr;
+    fz_device* dev = nullptr;
+    fz_buffer* contents = nullptr;
+    pdf_obj* resources = nullptr;
+    pdf_obj* newPage = nullptr;
+    fz_buffer* bytes = nullptr;
+    fz_output* output = nullptr;
+    fz_var(out);
+    fz_var(dev);
+    fz_var(contents);
+    fz_var(resources);
+    fz_var(newPage);
+    fz_var(bytes);
+    fz_var(output);
+    volatile bool found = false;
+    volatile bool failed = false;
+    unsigned char* data = nullptr;
+    size_t size = 0;
+    fz_try(c)
+    {
+        out = pdf_create_document(c);
+        dev = pdf_page_write(c, out, mediabox, &resources, &contents);
+        for (pdf_annot* annot = pdf_first_annot(c, page); annot; annot = pdf_next_annot(c, annot)) {
+            if (pdf_resolve_indirect(c, pdf_annot_obj(c, annot)) == pdf_resolve_indirect(c, wanted)) {
+                pdf_run_annot(c, annot, dev, ctm, nullptr);
+                found = true;
+                break;
+            }
+        }
+        fz_close_device(c, dev);
+        newPage = pdf_add_page(c, out, mediabox, 0, resources, contents);
+        pdf_insert_page(c, out, -1, newPage);
+        bytes = fz_new_buffer(c, 4096);
+        output = fz_new_output_with_buffer(c, bytes);
+        pdf_write_options options = pdf_default_write_options;
+        options.do_compress = 1;
+        options.do_garbage = 1;
+        pdf_write_document(c, out, output, &options);
+        fz_close_output(c, output);
+        size = fz_buffer_storage(c, bytes, &data);
+    }
+    fz_always(c)
+    {
+        fz_drop_output(c, output);
+        fz_drop_device(c, dev);
+        fz_drop_buffer(c, contents);
+        pdf_drop_obj(c, resources);
+        pdf_drop_obj(c, newPage);
+    }
+    fz_catch(c)
+    {
+        failed = true;
+    }
+    QByteArray result;
+    if (!failed && found)
+        result = QByteArray(reinterpret_cast<const char*>(data), qsizetype(size));
+    fz_drop_buffer(c, bytes);
+    pdf_drop_document(c, out);
+    fz_drop_page(c, &page->super);
     return result;
 }

@@ -42,6 +42,8 @@ public:
     QRectF cropBox() const;
     // 0, 90, 180 or 270: the /Rotate value normalised (360 reads as 0).
     int rotation() const;
+    // Sets /Rotate on the page itself (0, 90, 180 or 270).
+    void setRotation(int degrees);
 
     // Maps PDF user space to the rendered page space at scale 1: points, y down, origin
     // at the top-left corner of the rotated crop box. Images at scale s use this times s.
@@ -70,6 +72,17 @@ public:
     // shows them) into a transparent image of the pixel rectangle clip of the rendered page
     // at scale, like render(). Annotations not on this page are skipped; null on failure.
     QImage renderAnnotations(const QList<PdfObject>& annotations, double scale, const QRect& clip) const;
+
+    // Renders the page's content (no annotations, no paper) on transparent, in its own
+    // unrotated user space mapped to pixels by userToPixel, into an image of the pixel
+    // rectangle pixels (its top-left pixel is pixels.topLeft()). Null on failure.
+    QImage renderTransparent(const QTransform& userToPixel, const QRect& pixels) const;
+
+    // A one-page PDF exactly as large as area (user space), showing the annotation of this
+    // page as a reader draws it (its appearance stream), vector, with area's lower-left
+    // corner at the new page's origin. Empty when the annotation is not on this page or
+    // MuPDF fails.
+    QByteArray annotationAsPdf(const PdfObject& annotation, const QRectF& area) const;
 
     // A display list of the page's content, to render on worker threads.
     PdfDisplayList displayList() const;

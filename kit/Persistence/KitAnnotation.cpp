@@ -2,23 +2,41 @@
 
 namespace {
 
-PdfObject emptiedOrNew(const PdfDocument& document, const PdfObject& replacing)
+bool holdsOnly(const PdfObject& dictionary, const char* subtype, std::initializer_list<const char*> ownKeys)
+{
+    if (dictionary.name("Subtype") != QByteArray(subtype))
+        return false;
+    for (const QByteArray& key : dictionary.keys()) {
+        bool known = key == "Type" || key == "Subtype" || key == "Rect" || key == "P";
+        for (const char* own : ownKeys)
+            known = known || key == own;
+        if (!known)
+            return false;
+    }
+    return true;
+}
+
+PdfObject reusedOrNew(const PdfDocument& document, const char* subtype, const PdfObject& replacing,
+                      std::initializer_list<const char*> ownKeys)
 {
     if (!replacing.isIndirect() || !replacing.isDict())
         return document.addDictionary();
     PdfObject dictionary = replacing;
-    dictionary.removeAllKeys();
+    if (!holdsOnly(dictionary, subtype, ownKeys))
+        dictionary.removeAllKeys();
     return dictionary;
 }
 
 } // namespace
 
 KitAnnotation::KitAnnotation(const PdfDocument& document, const char* subtype, const QRectF& bounds,
-                             const PdfObject& replacing)
-    : m_document(document), m_dictionary(emptiedOrNew(document, replacing))
+                             const PdfObject& replacing, std::initializer_list<const char*> ownKeys)
+    : m_document(document), m_dictionary(reusedOrNew(document, subtype, replacing, ownKeys))
 {
-    m_dictionary.putName("Type", "Annot");
-    m_dictionary.putName("Subtype", subtype);
+    if (m_dictionary.name("Type") != QByteArray("Annot"))
+        m_dictionary.putName("Type", "Annot");
+    if (m_dictionary.name("Subtype") != QByteArray(subtype))
+        m_dictionary.putName("Subtype", subtype);
     m_dictionary.putRect("Rect", bounds);
 }
 
@@ -40,6 +58,12 @@ void KitAnnotation::addToPage(const PdfPage& page)
         removeFromPage();
     PdfPage target = page;
     target.appendAnnotation(m_dictionary);
+    m_page = page;
+}
+
+void KitAnnotation::settleOnPage(const PdfPage& page)
+{
+    m_dictionary.put("P", page.object());
     m_page = page;
 }
 

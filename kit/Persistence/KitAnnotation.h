@@ -6,6 +6,8 @@
 
 #include <QRectF>
 
+#include <initializer_list>
+
 // An annotation this program made: its dictionary, an indirect object of the document,
 // and the page it lies on. The live document model adds and removes it by editing the
 // page's /Annots array, which is the truth for order and membership. Geometry is PDF user
@@ -35,6 +37,10 @@ public:
     void addToPage(const PdfPage& page);
     // Takes the annotation off its page; nothing when it is on none.
     void removeFromPage();
+    // Records that the annotation lies on page where its dictionary already stands in the
+    // page's /Annots (it took over a replaced annotation's object there), and points its /P
+    // at the page. /Annots is not changed.
+    void settleOnPage(const PdfPage& page);
 
     // Drops the appearance stream written for the annotation, so that it is drawn afresh
     // the next time one is needed.
@@ -43,11 +49,13 @@ public:
 protected:
     // A new dictionary in document: /Type /Annot, the subtype and /Rect; nothing else.
     // Given an annotation read from the file (an indirect object) that this one replaces,
-    // its object is emptied and reused instead of adding a new one: nothing is left behind
-    // in the file, and opening a drawing of thousands of markups does not grow MuPDF's
-    // object table one entry at a time.
+    // its object is reused instead of adding a new one: nothing is left behind in the file,
+    // and opening a drawing of thousands of markups does not grow MuPDF's object table one
+    // entry at a time. The object is emptied first, unless it is already of the subtype and
+    // holds nothing but /Type, /Subtype, /Rect, /P and ownKeys (as in a drawing this program
+    // saved): the subclass then overwrites what it writes anyway.
     KitAnnotation(const PdfDocument& document, const char* subtype, const QRectF& bounds,
-                  const PdfObject& replacing = PdfObject());
+                  const PdfObject& replacing = PdfObject(), std::initializer_list<const char*> ownKeys = {});
 
     // A clear colour (an empty /C) and a border of width 0, for annotations that are not
     // meant to show as boxes.

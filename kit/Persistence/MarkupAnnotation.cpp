@@ -12,7 +12,11 @@ MarkupAnnotation::MarkupAnnotation(const PdfDocument& document, const Markup& ma
 
 MarkupAnnotation::MarkupAnnotation(const PdfDocument& document, Markup markup, const QByteArray& storedJson,
                                    const PdfObject& replacing)
-    : MarkupCarrier(document, "Square", markup.renderBounds().qRectF(), replacing), m_markup(std::move(markup))
+    // A drawing saved here also holds the appearance and the Print flag written for other
+    // readers: the dictionary is still reused as it is.
+    : MarkupCarrier(document, "Square", markup.renderBounds().qRectF(), replacing,
+                    {markupDataAnnotationKey, "AP", "F"}),
+      m_markup(std::move(markup))
 {
     writeMarkupData(m_markup, storedJson);
 }

@@ -54,7 +54,9 @@ std::optional<MarkupCarrier::StoredMarkup> MarkupCarrier::decodeStored(const QBy
 void MarkupCarrier::writeMarkupData(const Markup& markup, const QByteArray& storedJson)
 {
     if (!storedJson.isEmpty()) {
-        AnnotationJson::write(m_dictionary, markupDataAnnotationKey, storedJson);
+        // A dictionary taken over from the file may hold these very bytes already.
+        if (m_dictionary.get(markupDataAnnotationKey).toBytes() != storedJson)
+            AnnotationJson::write(m_dictionary, markupDataAnnotationKey, storedJson);
         return;
     }
     QByteArray json;

@@ -34,48 +34,73 @@ void MarkupCollection::rehydrate()
         if (!page)
             continue;
         const QList<PdfObject> annotations = page->annotations();
+        QList<PdfObject> foreign;
+        QList<std::pair<PdfObject, std::shared_ptr<KitAnnotation>>> ours; // replaced entry, replacement
         for (const PdfObject& annotation : annotations) {
+            std::shared_ptr<KitAnnotation> made;
             try {
-                rehydrate(i, *page, annotation);
+                made = rehydrate(i, *page, annotation);
             } catch (const std::exception&) {
                 // One annotation that cannot be read or replaced stays as it is; the rest
                 // of the drawing opens.
+            }
+            if (made)
+                ours.append({annotation, made});
+            else
+                foreign.append(annotation);
+        }
+
+        // Ours go after the others, in the order found. A drawing this program saved
+        // already lists them so, with the same objects: its /Annots stays as it is.
+        bool placed = true;
+        for (qsizetype k = 0; k < annotations.size() && placed; ++k) {
+            const PdfObject expected = k < foreign.size() ? foreign[k] : ours[k - foreign.size()].second->dictionary();
+            placed = annotations[k].sameAs(expected);
+        }
+        for (const auto& [replaced, replacement] : std::as_const(ours)) {
+            try {
+                if (placed) {
+                    replacement->settleOnPage(*page);
+                } else {
+                    page->removeAnnotation(replaced);
+                    replacement->addToPage(*page);
+                }
+            } catch (const std::exception&) {
+                // Only a failing MuPDF (out of memory) ends here; the annotation keeps the
+                // place it has.
             }
         }
     }
 }
 
-void MarkupCollection::rehydrate(int pageIndex, PdfPage& page, const PdfObject& annotation)
+std::shared_ptr<KitAnnotation> MarkupCollection::rehydrate(int pageIndex, const PdfPage& page,
+                                                           const PdfObject& annotation)
 {
+    // Each takes over the annotation's object, unless an earlier entry already did (an
+    // annotation listed twice).
+    const PdfObject replacing = isKitAnnotation(annotation) ? PdfObject() : annotation;
     if (std::optional<MarkupCarrier::StoredMarkup> stored = MarkupCarrier::markupAndStoredJsonFrom(annotation)) {
-        // The stored pageIndex is kept as read, even when it names another page. The carrier
-        // takes over the annotation's object, unless an earlier entry already did (an
-        // annotation listed twice).
-        const PdfObject replacing = isKitAnnotation(annotation) ? PdfObject() : annotation;
+        // The stored pageIndex is kept as read, even when it names another page.
         const QUuid id = stored->markup.id;
         std::shared_ptr<MarkupCarrier> carrier =
             MarkupCarrier::makeAnnotation(std::move(stored->markup), m_document, stored->storedJson, replacing);
-        page.removeAnnotation(annotation);
-        carrier->addToPage(page);
         file(carrier);
         m_annotationsByID.insert(id, carrier);
-        return;
+        return carrier;
     }
     if (const std::optional<PageMetadata> metadata = PageMetadataAnnotation::metadataFrom(annotation)) {
         auto replacement = std::make_shared<PageMetadataAnnotation>(m_document, *metadata);
-        page.removeAnnotation(annotation);
-        replacement->addToPage(page);
         file(replacement);
         m_metadataAnnotationsByPage.insert(pageIndex, replacement);
-        return;
+        return replacement;
     }
     if (const std::optional<WatermarkSpec> spec = WatermarkAnnotation::specFrom(annotation)) {
         auto replacement = std::make_shared<WatermarkAnnotation>(m_document, *spec, page.mediaBox());
-        page.removeAnnotation(annotation);
-        replacement->addToPage(page);
         file(replacement);
         m_watermarkAnnotationsByPage.insert(pageIndex, replacement);
+        return replacement;
     }
+    return nullptr;
 }
 
 void MarkupCollection::file(const std::shared_ptr<KitAnnotation>& annotation)
@@ -99,12 +124,6 @@ std::optional<PdfPage> MarkupCollection::pageAt(int pageIndex) const
     } catch (const PdfError&) {
         return std::nullopt;
     }
-}
-
-QRectF MarkupCollection::mediaBox(int pageIndex) const
-{
-    const std::optional<PdfPage> page = pageAt(pageIndex);
-    return page ? page->mediaBox() : QRectF();
 }
 
 bool MarkupCollection::isKitAnnotation(const PdfObject& annotation) const

@@ -16,6 +16,7 @@
 #include <QMap>
 #include <QPointer>
 #include <QSet>
+#include <QSizeF>
 #include <QString>
 #include <QUuid>
 
@@ -161,7 +162,62 @@ public:
     // The draw order after moving the ids of moving; ids not in order play no part.
     static QList<QUuid> restacking(const QList<QUuid>& order, const QSet<QUuid>& moving, StackingChange change);
 
+    // --- Page operations ---
+    // Each is one undo step that markups follow: their pageIndex and snipSourcePageIndex are
+    // renumbered with their pages. Arguments that do not apply do nothing at all. Every
+    // operation but renaming marks the document as diverged from its file and all of them
+    // run onPagesChange. Indices are taken as a set; those outside the document are ignored.
+
+    // Moves the pages before the page now at position (0 to the page count; the count puts
+    // them at the end), keeping their order.
+    void movePages(const QList<int>& indices, int position, const QString& actionName);
+    // Refused as a whole when it would leave no page.
+    void removePages(const QList<int>& indices, const QString& actionName);
+    // Moves the given pages of source (in the given order) to position: source loses them.
+    // Their markups get new ids (one new group id per old one), lose instance links and snip
+    // sources; a page without a stored sheet label keeps its label as one. Returns the
+    // number of pages inserted; 0 when refused, also when source is this drawing's own
+    // document (that would strip the live drawing's pages without undo).
+    int insertPages(const PdfDocument& source, const QList<int>& sourceIndices, int position,
+                    const QString& actionName);
+    void insertBlankPage(const QSizeF& sizePoints, int position, const QString& actionName);
+    // quarterTurnsClockwise may be negative; multiples of 4 do nothing.
+    void rotatePages(const QList<int>& indices, int quarterTurnsClockwise, const QString& actionName);
+    // Stores the trimmed name as the sheet label; none or blank removes it.
+    void renamePage(int index, const std::optional<QString>& name, const QString& actionName);
+
+    // --- Other programs' annotations ---
+    // Replaces a foreign annotation of the page by the markup that stands for it (on top of
+    // the page), with its popup, as one undo step; undo brings both back. Returns the markup,
+    // or none when nothing was converted.
+    std::optional<Markup> convertForeignAnnotation(const PdfObject& annotation, int pageIndex,
+                                                   const QString& actionName);
+
 private:
+    struct PageEntry
+    {
+        int index = 0;
+        PdfPage page;
+    };
+    using RestoringMap = QHash<QUuid, Markup>;
+
+    // Before the first change of the page structure: inherited page attributes flattened,
+    // and each page's PDF label stored as its sheet label where none is stored, since PDF
+    // page labels belong to positions, not pages.
+    void prepareStructuralEdit();
+    bool m_structurePrepared = false;
+    void performPermutePages(const QList<int>& newIndices);
+    void performRemovePages(const QList<int>& indices);
+    void performReinsertPages(QList<PageEntry> entries, const RestoringMap& restoring);
+    void performRotatePages(const QList<int>& indices, int quarterTurns);
+    RestoringMap modelsShifted(int insertingCount, int position) const;
+    void rebuildMetadataMap();
+    void pagesChanged();
+    void performConvertForeign(const PdfObject& annotation, const PdfObject& popup, const Markup& markup,
+                               int pageIndex);
+    void performRestoreForeign(const PdfObject& annotation, const PdfObject& popup, const Markup& markup,
+                               int pageIndex);
+
     struct StackingPlan
     {
         int pageIndex = 0;
@@ -182,7 +238,6 @@ private:
     };
 
     std::optional<PdfPage> pageAt(int pageIndex) const;
-    QRectF mediaBox(int pageIndex) const;
     bool isKitAnnotation(const PdfObject& annotation) const;
     static bool displayedInFile(const PdfObject& annotation);
     // Whether annotation counts as displayed for the lists: its first remembered flag.
@@ -190,7 +245,9 @@ private:
     QList<PdfObject> foreignOnPage(const PdfPage& page) const;
 
     void rehydrate();
-    void rehydrate(int pageIndex, PdfPage& page, const PdfObject& annotation);
+    // The program's own annotation for one annotation of the page, made and filed but not
+    // yet placed; null for a foreign annotation.
+    std::shared_ptr<KitAnnotation> rehydrate(int pageIndex, const PdfPage& page, const PdfObject& annotation);
     void file(const std::shared_ptr<KitAnnotation>& annotation);
     void unfile(const KitAnnotation& annotation);
 

@@ -2,7 +2,9 @@
 
 TextHighlightAnnotation::TextHighlightAnnotation(const PdfDocument& document, Markup markup,
                                                  const QByteArray& storedJson, const PdfObject& replacing)
-    : MarkupCarrier(document, "Highlight", markup.renderBounds().qRectF(), replacing), m_markup(std::move(markup))
+    : MarkupCarrier(document, "Highlight", markup.renderBounds().qRectF(), replacing,
+                    {markupDataAnnotationKey, "C", "CA", "QuadPoints", "AP", "F"}),
+      m_markup(std::move(markup))
 {
     sync(storedJson);
 }

@@ -6,8 +6,7 @@
 // matching drawing tool.
 enum class ToolPlacementMode { stamp, style };
 
-template <>
-struct StoredEnumNames<ToolPlacementMode>
+template <> struct StoredEnumNames<ToolPlacementMode>
 {
     static constexpr std::array<const char*, 2> names{"stamp", "style"};
 };

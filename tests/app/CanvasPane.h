@@ -24,8 +24,7 @@ struct CanvasPane
     std::unique_ptr<CanvasController> canvas;
 
     // A pane over collection; with show, the view is shown and laid out.
-    explicit CanvasPane(std::shared_ptr<MarkupCollection> over, bool attach = true)
-        : collection(std::move(over))
+    explicit CanvasPane(std::shared_ptr<MarkupCollection> over, bool attach = true) : collection(std::move(over))
     {
         view = std::make_unique<DrawingView>();
         view->resize(800, 600);
@@ -65,8 +64,5 @@ struct CanvasPane
         return markup;
     }
 
-    QPointF overlayPointOf(const PagePoint& point, int page) const
-    {
-        return *canvas->overlayPoint(point, page);
-    }
+    QPointF overlayPointOf(const PagePoint& point, int page) const { return *canvas->overlayPoint(point, page); }
 };

@@ -6,6 +6,7 @@
 
 #include <QSignalSpy>
 #include <QTest>
+#include <QUndoStack>
 
 #include <memory>
 
@@ -174,6 +175,29 @@ private slots:
         // Removing the content removes the frame.
         pane.collection->remove(a.id, QStringLiteral("Delete markup"));
         QVERIFY(frames().isEmpty());
+    }
+
+    void legendsFollowTheirSheetsMeasurementsWithoutUndoSteps()
+    {
+        UndoManager undo;
+        CanvasPane pane(CanvasPane::drawing(3, &undo));
+        Markup legend = CanvasPane::rectangle(0, 400, 300, 150, 40);
+        legend.kind = MarkupKind::measurement;
+        legend.measurement = MeasurementInfo::make(MeasurementType::legend, 1, MeasurementUnit::millimetres);
+        pane.collection->add(legend, QStringLiteral("Place legend"));
+        QCOMPARE(pane.collection->markup(legend.id)->text, QStringLiteral("No measurements on this sheet"));
+        undo.closeGroup();
+        QCOMPARE(undo.stack()->count(), 1);
+
+        Markup length = CanvasPane::rectangle(0, 10, 10, 100, 0);
+        length.kind = MarkupKind::measurement;
+        length.measurement = MeasurementInfo::make(MeasurementType::length, 1, MeasurementUnit::millimetres);
+        pane.collection->add(length, QStringLiteral("Add measurement"));
+        const QString text = *pane.collection->markup(legend.id)->text;
+        QVERIFY(text.startsWith(QStringLiteral("Measurements\n")));
+        undo.closeGroup();
+        QCOMPARE(undo.stack()->count(), 2);
+        QCOMPARE(undo.undoActionName(), QStringLiteral("Add measurement"));
     }
 
     void editingOneInstanceCopyEditsItsSiblings()

@@ -2,6 +2,7 @@
 #include "TestSettingsStore.h"
 
 #include "CalibrationSession.h"
+#include "ChromePanel.h"
 #include "LibraryController.h"
 #include "MeasureTools.h"
 #include "MoveCopyTool.h"
@@ -17,6 +18,7 @@
 #include "Persistence/UndoManager.h"
 
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -506,8 +508,11 @@ private slots:
         QVERIFY(press(canvas, Qt::Key_4, QStringLiteral("4")));
         QVERIFY(press(canvas, Qt::Key_5, QStringLiteral("5")));
         QCOMPARE(canvas.moveCopySession()->distanceDraft, QStringLiteral("-45"));
-        QVERIFY(canvas.moveCopyFieldNeedsFocus());
-        QVERIFY(!canvas.moveCopyFieldSelectsAll());
+        // An angle needs no calibration: the bar shows the typed angle and took the focus.
+        const ChromePanel* bar = canvas.overlay()->panel(MarkupOverlayView::Bar::moveCopy);
+        QVERIFY(bar->isVisible());
+        QCOMPARE(bar->field()->text(), QStringLiteral("-45"));
+        QVERIFY(!canvas.moveCopyFieldNeedsFocus());
         QVERIFY(!canvas.armedStamp());
         canvas.endMoveCopy();
 

@@ -272,8 +272,8 @@ private slots:
 
     void linksAreFollowed()
     {
-        const PdfDocument document = PdfDocument::openBytes(
-            makeTestPdf(QList<TestPage>(3, TestPage{QSizeF(600, 400)})), QStringLiteral("links.pdf"));
+        const PdfDocument document = PdfDocument::openBytes(makeTestPdf(QList<TestPage>(3, TestPage{QSizeF(600, 400)})),
+                                                            QStringLiteral("links.pdf"));
         PdfPage first = document.page(0);
         auto link = [&](const QRectF& rect) { return first.createAnnotation("Link", rect); };
         auto destination = [&](const PdfObject& page, bool withPoint) {
@@ -339,7 +339,8 @@ private slots:
 
     void otherProgramsAnnotationsAreDrawnByTheCanvas()
     {
-        const QString path = QStringLiteral(AMBRELITH_TESTDATA "/annotations/openoffice_highlight-stamp-strikeout-text.pdf");
+        const QString path =
+            QStringLiteral(AMBRELITH_TESTDATA "/annotations/openoffice_highlight-stamp-strikeout-text.pdf");
         auto collection = std::make_shared<MarkupCollection>(PdfDocument::open(path));
         CanvasPane pane(collection);
         QVERIFY(collection->hidesAnnotations());

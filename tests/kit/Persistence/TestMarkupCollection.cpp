@@ -115,7 +115,9 @@ private slots:
         page.createAnnotation("Square", QRectF(0, 0, 9, 9)).putNumber(MarkupCarrier::markupDataAnnotationKey, 4);
         page.createAnnotation("Square", QRectF(0, 0, 9, 9)).putName(MarkupCarrier::markupDataAnnotationKey, "Data");
         storeMarkup(page, newer);
-        storeMarkup(page, misplaced);
+        PdfObject withExtras = storeMarkup(page, misplaced);
+        withExtras.putTextString("NM", QStringLiteral("from another program"));
+        withExtras.put("AP", source.newDictionary());
         PdfObject meta = page.createAnnotation("Square", QRectF(0, 0, 1, 1));
         AnnotationJson::write(meta, PageMetadataAnnotation::pageMetadataAnnotationKey, metadata.encodedJSON());
         PdfObject mark = page.createAnnotation("Square", QRectF(0, 0, 1, 1));
@@ -143,6 +145,8 @@ private slots:
         QCOMPARE(MarkupCarrier::markupFrom(after[5]), a);
         QCOMPARE(after[6].name("Subtype"), QByteArray("Highlight"));
         QCOMPARE(MarkupCarrier::markupFrom(after[7]), misplaced);
+        QVERIFY(after[7].get("NM").isNull());
+        QVERIFY(after[7].get("AP").isNull());
         QVERIFY(PageMetadataAnnotation::metadataFrom(after[8]));
         QVERIFY(WatermarkAnnotation::specFrom(after[9]));
         QCOMPARE(PageRect::fromQRectF(*after[5].rect("Rect")), a.renderBounds());
@@ -271,7 +275,10 @@ private slots:
         const Markup m = rectangle(0, 200, 300);
         c.add(m, "Add markup");
         const PdfDocument again = reopened(doc);
+        const QList<int> saved = annotNumbers(again, 0);
         MarkupCollection d(again);
+        QCOMPARE(annotNumbers(again, 0), saved); // already in order: /Annots is left as it is
+        QVERIFY(d.annotation(m.id)->dictionary().get("P").sameAs(again.page(0).object()));
         QCOMPARE(d.all(), QList<Markup>{m});
         QCOMPARE(d.foreignAnnotations(0).size(), before.size());
         QCOMPARE(again.page(0).annotations().size(), before.size() + 1);

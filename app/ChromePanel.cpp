@@ -1,0 +1,34 @@
+#include "ChromePanel.h"
+
+#include <QGraphicsDropShadowEffect>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+
+ChromePanel::ChromePanel(const QString& title, bool withField, QWidget* parent)
+    : QFrame(parent), m_title(new QLabel(title, this))
+{
+    setObjectName(QStringLiteral("ChromePanel"));
+    setFrameShape(QFrame::NoFrame);
+    setAutoFillBackground(true);
+    setStyleSheet(QStringLiteral("#ChromePanel { background: rgba(40, 40, 40, 235); border-radius: 6px; }"
+                                 "QLabel { color: white; }"));
+    auto* shadow = new QGraphicsDropShadowEffect(this);
+    shadow->setBlurRadius(12);
+    shadow->setOffset(0, 2);
+    setGraphicsEffect(shadow);
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(10, 6, 10, 6);
+    layout->addWidget(m_title);
+    if (withField) {
+        m_field = new QLineEdit(this);
+        m_field->setMinimumWidth(90);
+        layout->addWidget(m_field);
+    }
+    hide();
+}
+
+QString ChromePanel::title() const
+{
+    return m_title->text();
+}

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QFrame>
+
+class QLabel;
+class QLineEdit;
+
+// One floating bar of a canvas pane: a small frameless panel raised over the panes inside
+// the document window (a child widget, not a window of its own, so it stays in the
+// window's client area on every desktop). It can take typing in its field although it has
+// no title bar. The bar's own controls belong to the subsystem whose session it shows; the
+// panel holds a title and, for bars that take typed values, a text field.
+class ChromePanel : public QFrame
+{
+    Q_OBJECT
+
+public:
+    explicit ChromePanel(const QString& title, bool withField = false, QWidget* parent = nullptr);
+
+    QString title() const;
+    // The bar's text field, or null for a bar without one.
+    QLineEdit* field() const { return m_field; }
+
+private:
+    QLabel* m_title;
+    QLineEdit* m_field = nullptr;
+};

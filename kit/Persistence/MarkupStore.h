@@ -1,0 +1,85 @@
+#pragma once
+
+#include "MarkupModel/Markup.h"
+#include "Pdf/PdfDocument.h"
+#include "Pdf/PdfObject.h"
+#include "Pdf/PdfPage.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QUuid>
+
+#include <optional>
+#include <stdexcept>
+
+// Gets a drawing onto disk and makes self-contained copies of it. No state.
+//
+// Writing (save, saveSmallest) first gives every markup and watermark annotation an
+// appearance stream drawn by the kit's renderer, so that other readers show and print
+// them, and the page metadata annotation an empty one. The whole document is then written
+// (never incrementally) to a scratch file ".ambrelith-save-<UUID>.pdf" beside the
+// destination, which then takes the destination's place with rename(2), so that a failed
+// save leaves the destination as it was. The live document is written with garbage
+// collection level 1 at most: higher levels renumber objects in memory and would break
+// every reference the live model holds.
+class MarkupStore
+{
+public:
+    MarkupStore() = delete;
+
+    class SaveError : public std::runtime_error
+    {
+    public:
+        enum class Kind {
+            writeFailed,   // the PDF could not be written next to the destination
+            replaceFailed, // the written file could not take the destination's place
+        };
+        SaveError(Kind kind, const QString& destination, const QString& description);
+        Kind kind() const { return m_kind; }
+        QString destination() const { return m_destination; }
+        // "Could not write the PDF to Plan.pdf." for a failed write.
+        QString description() const { return m_description; }
+
+    private:
+        Kind m_kind;
+        QString m_destination;
+        QString m_description;
+    };
+
+    // Writes document to destination through a scratch file. Throws SaveError.
+    static void save(const PdfDocument& document, const QString& destination);
+    // The document save: writes like save, then, unless the document holds other programs'
+    // annotations, a compacted copy of what was written (unused objects dropped, duplicates
+    // merged, streams compressed; catalog, outline, page labels and layers kept). The
+    // strictly smaller file takes the destination's place; equal sizes keep the direct
+    // write. Throws SaveError.
+    static void saveSmallest(const PdfDocument& document, const QString& destination);
+
+    // A new document holding the kept pages of the PDF data (all when none are given;
+    // indices outside the document are ignored, order and repeats do not matter), with
+    // their markups renumbered to the new page indices, snip sources on dropped pages
+    // cleared, coordinates re-based to the media box origin, and PDF page labels kept as
+    // sheet labels. None when the data is not a PDF or no page is kept.
+    static std::optional<PdfDocument> editableCopy(const QByteArray& data,
+                                                   const std::optional<QList<int>>& keepingPages = std::nullopt);
+
+    // Markups read straight from the annotations, pageIndex as stored; undecodable ones
+    // are skipped.
+    static QList<Markup> markups(const PdfDocument& document);
+    static QList<Markup> markups(const PdfPage& page);
+    // The annotation carrying the markup with that id; null when none does.
+    static PdfObject annotation(const QUuid& id, const PdfDocument& document);
+
+    // Draws the appearance stream of every markup and watermark annotation of the document
+    // and sets their Print flag; the page metadata annotations get an empty appearance and
+    // no border. Done by save and saveSmallest; callers that write a document by other
+    // means (its bytes for the clipboard) call it first.
+    static void writeAppearances(const PdfDocument& document);
+
+    // The scratch file name for a save into folder: ".ambrelith-save-<UUID>.pdf".
+    static QString scratchPath(const QString& folder);
+
+private:
+    static bool containsForeignAnnotations(const PdfDocument& document);
+};

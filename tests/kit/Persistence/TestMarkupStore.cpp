@@ -1,0 +1,302 @@
+#include "BlankPdf.h"
+#include "MarkupModel/Markup.h"
+#include "MarkupModel/StoredEnum.h"
+#include "Pdf/PdfDocument.h"
+#include "Pdf/PdfPage.h"
+#include "Persistence/MarkupCollection.h"
+#include "Persistence/MarkupStore.h"
+#include "Persistence/UndoManager.h"
+
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QImage>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+class TestMarkupStore : public QObject
+{
+    Q_OBJECT
+
+private:
+    static Markup markupOf(MarkupKind kind, int page, double x, double y)
+    {
+        Markup m;
+        m.pageIndex = page;
+        m.kind = kind;
+        m.style.color = MarkupColor{0, 0, 1, 1};
+        m.style.lineWidth = 4;
+        switch (kind) {
+        case MarkupKind::line:
+        case MarkupKind::arrow:
+            m.points = {{x, y}, {x + 80, y + 60}};
+            break;
+        case MarkupKind::polygon:
+        case MarkupKind::polyline:
+        case MarkupKind::pen:
+            m.points = {{x, y}, {x + 80, y}, {x + 40, y + 60}};
+            break;
+        case MarkupKind::text:
+            m.points = {{x, y}, {x + 80, y + 60}};
+            m.text = QStringLiteral("Note");
+            m.style.fill = MarkupColor{1, 1, 0, 1};
+            break;
+        default:
+            m.points = {{x, y}, {x + 80, y + 60}};
+            m.style.fill = MarkupColor{0, 0, 1, 1};
+        }
+        return m;
+    }
+
+    static QStringList scratchFiles(const QString& folder)
+    {
+        return QDir(folder).entryList({QStringLiteral(".ambrelith-save-*")}, QDir::Files | QDir::Hidden);
+    }
+
+private slots:
+    // Saving writes every markup; reopened, each is equal to what was saved; the live model
+    // keeps working on the same objects (a later edit and save still holds).
+    void saveAndReopen()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("Plan.pdf"));
+        PdfDocument doc = PdfDocument::openBytes(blankPdf(3), "Plan.pdf");
+        MarkupCollection c(doc);
+        UndoManager undo;
+        c.setUndoManager(&undo);
+        QList<Markup> saved;
+        const QList<MarkupKind> kinds = {MarkupKind::rectangle, MarkupKind::ellipse, MarkupKind::line,
+                                         MarkupKind::arrow,     MarkupKind::polygon, MarkupKind::polyline,
+                                         MarkupKind::pen,       MarkupKind::text,    MarkupKind::cloud};
+        for (qsizetype i = 0; i < kinds.size(); ++i) {
+            saved.append(markupOf(kinds[i], int(i % 3), 50 + 60 * double(i), 100 + 40 * double(i)));
+            c.add(saved.last(), "Add");
+        }
+        WatermarkSpec mark;
+        mark.text = QStringLiteral("DRAFT");
+        c.setWatermark(mark, {1}, "Watermark");
+        c.setHidesAnnotations(true);
+        undo.closeGroup();
+        c.removePages({2}, "Remove");
+        undo.closeGroup();
+        undo.undo();
+
+        c.withAnnotationsDisplayed([&] { MarkupStore::saveSmallest(doc, path); });
+        c.noteSavedToDisk();
+        QVERIFY(c.hidesAnnotations());
+        QVERIFY(scratchFiles(dir.path()).isEmpty());
+
+        PdfDocument reopened = PdfDocument::open(path);
+        QCOMPARE(reopened.pageCount(), 3);
+        // Written with appearances and the Print flag, for other readers.
+        for (const Markup& m : saved) {
+            const PdfObject annotation = MarkupStore::annotation(m.id, reopened);
+            QVERIFY2(!annotation.get("AP").get("N").isNull(), qPrintable(storedName(m.kind)));
+            QVERIFY(int(annotation.number("F").value_or(0)) & 4);
+        }
+        MarkupCollection back(reopened);
+        QCOMPARE(c.all().size(), saved.size());
+        QCOMPARE(back.all(), c.all());
+        QVERIFY(c.watermark(1));
+        QVERIFY(back.watermark(1));
+        QCOMPARE(back.watermark(1)->encodedJSON(), c.watermark(1)->encodedJSON());
+
+        // The live document still holds: edit and save again.
+        c.remove(saved[0].id, "Remove");
+        MarkupStore::save(doc, path);
+        QCOMPARE(MarkupStore::markups(PdfDocument::open(path)).size(), saved.size() - 1);
+        QVERIFY(scratchFiles(dir.path()).isEmpty());
+
+        // A page removed, saved without it, then brought back by undo: garbage collection of
+        // the live document must not have dropped what the undo step holds.
+        undo.closeGroup();
+        c.removePages({0}, "Remove");
+        undo.closeGroup();
+        c.withAnnotationsDisplayed([&] { MarkupStore::saveSmallest(doc, path); });
+        QCOMPARE(PdfDocument::open(path).pageCount(), 2);
+        undo.undo();
+        c.withAnnotationsDisplayed([&] { MarkupStore::saveSmallest(doc, path); });
+        PdfDocument restored = PdfDocument::open(path);
+        QCOMPARE(restored.pageCount(), 3);
+        QCOMPARE(MarkupStore::markups(restored).size(), saved.size() - 1);
+        MarkupCollection again(restored);
+        QCOMPARE(again.all(), c.all());
+    }
+
+    // An independent reader shows the markups where they are drawn.
+    void otherReadersShowTheMarkups()
+    {
+        const QString pdftoppm = QStandardPaths::findExecutable(QStringLiteral("pdftoppm"));
+        if (pdftoppm.isEmpty())
+            QSKIP("pdftoppm is not installed");
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("Plan.pdf"));
+        PdfDocument doc = PdfDocument::openBytes(blankPdf(1, QRectF(0, 0, 400, 400)), "Plan.pdf");
+        MarkupCollection c(doc);
+        c.setHidesAnnotations(true);
+        Markup box = markupOf(MarkupKind::rectangle, 0, 100, 100); // blue fill, 100..180 × 100..160
+        c.add(box, "Add");
+        c.withAnnotationsDisplayed([&] { MarkupStore::saveSmallest(doc, path); });
+
+        QProcess process;
+        process.start(pdftoppm, {QStringLiteral("-r"), QStringLiteral("72"), QStringLiteral("-png"),
+                                 QStringLiteral("-singlefile"), path, dir.filePath(QStringLiteral("out"))});
+        QVERIFY(process.waitForFinished(30000));
+        const QImage image(dir.filePath(QStringLiteral("out.png")));
+        QCOMPARE(image.size(), QSize(400, 400));
+        // Page space is y up: the box's centre (140, 130) is pixel (140, 270).
+        const QColor inside = image.pixelColor(140, 270);
+        QVERIFY2(inside.blue() > 200 && inside.red() < 60, qPrintable(inside.name()));
+        const QColor outside = image.pixelColor(300, 100);
+        QCOMPARE(outside, QColor(Qt::white));
+        // The page metadata annotation draws nothing (no border box at the corner).
+        QCOMPARE(image.pixelColor(0, 399), QColor(Qt::white));
+    }
+
+    void destinations()
+    {
+        QTemporaryDir dir;
+        PdfDocument doc = PdfDocument::openBytes(blankPdf(1), "Plan.pdf");
+        MarkupCollection c(doc);
+        c.add(markupOf(MarkupKind::rectangle, 0, 10, 10), "Add");
+
+        // Over an existing file: its permission bits stay.
+        const QString existing = dir.filePath(QStringLiteral("Plan.pdf"));
+        QFile::copy(QStringLiteral(AMBRELITH_TESTDATA "/annotations/openoffice_highlight-stamp-strikeout-text.pdf"),
+                    existing);
+        QVERIFY(::chmod(QFile::encodeName(existing).constData(), 0640) == 0);
+        MarkupStore::saveSmallest(doc, existing);
+        struct stat info;
+        QVERIFY(::stat(QFile::encodeName(existing).constData(), &info) == 0);
+        QCOMPARE(int(info.st_mode & 0777), 0640);
+        QCOMPARE(MarkupStore::markups(PdfDocument::open(existing)).size(), 1);
+
+        // A symbolic link stays a link; the file it points to is replaced.
+        const QString link = dir.filePath(QStringLiteral("Link.pdf"));
+        QVERIFY(QFile::link(existing, link));
+        c.add(markupOf(MarkupKind::ellipse, 0, 100, 10), "Add");
+        MarkupStore::save(doc, link);
+        QVERIFY(QFileInfo(link).isSymLink());
+        QCOMPARE(MarkupStore::markups(PdfDocument::open(existing)).size(), 2);
+        QVERIFY(scratchFiles(dir.path()).isEmpty());
+    }
+
+    // A folder that cannot be written: the error names the file, nothing is left behind and
+    // the destination keeps its bytes.
+    void unwritableFolder()
+    {
+        PdfDocument doc = PdfDocument::openBytes(blankPdf(1), "Plan.pdf");
+        QString missing;
+        try {
+            MarkupStore::save(doc, QStringLiteral("/nonexistent-folder-of-a-test/Plan.pdf"));
+        } catch (const MarkupStore::SaveError& error) {
+            missing = error.description();
+        }
+        QCOMPARE(missing, QStringLiteral("Could not write the PDF to Plan.pdf."));
+        if (::geteuid() == 0)
+            QSKIP("root writes into any folder");
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("Plan.pdf"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("old bytes");
+        file.close();
+        QVERIFY(::chmod(QFile::encodeName(dir.path()).constData(), 0500) == 0);
+        QString message;
+        try {
+            MarkupStore::saveSmallest(doc, path);
+        } catch (const MarkupStore::SaveError& error) {
+            message = error.description();
+            QCOMPARE(error.kind(), MarkupStore::SaveError::Kind::writeFailed);
+        }
+        ::chmod(QFile::encodeName(dir.path()).constData(), 0700);
+        QCOMPARE(message, QStringLiteral("Could not write the PDF to Plan.pdf."));
+        QVERIFY(scratchFiles(dir.path()).isEmpty());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), QByteArray("old bytes"));
+    }
+
+    // The smaller copy is the same document compacted: document-level entries (outline,
+    // page labels) survive, and markups on a page whose media box does not start at the
+    // origin do not move, however often the drawing is saved.
+    void compactingKeepsTheCatalogAndMovesNothing()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("Plan.pdf"));
+        PdfDocument doc = PdfDocument::openBytes(blankPdf({QRectF(10, 20, 300, 300)}), "Plan.pdf");
+        PdfObject labels = doc.newDictionary();
+        PdfObject nums = doc.newArray();
+        nums.appendNumber(0);
+        PdfObject range = doc.newDictionary();
+        range.putName("S", "D");
+        nums.append(range);
+        labels.put("Nums", nums);
+        PdfObject catalog = doc.catalog();
+        catalog.put("PageLabels", doc.addObject(labels));
+        PdfObject outline = doc.addDictionary();
+        outline.putName("Type", "Outlines");
+        catalog.put("Outlines", outline);
+        {
+            MarkupCollection c(doc);
+            c.add(markupOf(MarkupKind::rectangle, 0, 50, 60), "Add");
+        }
+        const QList<Markup> before = MarkupStore::markups(doc);
+        for (int round = 0; round < 3; ++round) {
+            MarkupStore::saveSmallest(doc, path);
+            doc = PdfDocument::open(path);
+            MarkupCollection c(doc);
+        }
+        QCOMPARE(MarkupStore::markups(doc), before);
+        QVERIFY(!doc.catalog().get("PageLabels").isNull());
+        QVERIFY(!doc.catalog().get("Outlines").isNull());
+    }
+
+    void editableCopy()
+    {
+        PdfDocument doc = PdfDocument::openBytes(
+            blankPdf({QRectF(0, 0, 200, 200), QRectF(0, 0, 200, 200), QRectF(10, 20, 200, 200)}), "Plan.pdf");
+        Markup on2 = markupOf(MarkupKind::rectangle, 2, 50, 60);
+        Markup sourcedFrom1 = markupOf(MarkupKind::snip, 0, 10, 10);
+        sourcedFrom1.snipSourcePageIndex = 1;
+        sourcedFrom1.snipSourceRect = PageRect{1, 1, 5, 5};
+        Markup sourcedFrom2 = sourcedFrom1;
+        sourcedFrom2.id = QUuid::createUuid();
+        sourcedFrom2.snipSourcePageIndex = 2;
+        {
+            MarkupCollection c(doc);
+            for (const Markup& m : {on2, sourcedFrom1, sourcedFrom2})
+                c.add(m, "Add");
+        }
+        const QByteArray data = doc.toBytes({0, false});
+
+        QVERIFY(!MarkupStore::editableCopy(data, QList<int>{}));
+        QVERIFY(!MarkupStore::editableCopy(data, QList<int>{3, 7}));
+        QVERIFY(!MarkupStore::editableCopy("not a pdf", std::nullopt));
+
+        const std::optional<PdfDocument> copy = MarkupStore::editableCopy(data, QList<int>{2, 0, 2});
+        QVERIFY(copy);
+        QCOMPARE(copy->pageCount(), 2);
+        QCOMPARE(copy->page(1).mediaBox(), QRectF(10, 20, 200, 200));
+        const QList<Markup> onPage1 = MarkupStore::markups(copy->page(1));
+        QCOMPARE(onPage1.size(), 1);
+        QCOMPARE(onPage1[0].pageIndex, 1);
+        QCOMPARE(onPage1[0].points[0], (PagePoint{40, 40}));
+        QCOMPARE(MarkupStore::annotation(on2.id, *copy).rect("Rect")->topLeft(), on2.renderBounds().qRectF().topLeft());
+        for (const Markup& m : MarkupStore::markups(copy->page(0))) {
+            if (m.id == sourcedFrom1.id) {
+                QVERIFY(!m.snipSourcePageIndex && !m.snipSourceRect);
+            } else {
+                QCOMPARE(m.snipSourcePageIndex, 1);
+                QCOMPARE(m.snipSourceRect, (PageRect{-9, -19, 5, 5}));
+            }
+        }
+    }
+};
+
+QTEST_MAIN(TestMarkupStore)
+#include "TestMarkupStore.moc"
