@@ -13,17 +13,15 @@
 
 #include "Pdf/PdfError.h"
 #include "Persistence/MarkupCollection.h"
+#include "Persistence/MarkupStore.h"
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QPrinter>
 #include <QThread>
 #include <QUndoStack>
-#include <QUuid>
 
-#include <cstdio>
 
 AmbrelithDocument::AmbrelithDocument(QObject* parent) : QObject(parent)
 {
@@ -135,39 +133,19 @@ void AmbrelithDocument::write(const QString& path)
     Q_ASSERT(QThread::currentThread() == QCoreApplication::instance()->thread());
     if (m_pdfDocument.isNull())
         throw DocumentError(DocumentError::Code::writeUnknown, tr("There is no drawing to write."));
-    if (m_split) {
-        // The markups draw themselves into the written file.
-        m_split->collection()->withAnnotationsDisplayed([&] { writePdfReplacing(m_pdfDocument, path); });
-        m_split->collection()->noteSavedToDisk();
-    } else {
-        writePdfReplacing(m_pdfDocument, path);
-    }
-}
-
-void AmbrelithDocument::writePdfReplacing(const PdfDocument& document, const QString& destination)
-{
-    const QFileInfo given(destination);
-    const DocumentError failure(DocumentError::Code::writeUnknown,
-                                tr("Could not write the PDF to %1.").arg(given.fileName()));
-    // A link stays a link: the file it points to is replaced.
-    const QString target = given.isSymLink() ? given.symLinkTarget() : given.absoluteFilePath();
-    const QFileInfo targetInfo(target);
-    if (targetInfo.exists() && !targetInfo.isFile())
-        throw failure;
-    const QString scratch =
-        QDir(targetInfo.absolutePath())
-            .filePath(scratchPrefix() + QUuid::createUuid().toString(QUuid::WithoutBraces) + QStringLiteral(".pdf"));
     try {
-        document.save(scratch, PdfDocument::WriteOptions{});
-    } catch (const PdfError&) {
-        QFile::remove(scratch);
-        throw failure;
-    }
-    if (targetInfo.exists())
-        QFile::setPermissions(scratch, QFile::permissions(target));
-    if (std::rename(QFile::encodeName(scratch).constData(), QFile::encodeName(target).constData()) != 0) {
-        QFile::remove(scratch);
-        throw failure;
+        if (m_split) {
+            // The markups draw themselves into the written file.
+            m_split->collection()->withAnnotationsDisplayed(
+                [&] { MarkupStore::saveSmallest(m_pdfDocument, path); });
+            m_split->collection()->noteSavedToDisk();
+        } else {
+            MarkupStore::save(m_pdfDocument, path);
+        }
+    } catch (const MarkupStore::SaveError& error) {
+        throw DocumentError(DocumentError::Code::writeUnknown, error.description());
+    } catch (const PdfError& error) {
+        throw DocumentError(DocumentError::Code::writeUnknown, error.message());
     }
 }
 

@@ -77,19 +77,15 @@ public:
 
     // --- Writing and saving --------------------------------------------------------------
 
-    // Writes the drawing with its markups to path; throws DocumentError.
+    // Writes the drawing with its markups to path through a scratch file beside it that
+    // then takes its place, so that a failure leaves the file as it was; throws
+    // DocumentError.
     void write(const QString& path);
     // Writes to path and, when that worked, takes it as the drawing's file (for Save As),
     // marks the drawing saved and records it among the recent drawings and in the last
     // session. The completion always runs, with the error when the write failed; the
     // drawing then stays edited.
     void save(const QString& path, SaveOperation operation, const SaveCompletion& completion);
-    // Writes a PDF document to destination through a scratch file beside it that then
-    // replaces it, so that a failure leaves the destination as it was and no scratch file
-    // behind; a destination that is a symbolic link stays a link. Throws DocumentError.
-    static void writePdfReplacing(const PdfDocument& document, const QString& destination);
-    // The name a scratch file starts with.
-    static QString scratchPrefix() { return QStringLiteral(".ambrelith-save-"); }
 
     // --- Closing ------------------------------------------------------------------------
 

@@ -11,6 +11,7 @@
 #include "TextEditingSession.h"
 
 #include "Persistence/MarkupCollection.h"
+#include "Persistence/MarkupStore.h"
 
 #include <QAction>
 #include <QFileDialog>
@@ -213,11 +214,12 @@ void AmbrelithDocument::duplicateDocument()
         return;
     QByteArray bytes;
     try {
-        if (m_split)
-            bytes = m_split->collection()->withAnnotationsDisplayed(
-                [&] { return m_pdfDocument.toBytes(PdfDocument::WriteOptions{}); });
-        else
-            bytes = m_pdfDocument.toBytes(PdfDocument::WriteOptions{});
+        // The copy's markups carry their appearances, as in a saved file.
+        auto write = [&] {
+            MarkupStore::writeAppearances(m_pdfDocument);
+            return m_pdfDocument.toBytes(PdfDocument::WriteOptions{});
+        };
+        bytes = m_split ? m_split->collection()->withAnnotationsDisplayed(write) : write();
     } catch (const std::exception&) {
         return;
     }

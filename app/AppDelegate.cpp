@@ -14,8 +14,7 @@
 #include "UpdaterController.h"
 
 #include "Measurement/SheetSize.h"
-#include "Pdf/PdfError.h"
-#include "Pdf/PdfPageBuilder.h"
+#include "Persistence/BlankSheet.h"
 
 #include <QAction>
 #include <QApplication>
@@ -200,15 +199,11 @@ AmbrelithDocument* AppDelegate::newDrawing(const SheetSize& size, bool portrait)
     const QSizeF points = blankSheetSize(size, portrait);
     if (!(points.width() > 0) || !(points.height() > 0))
         return nullptr;
-    PdfDocument pdf;
-    try {
-        pdf = PdfDocument::create();
-        PdfPageBuilder::addPage(pdf, QRectF(QPointF(0, 0), points), QByteArray());
-    } catch (const PdfError&) {
+    const std::optional<PdfDocument> pdf = BlankSheet::makeDocument(points);
+    if (!pdf)
         return nullptr;
-    }
     auto* drawing = new AmbrelithDocument();
-    drawing->setPdfDocument(pdf);
+    drawing->setPdfDocument(*pdf);
     drawing->setExtractedDisplayName(tr("Untitled %1").arg(size.name) + (portrait ? tr(" portrait") : QString()));
     DocumentController::shared().addDocument(drawing);
     drawing->makeWindowControllers();

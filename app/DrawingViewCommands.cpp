@@ -3,13 +3,13 @@
 // the command is performed.
 #include "DrawingView.h"
 
+#include "AppSettings.h"
 #include "CanvasController.h"
 #include "OverlaySession.h"
 
 #include "Persistence/UndoManager.h"
 
 #include <QAction>
-#include <QSettings>
 
 namespace {
 
@@ -73,10 +73,18 @@ bool DrawingView::validateCommand(const QByteArray& command, QAction* item) cons
     if (const std::optional<MarkupCollection::StackingChange> change = stackingChange(command))
         return noTextSession && canvas->canRestackSelection(*change);
     // The text editor keeps its own undo while it is open.
-    if (command == "undo")
-        return noTextSession && undoManager() && undoManager()->canUndo();
-    if (command == "redo")
-        return noTextSession && undoManager() && undoManager()->canRedo();
+    if (command == "undo" || command == "redo") {
+        const bool isUndo = command == "undo";
+        UndoManager* undo = undoManager();
+        const bool can = noTextSession && undo && (isUndo ? undo->canUndo() : undo->canRedo());
+        // The menu item names the step.
+        if (item) {
+            const QString verb = isUndo ? QObject::tr("Undo") : QObject::tr("Redo");
+            const QString name = can ? (isUndo ? undo->undoActionName() : undo->redoActionName()) : QString();
+            item->setText(name.isEmpty() ? verb : verb + QLatin1Char(' ') + name);
+        }
+        return can;
+    }
     return true;
 }
 
@@ -219,10 +227,9 @@ void DrawingView::printDocument()
 
 void DrawingView::showMarkupsList()
 {
-    // The document window follows these keys and shows the markups list.
-    QSettings settings;
-    settings.setValue(QStringLiteral("rightPanelTab"), QStringLiteral("markups"));
-    settings.setValue(QStringLiteral("showLibraryPanel"), true);
+    // The document windows follow these keys and show the markups list.
+    AppSettings::instance().setValue(QStringLiteral("rightPanelTab"), QStringLiteral("markups"));
+    AppSettings::instance().setValue(QStringLiteral("showLibraryPanel"), true);
 }
 
 void DrawingView::undo()

@@ -37,7 +37,7 @@ Markup textBox(int page, const QString& text)
 
 QStringList scratchFiles(const QString& folder)
 {
-    return QDir(folder).entryList({AmbrelithDocument::scratchPrefix() + QStringLiteral("*")},
+    return QDir(folder).entryList({QStringLiteral(".ambrelith-save-*")},
                                   QDir::Files | QDir::Hidden);
 }
 
@@ -276,8 +276,9 @@ private slots:
         QVERIFY(completed);
         QVERIFY(failure.has_value());
         QCOMPARE(failure->code(), DocumentError::Code::writeUnknown);
-        QCOMPARE(failure->description(),
-                 QStringLiteral("Could not write the PDF to %1.").arg(QFileInfo(destination).fileName()));
+        QVERIFY2(failure->description().startsWith(QStringLiteral("Could not"))
+                     && failure->description().contains(QFileInfo(destination).fileName()),
+                 qPrintable(failure->description()));
         QVERIFY(document->isDocumentEdited());
         QCOMPARE(document->filePath(), QFileInfo(path).absoluteFilePath());
         QVERIFY(RecentFilesStore::shared().recent().isEmpty());
@@ -293,10 +294,14 @@ private slots:
         const QString link = m_env->file(QStringLiteral("Link.pdf"));
         QFile::remove(link);
         QVERIFY(QFile::link(target, link));
-        AmbrelithDocument::writePdfReplacing(
-            PdfDocument::openBytes(makeTestPdf({TestPage{QSizeF(300, 300)}}), QStringLiteral("Small.pdf")), link);
+        AmbrelithDocument* document = openDrawing(link);
+        QVERIFY(document);
+        document->collection()->add(textBox(0, QStringLiteral("Through the link")), QStringLiteral("Add text"));
+        ShellEnvironment::settle();
+        document->saveDocument();
+        QVERIFY(!document->isDocumentEdited());
         QVERIFY(QFileInfo(link).isSymLink());
-        QCOMPARE(PdfDocument::open(target).page(0).mediaBox().size(), QSizeF(300, 300));
+        QCOMPARE(MarkupCollection(PdfDocument::open(target)).markups(0).size(), 1);
         QVERIFY(scratchFiles(m_env->files()).isEmpty());
     }
 

@@ -120,6 +120,17 @@ private slots:
         QCOMPARE(AppSettings::instance().value(RightPanel::tabKey).toString(), QStringLiteral("details"));
     }
 
+    void theMarkupsListCommandRevealsThePanel()
+    {
+        AmbrelithDocument* plan = openDrawing(QStringLiteral("Plan.pdf"), 1);
+        AppSettings::instance().setValue(DocumentWindowView::showLibraryPanelKey, false);
+        QVERIFY(plan->window()->rightPanel()->isHidden());
+        plan->split()->focused()->pdfView()->showMarkupsList();
+        QVERIFY(!plan->window()->rightPanel()->isHidden());
+        QCOMPARE(plan->window()->rightPanel()->currentContent(),
+                 plan->window()->rightPanel()->tabContent(RightPanel::Tab::markups));
+    }
+
     void theGripsKeepTheWidthsInTheirRanges_data()
     {
         QTest::addColumn<bool>("sidebar");
