@@ -22,7 +22,6 @@
 #include <QThread>
 #include <QUndoStack>
 
-
 AmbrelithDocument::AmbrelithDocument(QObject* parent) : QObject(parent)
 {
     connect(m_undoManager.stack(), &QUndoStack::cleanChanged, this, &AmbrelithDocument::updateEdited);
@@ -136,8 +135,7 @@ void AmbrelithDocument::write(const QString& path)
     try {
         if (m_split) {
             // The markups draw themselves into the written file.
-            m_split->collection()->withAnnotationsDisplayed(
-                [&] { MarkupStore::saveSmallest(m_pdfDocument, path); });
+            m_split->collection()->withAnnotationsDisplayed([&] { MarkupStore::saveSmallest(m_pdfDocument, path); });
             m_split->collection()->noteSavedToDisk();
         } else {
             MarkupStore::save(m_pdfDocument, path);

@@ -9,6 +9,7 @@
 #include "MainMenu.h"
 #include "SplitController.h"
 #include "TextEditingSession.h"
+#include "UtilityWindowStyle.h"
 
 #include "Persistence/MarkupCollection.h"
 #include "Persistence/MarkupStore.h"
@@ -85,6 +86,7 @@ void AmbrelithDocument::canClose(std::function<void(bool)> answer)
     auto* alert =
         new QMessageBox(QMessageBox::Warning, QString(), closeAlertMessage(), QMessageBox::NoButton, alertParent());
     alert->setObjectName(QStringLiteral("closeAlert"));
+    alert->setPalette(UtilityWindowStyle::darkPalette());
     alert->setInformativeText(closeAlertInformativeText());
     QPushButton* save = alert->addButton(tr("Save"), QMessageBox::AcceptRole);
     QPushButton* saveAs = alert->addButton(tr("Save As…"), QMessageBox::ActionRole);
@@ -123,6 +125,7 @@ QFileDialog* AmbrelithDocument::makeSavePanel()
 {
     auto* panel = new QFileDialog(alertParent(), tr("Save this drawing, with its markups, as a new file."));
     panel->setObjectName(QStringLiteral("savePanel"));
+    panel->setPalette(UtilityWindowStyle::darkPalette());
     panel->setAcceptMode(QFileDialog::AcceptSave);
     panel->setFileMode(QFileDialog::AnyFile);
     panel->setNameFilter(tr("PDF drawings (*.pdf)"));
@@ -171,6 +174,7 @@ void AmbrelithDocument::presentSaveError(const DocumentError& error)
     auto* alert = new QMessageBox(QMessageBox::Warning, QString(), tr("“%1” could not be saved.").arg(displayName()),
                                   QMessageBox::Ok, alertParent());
     alert->setObjectName(QStringLiteral("saveErrorAlert"));
+    alert->setPalette(UtilityWindowStyle::darkPalette());
     alert->setInformativeText(error.description());
     alert->setWindowModality(Qt::WindowModal);
     alert->setAttribute(Qt::WA_DeleteOnClose);

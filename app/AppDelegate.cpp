@@ -12,6 +12,7 @@
 #include "SplitController.h"
 #include "TabContextMenu.h"
 #include "UpdaterController.h"
+#include "UtilityWindowStyle.h"
 
 #include "Measurement/SheetSize.h"
 #include "Persistence/BlankSheet.h"
@@ -144,6 +145,7 @@ void AppDelegate::report(const QString& message, const DocumentError& error)
     QMessageBox alert(QMessageBox::Warning, QStringLiteral("Ambrelith"), message, QMessageBox::Ok,
                       QApplication::activeWindow());
     alert.setObjectName(QStringLiteral("failureAlert"));
+    alert.setPalette(UtilityWindowStyle::darkPalette());
     alert.setInformativeText(failureInformativeText(error));
     alert.exec();
 }

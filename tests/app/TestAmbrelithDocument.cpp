@@ -37,8 +37,7 @@ Markup textBox(int page, const QString& text)
 
 QStringList scratchFiles(const QString& folder)
 {
-    return QDir(folder).entryList({QStringLiteral(".ambrelith-save-*")},
-                                  QDir::Files | QDir::Hidden);
+    return QDir(folder).entryList({QStringLiteral(".ambrelith-save-*")}, QDir::Files | QDir::Hidden);
 }
 
 QByteArray bytesOf(const QString& path)
@@ -276,8 +275,8 @@ private slots:
         QVERIFY(completed);
         QVERIFY(failure.has_value());
         QCOMPARE(failure->code(), DocumentError::Code::writeUnknown);
-        QVERIFY2(failure->description().startsWith(QStringLiteral("Could not"))
-                     && failure->description().contains(QFileInfo(destination).fileName()),
+        QVERIFY2(failure->description().startsWith(QStringLiteral("Could not")) &&
+                     failure->description().contains(QFileInfo(destination).fileName()),
                  qPrintable(failure->description()));
         QVERIFY(document->isDocumentEdited());
         QCOMPARE(document->filePath(), QFileInfo(path).absoluteFilePath());
