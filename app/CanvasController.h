@@ -9,12 +9,15 @@
 #include "MarkupModel/PagePoint.h"
 #include "MarkupModel/PageRect.h"
 #include "Measurement/PageCalibration.h"
+#include "Pdf/PdfDocument.h"
 #include "Persistence/MarkupCollection.h"
 #include "SnipClipboard.h"
 #include "TableEditing.h"
 #include "ToolLibrary/SavedTool.h"
 
+#include <QColor>
 #include <QHash>
+#include <QImage>
 #include <QList>
 #include <QMap>
 #include <QObject>
@@ -53,6 +56,7 @@ class SnipCropTool;
 class StampTool;
 class TextEditingSession;
 class UndoHistory;
+class VectorSnapIndex;
 class WatermarkSession;
 
 // The controller of one canvas pane: the pane's drawing view with its overlay, showing one
@@ -66,8 +70,11 @@ class WatermarkSession;
 // CanvasSessions.cpp (ending sessions, chrome), CanvasChanges.cpp (change propagation),
 // CanvasInstances.cpp (instance copies), CanvasCoordinates.cpp (pages and coordinates),
 // CanvasAnnotations.cpp (other programs' annotations and links), CanvasPointer.cpp
-// (pointer routing), CanvasSnapping.cpp, CanvasKeys.cpp (keys) and CanvasEditing.cpp (the
-// editing operations tools and menus call). Main thread only.
+// (pointer routing), CanvasSnapping.cpp (snapping and straightening), CanvasDrawing.cpp
+// (the overlay's layers), CanvasRenderCache.cpp (snip bitmaps), CanvasHandles.cpp
+// (selection handles and rotation instruments), CanvasRotation.cpp (rotation, callout
+// numbers, cloud notes), CanvasKeys.cpp (keys) and CanvasEditing.cpp (the editing
+// operations tools and menus call). Main thread only.
 class CanvasController : public QObject
 {
     Q_OBJECT
@@ -355,8 +362,99 @@ public:
 
     // --- Snapping --------------------------------------------------------------------------
 
-    // The point to give the tool, and the snap target it came from.
+    // The point to give the tool, and the snap target it came from. With Alt held the
+    // point passes unchanged; otherwise it snaps to the sheet's linework or a markup's
+    // characteristic point within the snap distance, or is straightened about a move/copy
+    // base point or a handle-aim anchor.
     PagePoint applyingSnap(const PagePoint& point, const PointerEvent& event);
+    // The nearest snap point of the current sheet within radius page points: linework or a
+    // markup point (a markup point at the same distance wins), skipping the excluded ids.
+    std::optional<PagePoint> sheetSnapTarget(const PagePoint& near, double radius, const QSet<QUuid>& excluding);
+    PagePoint straighteningDisplacement(const PagePoint& point, const PointerEvent& event) const;
+    // The sheet's linework index, built on the spot when no worker has delivered it yet;
+    // null without a sheet at that index.
+    std::shared_ptr<const VectorSnapIndex> snapIndex(int pageIndex);
+    // Starts building the linework index of a sheet on a worker thread, unless it exists or
+    // is being built. The result is filed under the page object, so moving sheets around
+    // while it is built does not mix them up.
+    void prepareSnapIndex(int pageIndex);
+    // Whether a sheet's index is ready (built or delivered by a worker).
+    bool hasSnapIndex(int pageIndex) const;
+    // A markup's snap points in its model space.
+    static QList<PagePoint> modelSnapPoints(const Markup& markup);
+    static bool angleLockIsOn();
+    static bool snapsToLinework();
+    // Called with every pointer-free redraw that may want a worker: for tests, how many
+    // indexes were read on the main thread and on workers.
+    int snapIndexesBuiltSynchronously() const { return m_snapIndexesBuiltSynchronously; }
+    int snapIndexesBuiltOnWorkers() const { return m_snapIndexesBuiltOnWorkers; }
+
+    // --- Overlay drawing ----------------------------------------------------------------------
+
+    // Draws everything over the sheets, in a fixed order: the comparison composite,
+    // watermarks, the committed markups of the sheets on screen (other programs'
+    // annotations beneath them), the active tool's preview, the snap marker, the
+    // calibration line, the group-editing veil and frame, then the selection handles.
+    void drawOverlayContent(QPainter& painter);
+    void drawOverlayComposite(QPainter& painter);
+    void drawWatermark(QPainter& painter);
+    void drawCommittedMarkups(QPainter& painter);
+    void drawCommittedMarkups(int pageIndex, QPainter& painter, QSet<QUuid>& liveSnipIDs);
+    void drawSnapRing(const PagePoint& at, QPainter& painter) const;
+    void dimEverythingExcept(const QList<Markup>& markups, QPainter& painter) const;
+    void drawGroupContainer(const QList<Markup>& markups, QPainter& painter) const;
+    // A markup's sheet index as an int; -1 (no sheet) for one beyond what an int holds, so
+    // that a stray index from a file never wraps round onto another sheet.
+    static int sheetIndex(const Markup& markup);
+    static QColor containerColor();
+    static QColor instrumentColor();
+
+    // --- Render caches -----------------------------------------------------------------------
+
+    // True when the snip was dealt with through the bitmap cache; false when the caller
+    // draws it directly.
+    bool drawSnipThroughCache(const Markup& markup, int pageIndex, QPainter& painter);
+    void scheduleSnipCacheRefresh();
+    // Whether snips go through the cache: on unless AMBRELITH_SNIP_CACHE is "0" (read once).
+    static bool usesSnipRenderCache();
+    // The switch's rule for one value of the variable (absent: null).
+    static bool snipCacheSwitch(const char* value);
+    static constexpr qint64 snipCachePixelLimit = 24'000'000;
+    // For tests: the cached snips and how many bitmaps were rendered so far.
+    QList<QUuid> cachedSnipIDs() const { return m_snipRenderCache.keys(); }
+    int snipBitmapsRendered() const { return m_snipBitmapsRendered; }
+    bool snipCacheRefreshScheduled() const { return m_snipCacheRefreshScheduled; }
+
+    // --- Rotation, callout numbers and cloud notes ------------------------------------------
+
+    void rotateSelection(double byDegrees);
+    void setSelectionRotation(double degrees);
+    void applyRotation(double byDegrees, const QList<Markup>& markups);
+    // The largest number on the sheet plus one (1 when none); the largest integer stays.
+    qint64 nextCalloutNumber(int pageIndex) const;
+    void beginAddCloudNote();
+    void beginCloudNote(const Markup& cloud, const PagePoint& boxAt);
+    static Markup appendingLeader(const PagePoint& head, const Markup& callout);
+
+    // --- Selection handles and rotation instruments -----------------------------------------
+
+    struct Handle
+    {
+        int id = 0;
+        PagePoint point;
+        bool operator==(const Handle&) const = default;
+    };
+    QList<Handle> handles(const Markup& markup) const;
+    QList<Handle> modelHandles(const Markup& markup) const;
+    void drawSelectionHandles(QPainter& painter);
+    void drawRotationGrab(const QList<Markup>& markups, QPainter& painter) const;
+    void drawRotationInstrument(const RotationDrag& drag, QPainter& painter) const;
+    // "350°" for a turn of -10.4 degrees.
+    static QString rotationLabel(double degrees);
+    // A small rounded label centred on a point, as the dimension chips are drawn.
+    QRectF drawDimensionChip(const QString& text, const QPointF& center, QPainter& painter) const;
+    const std::optional<RotationDrag>& rotationDrag() const { return m_rotationDrag; }
+    void setRotationDrag(const std::optional<RotationDrag>& drag);
 
     // --- Keys -------------------------------------------------------------------------------
 
@@ -399,9 +497,9 @@ public:
 
     // --- Menu editing commands ------------------------------------------------------------
 
-    bool selectionContainsPinned() const;
     // Drops every markup not on the current sheet from the selection; the rest, in drawing order.
     QList<Markup> narrowSelectionToCurrentSheet();
+    bool selectionContainsPinned() const;
     bool canRestackSelection(MarkupCollection::StackingChange change) const;
     void restackSelection(MarkupCollection::StackingChange change);
     // Stand-ins until canvas editing, the markup clipboard and the exports land: the
@@ -506,4 +604,45 @@ private:
     bool m_syncingLegends = false;
     std::optional<PagePoint> m_currentSnapTarget;
     std::optional<RotationDrag> m_rotationDrag;
+
+    // Snapping: linework indexes by page object number, and builds under way on workers.
+    std::shared_ptr<const VectorSnapIndex> buildSnapIndex(int pageIndex, int objectNumber);
+    QHash<int, std::shared_ptr<const VectorSnapIndex>> m_pageSnapIndexes;
+    QSet<int> m_snapIndexesInFlight;
+    // The document the indexes belong to; another one shown drops them (object numbers are
+    // per document), and the epoch tells late worker results of the old one apart.
+    void followSnapDocument();
+    PdfDocument m_snapDocument;
+    int m_snapEpoch = 0;
+    // The document bytes handed to workers, and the pages generation they were taken at.
+    std::optional<std::pair<int, QByteArray>> m_snapBytes;
+    int m_snapIndexesBuiltSynchronously = 0;
+    int m_snapIndexesBuiltOnWorkers = 0;
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+
+    // Snip render cache.
+    struct SnipCacheSignature
+    {
+        Markup markup;
+        double zoom = 0;
+        double backingScale = 0;
+        int rotation = 0;
+        bool operator==(const SnipCacheSignature&) const = default;
+    };
+    struct SnipCacheEntry
+    {
+        SnipCacheSignature signature;
+        QImage image;
+    };
+    QHash<QUuid, SnipCacheEntry> m_snipRenderCache;
+    double m_snipCacheLastZoom = 0;
+    double m_snipCacheZoomChangedAt = 0;
+    bool m_snipCacheRefreshScheduled = false;
+    int m_snipBitmapsRendered = 0;
+    double backingScale() const;
+    void drawCachedImage(const QImage& image, const QRectF& rect, double scale, QPainter& painter) const;
+
+    // Selection helpers of the drawing and rotation.
+    std::optional<QUuid> selectionGroupID() const;
+    QList<Markup> markupsInGroup(const QUuid& groupID) const;
 };

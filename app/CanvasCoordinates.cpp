@@ -5,6 +5,10 @@
 #include "DrawingView.h"
 #include "MarkupOverlayView.h"
 
+#include "Pdf/PdfError.h"
+#include "Pdf/PdfPage.h"
+#include "Rendering/MarkupRenderer.h"
+
 #include <QPainter>
 
 #include <algorithm>
@@ -145,7 +149,12 @@ void CanvasController::drawGhost(const Markup& markup, QPainter& painter) const
         return;
     painter.save();
     painter.setTransform(pageToOverlayTransform(int(markup.pageIndex)), true);
-    // The markup renderer draws here, with the page's rotation, once it exists.
+    PdfPage page;
+    try {
+        page = m_pdfView->document().page(int(markup.pageIndex));
+    } catch (const PdfError&) {
+    }
+    MarkupRenderer::draw(painter, markup, pageRotation(int(markup.pageIndex)), page, false);
     painter.restore();
 }
 

@@ -319,26 +319,6 @@ void CanvasController::beginFormatPainter(const FormatPainterSession& session)
 
 // --- Menu editing commands ---------------------------------------------------------------
 
-bool CanvasController::selectionContainsPinned() const
-{
-    for (const QUuid& id : m_selectedIDs) {
-        if (const std::optional<Markup> markup = m_collection->markup(id); markup && markup->isPinned())
-            return true;
-    }
-    return false;
-}
-
-QList<Markup> CanvasController::narrowSelectionToCurrentSheet()
-{
-    const QList<Markup> onSheet = selectedMarkupsOnCurrentSheet();
-    QSet<QUuid> ids;
-    for (const Markup& markup : onSheet)
-        ids.insert(markup.id);
-    if (ids != m_selectedIDs)
-        select(ids);
-    return onSheet;
-}
-
 namespace {
 
 QString restackActionName(MarkupCollection::StackingChange change)

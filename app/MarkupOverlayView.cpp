@@ -105,10 +105,7 @@ void MarkupOverlayView::paintEvent(QPaintEvent*)
         return;
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    for (int pageIndex : m_canvas->pagesOnScreen())
-        m_canvas->drawForeignAnnotations(pageIndex, painter);
-    if (ToolController* tool = m_canvas->activeTool())
-        tool->drawOverlay(painter);
+    m_canvas->drawOverlayContent(painter);
 }
 
 // --- Following the sheet view ---------------------------------------------------------

@@ -299,6 +299,12 @@ struct Markup
     // A copy whose text box is as tall as its text wrapped at the box's displayed width
     // (less the margins), keeping its displayed top edge.
     Markup fittingBoxHeightToText(int pageRotation) const;
+    // A copy whose text box takes the text's natural size (its unwrapped width and height,
+    // plus the margins), keeping its displayed top-left corner.
+    Markup fittingBoxToText(int pageRotation) const;
+    // A copy whose text box has the given displayed width and height, keeping its displayed
+    // top-left corner.
+    Markup settingDisplaySize(double width, double height, int pageRotation) const;
 
     // --- Triangles (MarkupTriangle.cpp) ---
     // Vertices A, B, C are the first three points; side a lies opposite A (B to C), b

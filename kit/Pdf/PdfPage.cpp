@@ -33,11 +33,11 @@ fz_matrix toFz(const QTransform& t)
     return fz_make_matrix(float(t.m11()), float(t.m12()), float(t.m21()), float(t.m22()), float(t.dx()), float(t.dy()));
 }
 
-// Renders with run(device, matrix) into a white premultiplied ARGB image of the pixel
-// rectangle clip. MuPDF draws straight into the image's memory (BGRA on little-endian
-// matches QImage::Format_ARGB32_Premultiplied), so no copy is made.
+// Renders with run(device, matrix) into a premultiplied ARGB image of the pixel rectangle
+// clip, on white or on transparent. MuPDF draws straight into the image's memory (BGRA on
+// little-endian matches QImage::Format_ARGB32_Premultiplied), so no copy is made.
 template <typename Run>
-QImage renderInto(fz_context* c, const QRect& clip, double scale, Run&& run)
+QImage renderInto(fz_context* c, const QRect& clip, double scale, Run&& run, bool transparent = false)
 {
     if (clip.isEmpty() || clip.width() > 32768 || clip.height() > 32768)
         return {};
@@ -54,7 +54,10 @@ QImage renderInto(fz_context* c, const QRect& clip, double scale, Run&& run)
     fz_try(c)
     {
         pix = fz_new_pixmap_with_bbox_and_data(c, fz_device_bgr(c), box, nullptr, 1, samples);
-        fz_clear_pixmap_with_value(c, pix, 255);
+        if (transparent)
+            fz_clear_pixmap(c, pix);
+        else
+            fz_clear_pixmap_with_value(c, pix, 255);
         dev = fz_new_draw_device(c, fz_identity, pix);
         run(dev, fz_scale(float(scale), float(scale)));
         fz_close_device(c, dev);
@@ -293,6 +296,23 @@ QImage PdfPage::renderAnnotations(const QList<PdfObject>& annotations, double sc
     fz_drop_page(c, &page->super);
     if (failed)
         return {};
+    return image;
+}
+
+QImage PdfPage::renderTransparent(const QTransform& userToPixel, const QRect& pixels) const
+{
+    if (!userToPixel.isInvertible())
+        return {};
+    pdf_page* page = loadPage(document().raw(), index());
+    if (!page)
+        return {};
+    // MuPDF runs the page through its own transform (user space to its display space);
+    // undo that first so that userToPixel is applied to user space.
+    const fz_matrix ctm = fz_concat(fz_invert_matrix(toFz(userToDisplay())), toFz(userToPixel));
+    QImage image = renderInto(
+        ctx(), pixels, 1, [&](fz_device* dev, fz_matrix) { pdf_run_page_contents(ctx(), page, dev, ctm, nullptr); },
+        true);
+    fz_drop_page(ctx(), &page->super);
     return image;
 }
 

@@ -71,6 +71,11 @@ public:
     // at scale, like render(). Annotations not on this page are skipped; null on failure.
     QImage renderAnnotations(const QList<PdfObject>& annotations, double scale, const QRect& clip) const;
 
+    // Renders the page's content (no annotations, no paper) on transparent, in its own
+    // unrotated user space mapped to pixels by userToPixel, into an image of the pixel
+    // rectangle pixels (its top-left pixel is pixels.topLeft()). Null on failure.
+    QImage renderTransparent(const QTransform& userToPixel, const QRect& pixels) const;
+
     // A display list of the page's content, to render on worker threads.
     PdfDisplayList displayList() const;
 

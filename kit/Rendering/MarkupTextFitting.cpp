@@ -53,3 +53,38 @@ Markup Markup::fittingBoxHeightToText(int pageRotation) const
     }
     return settingBox(fitted);
 }
+
+Markup Markup::fittingBoxToText(int pageRotation) const
+{
+    if (!carriesTextBox() || points.size() < 2 || !text || text->isEmpty())
+        return *this;
+    const double size = fontSize.value_or(defaultCalloutFontSize);
+    const double natural = MarkupText::textNaturalWidth(*text, size, style);
+    const double h = MarkupText::attributedText(*text, size, std::nullopt, style).suggestedSize(natural).height();
+    return settingDisplaySize(natural + 2 * MarkupText::textBoxMargin,
+                              std::ceil(h + 2) + 2 * MarkupText::textBoxMargin, pageRotation);
+}
+
+Markup Markup::settingDisplaySize(double width, double height, int pageRotation) const
+{
+    const int r = ((pageRotation % 360) + 360) % 360;
+    const PageRect box = textBox();
+    const double maxX = box.x + box.width;
+    const double maxY = box.y + box.height;
+    PageRect sized;
+    switch (r) {
+    case 90:
+        sized = {box.x, box.y, height, width};
+        break;
+    case 180:
+        sized = {maxX - width, box.y, width, height};
+        break;
+    case 270:
+        sized = {maxX - height, maxY - width, height, width};
+        break;
+    default:
+        sized = {box.x, maxY - height, width, height};
+        break;
+    }
+    return settingBox(sized);
+}

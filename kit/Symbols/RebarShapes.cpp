@@ -1,5 +1,7 @@
 #include "RebarShapes.h"
 
+#include <algorithm>
+
 const QList<RebarShapes::Shape>& RebarShapes::all()
 {
     // The bending shapes are not bundled yet: every code is unknown.
@@ -24,4 +26,12 @@ std::optional<RebarShapes::Drawing> RebarShapes::drawing(const QString& code,
     if (!shape(code))
         return std::nullopt;
     return std::nullopt;
+}
+
+QRectF RebarShapes::Drawing::inkBox() const
+{
+    const QRectF bounds = path.boundingRect();
+    const double width = std::max(bounds.width(), 1.0);
+    const double height = std::max(bounds.height(), 1.0);
+    return QRectF(bounds.center().x() - width / 2, bounds.center().y() - height / 2, width, height);
 }

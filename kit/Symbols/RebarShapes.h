@@ -4,6 +4,7 @@
 #include <QMap>
 #include <QPainterPath>
 #include <QPointF>
+#include <QRectF>
 #include <QString>
 #include <QStringList>
 
@@ -39,6 +40,10 @@ public:
     {
         QPainterPath path;
         QList<Label> labels;
+
+        // The bounds of the bar path, grown about their centre to at least 1 mm each way,
+        // so that a straight bar still has an extent to fit.
+        QRectF inkBox() const;
     };
 
     // Every shape, in catalogue order.

@@ -15,3 +15,11 @@ std::optional<SteelProfiles::Section> SteelProfiles::section(const QString& desi
     }
     return std::nullopt;
 }
+
+std::optional<SteelProfiles::Drawing> SteelProfiles::drawing(const QString& designation)
+{
+    // The outlines come with the section tables.
+    if (!section(designation))
+        return std::nullopt;
+    return std::nullopt;
+}

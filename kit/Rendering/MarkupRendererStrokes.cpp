@@ -1,0 +1,380 @@
+// Lines, arrows and polylines, and the stroke tools other kinds share: line endings,
+// filleted and chamfered corners, and text set into gaps of a line.
+#include "MarkupRenderer.h"
+
+#include "LabelLine.h"
+#include "PainterHelpers.h"
+#include "RegionCutter.h"
+
+#include <QPaintEngine>
+#include <QPainter>
+#include <QPolygonF>
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace {
+
+double length(QPointF v)
+{
+    return std::hypot(v.x(), v.y());
+}
+double cross(QPointF a, QPointF b)
+{
+    return a.x() * b.y() - a.y() * b.x();
+}
+double dot(QPointF a, QPointF b)
+{
+    return a.x() * b.x() + a.y() * b.y();
+}
+
+void stroke(QPainter& painter, const QPainterPath& path)
+{
+    painter.strokePath(path, painter.pen());
+}
+
+void fill(QPainter& painter, QPainterPath path)
+{
+    path.setFillRule(Qt::WindingFill);
+    painter.fillPath(path, painter.brush());
+}
+
+QPainterPath polygonPath(std::initializer_list<QPointF> points, bool closed)
+{
+    QPainterPath path;
+    bool first = true;
+    for (const QPointF& p : points) {
+        if (first)
+            path.moveTo(p);
+        else
+            path.lineTo(p);
+        first = false;
+    }
+    if (closed)
+        path.closeSubpath();
+    return path;
+}
+
+QString trimmedLabel(const LineText& lineText)
+{
+    return lineText.text.trimmed();
+}
+
+LabelLine labelLine(const MarkupRenderer::LineTextRun& run)
+{
+    return LabelLine::make(trimmedLabel(run.lineText), run.lineText.size, run.style);
+}
+
+// The corner rule at vertex v between u and w (see corneredPath).
+void addCorner(QPainterPath& path, QPointF u, QPointF v, QPointF w, const CornerStyle& corner)
+{
+    const double lenIn = length(v - u);
+    const double lenOut = length(w - v);
+    if (lenIn > 0 && lenOut > 0) {
+        const double t = std::min({corner.size, lenIn / 2, lenOut / 2});
+        const QPointF a = (u - v) / lenIn;
+        const QPointF b = (w - v) / lenOut;
+        if (t > 0.05 && std::abs(cross(a, b)) > 0.001) {
+            path.lineTo(v + t * a);
+            if (corner.treatment == CornerTreatment::fillet) {
+                const double theta = std::acos(std::clamp(dot(a, b), -1.0, 1.0));
+                const double radius = t * std::tan(theta / 2);
+                if (radius > 0.01) {
+                    PainterHelpers::addTangentArc(path, v, v + t * b, radius);
+                    return;
+                }
+            }
+            path.lineTo(v + t * b);
+            return;
+        }
+    }
+    path.lineTo(v);
+}
+
+} // namespace
+
+bool MarkupRenderer::isClosedEnding(LineEndingShape shape)
+{
+    return shape == LineEndingShape::closedArrow || shape == LineEndingShape::reverseClosedArrow;
+}
+
+void MarkupRenderer::drawEnding(QPainter& painter, const LineEnding& ending, QPointF at, QPointF outward)
+{
+    const double s = ending.size;
+    if (ending.shape == LineEndingShape::none || !(s > 0) || !std::isfinite(s))
+        return;
+    painter.save();
+    PainterHelpers::clearDash(painter);
+    const QPointF& p = at;
+    const QPointF o = outward;
+    const QPointF n(-o.y(), o.x());
+    const double h = s / 2;
+    const QPointF base = p - s * o;
+    switch (ending.shape) {
+    case LineEndingShape::none:
+        break;
+    case LineEndingShape::square:
+        fill(painter, polygonPath({p + h * o + h * n, p + h * o - h * n, p - h * o - h * n, p - h * o + h * n}, true));
+        break;
+    case LineEndingShape::circle: {
+        QPainterPath circle;
+        circle.addEllipse(p, h, h);
+        fill(painter, circle);
+        break;
+    }
+    case LineEndingShape::diamond:
+        fill(painter, polygonPath({p + h * o, p + h * n, p - h * o, p - h * n}, true));
+        break;
+    case LineEndingShape::openArrow:
+        stroke(painter, polygonPath({base + 0.4 * s * n, p, base - 0.4 * s * n}, false));
+        break;
+    case LineEndingShape::closedArrow:
+        fill(painter, polygonPath({p, base + 0.4 * s * n, base - 0.4 * s * n}, true));
+        break;
+    case LineEndingShape::butt:
+        stroke(painter, polygonPath({p + h * n, p - h * n}, false));
+        break;
+    case LineEndingShape::reverseOpenArrow:
+        stroke(painter, polygonPath({p + 0.4 * s * n, base, p - 0.4 * s * n}, false));
+        break;
+    case LineEndingShape::reverseClosedArrow:
+        fill(painter, polygonPath({base, p + 0.4 * s * n, p - 0.4 * s * n}, true));
+        break;
+    case LineEndingShape::slash: {
+        const double k = 0.7071 * h;
+        stroke(painter, polygonPath({p + k * (o + n), p - k * (o + n)}, false));
+        break;
+    }
+    }
+    painter.restore();
+}
+
+QPainterPath MarkupRenderer::corneredPath(const QList<QPointF>& points, bool closed, const CornerStyle& corner)
+{
+    QPainterPath path;
+    const qsizetype n = points.size();
+    if (n == 0)
+        return path;
+    if (n < 3) {
+        path.moveTo(points[0]);
+        for (qsizetype i = 1; i < n; ++i)
+            path.lineTo(points[i]);
+        if (closed)
+            path.closeSubpath();
+        return path;
+    }
+    if (closed) {
+        path.moveTo((points[n - 1] + points[0]) / 2);
+        for (qsizetype i = 0; i < n; ++i)
+            addCorner(path, points[(i + n - 1) % n], points[i], points[(i + 1) % n], corner);
+        path.closeSubpath();
+    } else {
+        path.moveTo(points[0]);
+        for (qsizetype i = 1; i + 1 < n; ++i)
+            addCorner(path, points[i - 1], points[i], points[i + 1], corner);
+        path.lineTo(points[n - 1]);
+    }
+    return path;
+}
+
+std::optional<MarkupRenderer::LineTextRun> MarkupRenderer::lineTextRun(const Markup& markup, int pageRotation)
+{
+    const std::optional<LineText> lineText = markup.resolvedLineText();
+    if (!lineText)
+        return std::nullopt;
+    const MarkupColor color = markup.style.textColor.value_or(markup.style.color);
+    return LineTextRun{*lineText, markup.style, color.qColor(), normalizedRotation(pageRotation)};
+}
+
+QList<MarkupRenderer::LineTextSlot> MarkupRenderer::lineTextSlots(const QList<QPointF>& along,
+                                                                  const LineTextRun& labels, double vertexClearance)
+{
+    QList<LineTextSlot> placed;
+    const qsizetype n = along.size();
+    if (n < 2 || trimmedLabel(labels.lineText).isEmpty())
+        return placed;
+    QList<double> cumulative(n, 0.0);
+    for (qsizetype i = 1; i < n; ++i)
+        cumulative[i] = cumulative[i - 1] + length(along[i] - along[i - 1]);
+    const double total = cumulative[n - 1];
+    if (!(total > 0) || !std::isfinite(total))
+        return placed;
+
+    const QRectF bounds = labelLine(labels).bounds();
+    const double pad = 0.6 * labels.lineText.size;
+    const double width = bounds.width() + 2 * pad;
+    const double height = bounds.height() + pad;
+    if (!(width > 0))
+        return placed;
+
+    const double count = std::max(std::floor(total / std::max(labels.lineText.spacing, 1.1 * width)), 1.0);
+    // A label per 1.1 widths at most: a count this large means a degenerate input.
+    if (!std::isfinite(count) || count > 1.0e6)
+        return placed;
+    const int k = int(count);
+    const double halfExtent = vertexClearance + width / 2;
+    const double rotation = normalizedRotation(labels.pageRotation) * std::numbers::pi / 180;
+    qsizetype i = 0;
+    for (int j = 0; j < k; ++j) {
+        const double m = total / k * (j + 0.5);
+        while (i + 2 < n && m > cumulative[i + 1])
+            ++i;
+        const double segment = cumulative[i + 1] - cumulative[i];
+        if (!(segment > 0) || m - halfExtent < cumulative[i] || m + halfExtent > cumulative[i + 1])
+            continue;
+        const QPointF dir = (along[i + 1] - along[i]) / length(along[i + 1] - along[i]);
+        const QPointF center = along[i] + (m - cumulative[i]) * dir;
+        const double alpha = std::atan2(dir.y(), dir.x());
+        double delta = std::fmod(alpha - rotation, 2 * std::numbers::pi);
+        if (delta <= -std::numbers::pi)
+            delta += 2 * std::numbers::pi;
+        else if (delta > std::numbers::pi)
+            delta -= 2 * std::numbers::pi;
+        const bool upsideDown = delta < -std::numbers::pi / 2 + 1e-9 || delta > std::numbers::pi / 2 + 1e-9;
+        placed.append({center, upsideDown ? alpha + std::numbers::pi : alpha, width, height});
+    }
+    return placed;
+}
+
+void MarkupRenderer::strokeWithLineText(QPainter& painter, const QPainterPath& path, const QList<QPointF>& along,
+                                        const LineTextRun& labels)
+{
+    const double clearance = labels.style.corner ? labels.style.corner->size : 0;
+    const QList<LineTextSlot> all = lineTextSlots(along, labels, clearance);
+    if (all.isEmpty()) {
+        stroke(painter, path);
+        return;
+    }
+    // Only labels that can show are cut out and drawn: a long line with many labels costs
+    // what its visible part costs.
+    const QRectF visible = PainterHelpers::visibleRect(painter);
+    QList<LineTextSlot> shown;
+    QList<QPolygonF> cutouts;
+    for (const LineTextSlot& slot : all) {
+        QTransform place;
+        place.translate(slot.center.x(), slot.center.y());
+        place.rotateRadians(slot.angle);
+        const QPolygonF cut = place.map(QPolygonF(QRectF(-slot.width / 2, -slot.height / 2, slot.width, slot.height)));
+        if (!visible.intersects(cut.boundingRect()))
+            continue;
+        shown.append(slot);
+        cutouts.append(cut);
+    }
+    if (shown.isEmpty()) {
+        stroke(painter, path);
+        return;
+    }
+
+    // The stroke shows everywhere but in the label boxes: an even-odd clip of one rectangle
+    // round everything, with the boxes as holes.
+    const double margin = painter.pen().widthF() + 1;
+    QRectF outer = path.controlPointRect().united(visible);
+    for (const QPolygonF& cut : cutouts)
+        outer = outer.united(cut.boundingRect());
+    QPainterPath clip;
+    clip.setFillRule(Qt::OddEvenFill);
+    clip.addRect(outer.adjusted(-margin, -margin, margin, margin));
+    for (const QPolygonF& cut : cutouts) {
+        clip.addPolygon(cut);
+        clip.closeSubpath();
+    }
+    const QPen& pen = painter.pen();
+    const QTransform toDevice = painter.combinedTransform();
+    const double deviceWidth = pen.widthF() * std::sqrt(std::abs(toDevice.determinant()));
+    const QPaintEngine* engine = painter.paintEngine();
+    if (engine && engine->type() == QPaintEngine::Raster && deviceWidth <= 1 && pen.style() == Qt::SolidLine) {
+        // A hairline on a raster target: cut instead of clipped (see RegionCutter).
+        const QPainterPath pieces = RegionCutter(clip, toDevice).inside(path, toDevice);
+        QPen devicePen = pen;
+        devicePen.setWidthF(deviceWidth);
+        painter.save();
+        painter.resetTransform();
+        painter.strokePath(pieces, devicePen);
+        painter.restore();
+    } else {
+        painter.save();
+        painter.setClipPath(clip, Qt::IntersectClip);
+        stroke(painter, path);
+        painter.restore();
+    }
+
+    const LabelLine line = labelLine(labels);
+    if (line.text.isEmpty())
+        return;
+    const QPointF origin = -line.bounds().center();
+    for (const LineTextSlot& slot : shown) {
+        painter.save();
+        PainterHelpers::clearDash(painter);
+        painter.translate(slot.center);
+        painter.rotate(slot.angle * 180 / std::numbers::pi);
+        line.draw(painter, origin, labels.color);
+        painter.restore();
+    }
+}
+
+void MarkupRenderer::drawLine(QPainter& painter, const Markup& markup, int pageRotation)
+{
+    if (markup.points.size() < 2)
+        return;
+    const QPointF p0 = markup.points[0].qPointF();
+    const QPointF p1 = markup.points[1].qPointF();
+    const double len = length(p1 - p0);
+    if (!(len > 0) || !std::isfinite(len))
+        return;
+    const QPointF d = (p1 - p0) / len;
+    const LineEnding start = markup.resolvedStartEnding();
+    const LineEnding end = markup.resolvedEndEnding();
+    const double a = isClosedEnding(start.shape) ? start.size : 0;
+    const double b = isClosedEnding(end.shape) ? end.size : 0;
+    if (a + b < len) {
+        const QPointF s = p0 + a * d;
+        const QPointF e = p1 - b * d;
+        QPainterPath shaft;
+        shaft.moveTo(s);
+        shaft.lineTo(e);
+        if (const auto run = lineTextRun(markup, pageRotation))
+            strokeWithLineText(painter, shaft, {s, e}, *run);
+        else
+            stroke(painter, shaft);
+    }
+    drawEnding(painter, start, p0, -d);
+    drawEnding(painter, end, p1, d);
+}
+
+void MarkupRenderer::drawPolyline(QPainter& painter, const Markup& markup, const QList<QPointF>& points,
+                                  const std::optional<LineTextRun>& labels)
+{
+    const qsizetype n = points.size();
+    if (n < 2)
+        return;
+    const LineEnding start = markup.resolvedStartEnding();
+    const LineEnding end = markup.resolvedEndEnding();
+    QList<QPointF> q = points;
+    const double firstLength = length(q[1] - q[0]);
+    if (firstLength > 0 && isClosedEnding(start.shape) && start.size > 0 && start.size < firstLength)
+        q[0] += (q[1] - q[0]) / firstLength * start.size;
+    const double lastLength = length(q[n - 1] - q[n - 2]);
+    if (lastLength > 0 && isClosedEnding(end.shape) && end.size > 0 && end.size < lastLength)
+        q[n - 1] -= (q[n - 1] - q[n - 2]) / lastLength * end.size;
+
+    QPainterPath path;
+    if (markup.style.corner) {
+        path = corneredPath(q, false, *markup.style.corner);
+    } else {
+        path.moveTo(q[0]);
+        for (qsizetype i = 1; i < n; ++i)
+            path.lineTo(q[i]);
+    }
+    if (labels)
+        strokeWithLineText(painter, path, q, *labels);
+    else
+        stroke(painter, path);
+
+    const QPointF startOut = points[0] - points[1];
+    if (length(startOut) > 0)
+        drawEnding(painter, start, points[0], startOut / length(startOut));
+    const QPointF endOut = points[n - 1] - points[n - 2];
+    if (length(endOut) > 0)
+        drawEnding(painter, end, points[n - 1], endOut / length(endOut));
+}

@@ -1,0 +1,224 @@
+// Text boxes, callout leaders and number badges, and revision clouds with their notes.
+#include "MarkupRenderer.h"
+
+#include "LabelLine.h"
+#include "MarkupText.h"
+#include "PainterHelpers.h"
+
+#include <QPainter>
+#include <QPen>
+#include <QTextLayout>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// A line that ends a hair below the frame still counts as fitting: the fitted box heights
+// are whole points and the layout's are not.
+constexpr double lineFitTolerance = 0.01;
+
+// Draws laid-out text from the top of frame (y-up coordinates: its top edge is
+// frame.bottom()), leaving out every line from the first that does not fit whole.
+void drawTextLayout(QPainter& painter, const MarkupTextLayout& layout, const QColor& color, const QRectF& frame)
+{
+    const double k = layout.scale();
+    if (!(k > 0) || !std::isfinite(k) || !(frame.height() > 0))
+        return;
+    painter.save();
+    // The frame's top-left corner in a local y-down space, so the glyphs stand upright.
+    painter.translate(frame.left(), frame.bottom());
+    PainterHelpers::flipForText(painter);
+    painter.scale(k, k);
+    painter.setPen(QPen(color));
+    painter.setBrush(Qt::NoBrush);
+    const double limit = (frame.height() + lineFitTolerance) / k;
+    for (const auto& paragraph : layout.paragraphs()) {
+        for (int i = 0; i < paragraph->lineCount(); ++i) {
+            const QTextLine line = paragraph->lineAt(i);
+            if (line.y() + line.ascent() + line.descent() > limit) {
+                painter.restore();
+                return;
+            }
+            line.draw(&painter, QPointF(0, 0));
+        }
+    }
+    painter.restore();
+}
+
+QColor textColorOf(const Markup& markup, const QColor& markupColor)
+{
+    return markup.style.textColor ? markup.style.textColor->qColor() : markupColor;
+}
+
+bool hasText(const Markup& markup)
+{
+    return markup.text && !markup.text->isEmpty();
+}
+
+// The text of a text box upright for the display, inset by the margin when the wrapped
+// text fits the box with it, else over the whole box.
+void drawBoxText(QPainter& painter, const Markup& markup, const QColor& color, int pageRotation)
+{
+    const QRectF box = markup.textBox().qRectF();
+    const QSizeF display = MarkupRenderer::displaySize(box, pageRotation);
+    const double w = display.width();
+    const double h = display.height();
+    const double fontSize = markup.fontSize.value_or(Markup::defaultCalloutFontSize);
+
+    const MarkupText text =
+        MarkupText::attributedText(*markup.text, fontSize, textColorOf(markup, color), markup.style);
+    painter.save();
+    painter.translate(box.center());
+    painter.rotate(pageRotation);
+    const QRectF frame(-w / 2, -h / 2, w, h);
+    const double margin = MarkupRenderer::textBoxMargin;
+    bool drawn = false;
+    if (w > 10) {
+        // Measured at the inset width: when the text fits the box with its margins, that
+        // very layout is drawn inset. (The colour plays no part in the layout.)
+        const MarkupTextLayout inset = text.layout(w - 2 * margin);
+        if (std::ceil(inset.size().height() + 2) + 2 * margin <= h + 0.5) {
+            drawTextLayout(painter, inset, *text.color, frame.adjusted(margin, margin, -margin, -margin));
+            drawn = true;
+        }
+    }
+    if (!drawn)
+        MarkupRenderer::drawTextFrame(painter, text, frame);
+    painter.restore();
+}
+
+// Leaders of a callout or a cloud's note: tail to elbow, then elbow to head with the end
+// ending (the shaft stops short of a closed head).
+void drawLeaders(QPainter& painter, const Markup& markup)
+{
+    const LineEnding ending = markup.resolvedEndEnding();
+    const bool closed = MarkupRenderer::isClosedEnding(ending.shape);
+    for (const Markup::CalloutLeader& leader : markup.calloutLeaders()) {
+        const QPointF tail = leader.tail.qPointF();
+        const QPointF elbow = leader.elbow.qPointF();
+        const QPointF head = leader.head.qPointF();
+        if (tail != elbow) {
+            QPainterPath path(tail);
+            path.lineTo(elbow);
+            painter.strokePath(path, painter.pen());
+        }
+        if (elbow == head)
+            continue;
+        const QPointF delta = head - elbow;
+        const double length = std::hypot(delta.x(), delta.y());
+        if (!(length > 0))
+            continue;
+        const QPointF d = delta / length;
+        if (!(closed && ending.size >= length)) {
+            const double inset = closed ? ending.size : 0;
+            QPainterPath path(elbow);
+            path.lineTo(head - inset * d);
+            painter.strokePath(path, painter.pen());
+        }
+        MarkupRenderer::drawEnding(painter, ending, head, d);
+    }
+}
+
+} // namespace
+
+void MarkupRenderer::drawTextFrame(QPainter& painter, const MarkupText& text, const QRectF& frame)
+{
+    if (!(frame.width() > 0) || !(frame.height() > 0))
+        return;
+    drawTextLayout(painter, text.layout(frame.width()), text.color.value_or(painter.pen().color()), frame);
+}
+
+void MarkupRenderer::drawText(QPainter& painter, const Markup& markup, const QColor& color, int pageRotation,
+                              bool paintsBox)
+{
+    if (markup.points.size() < 2 || !hasText(markup))
+        return;
+    const QRectF box = markup.textBox().qRectF();
+    if (!(box.width() > 0) || !(box.height() > 0))
+        return;
+
+    if (paintsBox) {
+        QPainterPath path;
+        path.addRect(box);
+        fillOrHatch(painter, path, markup.style, pageRotation);
+        if (markup.style.borderColor) {
+            painter.save();
+            QPen pen = painter.pen();
+            pen.setColor(markup.style.borderColor->qColor());
+            painter.strokePath(path, pen);
+            painter.restore();
+        }
+    }
+    drawBoxText(painter, markup, color, pageRotation);
+}
+
+void MarkupRenderer::drawCalloutLeaders(QPainter& painter, const Markup& markup)
+{
+    drawLeaders(painter, markup);
+}
+
+void MarkupRenderer::drawCalloutNumber(QPainter& painter, const Markup& markup, int pageRotation)
+{
+    if (!markup.number || markup.points.size() < 2)
+        return;
+    const bool outlineOnly = markup.kind == MarkupKind::cloud && !markup.cloudHasNote();
+    const QRectF box = (outlineOnly ? markup.cloudOutlineBounds() : markup.textBox()).qRectF();
+    if (!(box.width() > 0) && !(box.height() > 0))
+        return;
+
+    const double fontSize = markup.fontSize.value_or(Markup::defaultCalloutFontSize);
+    const double radius = std::max(0.7 * fontSize, 7.0);
+    const QPointF center = displayTopLeft(box, pageRotation);
+    const QColor ink = markup.style.color.qColor();
+
+    painter.save();
+    PainterHelpers::clearDash(painter);
+    QPainterPath circle;
+    circle.addEllipse(center, radius, radius);
+    painter.fillPath(circle, Qt::white);
+    QPen pen = painter.pen();
+    pen.setColor(ink);
+    painter.strokePath(circle, pen);
+
+    // The number centred on its glyphs' box, upright for the display.
+    const LabelLine label =
+        LabelLine::make(QString::number(*markup.number), 1.1 * radius, QStringLiteral("Helvetica-Bold"));
+    painter.translate(center);
+    painter.rotate(pageRotation);
+    label.draw(painter, -label.glyphBounds().center(), ink);
+    painter.restore();
+}
+
+void MarkupRenderer::drawCloud(QPainter& painter, const Markup& markup, const QColor& color, int pageRotation)
+{
+    if (markup.cloudOutline().size() >= 2) {
+        const QPainterPath path = markup.cloudPath();
+        fillOrHatch(painter, path, markup.style, pageRotation);
+        painter.strokePath(path, painter.pen());
+    }
+
+    if (markup.cloudHasNote()) {
+        drawLeaders(painter, markup);
+        const QRectF box = markup.textBox().qRectF();
+        if (box.width() > 0 && box.height() > 0 && hasText(markup)) {
+            // The note is always on white: the cloud's fill and hatch belong to its outline.
+            painter.save();
+            painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+            PainterHelpers::clearDash(painter);
+            QPainterPath path;
+            path.addRect(box);
+            painter.fillPath(path, QColor::fromRgbF(1, 1, 1, 0.92));
+            if (markup.style.borderColor) {
+                QPen pen = painter.pen();
+                pen.setColor(markup.style.borderColor->qColor());
+                painter.strokePath(path, pen);
+            }
+            painter.restore();
+        }
+        if (markup.points.size() >= 2 && hasText(markup) && box.width() > 0 && box.height() > 0)
+            drawBoxText(painter, markup, color, pageRotation);
+    }
+
+    drawCalloutNumber(painter, markup, pageRotation);
+}
