@@ -73,10 +73,18 @@ bool DrawingView::validateCommand(const QByteArray& command, QAction* item) cons
     if (const std::optional<MarkupCollection::StackingChange> change = stackingChange(command))
         return noTextSession && canvas->canRestackSelection(*change);
     // The text editor keeps its own undo while it is open.
-    if (command == "undo")
-        return noTextSession && undoManager() && undoManager()->canUndo();
-    if (command == "redo")
-        return noTextSession && undoManager() && undoManager()->canRedo();
+    if (command == "undo" || command == "redo") {
+        const bool isUndo = command == "undo";
+        UndoManager* undo = undoManager();
+        const bool can = noTextSession && undo && (isUndo ? undo->canUndo() : undo->canRedo());
+        // The menu names the step it would take back or do again.
+        if (item) {
+            const QString verb = isUndo ? tr("Undo") : tr("Redo");
+            const QString name = can ? (isUndo ? undo->undoActionName() : undo->redoActionName()) : QString();
+            item->setText(name.isEmpty() ? verb : verb + QLatin1Char(' ') + name);
+        }
+        return can;
+    }
     return true;
 }
 
