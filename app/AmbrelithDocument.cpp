@@ -55,7 +55,8 @@ void AmbrelithDocument::read(const QString& path)
     try {
         m_pdfDocument = PdfDocument::open(info.absoluteFilePath());
     } catch (const PdfError&) {
-        throw DocumentError(DocumentError::Code::readCorrupt, tr("%1 could not be read as a PDF.").arg(info.fileName()));
+        throw DocumentError(DocumentError::Code::readCorrupt,
+                            tr("%1 could not be read as a PDF.").arg(info.fileName()));
     }
     m_filePath = info.absoluteFilePath();
 }
@@ -153,9 +154,9 @@ void AmbrelithDocument::writePdfReplacing(const PdfDocument& document, const QSt
     const QFileInfo targetInfo(target);
     if (targetInfo.exists() && !targetInfo.isFile())
         throw failure;
-    const QString scratch = QDir(targetInfo.absolutePath())
-                                .filePath(scratchPrefix() + QUuid::createUuid().toString(QUuid::WithoutBraces)
-                                          + QStringLiteral(".pdf"));
+    const QString scratch =
+        QDir(targetInfo.absolutePath())
+            .filePath(scratchPrefix() + QUuid::createUuid().toString(QUuid::WithoutBraces) + QStringLiteral(".pdf"));
     try {
         document.save(scratch, PdfDocument::WriteOptions{});
     } catch (const PdfError&) {

@@ -81,8 +81,8 @@ void AmbrelithDocument::canClose(std::function<void(bool)> answer)
     }
     // The user sees which drawing the question is about.
     DrawingWindow::present(this);
-    auto* alert = new QMessageBox(QMessageBox::Warning, QString(), closeAlertMessage(), QMessageBox::NoButton,
-                                  alertParent());
+    auto* alert =
+        new QMessageBox(QMessageBox::Warning, QString(), closeAlertMessage(), QMessageBox::NoButton, alertParent());
     alert->setObjectName(QStringLiteral("closeAlert"));
     alert->setInformativeText(closeAlertInformativeText());
     QPushButton* save = alert->addButton(tr("Save"), QMessageBox::AcceptRole);
@@ -127,9 +127,8 @@ QFileDialog* AmbrelithDocument::makeSavePanel()
     panel->setNameFilter(tr("PDF drawings (*.pdf)"));
     panel->setDefaultSuffix(QStringLiteral("pdf"));
     panel->setLabelText(QFileDialog::Accept, tr("Save"));
-    const QString folder = m_filePath.isEmpty()
-        ? QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)
-        : QFileInfo(m_filePath).absolutePath();
+    const QString folder = m_filePath.isEmpty() ? QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)
+                                                : QFileInfo(m_filePath).absolutePath();
     panel->setDirectory(folder);
     panel->selectFile(proposedFileName());
     panel->setWindowModality(Qt::WindowModal);

@@ -31,8 +31,8 @@ AmbrelithDocument* DocumentController::documentForPath(const QString& path) cons
         if (document->filePath().isEmpty())
             continue;
         const QFileInfo other(document->filePath());
-        if (other.absoluteFilePath() == info.absoluteFilePath()
-            || (!canonical.isEmpty() && other.canonicalFilePath() == canonical))
+        if (other.absoluteFilePath() == info.absoluteFilePath() ||
+            (!canonical.isEmpty() && other.canonicalFilePath() == canonical))
             return document;
     }
     return nullptr;

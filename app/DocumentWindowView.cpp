@@ -73,7 +73,6 @@ SheetSidebarModel* DocumentWindowView::activeSidebar() const
 
 void DocumentWindowView::setDocumentEdited(bool edited)
 {
-    setWindowModified(edited);
     m_toolbar->setDocumentEdited(edited);
 }
 

@@ -19,8 +19,8 @@ const char* const kWindowItem = "ambrelithWindowItem";
 
 // An item that sends a command along the responder chain, with the catalog's shortcut of
 // its title in the top-level menu.
-QAction* addCommand(QMenu* menu, const QString& topMenu, const QString& title, const char* command,
-                    QWidget* window, bool checkable = false)
+QAction* addCommand(QMenu* menu, const QString& topMenu, const QString& title, const char* command, QWidget* window,
+                    bool checkable = false)
 {
     auto* action = menu->addAction(title);
     MainMenu::setCommand(action, command);
@@ -153,10 +153,10 @@ QMenu* MainMenu::newSheetMenu(QWidget* window)
     const QList<SheetSize>& templates = SheetSize::blankTemplates();
     for (int i = 0; i < templates.size(); ++i) {
         const SheetSize& size = templates[i];
-        const QString landscapeTitle = size.name + QStringLiteral(" — ") + edge(size.longEdgeMM) + QStringLiteral(" × ")
-            + edge(size.shortEdgeMM) + QStringLiteral(" mm");
-        const QString portraitTitle = size.name + QStringLiteral(" — ") + edge(size.shortEdgeMM) + QStringLiteral(" × ")
-            + edge(size.longEdgeMM) + QStringLiteral(" mm");
+        const QString landscapeTitle = size.name + QStringLiteral(" — ") + edge(size.longEdgeMM) +
+                                       QStringLiteral(" × ") + edge(size.shortEdgeMM) + QStringLiteral(" mm");
+        const QString portraitTitle = size.name + QStringLiteral(" — ") + edge(size.shortEdgeMM) +
+                                      QStringLiteral(" × ") + edge(size.longEdgeMM) + QStringLiteral(" mm");
         addCommand(menu, top, landscapeTitle, "newDrawingFromMenu", window)->setData(i);
         addCommand(portrait, top, portraitTitle, "newDrawingFromMenu", window)->setData(i + kPortraitTagOffset);
     }

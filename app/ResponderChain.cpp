@@ -35,7 +35,8 @@ bool ResponderChain::responds(const QObject* object, const QByteArray& command)
 {
     if (!object || command.isEmpty())
         return false;
-    return isCallable(object, methodIndex(object, command, true)) || isCallable(object, methodIndex(object, command, false));
+    return isCallable(object, methodIndex(object, command, true)) ||
+           isCallable(object, methodIndex(object, command, false));
 }
 
 QList<QObject*> ResponderChain::chain(QWidget* window)

@@ -33,9 +33,10 @@ RightPanel::RightPanel(QWidget* parent) : QWidget(parent)
         button->setCheckable(true);
         button->setFocusPolicy(Qt::NoFocus);
         button->setFont(UtilityWindowStyle::font(10, QFont::Medium));
-        button->setStyleSheet(QStringLiteral("QPushButton { color: white; border: none; padding: 3px; border-radius: 5px; }"
-                                             "QPushButton:checked { background: %1; }")
-                                  .arg(PaneContainerView::accentColor().name()));
+        button->setStyleSheet(
+            QStringLiteral("QPushButton { color: white; border: none; padding: 3px; border-radius: 5px; }"
+                           "QPushButton:checked { background: %1; }")
+                .arg(PaneContainerView::accentColor().name()));
         const Tab tab = kTabs[i];
         connect(button, &QPushButton::clicked, this,
                 [tab] { AppSettings::instance().setValue(tabKey, rawValue(tab)); });

@@ -7,8 +7,8 @@
 
 #include <algorithm>
 
-SidebarResizeHandle::SidebarResizeHandle(QWidget* panel, const QString& settingsKey, double defaultWidth,
-                                         int direction, double minimum, double maximum)
+SidebarResizeHandle::SidebarResizeHandle(QWidget* panel, const QString& settingsKey, double defaultWidth, int direction,
+                                         double minimum, double maximum)
     : QWidget(panel), m_panel(panel), m_key(settingsKey), m_defaultWidth(defaultWidth),
       m_direction(direction < 0 ? -1 : 1), m_minimum(minimum), m_maximum(maximum)
 {

@@ -15,8 +15,8 @@ class SidebarResizeHandle : public QWidget
 public:
     static constexpr int kGripWidth = 6;
 
-    SidebarResizeHandle(QWidget* panel, const QString& settingsKey, double defaultWidth, int direction,
-                        double minimum, double maximum);
+    SidebarResizeHandle(QWidget* panel, const QString& settingsKey, double defaultWidth, int direction, double minimum,
+                        double maximum);
 
     // The panel's width in force: the stored setting, or the default when it is absent
     // or 0. A stored value is used as it is.

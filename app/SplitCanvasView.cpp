@@ -20,8 +20,8 @@ SplitCanvasView::SplitCanvasView(const PdfDocument& pdfDocument, SplitController
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    m_splitView = new CanvasSplitView(
-        split->orientation() == SplitOrientation::stacked ? Qt::Vertical : Qt::Horizontal, this);
+    m_splitView =
+        new CanvasSplitView(split->orientation() == SplitOrientation::stacked ? Qt::Vertical : Qt::Horizontal, this);
     // Neither pane can be dragged away; each keeps its minimum extent.
     m_splitView->setChildrenCollapsible(false);
     layout->addWidget(m_splitView);
@@ -58,13 +58,10 @@ void SplitCanvasView::updateFromSplit()
         }
         if (m_splitView->count() <= 1) {
             const PdfDocument foreign = m_split->secondaryPDFDocument();
-            PaneContainerView* pane = paneView(second, SplitPane::secondary, m_secondaryStatus,
-                                               foreign.isNull() ? m_pdfDocument : foreign);
+            PaneContainerView* pane =
+                paneView(second, SplitPane::secondary, m_secondaryStatus, foreign.isNull() ? m_pdfDocument : foreign);
             m_splitView->addWidget(pane);
             pane->show();
-            // A pane shown again follows the drawing again.
-            if (auto* view = qobject_cast<DrawingView*>(pane->content()); view && view->canvas() == second)
-                second->attach(view, second->overlay());
             QTimer::singleShot(0, this, [this] { centreDivider(); });
         }
     } else if (m_splitView->count() == 2) {
@@ -99,8 +96,8 @@ PaneContainerView* SplitCanvasView::paneView(CanvasController* canvas, SplitPane
     auto* overlay = new MarkupOverlayView(view);
     canvas->attach(view, overlay);
     view->setCanvas(canvas);
-    if (canvas->pendingInitialPageIndex && *canvas->pendingInitialPageIndex >= 0
-        && *canvas->pendingInitialPageIndex < document.pageCount()) {
+    if (canvas->pendingInitialPageIndex && *canvas->pendingInitialPageIndex >= 0 &&
+        *canvas->pendingInitialPageIndex < document.pageCount()) {
         const int page = *canvas->pendingInitialPageIndex;
         canvas->pendingInitialPageIndex.reset();
         view->goToPage(page);

@@ -92,6 +92,9 @@ void SplitController::openSplit(SplitOrientation orientation)
         adopt(m_ownSecondary.get(), SplitPane::secondary);
     }
     m_secondary = m_ownSecondary.get();
+    // A canvas stood down when its pane closed follows the drawing again.
+    if (DrawingView* view = m_secondary->pdfView())
+        m_secondary->attach(view, m_secondary->overlay());
     m_secondary->pendingInitialPageIndex = m_primary->currentPageIndex();
     m_isSplit = true;
 }
@@ -122,11 +125,10 @@ void SplitController::openSplit(const ForeignPaneSource& source, std::optional<i
     m_foreignCanvas = std::move(canvas);
     m_secondary = m_foreignCanvas.get();
     if (source.window) {
-        m_foreignWindowObserver = connect(source.window.data(), &DocumentWindowView::windowWillClose, this,
-                                          [self] {
-                                              if (self)
-                                                  self->closeSplit();
-                                          });
+        m_foreignWindowObserver = connect(source.window.data(), &DocumentWindowView::windowWillClose, this, [self] {
+            if (self)
+                self->closeSplit();
+        });
     }
     m_isSplit = true;
 }

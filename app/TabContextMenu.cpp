@@ -61,12 +61,12 @@ void TabContextMenuController::showInFileManager(const QString& path)
     const QUrl file = QUrl::fromLocalFile(path);
     // The desktop's file manager selects the file where it offers to; otherwise its
     // folder opens.
-    if (!QStandardPaths::findExecutable(QStringLiteral("dbus-send")).isEmpty()
-        && QProcess::startDetached(QStringLiteral("dbus-send"),
-                                   {QStringLiteral("--session"), QStringLiteral("--dest=org.freedesktop.FileManager1"),
-                                    QStringLiteral("--type=method_call"), QStringLiteral("/org/freedesktop/FileManager1"),
-                                    QStringLiteral("org.freedesktop.FileManager1.ShowItems"),
-                                    QStringLiteral("array:string:") + file.toString(), QStringLiteral("string:")}))
+    if (!QStandardPaths::findExecutable(QStringLiteral("dbus-send")).isEmpty() &&
+        QProcess::startDetached(QStringLiteral("dbus-send"),
+                                {QStringLiteral("--session"), QStringLiteral("--dest=org.freedesktop.FileManager1"),
+                                 QStringLiteral("--type=method_call"), QStringLiteral("/org/freedesktop/FileManager1"),
+                                 QStringLiteral("org.freedesktop.FileManager1.ShowItems"),
+                                 QStringLiteral("array:string:") + file.toString(), QStringLiteral("string:")}))
         return;
     QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(path).absolutePath()));
 }

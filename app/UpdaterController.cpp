@@ -3,7 +3,9 @@
 #include <QApplication>
 #include <QMessageBox>
 
-UpdaterController::UpdaterController(QObject* parent) : QObject(parent) {}
+UpdaterController::UpdaterController(QObject* parent) : QObject(parent)
+{
+}
 
 QString UpdaterController::message()
 {
@@ -18,8 +20,8 @@ QString UpdaterController::informativeText()
 
 QMessageBox* UpdaterController::makeAlert(QWidget* parent)
 {
-    auto* alert = new QMessageBox(QMessageBox::Information, tr("Check for updates"), message(), QMessageBox::Ok,
-                                  parent);
+    auto* alert =
+        new QMessageBox(QMessageBox::Information, tr("Check for updates"), message(), QMessageBox::Ok, parent);
     alert->setInformativeText(informativeText());
     alert->setAttribute(Qt::WA_DeleteOnClose);
     return alert;

@@ -84,7 +84,8 @@ private slots:
         QTest::newRow("not a PDF") << QString();
         QTest::newRow("empty") << QStringLiteral("empty");
         QTest::newRow("missing") << QStringLiteral("missing");
-        QTest::newRow("needs a password") << QStringLiteral(AMBRELITH_TESTDATA "/encrypted/aes128_user-pw_password.pdf");
+        QTest::newRow("needs a password")
+            << QStringLiteral(AMBRELITH_TESTDATA "/encrypted/aes128_user-pw_password.pdf");
     }
 
     void unreadableFilesFailWithTheirName()
@@ -193,9 +194,8 @@ private slots:
         const QString path = m_env->file(QStringLiteral("Untitled A1.pdf"));
         QFile::remove(path);
         bool done = false;
-        document->save(path, AmbrelithDocument::SaveOperation::saveAs, [&done](const std::optional<DocumentError>& e) {
-            done = !e;
-        });
+        document->save(path, AmbrelithDocument::SaveOperation::saveAs,
+                       [&done](const std::optional<DocumentError>& e) { done = !e; });
         QVERIFY(done);
         QCOMPARE(document->filePath(), QFileInfo(path).absoluteFilePath());
         QCOMPARE(document->displayName(), QStringLiteral("Untitled A1.pdf"));
@@ -255,8 +255,7 @@ private slots:
                 // The super-user writes into read-only folders: make it immutable instead.
                 probe.close();
                 probe.remove();
-                unlock.immutable =
-                    QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("+i"), folder}) == 0;
+                unlock.immutable = QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("+i"), folder}) == 0;
                 QFile again(QDir(folder).filePath(QStringLiteral("probe")));
                 if (!unlock.immutable || again.open(QIODevice::WriteOnly)) {
                     again.remove();
@@ -294,9 +293,8 @@ private slots:
         const QString link = m_env->file(QStringLiteral("Link.pdf"));
         QFile::remove(link);
         QVERIFY(QFile::link(target, link));
-        AmbrelithDocument::writePdfReplacing(PdfDocument::openBytes(makeTestPdf({TestPage{QSizeF(300, 300)}}),
-                                                                    QStringLiteral("Small.pdf")),
-                                             link);
+        AmbrelithDocument::writePdfReplacing(
+            PdfDocument::openBytes(makeTestPdf({TestPage{QSizeF(300, 300)}}), QStringLiteral("Small.pdf")), link);
         QVERIFY(QFileInfo(link).isSymLink());
         QCOMPARE(PdfDocument::open(target).page(0).mediaBox().size(), QSizeF(300, 300));
         QVERIFY(scratchFiles(m_env->files()).isEmpty());
@@ -352,7 +350,8 @@ private slots:
             titles.append(button->text());
         titles.sort();
         QCOMPARE(titles, (QStringList{"Cancel", "Don't Save", "Save", "Save As…"}));
-        QCOMPARE(static_cast<QAbstractButton*>(alert->defaultButton()), ShellEnvironment::button(alert, QStringLiteral("Save")));
+        QCOMPARE(static_cast<QAbstractButton*>(alert->defaultButton()),
+                 ShellEnvironment::button(alert, QStringLiteral("Save")));
         QCOMPARE(alert->escapeButton(), ShellEnvironment::button(alert, QStringLiteral("Cancel")));
         QCOMPARE(alert->buttonRole(ShellEnvironment::button(alert, QStringLiteral("Don't Save"))),
                  QMessageBox::DestructiveRole);
@@ -497,6 +496,23 @@ private slots:
         // Back on the first pane, undo is the window's own drawing's again.
         other->split()->focus(SplitPane::primary);
         QCOMPARE(other->commandUndoManager(), other->undoManager());
+    }
+
+    void duplicateMakesAnEditedCopyWithTheMarkups()
+    {
+        AmbrelithDocument* plan = openDrawing(m_env->writeDrawing(QStringLiteral("Plan.pdf"), 3));
+        plan->collection()->add(textBox(2, QStringLiteral("Copy me")), QStringLiteral("Add text"));
+        ShellEnvironment::settle();
+        plan->duplicateDocument();
+        ShellEnvironment::settle();
+        QCOMPARE(DocumentController::shared().documents().size(), 2);
+        AmbrelithDocument* copy = DocumentController::shared().documents().last();
+        QCOMPARE(copy->displayName(), QStringLiteral("Plan copy"));
+        QVERIFY(copy->filePath().isEmpty());
+        QVERIFY(copy->isDocumentEdited());
+        QCOMPARE(copy->pdfDocument().pageCount(), 3);
+        QCOMPARE(copy->collection()->markups(2).value(0).text, std::optional<QString>(QStringLiteral("Copy me")));
+        QCOMPARE(DrawingWindow::windowOf(copy), DrawingWindow::windowOf(plan));
     }
 
     void undoWaitsForTheTextEditToEnd()

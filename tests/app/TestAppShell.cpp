@@ -221,9 +221,9 @@ private slots:
         QFETCH(bool, remembered);
         AppSettings::instance().setValue(AppSettings::restoreLastSessionKey, restore);
         const QString existing = m_env->writeDrawing(QStringLiteral("Plan.pdf"));
-        AppSettings::instance().setValue(LastSession::key,
-                                         remembered ? QStringList{existing}
-                                                    : QStringList{m_env->file(QStringLiteral("Gone.pdf"))});
+        AppSettings::instance().setValue(LastSession::key, remembered
+                                                               ? QStringList{existing}
+                                                               : QStringList{m_env->file(QStringLiteral("Gone.pdf"))});
         m_env->delegate().launch({});
         ShellEnvironment::settle();
         QVERIFY(DocumentController::shared().documents().isEmpty());
@@ -274,7 +274,8 @@ private slots:
     void theSelfTestOpensNothingAtLaunch()
     {
         qputenv("AMBRELITH_OVERLAY_SELFTEST", "1");
-        AppSettings::instance().setValue(LastSession::key, QStringList{m_env->writeDrawing(QStringLiteral("Plan.pdf"))});
+        AppSettings::instance().setValue(LastSession::key,
+                                         QStringList{m_env->writeDrawing(QStringLiteral("Plan.pdf"))});
         QVERIFY(!m_env->delegate().applicationShouldOpenUntitledFile());
         m_env->delegate().launch({});
         ShellEnvironment::settle();
@@ -463,8 +464,8 @@ private slots:
         QTabWidget other;
         other.addTab(new QWidget, QStringLiteral("Tab"));
         other.show();
-        QVERIFY(!TabContextMenuController::shared().handle(other.tabBar(), other.tabBar()->tabRect(0).center(),
-                                                         QPoint()));
+        QVERIFY(
+            !TabContextMenuController::shared().handle(other.tabBar(), other.tabBar()->tabRect(0).center(), QPoint()));
         QVERIFY(TabContextMenuController::shared().handle(bar, bar->tabRect(0).center(), QPoint(10, 10)));
         auto* menu = window->findChild<QMenu*>(QStringLiteral("tabContextMenu"));
         QVERIFY(menu);

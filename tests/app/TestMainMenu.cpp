@@ -85,10 +85,7 @@ class TestMainMenu : public QObject
     }
 
     // Opens a menu as the user does, so that its items are validated.
-    static void show(QMenu* menu)
-    {
-        emit menu->aboutToShow();
-    }
+    static void show(QMenu* menu) { emit menu->aboutToShow(); }
 
 private slots:
     void initTestCase() { m_env = std::make_unique<ShellEnvironment>(); }
@@ -109,36 +106,70 @@ private slots:
     {
         QTest::addColumn<QString>("menu");
         QTest::addColumn<QStringList>("items");
-        QTest::newRow("Ambrelith") << "Ambrelith"
-                                   << QStringList{"About Ambrelith", "Check for updates…", "-", "Settings…", "-",
-                                                  "Hide Ambrelith", "Hide others", "Show all", "-", "Quit Ambrelith"};
+        QTest::newRow("Ambrelith")
+            << "Ambrelith"
+            << QStringList{"About Ambrelith", "Check for updates…", "-",        "Settings…", "-",
+                           "Hide Ambrelith",  "Hide others",        "Show all", "-",         "Quit Ambrelith"};
         QTest::newRow("File") << "File"
-                              << QStringList{"New ▸",        "Open…",           "Recent drawings…",
-                                             "-",            "Close",           "Save",
-                                             "Save as…",     "Duplicate",       "-",
-                                             "Page setup…",  "Print…",          "-",
-                                             "Export PDF…",  "Export overlay as PDF…", "Export CSV…",
-                                             "-",            "Watermark sheets…", "-",
-                                             "Import tool set…", "Export tool set…"};
-        QTest::newRow("Edit") << "Edit"
-                              << QStringList{"Undo",  "Redo",   "-",       "Cut",      "Copy",
-                                             "Paste", "Paste earlier snip ▸", "Duplicate", "Create similar",
-                                             "Select all", "-", "Group", "Ungroup", "Copy as instance", "-",
-                                             "Find…", "-", "Arrange ▸", "-", "Delete"};
+                              << QStringList{"New ▸",
+                                             "Open…",
+                                             "Recent drawings…",
+                                             "-",
+                                             "Close",
+                                             "Save",
+                                             "Save as…",
+                                             "Duplicate",
+                                             "-",
+                                             "Page setup…",
+                                             "Print…",
+                                             "-",
+                                             "Export PDF…",
+                                             "Export overlay as PDF…",
+                                             "Export CSV…",
+                                             "-",
+                                             "Watermark sheets…",
+                                             "-",
+                                             "Import tool set…",
+                                             "Export tool set…"};
+        QTest::newRow("Edit")
+            << "Edit"
+            << QStringList{
+                   "Undo",      "Redo",           "-",          "Cut",       "Copy",  "Paste",   "Paste earlier snip ▸",
+                   "Duplicate", "Create similar", "Select all", "-",         "Group", "Ungroup", "Copy as instance",
+                   "-",         "Find…",          "-",          "Arrange ▸", "-",     "Delete"};
         QTest::newRow("Arrange") << "Arrange"
                                  << QStringList{"Bring to front", "Bring forward", "Send backward", "Send to back"};
         QTest::newRow("View") << "View"
-                              << QStringList{"Zoom in",       "Zoom out",       "-",
-                                             "Fit page",      "Fit width",      "-",
-                                             "Previous view", "Next view",      "-",
-                                             "Markups list",  "-",              "Split view",
-                                             "Split left and right", "Split top and bottom", "-",
-                                             "Overlay sheets", "-",             "Enter full screen"};
+                              << QStringList{"Zoom in",
+                                             "Zoom out",
+                                             "-",
+                                             "Fit page",
+                                             "Fit width",
+                                             "-",
+                                             "Previous view",
+                                             "Next view",
+                                             "-",
+                                             "Markups list",
+                                             "-",
+                                             "Split view",
+                                             "Split left and right",
+                                             "Split top and bottom",
+                                             "-",
+                                             "Overlay sheets",
+                                             "-",
+                                             "Enter full screen"};
         QTest::newRow("Window") << "Window"
-                                << QStringList{"Minimize",          "Zoom",           "-",
-                                               "Show tab bar",      "Show all tabs",  "Show next tab",
-                                               "Show previous tab", "Move tab to new window", "Merge all windows",
-                                               "-",                 "Bring all to front"};
+                                << QStringList{"Minimize",
+                                               "Zoom",
+                                               "-",
+                                               "Show tab bar",
+                                               "Show all tabs",
+                                               "Show next tab",
+                                               "Show previous tab",
+                                               "Move tab to new window",
+                                               "Merge all windows",
+                                               "-",
+                                               "Bring all to front"};
     }
 
     void theItemsOfEachMenu()

@@ -1,0 +1,170 @@
+// The program itself on a virtual X display: started on a copy of a shared drawing, it
+// saves with Ctrl+S and quits with Ctrl+Q; started again without a drawing, it reopens the
+// last session. Skipped where Xvfb or xdotool is missing.
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <sys/stat.h>
+
+namespace {
+
+ino_t inodeOf(const QString& path)
+{
+    struct stat info
+    {
+    };
+    return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_ino : 0;
+}
+
+} // namespace
+
+class TestEndToEnd : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    QProcess m_server;
+    QString m_display;
+
+    QProcessEnvironment environment() const
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("DISPLAY"), m_display);
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        env.insert(QStringLiteral("HOME"), m_dir.filePath(QStringLiteral("home")));
+        env.insert(QStringLiteral("XDG_DATA_HOME"), m_dir.filePath(QStringLiteral("data")));
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_dir.filePath(QStringLiteral("config")));
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_dir.filePath(QStringLiteral("runtime")));
+        env.remove(QStringLiteral("AMBRELITH_OVERLAY_SELFTEST"));
+        return env;
+    }
+
+    QString xdotool(const QStringList& arguments) const
+    {
+        QProcess tool;
+        tool.setProcessEnvironment(environment());
+        tool.start(QStringLiteral("xdotool"), arguments);
+        tool.waitForFinished(10000);
+        return QString::fromLocal8Bit(tool.readAllStandardOutput()).trimmed();
+    }
+
+    // The X window whose title is name, once it is shown.
+    QString waitForWindow(const QString& name) const
+    {
+        QElapsedTimer timer;
+        timer.start();
+        while (timer.elapsed() < 30000) {
+            const QString found = xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                           QStringLiteral("--name"), QStringLiteral("^") + name + QStringLiteral("$")});
+            if (!found.isEmpty())
+                return found.split(QLatin1Char('\n')).first();
+            QTest::qWait(200);
+        }
+        return {};
+    }
+
+    void press(const QString& window, const QString& keys) const
+    {
+        xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), window});
+        xdotool({QStringLiteral("key"), QStringLiteral("--clearmodifiers"), keys});
+    }
+
+    QJsonObject settings() const
+    {
+        QFile file(m_dir.filePath(QStringLiteral("config/Ambrelith/Ambrelith.json")));
+        if (!file.open(QIODevice::ReadOnly))
+            return {};
+        return QJsonDocument::fromJson(file.readAll()).object();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        if (QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty() ||
+            QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
+            QSKIP("Xvfb and xdotool are needed to drive the program.");
+        for (const char* folder : {"home", "data", "config", "runtime"})
+            QDir(m_dir.path()).mkpath(QString::fromLatin1(folder));
+        QFile::setPermissions(m_dir.filePath(QStringLiteral("runtime")),
+                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        m_server.start(QStringLiteral("Xvfb"),
+                       {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+                        QStringLiteral("0"), QStringLiteral("1600x1000x24"), QStringLiteral("-nolisten"),
+                        QStringLiteral("tcp")});
+        QVERIFY(m_server.waitForStarted());
+        QElapsedTimer timer;
+        timer.start();
+        while (!m_server.canReadLine() && timer.elapsed() < 15000)
+            m_server.waitForReadyRead(500);
+        const QString number = QString::fromLatin1(m_server.readLine()).trimmed();
+        QVERIFY2(!number.isEmpty(), "Xvfb gave no display");
+        m_display = QStringLiteral(":") + number;
+    }
+
+    void cleanupTestCase()
+    {
+        if (m_server.state() != QProcess::NotRunning) {
+            m_server.terminate();
+            m_server.waitForFinished(5000);
+        }
+    }
+
+    void saveQuitAndReopenTheLastSession()
+    {
+        const QString drawing = m_dir.filePath(QStringLiteral("Plan.pdf"));
+        QVERIFY(QFile::copy(QStringLiteral(AMBRELITH_TESTDATA "/drawings/interior-plan_A101_A2.pdf"), drawing));
+        QFile::setPermissions(drawing, QFile::permissions(drawing) | QFile::WriteOwner);
+        const ino_t before = inodeOf(drawing);
+
+        QProcess program;
+        program.setProcessEnvironment(environment());
+        program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        program.start(QStringLiteral(AMBRELITH_PROGRAM), {drawing});
+        QVERIFY(program.waitForStarted());
+        QString window = waitForWindow(QStringLiteral("Plan.pdf"));
+        QVERIFY2(!window.isEmpty(), "no drawing window");
+
+        // Nothing drawn; saved all the same, through a new file that took the old one's place.
+        press(window, QStringLiteral("ctrl+s"));
+        QTRY_VERIFY_WITH_TIMEOUT(inodeOf(drawing) != before, 10000);
+        QVERIFY(
+            QDir(m_dir.path()).entryList({QStringLiteral(".ambrelith-save-*")}, QDir::Files | QDir::Hidden).isEmpty());
+
+        press(window, QStringLiteral("ctrl+q"));
+        QVERIFY(program.waitForFinished(15000));
+        QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(program.exitCode(), 0);
+        QCOMPARE(settings().value(QStringLiteral("lastSessionPaths")).toArray(), QJsonArray{drawing});
+
+        QFile recent(m_dir.filePath(QStringLiteral("data/Ambrelith/RecentFiles.json")));
+        QVERIFY(recent.open(QIODevice::ReadOnly));
+        QVERIFY(recent.readAll().contains("Plan.pdf"));
+
+        // Started again without a drawing: the last session comes back.
+        QProcess again;
+        again.setProcessEnvironment(environment());
+        again.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        again.start(QStringLiteral(AMBRELITH_PROGRAM), {});
+        QVERIFY(again.waitForStarted());
+        window = waitForWindow(QStringLiteral("Plan.pdf"));
+        QVERIFY2(!window.isEmpty(), "the last session did not reopen");
+        QVERIFY(xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
+                         QStringLiteral("^Drawings$")})
+                    .isEmpty());
+        press(window, QStringLiteral("ctrl+q"));
+        QVERIFY(again.waitForFinished(15000));
+        QCOMPARE(again.exitCode(), 0);
+        QCOMPARE(settings().value(QStringLiteral("lastSessionPaths")).toArray(), QJsonArray{drawing});
+    }
+};
+
+QTEST_GUILESS_MAIN(TestEndToEnd)
+#include "TestEndToEnd.moc"
