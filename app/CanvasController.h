@@ -497,9 +497,9 @@ public:
 
     // --- Menu editing commands ------------------------------------------------------------
 
-    bool selectionContainsPinned() const;
     // Drops every markup not on the current sheet from the selection; the rest, in drawing order.
     QList<Markup> narrowSelectionToCurrentSheet();
+    bool selectionContainsPinned() const;
     bool canRestackSelection(MarkupCollection::StackingChange change) const;
     void restackSelection(MarkupCollection::StackingChange change);
     // Stand-ins until canvas editing, the markup clipboard and the exports land: the

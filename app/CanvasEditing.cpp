@@ -319,26 +319,6 @@ void CanvasController::beginFormatPainter(const FormatPainterSession& session)
 
 // --- Menu editing commands ---------------------------------------------------------------
 
-bool CanvasController::selectionContainsPinned() const
-{
-    for (const QUuid& id : m_selectedIDs) {
-        if (const std::optional<Markup> markup = m_collection->markup(id); markup && markup->isPinned())
-            return true;
-    }
-    return false;
-}
-
-QList<Markup> CanvasController::narrowSelectionToCurrentSheet()
-{
-    const QList<Markup> onSheet = selectedMarkupsOnCurrentSheet();
-    QSet<QUuid> ids;
-    for (const Markup& markup : onSheet)
-        ids.insert(markup.id);
-    if (ids != m_selectedIDs)
-        select(ids);
-    return onSheet;
-}
-
 namespace {
 
 QString restackActionName(MarkupCollection::StackingChange change)
@@ -381,4 +361,24 @@ void CanvasController::copySelection()
     // The markup clipboard comes with canvas editing; copying narrows the selection to the
     // current sheet already, as the copy will.
     narrowSelectionToCurrentSheet();
+}
+
+bool CanvasController::selectionContainsPinned() const
+{
+    for (const QUuid& id : m_selectedIDs) {
+        if (const std::optional<Markup> markup = m_collection->markup(id); markup && markup->isPinned())
+            return true;
+    }
+    return false;
+}
+
+QList<Markup> CanvasController::narrowSelectionToCurrentSheet()
+{
+    const QList<Markup> onSheet = selectedMarkupsOnCurrentSheet();
+    QSet<QUuid> ids;
+    for (const Markup& markup : onSheet)
+        ids.insert(markup.id);
+    if (ids != m_selectedIDs)
+        select(ids);
+    return onSheet;
 }

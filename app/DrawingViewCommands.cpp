@@ -77,9 +77,9 @@ bool DrawingView::validateCommand(const QByteArray& command, QAction* item) cons
         const bool isUndo = command == "undo";
         UndoManager* undo = undoManager();
         const bool can = noTextSession && undo && (isUndo ? undo->canUndo() : undo->canRedo());
-        // The menu item names the step.
+        // The menu names the step it would take back or do again.
         if (item) {
-            const QString verb = isUndo ? QObject::tr("Undo") : QObject::tr("Redo");
+            const QString verb = isUndo ? tr("Undo") : tr("Redo");
             const QString name = can ? (isUndo ? undo->undoActionName() : undo->redoActionName()) : QString();
             item->setText(name.isEmpty() ? verb : verb + QLatin1Char(' ') + name);
         }

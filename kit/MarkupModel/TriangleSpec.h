@@ -13,7 +13,7 @@
 #include <cstddef>
 #include <optional>
 
-// The specification of a triangle markup: which values were given, its scale and unit,
+// What defines a triangle markup: which values were given, its scale and unit,
 // and which labels it shows.
 struct TriangleSpec
 {
