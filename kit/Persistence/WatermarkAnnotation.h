@@ -8,7 +8,7 @@
 // A sheet's watermark, kept in the PDF as a Square over the page's media box with a clear
 // colour and no border, whose "/AmbrelithWatermark" holds the watermark record's JSON. The watermark
 // itself is drawn by the watermark renderer unless suppressesRendering is on (while a
-// canvas draws it). Writing a new spec never moves it.
+// canvas draws it). Writing a new watermark never moves it.
 class WatermarkAnnotation : public KitAnnotation
 {
 public:
@@ -24,7 +24,7 @@ public:
     bool suppressesRendering() const { return m_suppressesRendering; }
     void setSuppressesRendering(bool suppresses) { m_suppressesRendering = suppresses; }
 
-    // The spec that any annotation holds under "/AmbrelithWatermark", whatever its version;
+    // The watermark that any annotation holds under "/AmbrelithWatermark", whatever its version;
     // nothing when the entry is missing, not a string, too long or not a watermark record's JSON.
     static std::optional<WatermarkSpec> specFrom(const PdfObject& annotation);
 
