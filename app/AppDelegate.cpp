@@ -168,6 +168,9 @@ void AppDelegate::didReviewAll(bool reviewedAll)
 {
     if (!reviewedAll) {
         s_isTerminating = false;
+        // Drawings the user let go before cancelling closed while the list was frozen: the
+        // list follows the drawings still open from now on, starting at once.
+        LastSession::sync();
         return;
     }
     exitNow();

@@ -31,7 +31,8 @@ public:
     // The menu for one tab of a window, built but not shown; the caller owns it.
     QMenu* menuFor(DrawingWindow* window, int tabIndex);
 
-    // Reveals a file in the desktop's file manager.
+    // Shows the file selected in the desktop's file manager, or opens its folder when no
+    // file manager answers.
     static void showInFileManager(const QString& path);
 
 protected:

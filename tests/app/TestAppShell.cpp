@@ -14,11 +14,17 @@
 #include "Pdf/PdfPage.h"
 
 #include <QAction>
+#include <QContextMenuEvent>
+#include <QDesktopServices>
 #include <QFileInfo>
 #include <QMenu>
+#include <QProcess>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTemporaryDir>
+#include <QUrl>
 
 namespace {
 
@@ -52,6 +58,35 @@ QAction* item(QMenu* menu, const QString& title)
             return action;
     }
     return nullptr;
+}
+
+// Stands for the desktop: catches the file URLs the program asks it to open.
+class DesktopCatcher : public QObject
+{
+    Q_OBJECT
+
+public:
+    QList<QUrl> opened;
+
+public slots:
+    void openUrl(const QUrl& url) { opened.append(url); }
+};
+
+// A stand-in dbus-send in a folder of its own: it writes its arguments, one a line, to a
+// file and exits with the given code.
+QString writeFakeDbusSend(const QString& folder, const QString& argumentsFile, int exitCode)
+{
+    const QString path = QDir(folder).filePath(QStringLiteral("dbus-send"));
+    QFile script(path);
+    if (!script.open(QIODevice::WriteOnly))
+        return {};
+    script.write(QStringLiteral("#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > '%1'\nexit %2\n")
+                     .arg(argumentsFile)
+                     .arg(exitCode)
+                     .toLocal8Bit());
+    script.close();
+    script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    return path;
 }
 
 } // namespace
@@ -324,6 +359,32 @@ private slots:
         AppDelegate::setTerminating(false);
     }
 
+    void aCancelledQuitLeavesTheListWithTheDrawingsStillOpen()
+    {
+        AmbrelithDocument* a = openDrawing(m_env->writeDrawing(QStringLiteral("A.pdf")));
+        AmbrelithDocument* b = openDrawing(m_env->writeDrawing(QStringLiteral("B.pdf")));
+        const QString bPath = b->filePath();
+        a->updateChangeCount();
+        b->updateChangeCount();
+        QCOMPARE(LastSession::storedPaths(), (QStringList{a->filePath(), bPath}));
+
+        // The first drawing is let go, then the user cancels at the second.
+        QCOMPARE(m_env->delegate().applicationShouldTerminate(), AppDelegate::TerminateReply::later);
+        QPointer<AmbrelithDocument> first(a);
+        ShellEnvironment::button(ShellEnvironment::alertOf(a, QStringLiteral("closeAlert")),
+                                 QStringLiteral("Don't Save"))
+            ->click();
+        ShellEnvironment::settle();
+        QVERIFY(!first);
+        QMessageBox* second = ShellEnvironment::alertOf(b, QStringLiteral("closeAlert"));
+        QVERIFY(second);
+        ShellEnvironment::button(second, QStringLiteral("Cancel"))->click();
+        ShellEnvironment::settle();
+        QVERIFY(!AppDelegate::isTerminating());
+        QCOMPARE(DocumentController::shared().documents(), QList<AmbrelithDocument*>{b});
+        QCOMPARE(LastSession::storedPaths(), QStringList{bPath});
+    }
+
     void quittingWithoutEditedDrawingsEndsAtOnce()
     {
         openDrawing(m_env->writeDrawing(QStringLiteral("A.pdf")));
@@ -470,6 +531,95 @@ private slots:
         auto* menu = window->findChild<QMenu*>(QStringLiteral("tabContextMenu"));
         QVERIFY(menu);
         menu->close();
+    }
+
+    void aRightClickOnATabActsOnThatTab()
+    {
+        QList<AmbrelithDocument*> documents;
+        for (const char* name : {"A.pdf", "B.pdf", "C.pdf"})
+            documents.append(openDrawing(m_env->writeDrawing(QString::fromLatin1(name))));
+        DrawingWindow* window = DrawingWindow::windowOf(documents.first());
+        QTabBar* bar = window->tabs()->tabBar();
+        QCOMPARE(window->currentDocument(), documents[2]);
+
+        // A right click in the drawing's content is left to the content.
+        QWidget* content = window->tabs()->currentWidget();
+        QContextMenuEvent inContent(QContextMenuEvent::Mouse, content->rect().center(),
+                                    content->mapToGlobal(content->rect().center()));
+        QApplication::sendEvent(content, &inContent);
+        QVERIFY(!window->findChild<QMenu*>(QStringLiteral("tabContextMenu")));
+
+        // On the middle tab, through the tab bar's own context menu event.
+        const QPoint onTab = bar->tabRect(1).center();
+        QContextMenuEvent onBar(QContextMenuEvent::Mouse, onTab, bar->mapToGlobal(onTab));
+        QApplication::sendEvent(bar, &onBar);
+        QVERIFY(onBar.isAccepted());
+        QPointer<QMenu> menu = window->findChild<QMenu*>(QStringLiteral("tabContextMenu"));
+        QVERIFY(menu);
+        QVERIFY(menu->isVisible());
+        item(menu, QStringLiteral("Close Tab"))->trigger();
+        ShellEnvironment::settle();
+        QCOMPARE(window->documents(), (QList<AmbrelithDocument*>{documents[0], documents[2]}));
+
+        // A menu dismissed goes away rather than piling up on the window.
+        QApplication::sendEvent(bar, &onBar);
+        menu = window->findChild<QMenu*>(QStringLiteral("tabContextMenu"));
+        QVERIFY(menu);
+        QTest::keyClick(menu, Qt::Key_Escape);
+        ShellEnvironment::settle();
+        QVERIFY(!menu);
+        QCOMPARE(window->documents().size(), 2);
+    }
+
+    void showInFileManagerSelectsTheFileOrOpensItsFolder_data()
+    {
+        QTest::addColumn<int>("answer"); // dbus-send's exit code; -1: no dbus-send
+        QTest::addColumn<bool>("folderOpened");
+        QTest::newRow("a file manager answers") << 0 << false;
+        QTest::newRow("no file manager answers") << 1 << true;
+        QTest::newRow("no dbus-send") << -1 << true;
+    }
+
+    void showInFileManagerSelectsTheFileOrOpensItsFolder()
+    {
+        QFETCH(int, answer);
+        QFETCH(bool, folderOpened);
+        QTemporaryDir tools;
+        const QString arguments = tools.filePath(QStringLiteral("arguments.txt"));
+        if (answer >= 0)
+            QVERIFY(!writeFakeDbusSend(tools.path(), arguments, answer).isEmpty());
+        const QByteArray path = qgetenv("PATH");
+        qputenv("PATH", tools.path().toLocal8Bit());
+        DesktopCatcher desktop;
+        QDesktopServices::setUrlHandler(QStringLiteral("file"), &desktop, "openUrl");
+        const auto restore = qScopeGuard([&] {
+            QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+            qputenv("PATH", path);
+        });
+
+        // A comma in the name must not split the file in two for dbus-send.
+        const QString plan = QFileInfo(m_env->writeDrawing(QStringLiteral("Plan, rev B.pdf"))).absoluteFilePath();
+        DrawingWindow* window = DrawingWindow::windowOf(openDrawing(plan));
+        std::unique_ptr<QMenu> menu(TabContextMenuController::shared().menuFor(window, 0));
+        item(menu.get(), QStringLiteral("Show in File Manager"))->trigger();
+        QTRY_VERIFY(qApp->findChildren<QProcess*>().isEmpty());
+
+        if (answer >= 0) {
+            QFile file(arguments);
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            const QStringList given =
+                QString::fromLocal8Bit(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+            QVERIFY(given.contains(QStringLiteral("--print-reply")));
+            QVERIFY(given.contains(QStringLiteral("org.freedesktop.FileManager1.ShowItems")));
+            const QString items =
+                given.value(given.indexOf(QStringLiteral("org.freedesktop.FileManager1.ShowItems")) + 1);
+            QVERIFY(items.startsWith(QStringLiteral("array:string:")));
+            const QString uri = items.mid(QStringLiteral("array:string:").size());
+            QVERIFY(!uri.contains(QLatin1Char(',')));
+            QCOMPARE(QUrl(uri).toLocalFile(), plan);
+        }
+        const QList<QUrl> expected{QUrl::fromLocalFile(QFileInfo(plan).absolutePath())};
+        QCOMPARE(desktop.opened, folderOpened ? expected : QList<QUrl>());
     }
 
     void theTabCommandsOfTheWindow()
