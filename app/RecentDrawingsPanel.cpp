@@ -604,6 +604,8 @@ void RecentDrawingsWindow::open(const QString& path)
         return;
     // The entry stays in the lists: the user may bring the file back or forget it.
     QMessageBox alert(QMessageBox::Warning, tr("Drawings"), failureMessage(path), QMessageBox::Ok, m_window);
+    // A dialog does not inherit its parent's palette: it is made dark like the window.
+    alert.setPalette(UtilityWindowStyle::darkPalette());
     alert.setInformativeText(failureInformativeText(*failure));
     alert.exec();
 }

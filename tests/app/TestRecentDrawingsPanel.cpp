@@ -390,16 +390,19 @@ private slots:
 
         QString message;
         QString informative;
+        QColor background;
         QTimer::singleShot(0, this, [&] {
             if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
                 message = box->text();
                 informative = box->informativeText();
+                background = box->palette().color(QPalette::Window);
                 box->accept();
             }
         });
         window.view()->rows().first()->activate(RecentDrawingRow::Part::open);
         QCOMPARE(message, QStringLiteral("Plan.pdf could not be opened."));
         QCOMPARE(informative, QStringLiteral("The file is damaged. It may have been moved or renamed."));
+        QVERIFY2(background.lightnessF() < 0.3, "the alert is dark like the Drawings window");
         QCOMPARE(paths(m_store->recent()), QStringList{path});
     }
 };

@@ -97,18 +97,34 @@ private slots:
         QCOMPARE(store.pinned().size(), 1);
         store.unpin(b);
         QVERIFY(store.pinned().isEmpty());
+
+        // Unpinned, a drawing comes back at its old place in the listed order.
+        store.noteOpened("/d/x.pdf");
+        store.noteOpened("/d/y.pdf");
+        store.noteOpened("/d/z.pdf");
+        const RecentDrawing y = store.recent().at(1);
+        store.pin(y);
+        QCOMPARE(paths(store.listedRecent(5)), (QStringList{"/d/z.pdf", "/d/x.pdf"}));
+        store.unpin(y);
+        QCOMPARE(paths(store.listedRecent(5)), (QStringList{"/d/z.pdf", "/d/y.pdf", "/d/x.pdf"}));
     }
 
     void readsOnlyWhatItUnderstands_data()
     {
         QTest::addColumn<QByteArray>("content");
         QTest::addColumn<int>("recent");
-        QTest::newRow("newer format") << QByteArray(R"({"schemaVersion":2,"recent":[{"path":"\/a.pdf","lastOpened":1}],"pinned":[]})") << 0;
-        QTest::newRow("missing pinned") << QByteArray(R"({"schemaVersion":1,"recent":[{"path":"/a.pdf","lastOpened":1}]})") << 0;
+        QTest::newRow("newer format")
+            << QByteArray(R"({"schemaVersion":2,"recent":[{"path":"\/a.pdf","lastOpened":1}],"pinned":[]})") << 0;
+        QTest::newRow("missing pinned") << QByteArray(
+                                               R"({"schemaVersion":1,"recent":[{"path":"/a.pdf","lastOpened":1}]})")
+                                        << 0;
         QTest::newRow("duplicates taken as they are")
-            << QByteArray(R"({"pinned":[],"recent":[{"lastOpened":2.5,"path":"/a.pdf"},{"path":"/a.pdf","lastOpened":1}],"schemaVersion":1})")
+            << QByteArray(
+                   R"({"pinned":[],"recent":[{"lastOpened":2.5,"path":"/a.pdf"},{"path":"/a.pdf","lastOpened":1}],"schemaVersion":1})")
             << 2;
-        QTest::newRow("wrong type") << QByteArray(R"({"schemaVersion":1,"recent":[{"path":3,"lastOpened":1}],"pinned":[]})") << 0;
+        QTest::newRow("wrong type") << QByteArray(
+                                           R"({"schemaVersion":1,"recent":[{"path":3,"lastOpened":1}],"pinned":[]})")
+                                    << 0;
     }
 
     void readsOnlyWhatItUnderstands()
@@ -120,6 +136,43 @@ private slots:
         RecentFilesStore store(dir.path());
         QCOMPARE(store.recent().size(), recent);
         QCOMPARE(read(store.filePath()), content); // loading never rewrites the file
+    }
+
+    void handWrittenListIsTidiedByTheFirstOpen()
+    {
+        // 45 entries, /d/7.pdf three times: taken as stored, tidied only for the path opened.
+        QByteArray recent;
+        for (int i = 0; i < 45; ++i)
+            recent += QByteArray(i ? "," : "") + "{\"path\":\"/d/" + QByteArray::number(i == 20 || i == 30 ? 7 : i) +
+                      ".pdf\",\"lastOpened\":" + QByteArray::number(100 - i) + "}";
+        QTemporaryDir dir;
+        write(dir.filePath("RecentFiles.json"), "{\"schemaVersion\":1,\"pinned\":[],\"recent\":[" + recent + "]}");
+        RecentFilesStore store(dir.path());
+        QCOMPARE(store.recent().size(), 45);
+        QCOMPARE(paths(store.recent()).count("/d/7.pdf"), 3);
+
+        store.noteOpened("/d/7.pdf");
+        QCOMPARE(store.recent().size(), 40);
+        QCOMPARE(paths(store.recent()).count("/d/7.pdf"), 1);
+        QCOMPARE(store.recent().first().path, QStringLiteral("/d/7.pdf"));
+        QCOMPARE(store.recent().at(1).path, QStringLiteral("/d/0.pdf"));
+
+        // What was written reads back the same, dates included.
+        RecentFilesStore again(dir.path());
+        QCOMPARE(again.recent(), store.recent());
+        QCOMPARE(again.pinned(), store.pinned());
+    }
+
+    void newerFileIsReplacedAtTheFirstChange()
+    {
+        QTemporaryDir dir;
+        write(dir.filePath("RecentFiles.json"),
+              R"({"schemaVersion":3,"recent":[{"path":"\/a.pdf","lastOpened":1}],"pinned":[]})");
+        RecentFilesStore store(dir.path());
+        QVERIFY(store.recent().isEmpty());
+        store.noteOpened("/d/b.pdf");
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"RecentFiles.json"});
+        QCOMPARE(paths(RecentFilesStore(dir.path()).recent()), QStringList{"/d/b.pdf"});
     }
 
     void damagedFileIsKeptAside()
