@@ -92,6 +92,9 @@ void SplitController::openSplit(SplitOrientation orientation)
         adopt(m_ownSecondary.get(), SplitPane::secondary);
     }
     m_secondary = m_ownSecondary.get();
+    // The kept canvas may last have held the focus before another drawing took its pane:
+    // its flag follows the pane that has the focus now.
+    m_secondary->setFocusedPane(m_focusedPane == SplitPane::secondary);
     // A canvas stood down when its pane closed follows the drawing again.
     if (DrawingView* view = m_secondary->pdfView())
         m_secondary->attach(view, m_secondary->overlay());

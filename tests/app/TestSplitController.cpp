@@ -141,6 +141,35 @@ private slots:
         QVERIFY(!gone);
     }
 
+    // Only the canvas of the focused pane counts as focused, also when the own second canvas
+    // comes back after another drawing had its pane.
+    void theReusedSecondCanvasFollowsTheFocusedPane()
+    {
+        AmbrelithDocument* plan = openDrawing(QStringLiteral("Plan.pdf"));
+        AmbrelithDocument* other = openDrawing(QStringLiteral("Other.pdf"), 2);
+        SplitController* split = plan->split();
+        split->openSplit(SplitOrientation::sideBySide);
+        CanvasController* own = split->ownSecondary();
+        split->focus(SplitPane::secondary);
+        QVERIFY(own->isFocusedPane());
+
+        split->openSplit(sourceOf(other), std::nullopt);
+        split->closeSplit();
+        QCOMPARE(split->focusedPane(), SplitPane::primary);
+        split->openSplit(SplitOrientation::stacked);
+        QCOMPARE(split->secondary(), own);
+        QVERIFY(split->primary()->isFocusedPane());
+        QVERIFY(!own->isFocusedPane());
+
+        split->focus(SplitPane::secondary);
+        split->openSplit(sourceOf(other), std::nullopt);
+        QVERIFY(split->secondary()->isFocusedPane());
+        split->openSplit(SplitOrientation::sideBySide);
+        QCOMPARE(split->focused(), own);
+        QVERIFY(own->isFocusedPane());
+        QVERIFY(!split->primary()->isFocusedPane());
+    }
+
     void closingTheOtherDrawingClosesTheSplit()
     {
         AmbrelithDocument* plan = openDrawing(QStringLiteral("Plan.pdf"));
