@@ -384,6 +384,10 @@ public:
     static QList<PagePoint> modelSnapPoints(const Markup& markup);
     static bool angleLockIsOn();
     static bool snapsToLinework();
+    // The steps angles can be held to, in degrees, in the order menus offer them.
+    static QList<double> angleStepChoices();
+    // "15°" for a whole number of degrees, "22.5°" (one decimal) for any other.
+    static QString stepLabel(double degrees);
     // Called with every pointer-free redraw that may want a worker: for tests, how many
     // indexes were read on the main thread and on workers.
     int snapIndexesBuiltSynchronously() const { return m_snapIndexesBuiltSynchronously; }
@@ -472,7 +476,19 @@ public:
     void showSnipCaptureOffer(const SnipCaptureOffer& offer);
     SelectTool* selectController() const;
     std::optional<PageCalibration> currentCalibration() const;
+    // A group's own scale in millimetres per page point: its first member's, or for a group
+    // being edited that has no members yet, the scale remembered for it; absent when unscaled.
+    std::optional<double> groupScale(const QUuid& groupID) const;
+    // The scale of the group the selection forms; absent unless the selection is one group.
+    std::optional<double> selectionGroupScaleMMPerPoint() const;
     std::optional<PageCalibration> workingCalibration() const;
+    // True when the current sheet holds a measurement that is not a legend.
+    bool currentPageHasMeasurements() const;
+    // Adds a legend of the current sheet's measurements in the middle of what the pane
+    // shows, as the step "Place legend", and selects it.
+    void placeLegend();
+    // Arms a remembered capture for placing with the snip tool.
+    void armSnipPaste(const SnipClipboard::Entry& entry);
     std::optional<PageCalibration> effectiveCalibration(const PagePoint& point, int pageIndex) const;
     void openDimensionEntry(const std::optional<QString>& draft);
     void beginDimensionEdit(const ShapeDimension& dimension);

@@ -11,8 +11,11 @@
 #include "SearchSession.h"
 #include "SelectTool.h"
 #include "SnipAlignTool.h"
+#include "SnipTool.h"
 #include "TextEditingSession.h"
 #include "WatermarkSession.h"
+
+#include "Measurement/MeasurementLegend.h"
 
 std::optional<Markup> CanvasController::selectedMarkup() const
 {
@@ -97,18 +100,94 @@ std::optional<PageCalibration> CanvasController::currentCalibration() const
     return m_collection->calibration(*page);
 }
 
+std::optional<double> CanvasController::groupScale(const QUuid& groupID) const
+{
+    const QList<Markup> members = markupsInGroup(groupID);
+    if (!members.isEmpty())
+        return members.first().groupMMPerPoint;
+    const auto seed = m_emptyGroupSeeds.constFind(groupID);
+    if (seed != m_emptyGroupSeeds.constEnd())
+        return seed->scale;
+    return std::nullopt;
+}
+
+std::optional<double> CanvasController::selectionGroupScaleMMPerPoint() const
+{
+    if (!selectionGroupID())
+        return std::nullopt;
+    // The first selected markup in collection order, so the answer never depends on how
+    // the selection set happens to be hashed.
+    for (const Markup& markup : m_collection->all()) {
+        if (m_selectedIDs.contains(markup.id))
+            return markup.groupMMPerPoint;
+    }
+    return std::nullopt;
+}
+
 std::optional<PageCalibration> CanvasController::workingCalibration() const
 {
     if (m_editingGroupID) {
-        for (const Markup& markup : m_collection->all()) {
-            if (markup.groupID == m_editingGroupID && markup.groupMMPerPoint)
-                return PageCalibration{*markup.groupMMPerPoint};
-        }
-        const auto seed = m_emptyGroupSeeds.constFind(*m_editingGroupID);
-        if (seed != m_emptyGroupSeeds.constEnd() && seed->scale)
-            return PageCalibration{*seed->scale};
+        if (const std::optional<double> scale = groupScale(*m_editingGroupID))
+            return PageCalibration{*scale};
     }
     return currentCalibration();
+}
+
+bool CanvasController::currentPageHasMeasurements() const
+{
+    const std::optional<int> page = currentPageIndex();
+    if (!page)
+        return false;
+    for (const Markup& markup : m_collection->markups(*page)) {
+        if (markup.measurement && markup.measurement->type != MeasurementType::legend)
+            return true;
+    }
+    return false;
+}
+
+void CanvasController::placeLegend()
+{
+    const std::optional<int> page = currentPageIndex();
+    if (!page || !m_overlay)
+        return;
+    const std::optional<PagePoint> anchor = pagePoint(QRectF(m_overlay->rect()).center());
+    if (!anchor)
+        return;
+
+    const MarkupColor ink{0.12, 0.12, 0.12, 1};
+    Markup legend;
+    legend.pageIndex = *page;
+    legend.kind = MarkupKind::measurement;
+    legend.points = {*anchor, *anchor};
+    legend.style.color = ink;
+    legend.style.lineWidth = 1;
+    legend.style.opacity = 1;
+    legend.style.fill = MarkupColor{1, 1, 1, 0.92};
+    legend.style.borderColor = ink;
+    legend.text = MeasurementLegend::text(m_collection->markups(*page));
+    legend.fontSize = 10;
+    legend.measurement = MeasurementInfo::make(MeasurementType::legend, 0, MeasurementUnit::millimetres);
+    legend = legend.fittingBoxToText(pageRotation(*page));
+    const QPointF centre = legend.textBox().qRectF().center();
+    legend = legend.translated(anchor->x - centre.x(), anchor->y - centre.y());
+
+    m_collection->add(legend, QStringLiteral("Place legend"));
+    select({legend.id});
+    setActiveToolKind(ToolKind::select);
+}
+
+void CanvasController::armSnipPaste(const SnipClipboard::Entry& entry)
+{
+    if (m_textSession)
+        m_textSession->commit();
+    dismissSnipCaptureOffer();
+    disarmStamp();
+    endCalibration();
+    endSnipCrop();
+    endSnipAlign();
+    setActiveToolKind(ToolKind::snip);
+    static_cast<SnipTool*>(tool(ToolKind::snip))->armPaste(entry);
+    refreshChrome();
 }
 
 std::optional<PageCalibration> CanvasController::effectiveCalibration(const PagePoint&, int pageIndex) const

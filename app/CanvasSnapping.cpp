@@ -59,6 +59,18 @@ bool CanvasController::snapsToLinework()
     return AppSettings::instance().snapToLinework();
 }
 
+QList<double> CanvasController::angleStepChoices()
+{
+    return {90, 45, 30, 22.5, 15, 10, 5};
+}
+
+QString CanvasController::stepLabel(double degrees)
+{
+    if (std::isfinite(degrees) && degrees == std::trunc(degrees) && std::abs(degrees) < 1e15)
+        return QString::number(qint64(degrees)) + QStringLiteral("°");
+    return QString::asprintf("%.1f°", degrees);
+}
+
 PagePoint CanvasController::applyingSnap(const PagePoint& point, const PointerEvent& event)
 {
     const std::optional<PagePoint> before = m_currentSnapTarget;

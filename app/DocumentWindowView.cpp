@@ -8,6 +8,7 @@
 #include "SheetSidebarModel.h"
 #include "SplitCanvasView.h"
 #include "SplitController.h"
+#include "StatusBarView.h"
 #include "ToolbarView.h"
 #include "ViewerStatus.h"
 
@@ -39,6 +40,8 @@ DocumentWindowView::DocumentWindowView(const PdfDocument& pdfDocument, SplitCont
     middle->addWidget(m_splitCanvas, 1);
     middle->addWidget(m_rightPanel);
     layout->addLayout(middle, 1);
+    m_statusBar = new StatusBarView(this);
+    layout->addWidget(m_statusBar);
 
     QPointer<SplitController> weakSplit(split);
     m_sheetSidebar->setJump([weakSplit](int pageIndex) {

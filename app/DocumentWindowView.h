@@ -10,12 +10,14 @@ class SheetSidebar;
 class SheetSidebarModel;
 class SplitCanvasView;
 class SplitController;
+class StatusBarView;
 class ToolbarView;
 class ViewerStatus;
 
-// The content of a drawing's tab: the tool bar across the top; below it the sheet sidebar
-// (while "showSheetSidebar" is on), the canvas panes (at least 700 × 500) and the
-// right-hand panel (while "showLibraryPanel" is on), side by side. The sidebar, the panel
+// The content of a drawing's tab: the tool bar across the top and the status bar across the
+// bottom; between them the sheet sidebar (while "showSheetSidebar" is on), the canvas panes
+// (at least 700 × 500) and the right-hand panel (while "showLibraryPanel" is on), side by
+// side. The sidebar, the panel
 // and the tool bar follow the focused pane. The view lives as long as the drawing's tab.
 class DocumentWindowView : public QWidget
 {
@@ -44,6 +46,7 @@ public:
     SheetSidebar* sheetSidebar() const { return m_sheetSidebar; }
     SplitCanvasView* splitCanvas() const { return m_splitCanvas; }
     RightPanel* rightPanel() const { return m_rightPanel; }
+    StatusBarView* statusBar() const { return m_statusBar; }
 
     void setDocumentEdited(bool edited);
     // Brings the insets in line with the split controller and the settings now.
@@ -69,6 +72,7 @@ private:
     SheetSidebar* m_sheetSidebar;
     SplitCanvasView* m_splitCanvas;
     RightPanel* m_rightPanel;
+    StatusBarView* m_statusBar;
     bool m_refreshPending = false;
     bool m_closeAnnounced = false;
     // What the change reactions compare against.

@@ -1,5 +1,6 @@
 #include "PanelSymbols.h"
 
+#include <QHash>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPainterPathStroker>
@@ -168,11 +169,185 @@ QPainterPath unitShape(PanelSymbols::Symbol symbol, double weight)
         shape = strokedUnit(books, line * 0.8).united(strokedUnit(shelf, line * 0.8));
         break;
     }
+    case Symbol::exclamationmarkTriangleFill: {
+        QPainterPath triangle;
+        triangle.moveTo(0.5, 0.08);
+        triangle.lineTo(0.95, 0.88);
+        triangle.lineTo(0.05, 0.88);
+        triangle.closeSubpath();
+        QPainterPath mark;
+        mark.moveTo(0.5, 0.36);
+        mark.lineTo(0.5, 0.60);
+        QPainterPath dot;
+        dot.addEllipse(QPointF(0.5, 0.74), 0.055, 0.055);
+        shape = up(triangle)
+                    .united(strokedUnit(triangle, line * 0.9))
+                    .subtracted(strokedUnit(mark, line * 1.0))
+                    .subtracted(up(dot));
+        break;
+    }
+    case Symbol::dotScope: {
+        QPainterPath ring;
+        ring.addEllipse(QPointF(0.5, 0.5), 0.30, 0.30);
+        QPainterPath ticks;
+        ticks.moveTo(0.5, 0.04);
+        ticks.lineTo(0.5, 0.2);
+        ticks.moveTo(0.5, 0.8);
+        ticks.lineTo(0.5, 0.96);
+        ticks.moveTo(0.04, 0.5);
+        ticks.lineTo(0.2, 0.5);
+        ticks.moveTo(0.8, 0.5);
+        ticks.lineTo(0.96, 0.5);
+        QPainterPath dot;
+        dot.addEllipse(QPointF(0.5, 0.5), 0.1, 0.1);
+        shape = strokedUnit(ring, line).united(strokedUnit(ticks, line)).united(up(dot));
+        break;
+    }
+    case Symbol::angle: {
+        QPainterPath legs;
+        legs.moveTo(0.9, 0.86);
+        legs.lineTo(0.1, 0.86);
+        legs.lineTo(0.62, 0.14);
+        QPainterPath arc;
+        arc.arcMoveTo(QRectF(-0.28, 0.48, 0.76, 0.76), 0);
+        arc.arcTo(QRectF(-0.28, 0.48, 0.76, 0.76), 0, 54);
+        shape = strokedUnit(legs, line).united(strokedUnit(arc, line * 0.8));
+        break;
+    }
+    case Symbol::plusMagnifyingGlass: {
+        QPainterPath ring;
+        ring.addEllipse(QPointF(0.42, 0.42), 0.29, 0.29);
+        QPainterPath handle;
+        handle.moveTo(0.64, 0.64);
+        handle.lineTo(0.90, 0.90);
+        QPainterPath plus;
+        plus.moveTo(0.42, 0.29);
+        plus.lineTo(0.42, 0.55);
+        plus.moveTo(0.29, 0.42);
+        plus.lineTo(0.55, 0.42);
+        shape = strokedUnit(ring, line).united(strokedUnit(handle, line * 1.35)).united(strokedUnit(plus, line * 0.9));
+        break;
+    }
+    case Symbol::arrowUpArrowDown: {
+        QPainterPath arrows;
+        arrows.moveTo(0.32, 0.88);
+        arrows.lineTo(0.32, 0.12);
+        arrows.moveTo(0.14, 0.30);
+        arrows.lineTo(0.32, 0.12);
+        arrows.lineTo(0.50, 0.30);
+        arrows.moveTo(0.68, 0.12);
+        arrows.lineTo(0.68, 0.88);
+        arrows.moveTo(0.50, 0.70);
+        arrows.lineTo(0.68, 0.88);
+        arrows.lineTo(0.86, 0.70);
+        shape = strokedUnit(arrows, line);
+        break;
+    }
+    case Symbol::rectangle: {
+        QPainterPath frame;
+        frame.addRoundedRect(QRectF(0.08, 0.2, 0.84, 0.6), 0.08, 0.08);
+        shape = strokedUnit(frame, line);
+        break;
+    }
+    case Symbol::rectangleStack: {
+        QPainterPath frame;
+        frame.addRoundedRect(QRectF(0.08, 0.34, 0.84, 0.56), 0.08, 0.08);
+        QPainterPath behind;
+        behind.moveTo(0.16, 0.22);
+        behind.lineTo(0.84, 0.22);
+        behind.moveTo(0.24, 0.10);
+        behind.lineTo(0.76, 0.10);
+        shape = strokedUnit(frame, line).united(strokedUnit(behind, line * 0.9));
+        break;
+    }
+    case Symbol::rectangleSplit2x1:
+    case Symbol::rectangleSplit1x2: {
+        QPainterPath frame;
+        frame.addRoundedRect(QRectF(0.08, 0.14, 0.84, 0.72), 0.08, 0.08);
+        QPainterPath divider;
+        if (symbol == Symbol::rectangleSplit2x1) {
+            divider.moveTo(0.5, 0.14);
+            divider.lineTo(0.5, 0.86);
+        } else {
+            divider.moveTo(0.08, 0.5);
+            divider.lineTo(0.92, 0.5);
+        }
+        shape = strokedUnit(frame, line).united(strokedUnit(divider, line));
+        break;
+    }
+    case Symbol::chevronDown: {
+        QPainterPath chevron;
+        chevron.moveTo(0.14, 0.34);
+        chevron.lineTo(0.5, 0.68);
+        chevron.lineTo(0.86, 0.34);
+        shape = strokedUnit(chevron, line * 1.4);
+        break;
+    }
+    case Symbol::trayAndArrowDown: {
+        QPainterPath tray;
+        tray.moveTo(0.08, 0.56);
+        tray.lineTo(0.08, 0.90);
+        tray.lineTo(0.92, 0.90);
+        tray.lineTo(0.92, 0.56);
+        QPainterPath arrow;
+        arrow.moveTo(0.5, 0.06);
+        arrow.lineTo(0.5, 0.66);
+        arrow.moveTo(0.30, 0.46);
+        arrow.lineTo(0.5, 0.66);
+        arrow.lineTo(0.70, 0.46);
+        shape = strokedUnit(tray, line).united(strokedUnit(arrow, line));
+        break;
+    }
+    case Symbol::docOnClipboard: {
+        QPainterPath board;
+        board.addRoundedRect(QRectF(0.14, 0.12, 0.72, 0.82), 0.08, 0.08);
+        QPainterPath clip;
+        clip.addRoundedRect(QRectF(0.34, 0.04, 0.32, 0.16), 0.05, 0.05);
+        QPainterPath lines;
+        for (double y : {0.44, 0.60, 0.76}) {
+            lines.moveTo(0.3, y);
+            lines.lineTo(0.7, y);
+        }
+        shape = strokedUnit(board, line).united(up(clip)).united(strokedUnit(lines, line * 0.7));
+        break;
+    }
     }
     return shape;
 }
 
 } // namespace
+
+std::optional<PanelSymbols::Symbol> PanelSymbols::named(const QString& name)
+{
+    static const QHash<QString, Symbol> names{
+        {QStringLiteral("magnifyingglass"), Symbol::magnifyingGlass},
+        {QStringLiteral("xmark"), Symbol::xmark},
+        {QStringLiteral("xmark.circle.fill"), Symbol::xmarkCircleFill},
+        {QStringLiteral("pin"), Symbol::pin},
+        {QStringLiteral("pin.fill"), Symbol::pinFill},
+        {QStringLiteral("chevron.right"), Symbol::chevronRight},
+        {QStringLiteral("gearshape"), Symbol::gearshape},
+        {QStringLiteral("eye"), Symbol::eye},
+        {QStringLiteral("pencil.and.ruler"), Symbol::pencilAndRuler},
+        {QStringLiteral("books.vertical"), Symbol::booksVertical},
+        {QStringLiteral("exclamationmark.triangle.fill"), Symbol::exclamationmarkTriangleFill},
+        {QStringLiteral("dot.scope"), Symbol::dotScope},
+        {QStringLiteral("angle"), Symbol::angle},
+        {QStringLiteral("plus.magnifyingglass"), Symbol::plusMagnifyingGlass},
+        {QStringLiteral("arrow.up.arrow.down"), Symbol::arrowUpArrowDown},
+        {QStringLiteral("rectangle"), Symbol::rectangle},
+        {QStringLiteral("rectangle.stack"), Symbol::rectangleStack},
+        {QStringLiteral("rectangle.split.2x1"), Symbol::rectangleSplit2x1},
+        {QStringLiteral("rectangle.split.1x2"), Symbol::rectangleSplit1x2},
+        {QStringLiteral("chevron.down"), Symbol::chevronDown},
+        {QStringLiteral("tray.and.arrow.down"), Symbol::trayAndArrowDown},
+        {QStringLiteral("doc.on.clipboard"), Symbol::docOnClipboard},
+    };
+    const auto found = names.constFind(name);
+    if (found == names.constEnd())
+        return std::nullopt;
+    return *found;
+}
 
 void PanelSymbols::paint(QPainter& painter, Symbol symbol, const QRectF& box, const QColor& colour, double weight)
 {

@@ -3,6 +3,9 @@
 #include <QColor>
 #include <QIcon>
 #include <QRectF>
+#include <QString>
+
+#include <optional>
 
 class QPainter;
 
@@ -22,7 +25,23 @@ public:
         eye,
         pencilAndRuler,
         booksVertical,
+        exclamationmarkTriangleFill,
+        dotScope,
+        angle,
+        plusMagnifyingGlass,
+        arrowUpArrowDown,
+        rectangle,
+        rectangleStack,
+        rectangleSplit2x1,
+        rectangleSplit1x2,
+        chevronDown,
+        trayAndArrowDown,
+        docOnClipboard,
     };
+
+    // The symbol known by a name such as "chevron.down" or "rectangle.split.2x1"; absent
+    // for a name without a drawing.
+    static std::optional<Symbol> named(const QString& name);
 
     // Draws the symbol centred in the square that fits box. weight scales the strokes
     // (1 regular, about 1.3 semibold).

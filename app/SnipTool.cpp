@@ -5,6 +5,11 @@
 void SnipTool::mouseDown(const PagePoint&, const PointerEvent&)
 {
 }
+
+void SnipTool::cancel()
+{
+    m_armedEntry.reset();
+}
 void PolygonSnipTool::mouseDown(const PagePoint&, const PointerEvent&)
 {
 }
