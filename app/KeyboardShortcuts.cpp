@@ -1,6 +1,7 @@
 #include "KeyboardShortcuts.h"
 
 #include "ShortcutCatalog.h"
+#include "ToolKind.h"
 
 namespace {
 
@@ -21,17 +22,10 @@ QString trimmedSpacesAndTabs(const QString& text)
 
 KeyboardShortcuts::Section KeyboardShortcuts::tools()
 {
-    // The tool letters in tool-bar order, as the canvas's key handling reads them.
-    static const char* const rows[][2] = {
-        {"V", "Select"},         {"T", "Text"},         {"C", "Callout"},  {"P", "Pen"},          {"H", "Highlighter"},
-        {"Y", "Text highlight"}, {"L", "Line"},         {"A", "Arrow"},    {"R", "Rectangle"},    {"O", "Ellipse"},
-        {"N", "Polyline"},       {"G", "Polygon"},      {"I", "Triangle"}, {"D", "Cloud"},        {"B", "Table"},
-        {"S", "Snip"},           {"W", "Polygon snip"}, {"M", "Measure"},  {"K", "Measure path"}, {"E", "Measure area"},
-        {"Q", "Count"},
-    };
+    // Read from the tool kinds themselves, so the list follows the keys the canvas answers to.
     Section section{QStringLiteral("Tools"), {}};
-    for (const auto& row : rows)
-        section.entries.append({QString::fromUtf8(row[0]), QString::fromUtf8(row[1])});
+    for (ToolKind kind : allCases<ToolKind>())
+        section.entries.append({QString(ToolKindInfo::shortcutKey(kind).toUpper()), ToolKindInfo::displayName(kind)});
     section.entries.append(
         {QStringLiteral("1 – 9"), QStringLiteral("Place the first nine tools of the active library set")});
     return section;

@@ -88,7 +88,15 @@ private:
 class CardGrid : public QWidget
 {
 public:
-    using QWidget::QWidget;
+    CardGrid()
+    {
+        // The scroll area asks a widget without a layout for its height at the viewport's
+        // width only when the size policy says that the height depends on the width;
+        // otherwise it takes the cards to fit and nothing scrolls.
+        QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+        policy.setHeightForWidth(true);
+        setSizePolicy(policy);
+    }
 
     void setCards(const QList<ShortcutCard*>& cards)
     {

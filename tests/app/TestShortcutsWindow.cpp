@@ -1,11 +1,19 @@
 #include "FilterField.h"
 #include "KeyboardShortcuts.h"
+#include "MainMenu.h"
 #include "ShortcutCatalog.h"
 #include "ShortcutsWindow.h"
 
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSet>
 #include <QtTest>
+
+#include <functional>
+#include <memory>
 
 using Section = KeyboardShortcuts::Section;
 using Entry = KeyboardShortcuts::Entry;
@@ -138,6 +146,47 @@ private slots:
         }
     }
 
+    void everyShortcutOfTheMainMenuIsListed()
+    {
+        // Walk the menu a drawing window carries: every visible item with a shortcut, disabled
+        // ones included, must be listed under its top-level menu, a submenu's item with the
+        // titles joined by " ▸ ", and nothing else may be listed.
+        QWidget window;
+        std::unique_ptr<QMenuBar> bar(MainMenu::build(nullptr, &window));
+        const QList<Section> sections = KeyboardShortcuts::menuSections();
+        qsizetype onMenu = 0;
+        std::function<void(const QMenu*, const QString&, const QString&)> walk =
+            [&](const QMenu* menu, const QString& section, const QString& prefix) {
+                for (QAction* action : menu->actions()) {
+                    if (action->isSeparator() || !action->isVisible())
+                        continue;
+                    if (action->menu()) {
+                        walk(action->menu(), section, prefix + action->text() + QStringLiteral(" ▸ "));
+                        continue;
+                    }
+                    if (action->shortcut().isEmpty())
+                        continue;
+                    ++onMenu;
+                    const Entry expected{KeyboardShortcuts::keyLabel(action->shortcut()), prefix + action->text()};
+                    const Section* listed = find(sections, section);
+                    QVERIFY2(listed && listed->entries.contains(expected), qPrintable(expected.what));
+                }
+            };
+        QStringList tops;
+        for (QAction* top : bar->actions()) {
+            QVERIFY(top->menu());
+            tops.append(top->menu()->title());
+            walk(top->menu(), top->menu()->title(), QString());
+            if (QTest::currentTestFailed())
+                return;
+        }
+        QCOMPARE(titles(sections), tops);
+        qsizetype listed = 0;
+        for (const Section& s : sections)
+            listed += s.entries.size();
+        QCOMPARE(listed, onMenu);
+    }
+
     void filter_data()
     {
         QTest::addColumn<QString>("query");
@@ -189,6 +238,36 @@ private slots:
         QTest::keyClick(view.filterField()->lineEdit(), Qt::Key_Escape);
         QCOMPARE(view.query(), QString());
         QCOMPARE(view.shownSections().size(), 8);
+    }
+
+    void everyCardCanBeScrolledIntoView_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::newRow("one column") << 400;
+        QTest::newRow("two columns") << 760;
+        QTest::newRow("three columns") << 1100;
+    }
+
+    void everyCardCanBeScrolledIntoView()
+    {
+        QFETCH(int, width);
+        ShortcutsView view(KeyboardShortcuts::sections());
+        view.resize(width, 640);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        auto* area = view.findChild<QScrollArea*>();
+        QVERIFY(area);
+        QTRY_VERIFY(area->verticalScrollBar()->maximum() > 0);
+        // Scrolled to the end, the lowest card lies inside the viewport.
+        area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
+        QWidget* grid = area->widget();
+        int lowest = 0;
+        for (QWidget* card : grid->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            lowest = std::max(lowest, card->geometry().bottom());
+        QVERIFY(lowest > 0);
+        QVERIFY(lowest < grid->height());
+        const QPoint end = grid->mapTo(area->viewport(), QPoint(0, lowest));
+        QVERIFY2(end.y() < area->viewport()->height(), qPrintable(QString::number(end.y())));
     }
 
     void windowIsMadeOnce()
