@@ -17,6 +17,8 @@
 #include <QMenu>
 #include <QMenuBar>
 
+#include <algorithm>
+
 namespace {
 
 QMenu* topMenu(QMenuBar* bar, const QString& title)
@@ -65,6 +67,139 @@ void collect(QMenu* menu, const QString& top, QList<QPair<QString, QAction*>>& i
             items.append({top, action});
     }
 }
+
+// One item of the menus: where it is, the command it sends and its shortcuts as the menu
+// shows them (Linux names: Ctrl for the command key, Alt for the option key).
+struct ItemRow
+{
+    const char* menu;
+    const char* title;
+    const char* command;
+    const char* keys;
+};
+
+const QList<ItemRow>& everyItem()
+{
+    static const QList<ItemRow> rows = {
+        {"Ambrelith", "About Ambrelith", "orderFrontStandardAboutPanel", ""},
+        {"Ambrelith", "Check for updates…", "", ""},
+        {"Ambrelith", "Settings…", "showSettings", "Ctrl+,"},
+        {"Ambrelith", "Hide Ambrelith", "hideApplication", "Ctrl+H"},
+        {"Ambrelith", "Hide others", "hideOtherApplications", "Ctrl+Alt+H"},
+        {"Ambrelith", "Show all", "unhideAllApplications", ""},
+        {"Ambrelith", "Quit Ambrelith", "terminate", "Ctrl+Q"},
+
+        {"File", "Open…", "openDocument", "Ctrl+O"},
+        {"File", "Recent drawings…", "showRecentDrawings", "Ctrl+Shift+R"},
+        {"File", "Close", "performClose", "Ctrl+W"},
+        {"File", "Save", "saveDocument", "Ctrl+S"},
+        {"File", "Save as…", "saveDocumentAs", "Ctrl+Shift+S"},
+        {"File", "Duplicate", "duplicateDocument", ""},
+        {"File", "Page setup…", "runPageLayout", "Ctrl+Shift+P"},
+        {"File", "Print…", "printDocument", "Ctrl+P"},
+        {"File", "Export PDF…", "exportPDF", "Ctrl+Shift+E"},
+        {"File", "Export overlay as PDF…", "exportOverlayPDF", ""},
+        {"File", "Export CSV…", "exportCSV", ""},
+        {"File", "Watermark sheets…", "watermarkSheets", ""},
+        {"File", "Import tool set…", "importToolSet", ""},
+        {"File", "Export tool set…", "exportToolSet", ""},
+
+        {"Edit", "Undo", "undo", "Ctrl+Z"},
+        {"Edit", "Redo", "redo", "Ctrl+Shift+Z"},
+        {"Edit", "Cut", "cut", "Ctrl+X"},
+        {"Edit", "Copy", "copy", "Ctrl+C"},
+        {"Edit", "Paste", "paste", "Ctrl+V"},
+        {"Edit", "Duplicate", "duplicateMarkups", "Ctrl+D"},
+        {"Edit", "Create similar", "createSimilarMarkup", "Ctrl+Alt+D"},
+        {"Edit", "Select all", "selectAll", "Ctrl+A"},
+        {"Edit", "Group", "groupMarkups", "Ctrl+G"},
+        {"Edit", "Ungroup", "ungroupMarkups", "Ctrl+Shift+G"},
+        {"Edit", "Copy as instance", "copyMarkupsAsInstance", ""},
+        {"Edit", "Find…", "beginTextSearch", "Ctrl+F"},
+        {"Edit", "Bring to front", "bringMarkupsToFront", "Ctrl+Alt+Shift+]"},
+        {"Edit", "Bring forward", "bringMarkupsForward", "Ctrl+Alt+]"},
+        {"Edit", "Send backward", "sendMarkupsBackward", "Ctrl+Alt+["},
+        {"Edit", "Send to back", "sendMarkupsToBack", "Ctrl+Alt+Shift+["},
+        {"Edit", "Delete", "deleteSelection", ""},
+
+        // Ctrl+= zooms in as well, without an item of its own.
+        {"View", "Zoom in", "zoomIn", "Ctrl++; Ctrl+="},
+        {"View", "Zoom out", "zoomOut", "Ctrl+-"},
+        {"View", "Fit page", "fitPage", "Ctrl+0"},
+        {"View", "Fit width", "fitWidth", "Ctrl+1"},
+        {"View", "Previous view", "previousView", "Ctrl+["},
+        {"View", "Next view", "nextView", "Ctrl+]"},
+        {"View", "Markups list", "showMarkupsList", ""},
+        {"View", "Split view", "toggleSplitView", "Ctrl+\\"},
+        {"View", "Split left and right", "splitSideBySide", ""},
+        {"View", "Split top and bottom", "splitStacked", ""},
+        {"View", "Overlay sheets", "toggleOverlay", "Ctrl+Shift+O"},
+        {"View", "Enter full screen", "toggleFullScreen", "F11"},
+
+        {"Window", "Minimize", "performMiniaturize", "Ctrl+M"},
+        {"Window", "Zoom", "performZoom", ""},
+        {"Window", "Show tab bar", "toggleTabBar", ""},
+        {"Window", "Show all tabs", "toggleTabOverview", ""},
+        {"Window", "Show next tab", "selectNextTab", "Ctrl+Shift+]"},
+        {"Window", "Show previous tab", "selectPreviousTab", "Ctrl+Shift+["},
+        {"Window", "Move tab to new window", "moveTabToNewWindow", ""},
+        {"Window", "Merge all windows", "mergeAllWindows", ""},
+        {"Window", "Bring all to front", "arrangeInFront", ""},
+    };
+    return rows;
+}
+
+// Takes every command that has a shortcut, so that a key press is seen and nothing is
+// carried out. As the focus it is the first one the chain asks.
+class CommandRecorder : public QWidget
+{
+    Q_OBJECT
+
+public:
+    using QWidget::QWidget;
+    QByteArrayList received;
+
+public slots:
+    void showSettings() { received.append("showSettings"); }
+    void hideApplication() { received.append("hideApplication"); }
+    void hideOtherApplications() { received.append("hideOtherApplications"); }
+    void terminate() { received.append("terminate"); }
+    void openDocument() { received.append("openDocument"); }
+    void showRecentDrawings() { received.append("showRecentDrawings"); }
+    void performClose() { received.append("performClose"); }
+    void saveDocument() { received.append("saveDocument"); }
+    void saveDocumentAs() { received.append("saveDocumentAs"); }
+    void runPageLayout() { received.append("runPageLayout"); }
+    void printDocument() { received.append("printDocument"); }
+    void exportPDF() { received.append("exportPDF"); }
+    void undo() { received.append("undo"); }
+    void redo() { received.append("redo"); }
+    void cut() { received.append("cut"); }
+    void copy() { received.append("copy"); }
+    void paste() { received.append("paste"); }
+    void duplicateMarkups() { received.append("duplicateMarkups"); }
+    void createSimilarMarkup() { received.append("createSimilarMarkup"); }
+    void selectAll() { received.append("selectAll"); }
+    void groupMarkups() { received.append("groupMarkups"); }
+    void ungroupMarkups() { received.append("ungroupMarkups"); }
+    void beginTextSearch() { received.append("beginTextSearch"); }
+    void bringMarkupsToFront() { received.append("bringMarkupsToFront"); }
+    void bringMarkupsForward() { received.append("bringMarkupsForward"); }
+    void sendMarkupsBackward() { received.append("sendMarkupsBackward"); }
+    void sendMarkupsToBack() { received.append("sendMarkupsToBack"); }
+    void zoomIn() { received.append("zoomIn"); }
+    void zoomOut() { received.append("zoomOut"); }
+    void fitPage() { received.append("fitPage"); }
+    void fitWidth() { received.append("fitWidth"); }
+    void previousView() { received.append("previousView"); }
+    void nextView() { received.append("nextView"); }
+    void toggleSplitView() { received.append("toggleSplitView"); }
+    void toggleOverlay() { received.append("toggleOverlay"); }
+    void toggleFullScreen() { received.append("toggleFullScreen"); }
+    void performMiniaturize() { received.append("performMiniaturize"); }
+    void selectNextTab() { received.append("selectNextTab"); }
+    void selectPreviousTab() { received.append("selectPreviousTab"); }
+};
 
 } // namespace
 
@@ -206,6 +341,96 @@ private slots:
         QCOMPARE(find(topMenu(bar.get(), QStringLiteral("Edit")), QStringLiteral("Duplicate"))->shortcut(),
                  QKeySequence(Qt::CTRL | Qt::Key_D));
         QVERIFY(find(topMenu(bar.get(), QStringLiteral("File")), QStringLiteral("Duplicate"))->shortcut().isEmpty());
+    }
+
+    // Each item's command and shortcuts, written out here rather than taken from the
+    // catalog, so that a wrong catalog entry shows.
+    void eachItemsCommandAndShortcut_data()
+    {
+        QTest::addColumn<QString>("menu");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QByteArray>("command");
+        QTest::addColumn<QString>("keys");
+        for (const ItemRow& row : everyItem()) {
+            QTest::addRow("%s %s", row.menu, row.title) << QString::fromUtf8(row.menu) << QString::fromUtf8(row.title)
+                                                        << QByteArray(row.command) << QString::fromUtf8(row.keys);
+        }
+    }
+
+    void eachItemsCommandAndShortcut()
+    {
+        QFETCH(QString, menu);
+        QFETCH(QString, title);
+        QFETCH(QByteArray, command);
+        QFETCH(QString, keys);
+        QWidget window;
+        std::unique_ptr<QMenuBar> bar(MainMenu::build(m_env->delegate().updaterController(), &window));
+        QAction* item = find(topMenu(bar.get(), menu), title);
+        QVERIFY(item);
+        QCOMPARE(MainMenu::commandOf(item), command);
+        QCOMPARE(QKeySequence::listToString(item->shortcuts(), QKeySequence::PortableText), keys);
+        // The menu shows the first one, with Linux names.
+        QCOMPARE(item->shortcut().toString(QKeySequence::PortableText), keys.section(QStringLiteral("; "), 0, 0));
+    }
+
+    // Every item the table above knows, and no other item with a shortcut.
+    void noOtherItemHasAShortcut()
+    {
+        QWidget window;
+        std::unique_ptr<QMenuBar> bar(MainMenu::build(m_env->delegate().updaterController(), &window));
+        QList<QPair<QString, QAction*>> items;
+        for (QAction* top : bar->actions())
+            collect(top->menu(), top->menu()->title(), items);
+        int known = 0;
+        for (const auto& [menu, action] : items) {
+            const bool listed = std::any_of(everyItem().begin(), everyItem().end(), [&](const ItemRow& row) {
+                return menu == QString::fromUtf8(row.menu) && action->text() == QString::fromUtf8(row.title);
+            });
+            if (listed)
+                ++known;
+            else
+                QVERIFY2(action->shortcuts().isEmpty(), qPrintable(action->text()));
+        }
+        QCOMPARE(known, everyItem().size());
+    }
+
+    // Pressed in a drawing window, each shortcut sends its item's command along the chain:
+    // no two items share a key, Ctrl+= zooms in like Ctrl++, and the bracket keys step the
+    // view history, switch tabs or restack by their modifiers.
+    void eachShortcutSendsItsCommand_data()
+    {
+        QTest::addColumn<QKeySequence>("keys");
+        QTest::addColumn<QByteArray>("command");
+        for (const ItemRow& row : everyItem()) {
+            if (!*row.keys)
+                continue;
+            const QList<QKeySequence> sequences =
+                QKeySequence::listFromString(QString::fromUtf8(row.keys), QKeySequence::PortableText);
+            for (const QKeySequence& sequence : sequences) {
+                QTest::addRow("%s", qPrintable(sequence.toString(QKeySequence::PortableText)))
+                    << sequence << QByteArray(row.command);
+            }
+        }
+    }
+
+    void eachShortcutSendsItsCommand()
+    {
+        QFETCH(QKeySequence, keys);
+        QFETCH(QByteArray, command);
+        AmbrelithDocument* document = openDrawing();
+        DrawingWindow* window = DrawingWindow::windowOf(document);
+        auto* recorder = new CommandRecorder(window->centralWidget());
+        recorder->setFocusPolicy(Qt::StrongFocus);
+        recorder->show();
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window));
+        recorder->setFocus(Qt::OtherFocusReason);
+        QCOMPARE(QApplication::focusWidget(), recorder);
+        // Nothing else may carry the command out here.
+        QCOMPARE(ResponderChain::target(command, window), recorder);
+
+        QTest::keySequence(window, keys);
+        QCOMPARE(recorder->received, QByteArrayList{command});
     }
 
     void theNewSubmenuListsTheTemplates()
