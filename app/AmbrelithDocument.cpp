@@ -184,6 +184,10 @@ void AmbrelithDocument::close()
     if (m_closed)
         return;
     m_closed = true;
+    // A second pane over another drawing goes with this tab; the text typed there belongs
+    // to that drawing, which stays open: closing the pane commits it.
+    if (m_split && m_split->foreignSource())
+        m_split->closeSplit();
     // Panes of other windows that show this drawing close first.
     if (m_window)
         m_window->announceClose();

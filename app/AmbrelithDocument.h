@@ -97,8 +97,10 @@ public:
     // window comes up when it was the last drawing (not while quitting).
     void close();
     bool isClosed() const { return m_closed; }
-    // Commits open text edits of every canvas showing this drawing.
+    // Commits open text edits of every canvas showing this drawing, in any window.
     void commitTextEdits();
+    // True while text is being typed into this drawing in any pane, in any window.
+    bool hasTextBeingTyped() const;
 
     // The close alert's texts.
     QString closeAlertMessage() const;
@@ -142,6 +144,7 @@ private:
     void saveForCloseCompleted(const std::optional<DocumentError>& error, const std::function<void(bool)>& then);
     void presentSaveError(const DocumentError& error);
     QWidget* alertParent() const;
+    QList<CanvasController*> canvasesShowingThisDrawing() const;
     void refreshCanvases();
 
     PdfDocument m_pdfDocument;

@@ -23,6 +23,8 @@
 #include <QPushButton>
 #include <QStandardPaths>
 
+#include <algorithm>
+
 QWidget* AmbrelithDocument::alertParent() const
 {
     if (DrawingWindow* window = DrawingWindow::windowOf(this))
@@ -30,13 +32,13 @@ QWidget* AmbrelithDocument::alertParent() const
     return m_window;
 }
 
-void AmbrelithDocument::commitTextEdits()
+QList<CanvasController*> AmbrelithDocument::canvasesShowingThisDrawing() const
 {
+    QList<CanvasController*> canvases;
     const std::shared_ptr<MarkupCollection> own = collection();
     if (!own)
-        return;
-    // Every pane of every window that shows this drawing: its own panes, and the second
-    // pane of another drawing's window that shows it.
+        return canvases;
+    // Its own panes, and the second pane of any other drawing's window that shows it.
     QList<SplitController*> splits{m_split.get()};
     for (AmbrelithDocument* document : DocumentController::shared().documents()) {
         if (document->split() && !splits.contains(document->split()))
@@ -44,11 +46,25 @@ void AmbrelithDocument::commitTextEdits()
     }
     for (SplitController* split : std::as_const(splits)) {
         for (CanvasController* canvas : split->canvases()) {
-            if (&canvas->collection() != own.get())
-                continue;
-            if (TextEditingSession* session = canvas->textSession())
-                session->commit();
+            if (&canvas->collection() == own.get())
+                canvases.append(canvas);
         }
+    }
+    return canvases;
+}
+
+bool AmbrelithDocument::hasTextBeingTyped() const
+{
+    const QList<CanvasController*> canvases = canvasesShowingThisDrawing();
+    return std::any_of(canvases.begin(), canvases.end(),
+                       [](const CanvasController* canvas) { return canvas->textSession() != nullptr; });
+}
+
+void AmbrelithDocument::commitTextEdits()
+{
+    for (CanvasController* canvas : canvasesShowingThisDrawing()) {
+        if (TextEditingSession* session = canvas->textSession())
+            session->commit();
     }
     // What was committed is an undo step of this turn: count it now.
     m_undoManager.closeGroup();

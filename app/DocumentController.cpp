@@ -41,7 +41,7 @@ AmbrelithDocument* DocumentController::documentForPath(const QString& path) cons
 bool DocumentController::hasEditedDocuments() const
 {
     for (AmbrelithDocument* document : m_documents) {
-        if (document->isDocumentEdited())
+        if (document->isDocumentEdited() || document->hasTextBeingTyped())
             return true;
     }
     return false;
@@ -122,6 +122,10 @@ void DocumentController::reviewUnsavedDocuments(std::function<void(bool)> didRev
 {
     auto review = std::make_shared<Review>();
     review->done = std::move(didReviewAll);
+    // Text still being typed is a change like any other: it is in the drawings before
+    // they are asked about.
+    for (AmbrelithDocument* document : std::as_const(m_documents))
+        document->commitTextEdits();
     for (AmbrelithDocument* document : std::as_const(m_documents)) {
         if (document->isDocumentEdited())
             review->pending.append(document);

@@ -29,6 +29,7 @@ public:
     AmbrelithDocument* currentDocument() const;
     // The open drawing whose file is path (the same file by its canonical path).
     AmbrelithDocument* documentForPath(const QString& path) const;
+    // True when a drawing has unsaved changes or text still being typed into it.
     bool hasEditedDocuments() const;
 
     void addDocument(AmbrelithDocument* document);
@@ -38,8 +39,9 @@ public:
     // before this returns, with the drawing or with the error that kept it from opening.
     void openDocumentAt(const QString& path, bool display, const OpenCompletion& completion);
 
-    // Asks about each drawing with unsaved changes in turn and closes those the user
-    // answers for; didReviewAll(false) as soon as the user cancels.
+    // Commits the text being typed into any drawing, then asks about each drawing with
+    // unsaved changes in turn and closes those the user answers for; didReviewAll(false)
+    // as soon as the user cancels.
     void reviewUnsavedDocuments(std::function<void(bool didReviewAll)> didReviewAll);
 
     // Deletes every drawing without asking, when the program ends.

@@ -50,7 +50,9 @@ DrawingWindow::DrawingWindow() : QMainWindow(nullptr)
 
     m_tabs = new QTabWidget(this);
     m_tabs->setDocumentMode(true);
-    m_tabs->setTabsClosable(true);
+    // Each tab gets a quiet close button of its own (addDocument): the style's own is a
+    // red badge on the selected tab, which reads as a warning on these dark tabs.
+    m_tabs->setTabsClosable(false);
     m_tabs->setMovable(true);
     m_tabs->setElideMode(Qt::ElideMiddle);
     m_tabs->tabBar()->setAutoHide(false);
@@ -63,15 +65,20 @@ DrawingWindow::DrawingWindow() : QMainWindow(nullptr)
             .arg(UtilityWindowStyle::grey(0.14).name(), UtilityWindowStyle::grey(0.7).name(),
                  UtilityWindowStyle::grey(0.1).name(), UtilityWindowStyle::grey(0.26).name()));
     auto* newTab = new QToolButton(m_tabs);
+    newTab->setObjectName(QStringLiteral("newTabButton"));
     newTab->setText(QStringLiteral("+"));
-    newTab->setAutoRaise(true);
     newTab->setFocusPolicy(Qt::NoFocus);
+    // Filled like the tab row it ends, so that the tab widget's base line drawn under a
+    // corner widget stays hidden.
+    newTab->setStyleSheet(QStringLiteral("QToolButton { background: %1; color: %2; border: none; padding: 5px 12px; }"
+                                         "QToolButton:hover { background: %3; color: white; }")
+                              .arg(UtilityWindowStyle::grey(0.14).name(), UtilityWindowStyle::grey(0.7).name(),
+                                   UtilityWindowStyle::grey(0.22).name()));
     newTab->setToolTip(tr("Open a drawing in a new tab"));
     connect(newTab, &QToolButton::clicked, this, [this] { ResponderChain::send("newWindowForTab", nullptr, this); });
     m_tabs->setCornerWidget(newTab, Qt::TopRightCorner);
     setCentralWidget(m_tabs);
 
-    connect(m_tabs, &QTabWidget::tabCloseRequested, this, &DrawingWindow::closeTab);
     connect(m_tabs, &QTabWidget::currentChanged, this, [this] {
         refreshTitles();
         // Menu commands start at the shown drawing's focused pane.
@@ -194,7 +201,27 @@ void DrawingWindow::addDocument(AmbrelithDocument* document)
     if (!view)
         return;
     tabDocuments().insert(view, document);
-    m_tabs->addTab(view, document->displayName());
+    const int index = m_tabs->addTab(view, document->displayName());
+    auto* close = new QToolButton(m_tabs->tabBar());
+    close->setObjectName(QStringLiteral("tabCloseButton"));
+    close->setText(QStringLiteral("\u00D7"));
+    close->setFocusPolicy(Qt::NoFocus);
+    close->setCursor(Qt::ArrowCursor);
+    close->setStyleSheet(QStringLiteral("QToolButton { background: transparent; color: %1; border: none;"
+                                        " border-radius: 3px; padding: 0px 4px; font-size: 15px; }"
+                                        "QToolButton:hover { background: %2; color: white; }")
+                             .arg(UtilityWindowStyle::grey(0.6).name(), UtilityWindowStyle::grey(0.36).name()));
+    QTabBar* bar = m_tabs->tabBar();
+    // Tabs move: the button finds its tab when clicked.
+    connect(close, &QToolButton::clicked, this, [this, bar, close] {
+        for (int i = 0; i < bar->count(); ++i) {
+            if (bar->tabButton(i, QTabBar::RightSide) == close) {
+                closeTab(i);
+                return;
+            }
+        }
+    });
+    bar->setTabButton(index, QTabBar::RightSide, close);
     connect(document, &AmbrelithDocument::displayNameChanged, this, &DrawingWindow::refreshTitles,
             Qt::UniqueConnection);
     connect(document, &AmbrelithDocument::editedChanged, this, &DrawingWindow::refreshTitles, Qt::UniqueConnection);

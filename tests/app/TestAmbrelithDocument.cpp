@@ -19,6 +19,7 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QProcess>
+#include <QTabBar>
 #include <QUndoStack>
 
 #include <sys/stat.h>
@@ -426,13 +427,16 @@ private slots:
     void closingCommitsTextBeingTyped_data()
     {
         QTest::addColumn<bool>("inOtherWindow");
-        QTest::newRow("own pane") << false;
-        QTest::newRow("second pane of another drawing") << true;
+        QTest::addColumn<bool>("separateWindows");
+        QTest::newRow("own pane") << false << false;
+        QTest::newRow("second pane of another drawing's tab") << true << false;
+        QTest::newRow("second pane of another window") << true << true;
     }
 
     void closingCommitsTextBeingTyped()
     {
         QFETCH(bool, inOtherWindow);
+        QFETCH(bool, separateWindows);
         AmbrelithDocument* plan = openDrawing(m_env->writeDrawing(QStringLiteral("Plan.pdf")));
         AmbrelithDocument* other = openDrawing(m_env->writeDrawing(QStringLiteral("Other.pdf")));
         QVERIFY(plan && other);
@@ -444,6 +448,12 @@ private slots:
         QVERIFY(!plan->isDocumentEdited());
 
         CanvasController* canvas = plan->split()->primary();
+        if (separateWindows) {
+            DrawingWindow* window = DrawingWindow::windowOf(other);
+            QVERIFY(window->moveTabToNewWindow(window->indexOf(other)));
+            ShellEnvironment::settle();
+            QVERIFY(DrawingWindow::windowOf(other) != DrawingWindow::windowOf(plan));
+        }
         if (inOtherWindow) {
             other->showInSplit(plan);
             ShellEnvironment::settle();
@@ -473,6 +483,124 @@ private slots:
         QVERIFY(!other->split()->foreignSource());
         QCOMPARE(other->split()->focused(), other->split()->primary());
         QCOMPARE(DocumentController::shared().documents(), QList<AmbrelithDocument*>{other});
+    }
+
+    // A drawing's second pane over another drawing goes with the tab: what was typed there
+    // stays in the other drawing, which stays open.
+    void closingKeepsTextTypedInASecondPaneOverAnotherDrawing()
+    {
+        AmbrelithDocument* plan = openDrawing(m_env->writeDrawing(QStringLiteral("Plan.pdf")));
+        AmbrelithDocument* other = openDrawing(m_env->writeDrawing(QStringLiteral("Other.pdf")));
+        QVERIFY(plan && other);
+        const Markup stored = textBox(0, QStringLiteral("Column"));
+        other->collection()->add(stored, QStringLiteral("Add text"));
+        ShellEnvironment::settle();
+        other->save(other->filePath(), AmbrelithDocument::SaveOperation::save, {});
+        QVERIFY(!other->isDocumentEdited());
+
+        plan->showInSplit(other);
+        ShellEnvironment::settle();
+        CanvasController* canvas = plan->split()->secondary();
+        QCOMPARE(&canvas->collection(), other->collection().get());
+        Markup draft = stored;
+        draft.text = QStringLiteral("Column C2");
+        canvas->beginTextSession(std::make_unique<TextEditingSession>(canvas, stored, draft));
+        QVERIFY(other->hasTextBeingTyped());
+        QVERIFY(!plan->hasTextBeingTyped());
+
+        // The plan itself has no changes: it closes without asking.
+        std::optional<bool> answer;
+        plan->canClose([&answer](bool close) { answer = close; });
+        QCOMPARE(answer, std::optional<bool>(true));
+        plan->close();
+        ShellEnvironment::settle();
+
+        QCOMPARE(DocumentController::shared().documents(), QList<AmbrelithDocument*>{other});
+        QCOMPARE(other->collection()->markup(stored.id)->text, draft.text);
+        QVERIFY(other->isDocumentEdited());
+        QVERIFY(!other->hasTextBeingTyped());
+        // Its history has the step.
+        QVERIFY(other->undoManager()->canUndo());
+    }
+
+    // Quitting counts text still being typed as a change: it is committed and the drawing
+    // asked about, even when the drawing had no other change.
+    void quittingCommitsTextBeingTyped_data()
+    {
+        QTest::addColumn<bool>("inOtherWindow");
+        QTest::newRow("own pane") << false;
+        QTest::newRow("second pane of another window") << true;
+    }
+
+    void quittingCommitsTextBeingTyped()
+    {
+        QFETCH(bool, inOtherWindow);
+        AmbrelithDocument* plan = openDrawing(m_env->writeDrawing(QStringLiteral("Plan.pdf")));
+        AmbrelithDocument* other = openDrawing(m_env->writeDrawing(QStringLiteral("Other.pdf")));
+        const Markup stored = textBox(0, QStringLiteral("Slab"));
+        plan->collection()->add(stored, QStringLiteral("Add text"));
+        ShellEnvironment::settle();
+        plan->save(plan->filePath(), AmbrelithDocument::SaveOperation::save, {});
+        QVERIFY(!DocumentController::shared().hasEditedDocuments());
+
+        CanvasController* canvas = plan->split()->primary();
+        if (inOtherWindow) {
+            DrawingWindow* window = DrawingWindow::windowOf(other);
+            QVERIFY(window->moveTabToNewWindow(window->indexOf(other)));
+            other->showInSplit(plan);
+            ShellEnvironment::settle();
+            canvas = other->split()->secondary();
+        }
+        Markup draft = stored;
+        draft.text = QStringLiteral("Slab 250 thick");
+        canvas->beginTextSession(std::make_unique<TextEditingSession>(canvas, stored, draft));
+        QVERIFY(DocumentController::shared().hasEditedDocuments());
+
+        QCOMPARE(m_env->delegate().applicationShouldTerminate(), AppDelegate::TerminateReply::later);
+        ShellEnvironment::settle();
+        QCOMPARE(plan->collection()->markup(stored.id)->text, draft.text);
+        QVERIFY(plan->isDocumentEdited());
+        QVERIFY(!other->isDocumentEdited());
+        QMessageBox* alert = ShellEnvironment::alertOf(plan, QStringLiteral("closeAlert"));
+        QVERIFY(alert);
+        ShellEnvironment::button(alert, QStringLiteral("Cancel"))->click();
+        ShellEnvironment::settle();
+        QVERIFY(!AppDelegate::isTerminating());
+        QCOMPARE(DocumentController::shared().documents().size(), 2);
+        QVERIFY(plan->isDocumentEdited());
+    }
+
+    // Each tab's close button closes its own drawing, wherever the tab has moved.
+    void aTabsCloseButtonClosesItsDrawing()
+    {
+        AmbrelithDocument* a = openDrawing(m_env->writeDrawing(QStringLiteral("A.pdf")));
+        AmbrelithDocument* b = openDrawing(m_env->writeDrawing(QStringLiteral("B.pdf")));
+        AmbrelithDocument* c = AppDelegate::newDrawing(templateNamed(QStringLiteral("A3")), false);
+        ShellEnvironment::settle();
+        DrawingWindow* window = DrawingWindow::windowOf(a);
+        QCOMPARE(window->documents(), (QList<AmbrelithDocument*>{a, b, c}));
+        QTabBar* bar = window->tabs()->tabBar();
+        bar->moveTab(0, 2);
+        QCOMPARE(window->documents(), (QList<AmbrelithDocument*>{b, c, a}));
+        auto closeButton = [bar](int index) {
+            return qobject_cast<QAbstractButton*>(bar->tabButton(index, QTabBar::RightSide));
+        };
+        for (int i = 0; i < bar->count(); ++i)
+            QVERIFY(closeButton(i));
+
+        closeButton(window->indexOf(a))->click();
+        ShellEnvironment::settle();
+        QCOMPARE(window->documents(), (QList<AmbrelithDocument*>{b, c}));
+
+        // An edited drawing asks first.
+        closeButton(window->indexOf(c))->click();
+        ShellEnvironment::settle();
+        QMessageBox* alert = ShellEnvironment::alertOf(c, QStringLiteral("closeAlert"));
+        QVERIFY(alert);
+        ShellEnvironment::button(alert, QStringLiteral("Don't Save"))->click();
+        ShellEnvironment::settle();
+        QCOMPARE(window->documents(), QList<AmbrelithDocument*>{b});
+        QVERIFY(closeButton(0));
     }
 
     void undoActsOnTheFocusedPanesDrawing()
