@@ -178,6 +178,17 @@ protected:
     }
 };
 
+// A push button with room on both sides of its title: the desktop style's own margins
+// leave a long title touching the button's edges.
+QPushButton* pushButton(const QString& title, QWidget* parent = nullptr)
+{
+    auto* button = new QPushButton(title, parent);
+    button->setAutoDefault(false);
+    button->setFont(UtilityWindowStyle::font(13));
+    button->setMinimumWidth(button->fontMetrics().horizontalAdvance(title) + 28);
+    return button;
+}
+
 QString homeShortened(const QString& path)
 {
     const QString home = QDir::homePath();
@@ -343,10 +354,8 @@ SettingsView::SettingsView(QWidget* parent) : QWidget(parent)
     auto* resetRow = new QHBoxLayout();
     resetRow->setContentsMargins(20, 0, 20, 20);
     resetRow->addStretch(1);
-    auto* reset = new QPushButton(tr("Reset to defaults"), this);
+    QPushButton* reset = pushButton(tr("Reset to defaults"), this);
     reset->setObjectName(QStringLiteral("resetToDefaults"));
-    reset->setAutoDefault(false);
-    reset->setFont(UtilityWindowStyle::font(13));
     connect(reset, &QPushButton::clicked, this, [] { AppSettings::instance().resetToDefaults(); });
     resetRow->addWidget(reset);
     stack->addLayout(resetRow);
@@ -628,9 +637,7 @@ QWidget* SettingsView::libraryPane()
     folder->setFont(UtilityWindowStyle::font(12));
     folder->setStyleSheet(colourStyle(0.72));
     folder->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    auto* choose = new QPushButton(tr("Choose…"));
-    choose->setAutoDefault(false);
-    choose->setFont(UtilityWindowStyle::font(13));
+    QPushButton* choose = pushButton(tr("Choose…"));
     connect(choose, &QPushButton::clicked, this, &SettingsView::chooseDetailFolder);
     QLabel* folderCaption = caption();
     folderCaption->setText(tr("Where captured details are kept, shared by every document."));

@@ -194,7 +194,24 @@ private slots:
         control<QSlider>(view, AppSettings::recentDrawingsListedKey)->setValue(33);
         segment(view, AppSettings::wheelActionKey, "Scroll")->click();
 
+        // Every setting the window edits is stored; a key of another part of the program too.
+        const QStringList resetKeys{
+            "restoreLastSession", "recentDrawingsListed",   "pageDisplayMode", "wheelAction", "wheelZoomStepPercent",
+            "wheelZoomReversed",  "snapDistanceViewPoints", "snapToLinework",  "angleLock",   "angleLockStepDegrees"};
+        segment(view, AppSettings::pageDisplayModeKey, "Continuous")->click();
+        control<QSlider>(view, AppSettings::wheelZoomStepPercentKey)->setValue(12);
+        control<QCheckBox>(view, AppSettings::wheelZoomReversedKey)->click();
+        control<QSlider>(view, AppSettings::snapDistanceViewPointsKey)->setValue(20);
+        segment(view, AppSettings::angleLockStepDegreesKey, "45°")->click();
+        control<QCheckBox>(view, AppSettings::restoreLastSessionKey)->click();
+        settings().setValue(QStringLiteral("rightPanelWidth"), 300.0);
+        for (const QString& key : resetKeys)
+            QVERIFY2(settings().contains(key), qPrintable(key));
+
         control<QPushButton>(view, "resetToDefaults")->click();
+        for (const QString& key : resetKeys)
+            QVERIFY2(!settings().contains(key), qPrintable(key));
+        QCOMPARE(settings().value(QStringLiteral("rightPanelWidth")).toDouble(), 300.0);
         QCOMPARE(view.selectedTab(), SettingsTab::drawing);
         QCOMPARE(settings().value(AppSettings::settingsTabKey).toString(), QStringLiteral("drawing"));
         QVERIFY(control<QCheckBox>(view, AppSettings::snapToLineworkKey)->isChecked());
@@ -202,6 +219,12 @@ private slots:
         QVERIFY(!control<QCheckBox>(view, AppSettings::angleLockKey)->isChecked());
         QCOMPARE(control<QSlider>(view, AppSettings::recentDrawingsListedKey)->value(), 20);
         QCOMPARE(checkedSegments(view, AppSettings::wheelActionKey), QStringList{"Zoom"});
+        QCOMPARE(checkedSegments(view, AppSettings::pageDisplayModeKey), QStringList{"Page by page"});
+        QCOMPARE(checkedSegments(view, AppSettings::angleLockStepDegreesKey), QStringList{"15°"});
+        QCOMPARE(text(view, "wheelZoomStepPercent.readout"), QStringLiteral("8% per notch"));
+        QCOMPARE(text(view, "snapDistanceViewPoints.readout"), QStringLiteral("10 px"));
+        QVERIFY(!control<QCheckBox>(view, AppSettings::wheelZoomReversedKey)->isChecked());
+        QVERIFY(control<QCheckBox>(view, AppSettings::restoreLastSessionKey)->isChecked());
         QCOMPARE(settings().value(QStringLiteral("detailLibraryFolder")).toString(), QStringLiteral("/srv/details"));
         QCOMPARE(control<QLabel>(view, "detailLibraryFolder")->toolTip(), QStringLiteral("/srv/details"));
     }
@@ -214,6 +237,10 @@ private slots:
         QVERIFY(first);
         QCOMPARE(first->windowTitle(), QStringLiteral("Settings"));
         QCOMPARE(first->width(), 620);
+        QStringList tabTitles;
+        for (SettingsTab tab : SettingsView::allTabs())
+            tabTitles.append(window.view()->tabButton(tab)->text());
+        QCOMPARE(tabTitles, (QStringList{"General", "Viewing", "Drawing", "Library"}));
         QCOMPARE(window.view()->selectedTab(), SettingsTab::general);
         const QSize size = first->size();
         for (SettingsTab tab : SettingsView::allTabs()) {
