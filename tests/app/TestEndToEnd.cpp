@@ -1,6 +1,7 @@
-// The program itself on a virtual X display: started on a copy of a shared drawing, it
-// saves with Ctrl+S and quits with Ctrl+Q; started again without a drawing, it reopens the
-// last session. Skipped where Xvfb or xdotool is missing.
+// The program itself on a virtual X display: a drawing that cannot be read leaves the
+// Drawings window; a right click on a tab closes that tab through its menu; started on a
+// copy of a shared drawing, it saves with Ctrl+S and quits with Ctrl+Q, and started again
+// without a drawing, it reopens the last session. Skipped where Xvfb or xdotool is missing.
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -117,6 +118,69 @@ private slots:
         }
     }
 
+    void anUnreadableDrawingAtLaunchLeavesTheDrawingsWindow()
+    {
+        const QString broken = m_dir.filePath(QStringLiteral("Broken.pdf"));
+        QFile file(broken);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("not a drawing");
+        file.close();
+
+        QProcess program;
+        program.setProcessEnvironment(environment());
+        program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        program.start(QStringLiteral(AMBRELITH_PROGRAM), {broken});
+        QVERIFY(program.waitForStarted());
+        const QString alert = waitForWindow(QStringLiteral("Ambrelith"));
+        QVERIFY2(!alert.isEmpty(), "no failure alert");
+        press(alert, QStringLiteral("Return"));
+
+        // With no drawing open the Drawings window takes over, and the program stays.
+        // (Its title's dash is not ASCII, which xdotool's name search does not match.)
+        QVERIFY2(!waitForWindow(QStringLiteral("Drawings.*")).isEmpty(), "no Drawings window");
+        QTest::qWait(500);
+        QCOMPARE(program.state(), QProcess::Running);
+        program.terminate();
+        QVERIFY(program.waitForFinished(15000));
+    }
+
+    void aRightClickOnATabClosesThatTab()
+    {
+        QStringList drawings;
+        for (const char* name : {"First.pdf", "Second.pdf"}) {
+            const QString path = m_dir.filePath(QString::fromLatin1(name));
+            QVERIFY(QFile::copy(QStringLiteral(AMBRELITH_TESTDATA "/drawings/interior-plan_A101_A2.pdf"), path));
+            QFile::setPermissions(path, QFile::permissions(path) | QFile::WriteOwner);
+            drawings.append(path);
+        }
+        QProcess program;
+        program.setProcessEnvironment(environment());
+        program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        program.start(QStringLiteral(AMBRELITH_PROGRAM), drawings);
+        QVERIFY(program.waitForStarted());
+        // The drawing opened last is the selected tab.
+        const QString window = waitForWindow(QStringLiteral("Second.pdf"));
+        QVERIFY2(!window.isEmpty(), "no drawing window");
+        QTRY_COMPARE_WITH_TIMEOUT(settings().value(QStringLiteral("lastSessionPaths")).toArray(),
+                                  QJsonArray::fromStringList(drawings), 10000);
+
+        // The window fills the screen under its menu bar; the first of the two tabs lies on
+        // the left half of the tab bar. Its menu's third item is "Close Tab".
+        xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), window});
+        xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"), QStringLiteral("400"), QStringLiteral("33")});
+        xdotool({QStringLiteral("click"), QStringLiteral("3")});
+        QTest::qWait(500);
+        xdotool({QStringLiteral("key"), QStringLiteral("Down"), QStringLiteral("Down"), QStringLiteral("Down"),
+                 QStringLiteral("Return")});
+        QTRY_COMPARE_WITH_TIMEOUT(settings().value(QStringLiteral("lastSessionPaths")).toArray(),
+                                  QJsonArray{drawings.last()}, 10000);
+        QVERIFY(!waitForWindow(QStringLiteral("Second.pdf")).isEmpty());
+
+        press(window, QStringLiteral("ctrl+q"));
+        QVERIFY(program.waitForFinished(15000));
+        QCOMPARE(program.exitCode(), 0);
+    }
+
     void saveQuitAndReopenTheLastSession()
     {
         const QString drawing = m_dir.filePath(QStringLiteral("Plan.pdf"));
@@ -157,7 +221,7 @@ private slots:
         window = waitForWindow(QStringLiteral("Plan.pdf"));
         QVERIFY2(!window.isEmpty(), "the last session did not reopen");
         QVERIFY(xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
-                         QStringLiteral("^Drawings$")})
+                         QStringLiteral("^Drawings.*")})
                     .isEmpty());
         press(window, QStringLiteral("ctrl+q"));
         QVERIFY(again.waitForFinished(15000));
