@@ -113,25 +113,36 @@ void AmbrelithDocument::canClose(std::function<void(bool)> answer)
     alert->setEscapeButton(cancel);
     alert->setWindowModality(Qt::WindowModal);
     alert->setAttribute(Qt::WA_DeleteOnClose);
+    // The alert is modal to this drawing's window only, so text may meanwhile be typed into
+    // this drawing in a pane of another window. Before the drawing may close, that text
+    // becomes a change too, and the question is asked again.
+    QPointer<AmbrelithDocument> self(this);
+    std::function<void(bool)> closeOrAskAgain = [self, answer](bool shouldClose) {
+        if (shouldClose && self && self->hasTextBeingTyped()) {
+            self->canClose(answer);
+            return;
+        }
+        answer(shouldClose);
+    };
     // The alert holds the document weakly: a document gone meanwhile gets no answer.
-    connect(alert, &QMessageBox::finished, this, [this, alert, save, saveAs, dontSave, answer] {
+    connect(alert, &QMessageBox::finished, this, [this, self, alert, save, saveAs, dontSave, closeOrAskAgain] {
         QAbstractButton* clicked = alert->clickedButton();
         if (clicked == save) {
             if (m_filePath.isEmpty()) {
-                saveAsForClose(answer);
+                saveAsForClose(closeOrAskAgain);
                 return;
             }
-            QPointer<AmbrelithDocument> self(this);
-            this->save(m_filePath, SaveOperation::save, [self, answer](const std::optional<DocumentError>& error) {
-                if (self)
-                    self->saveForCloseCompleted(error, answer);
-            });
+            this->save(m_filePath, SaveOperation::save,
+                       [self, closeOrAskAgain](const std::optional<DocumentError>& error) {
+                           if (self)
+                               self->saveForCloseCompleted(error, closeOrAskAgain);
+                       });
         } else if (clicked == saveAs) {
-            saveAsForClose(answer);
+            saveAsForClose(closeOrAskAgain);
         } else if (clicked == dontSave) {
-            answer(true);
+            closeOrAskAgain(true);
         } else {
-            answer(false);
+            closeOrAskAgain(false);
         }
     });
     alert->open();

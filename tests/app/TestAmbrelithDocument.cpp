@@ -485,6 +485,42 @@ private slots:
         QCOMPARE(DocumentController::shared().documents(), QList<AmbrelithDocument*>{other});
     }
 
+    // The close alert blocks only the drawing's own window: text typed into the drawing in
+    // another window meanwhile is committed, and the question comes again, before it closes.
+    void textTypedElsewhereWhileTheAlertIsUpIsAskedAbout()
+    {
+        AmbrelithDocument* plan = openDrawing(m_env->writeDrawing(QStringLiteral("Plan.pdf")));
+        AmbrelithDocument* other = openDrawing(m_env->writeDrawing(QStringLiteral("Other.pdf")));
+        const Markup stored = textBox(0, QStringLiteral("Wall"));
+        plan->collection()->add(stored, QStringLiteral("Add text"));
+        ShellEnvironment::settle();
+        DrawingWindow* window = DrawingWindow::windowOf(other);
+        QVERIFY(window->moveTabToNewWindow(window->indexOf(other)));
+        other->showInSplit(plan);
+        ShellEnvironment::settle();
+
+        std::optional<bool> answer;
+        plan->canClose([&answer](bool close) { answer = close; });
+        QMessageBox* alert = ShellEnvironment::alertOf(plan, QStringLiteral("closeAlert"));
+        QVERIFY(alert);
+        CanvasController* canvas = other->split()->secondary();
+        Markup draft = stored;
+        draft.text = QStringLiteral("Wall 215 block");
+        canvas->beginTextSession(std::make_unique<TextEditingSession>(canvas, stored, draft));
+
+        ShellEnvironment::button(alert, QStringLiteral("Don't Save"))->click();
+        ShellEnvironment::settle();
+        QVERIFY(!answer);
+        QCOMPARE(plan->collection()->markup(stored.id)->text, draft.text);
+        QVERIFY(!canvas->textSession());
+        QMessageBox* again = ShellEnvironment::alertOf(plan, QStringLiteral("closeAlert"));
+        QVERIFY(again);
+        ShellEnvironment::button(again, QStringLiteral("Cancel"))->click();
+        ShellEnvironment::settle();
+        QCOMPARE(answer, std::optional<bool>(false));
+        QVERIFY(plan->isDocumentEdited());
+    }
+
     // A drawing's second pane over another drawing goes with the tab: what was typed there
     // stays in the other drawing, which stays open.
     void closingKeepsTextTypedInASecondPaneOverAnotherDrawing()
