@@ -457,8 +457,13 @@ void RecentDrawingsView::fillColumn(Column& column, const QList<RecentDrawing>& 
         }
         delete item;
     }
-    for (qsizetype i = 0; i < drawings.size(); ++i)
-        column.listLayout->insertWidget(int(i), new RecentDrawingRow(m_store, drawings.at(i), m_open, column.list));
+    // New rows are shown at once rather than on the layout's next turn: otherwise the list
+    // is laid out empty for a moment and the column scrolls back to the top at every change.
+    for (qsizetype i = 0; i < drawings.size(); ++i) {
+        auto* row = new RecentDrawingRow(m_store, drawings.at(i), m_open, column.list);
+        column.listLayout->insertWidget(int(i), row);
+        row->show();
+    }
     column.header->setCount(int(drawings.size()));
     column.empty->setText(drawings.isEmpty() ? emptyText : QString());
     column.scroll->setVisible(!drawings.isEmpty());

@@ -11,6 +11,8 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QToolButton>
@@ -302,6 +304,30 @@ private slots:
         QVERIFY(m_store->recent().isEmpty());
         QVERIFY(view->rows().isEmpty());
         QTRY_VERIFY(guard.isNull());
+    }
+
+    void aChangeKeepsTheScrollPosition()
+    {
+        AppSettings::instance().setValue(AppSettings::recentDrawingsListedKey, 40.0);
+        noteMany(40);
+        auto view = makeView();
+        view->resize(700, 400);
+        view->show();
+        QVERIFY(QTest::qWaitForWindowExposed(view.get()));
+        QScrollArea* scroll = nullptr;
+        for (QWidget* w = view->rows().first(); w && !scroll; w = w->parentWidget())
+            scroll = qobject_cast<QScrollArea*>(w);
+        QVERIFY(scroll);
+        QScrollBar* bar = scroll->verticalScrollBar();
+        QTRY_VERIFY(bar->maximum() > 0);
+        bar->setValue(bar->maximum());
+
+        // Forgetting a drawing near the end leaves the list where it was, not at the top.
+        view->rows().at(38)->activate(RecentDrawingRow::Part::forget);
+        QCOMPARE(view->recentRows().size(), 39);
+        QTest::qWait(20);
+        QVERIFY2(bar->value() > bar->maximum() / 2, qPrintable(QString::number(bar->value())));
+        QVERIFY(bar->value() > 0);
     }
 
     void ageTexts_data()
