@@ -24,7 +24,8 @@ class SplitController;
 // One open drawing: an ordinary PDF file, or a new drawing that has no file yet. The
 // document reads the file, makes the drawing's live model, its panes and its tab, writes
 // and saves it, asks before closing it with unsaved changes, and answers the drawing's
-// menu commands (undo and redo, the split, delete, save, duplicate, page setup, new tab).
+// menu commands (undo and redo, the split, delete, paste of a remembered snip, save,
+// duplicate, page setup, new tab).
 // Drawings are never saved automatically. Main thread only.
 //
 // Its definitions are spread over AmbrelithDocument.cpp (reading, the window, the name,
@@ -129,6 +130,9 @@ public slots:
     void splitSideBySide();
     void splitStacked();
     void deleteSelection();
+    // An item of "Paste earlier snip": its data is the remembered capture's id. Arms the
+    // focused pane to place that capture; nothing when the capture has been forgotten.
+    void pasteSnipEntry(QAction* sender);
 
 public:
     Q_INVOKABLE bool validateUserInterfaceItem(QAction* item);

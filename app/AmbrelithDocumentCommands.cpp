@@ -7,6 +7,7 @@
 #include "DocumentWindowView.h"
 #include "DrawingWindow.h"
 #include "MainMenu.h"
+#include "SnipClipboard.h"
 #include "SplitController.h"
 #include "TextEditingSession.h"
 #include "UtilityWindowStyle.h"
@@ -352,6 +353,20 @@ void AmbrelithDocument::deleteSelection()
         m_split->focused()->deleteSelection();
 }
 
+void AmbrelithDocument::pasteSnipEntry(QAction* sender)
+{
+    if (!sender || !sender->data().canConvert<QUuid>())
+        return;
+    const QUuid id = sender->data().toUuid();
+    if (id.isNull())
+        return;
+    const QList<SnipClipboard::Entry>& entries = SnipClipboard::shared().entries();
+    const auto entry =
+        std::find_if(entries.begin(), entries.end(), [&id](const SnipClipboard::Entry& e) { return e.id == id; });
+    if (entry != entries.end() && m_split)
+        m_split->focused()->armSnipPaste(*entry);
+}
+
 void AmbrelithDocument::showInSplit(AmbrelithDocument* other)
 {
     if (!m_split || !other)
@@ -390,6 +405,8 @@ bool AmbrelithDocument::validateUserInterfaceItem(QAction* item)
     }
     if (command == "deleteSelection")
         return m_split && !m_split->focused()->selectedIDs().isEmpty();
+    if (command == "pasteSnipEntry")
+        return !SnipClipboard::shared().entries().isEmpty() && !(m_split && m_split->focused()->textSession());
     if (command == "toggleSplitView" || command == "splitSideBySide" || command == "splitStacked") {
         if (!m_split)
             return false;

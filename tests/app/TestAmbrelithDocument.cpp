@@ -7,6 +7,8 @@
 #include "LastSession.h"
 #include "MainMenu.h"
 #include "RecentFiles.h"
+#include "SnipClipboard.h"
+#include "SnipTool.h"
 #include "SplitController.h"
 #include "TextEditingSession.h"
 
@@ -681,6 +683,53 @@ private slots:
         QCOMPARE(copy->pdfDocument().pageCount(), 3);
         QCOMPARE(copy->collection()->markups(2).value(0).text, std::optional<QString>(QStringLiteral("Copy me")));
         QCOMPARE(DrawingWindow::windowOf(copy), DrawingWindow::windowOf(plan));
+    }
+
+    // An item of "Paste earlier snip" arms the focused pane with its capture, found by id.
+    void pastingARememberedSnip()
+    {
+        SnipClipboard::shared().clear();
+        AmbrelithDocument* plan = openDrawing(m_env->writeDrawing(QStringLiteral("Plan.pdf")));
+        AmbrelithDocument* other = openDrawing(m_env->writeDrawing(QStringLiteral("Other.pdf")));
+        plan->showInSplit(other);
+        ShellEnvironment::settle();
+        plan->split()->focus(SplitPane::secondary);
+        CanvasController* focused = plan->split()->focused();
+        QAction item(QStringLiteral("Sheet 1"));
+        MainMenu::setCommand(&item, "pasteSnipEntry");
+        SnipClipboard::Entry first;
+        first.label = QStringLiteral("Sheet 1 · 60 × 40 mm");
+        item.setData(QVariant::fromValue(first.id));
+        // Nothing remembered: the item is off and does nothing.
+        QVERIFY(!plan->validateUserInterfaceItem(&item));
+        plan->pasteSnipEntry(&item);
+        QCOMPARE(focused->activeToolKind(), ToolKind::select);
+
+        SnipClipboard::Entry second;
+        second.label = QStringLiteral("Sheet 2 · 10 × 10 mm");
+        SnipClipboard::shared().remember(first);
+        SnipClipboard::shared().remember(second);
+        QVERIFY(plan->validateUserInterfaceItem(&item));
+        plan->pasteSnipEntry(&item);
+        QCOMPARE(focused->activeToolKind(), ToolKind::snip);
+        QCOMPARE(static_cast<SnipTool*>(focused->tool(ToolKind::snip))->armedEntry(),
+                 std::optional<SnipClipboard::Entry>(first));
+        QCOMPARE(plan->split()->primary()->activeToolKind(), ToolKind::select);
+
+        // Not while text is being typed in the focused pane.
+        const Markup stored = textBox(0, QStringLiteral("Note"));
+        focused->collection().add(stored, QStringLiteral("Add text"));
+        focused->beginTextSession(std::make_unique<TextEditingSession>(focused, stored, stored));
+        QVERIFY(!plan->validateUserInterfaceItem(&item));
+        focused->textSession()->commit();
+
+        // A capture forgotten meanwhile does nothing.
+        SnipClipboard::shared().clear();
+        SnipClipboard::shared().remember(second);
+        focused->setActiveToolKind(ToolKind::select);
+        plan->pasteSnipEntry(&item);
+        QCOMPARE(focused->activeToolKind(), ToolKind::select);
+        SnipClipboard::shared().clear();
     }
 
     void undoWaitsForTheTextEditToEnd()
