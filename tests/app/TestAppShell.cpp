@@ -220,6 +220,26 @@ private slots:
                  QStringLiteral("Untitled ") + size.name + (portrait ? QStringLiteral(" portrait") : QString()));
     }
 
+    void aSheetWithoutAreaMakesNoDrawing_data()
+    {
+        QTest::addColumn<double>("longEdge");
+        QTest::addColumn<double>("shortEdge");
+        QTest::newRow("zero") << 0.0 << 297.0;
+        QTest::newRow("negative") << 420.0 << -297.0;
+        QTest::newRow("under half a point") << 420.0 << 0.1;
+    }
+
+    void aSheetWithoutAreaMakesNoDrawing()
+    {
+        QFETCH(double, longEdge);
+        QFETCH(double, shortEdge);
+        for (bool portrait : {false, true})
+            QVERIFY(!AppDelegate::newDrawing(SheetSize{QStringLiteral("X"), longEdge, shortEdge}, portrait));
+        ShellEnvironment::settle();
+        QVERIFY(DocumentController::shared().documents().isEmpty());
+        QVERIFY(DrawingWindow::all().isEmpty());
+    }
+
     void theHooksReachTheApplication()
     {
         QVERIFY(CanvasController::presentNewDocument);
