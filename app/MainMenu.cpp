@@ -3,6 +3,7 @@
 #include "DrawingWindow.h"
 #include "ResponderChain.h"
 #include "ShortcutCatalog.h"
+#include "SnipClipboard.h"
 #include "UpdaterController.h"
 
 #include "Measurement/SheetSize.h"
@@ -17,16 +18,13 @@ namespace {
 const char* const kCommand = "ambrelithCommand";
 const char* const kWindowItem = "ambrelithWindowItem";
 
-// An item that sends a command along the responder chain, with the catalog's shortcut of
-// its title in the top-level menu.
-QAction* addCommand(QMenu* menu, const QString& topMenu, const QString& title, const char* command, QWidget* window,
-                    bool checkable = false)
+// An item that sends a command along the responder chain.
+QAction* addChainItem(QMenu* menu, const QString& title, const QByteArray& command, QWidget* window,
+                      bool checkable = false)
 {
     auto* action = menu->addAction(title);
     MainMenu::setCommand(action, command);
     action->setCheckable(checkable);
-    action->setShortcuts(ShortcutCatalog::shortcuts(topMenu, title));
-    action->setShortcutContext(Qt::WindowShortcut);
     QPointer<QWidget> target(window);
     QObject::connect(action, &QAction::triggered, action, [action, target, checkable] {
         const QByteArray name = MainMenu::commandOf(action);
@@ -37,6 +35,36 @@ QAction* addCommand(QMenu* menu, const QString& topMenu, const QString& title, c
             ResponderChain::send(name, action, target);
     });
     return action;
+}
+
+// An item that sends a command along the responder chain, with the catalog's shortcut of
+// its title in the top-level menu.
+QAction* addCommand(QMenu* menu, const QString& topMenu, const QString& title, const char* command, QWidget* window,
+                    bool checkable = false)
+{
+    QAction* action = addChainItem(menu, title, command, window, checkable);
+    action->setShortcuts(ShortcutCatalog::shortcuts(topMenu, title));
+    action->setShortcutContext(Qt::WindowShortcut);
+    return action;
+}
+
+// The remembered snips, newest first, each pasting its own capture again; the items are
+// made anew each time the menu opens, before they are validated.
+void fillSnipMenu(QMenu* menu, QWidget* window)
+{
+    for (QAction* action : menu->actions()) {
+        menu->removeAction(action);
+        action->deleteLater();
+    }
+    const QList<SnipClipboard::Entry>& entries = SnipClipboard::shared().entries();
+    if (entries.isEmpty()) {
+        menu->addAction(QObject::tr("No snips captured yet"))->setEnabled(false);
+        return;
+    }
+    // An ampersand in a label is text, not a mnemonic.
+    for (const SnipClipboard::Entry& entry : entries)
+        addChainItem(menu, QString(entry.label).replace(u'&', QStringLiteral("&&")), "pasteSnipEntry", window)
+            ->setData(entry.id);
 }
 
 // Automatic enabling: while the menu is open its items show what can be done now; while it
@@ -175,9 +203,12 @@ QMenu* MainMenu::editMenu(QWidget* window)
     addCommand(menu, top, QObject::tr("Cut"), "cut", window);
     addCommand(menu, top, QObject::tr("Copy"), "copy", window);
     addCommand(menu, top, QObject::tr("Paste"), "paste", window);
-    // Filled by the snip memory each time it opens; empty, it says so.
-    QMenu* snips = menu->addMenu(QObject::tr("Paste earlier snip"));
-    snips->addAction(QObject::tr("No snips captured yet"))->setEnabled(false);
+    auto* snips = new QMenu(QObject::tr("Paste earlier snip"), window);
+    QPointer<QWidget> target(window);
+    QObject::connect(snips, &QMenu::aboutToShow, snips, [snips, target] { fillSnipMenu(snips, target); });
+    validateWhenShown(snips, window);
+    fillSnipMenu(snips, window);
+    menu->addMenu(snips);
     addCommand(menu, top, QObject::tr("Duplicate"), "duplicateMarkups", window);
     addCommand(menu, top, QObject::tr("Create similar"), "createSimilarMarkup", window);
     addCommand(menu, top, QObject::tr("Select all"), "selectAll", window);

@@ -7,6 +7,7 @@
 #include "MainMenu.h"
 #include "ResponderChain.h"
 #include "ShortcutCatalog.h"
+#include "SnipClipboard.h"
 #include "SplitController.h"
 #include "UpdaterController.h"
 
@@ -199,6 +200,14 @@ public slots:
     void performMiniaturize() { received.append("performMiniaturize"); }
     void selectNextTab() { received.append("selectNextTab"); }
     void selectPreviousTab() { received.append("selectPreviousTab"); }
+    void pasteSnipEntry(QAction* item)
+    {
+        received.append("pasteSnipEntry");
+        pastedSnips.append(item->data().toUuid());
+    }
+
+public:
+    QList<QUuid> pastedSnips;
 };
 
 } // namespace
@@ -466,6 +475,41 @@ private slots:
         QWidget window;
         std::unique_ptr<QMenuBar> bar(MainMenu::build(m_env->delegate().updaterController(), &window));
         QMenu* snips = find(topMenu(bar.get(), QStringLiteral("Edit")), QStringLiteral("Paste earlier snip"))->menu();
+        QCOMPARE(titles(snips), QStringList{"No snips captured yet"});
+        QVERIFY(!snips->actions().first()->isEnabled());
+    }
+
+    // Each time it opens, the menu lists the remembered snips, newest first; a chosen one
+    // goes along the chain with its snip.
+    void pasteEarlierSnipListsTheRememberedSnips()
+    {
+        AmbrelithDocument* document = openDrawing();
+        DrawingWindow* window = DrawingWindow::windowOf(document);
+        QMenu* snips =
+            find(topMenu(window->menuBar(), QStringLiteral("Edit")), QStringLiteral("Paste earlier snip"))->menu();
+        SnipClipboard::Entry older{QUuid::createUuid(), QStringLiteral("Detail at door")};
+        SnipClipboard::Entry newer{QUuid::createUuid(), QStringLiteral("Stair section")};
+        SnipClipboard::shared().remember(older);
+        SnipClipboard::shared().remember(newer);
+        show(snips);
+        QCOMPARE(titles(snips), (QStringList{"Stair section", "Detail at door"}));
+        QCOMPARE(MainMenu::commandOf(snips->actions().first()), QByteArray("pasteSnipEntry"));
+        QVERIFY(snips->actions().first()->shortcuts().isEmpty());
+
+        auto* recorder = new CommandRecorder(window->centralWidget());
+        recorder->setFocusPolicy(Qt::StrongFocus);
+        recorder->show();
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window));
+        recorder->setFocus(Qt::OtherFocusReason);
+        show(snips);
+        QVERIFY(snips->actions().last()->isEnabled());
+        snips->actions().last()->trigger();
+        QCOMPARE(recorder->pastedSnips, QList<QUuid>{older.id});
+
+        // Forgotten, the menu says so again.
+        SnipClipboard::shared().clear();
+        show(snips);
         QCOMPARE(titles(snips), QStringList{"No snips captured yet"});
         QVERIFY(!snips->actions().first()->isEnabled());
     }
