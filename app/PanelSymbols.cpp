@@ -311,6 +311,18 @@ QPainterPath unitShape(PanelSymbols::Symbol symbol, double weight)
         shape = strokedUnit(board, line).united(up(clip)).united(strokedUnit(lines, line * 0.7));
         break;
     }
+    case Symbol::keyboard: {
+        QPainterPath body;
+        body.addRoundedRect(QRectF(0.04, 0.22, 0.92, 0.56), 0.08, 0.08);
+        QPainterPath keys;
+        for (double y : {0.36, 0.50}) {
+            for (double x = 0.16; x < 0.86; x += 0.14)
+                keys.addRect(QRectF(x, y, 0.07, 0.07));
+        }
+        keys.addRect(QRectF(0.28, 0.64, 0.44, 0.06));
+        shape = strokedUnit(body, line * 0.8).united(up(keys));
+        break;
+    }
     }
     return shape;
 }
@@ -342,6 +354,7 @@ std::optional<PanelSymbols::Symbol> PanelSymbols::named(const QString& name)
         {QStringLiteral("chevron.down"), Symbol::chevronDown},
         {QStringLiteral("tray.and.arrow.down"), Symbol::trayAndArrowDown},
         {QStringLiteral("doc.on.clipboard"), Symbol::docOnClipboard},
+        {QStringLiteral("keyboard"), Symbol::keyboard},
     };
     const auto found = names.constFind(name);
     if (found == names.constEnd())

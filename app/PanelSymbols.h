@@ -37,6 +37,7 @@ public:
         chevronDown,
         trayAndArrowDown,
         docOnClipboard,
+        keyboard,
     };
 
     // The symbol known by a name such as "chevron.down" or "rectangle.split.2x1"; absent

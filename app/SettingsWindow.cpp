@@ -1,6 +1,7 @@
 #include "SettingsWindow.h"
 
 #include "AppSettings.h"
+#include "CanvasController.h"
 #include "PaneContainerView.h"
 #include "PanelSymbols.h"
 #include "RecentFiles.h"
@@ -279,16 +280,6 @@ SettingsTab SettingsView::storedTab()
             return tab;
     }
     return SettingsTab::general;
-}
-
-QList<double> SettingsView::angleStepChoices()
-{
-    return {90, 45, 30, 22.5, 15, 10, 5};
-}
-
-QString SettingsView::stepLabel(double degrees)
-{
-    return QString::number(degrees, 'g', 4) + QStringLiteral("°");
 }
 
 QString SettingsView::detailLibraryFolder()
@@ -600,12 +591,13 @@ QWidget* SettingsView::drawingPane()
 
     QCheckBox* lock = checkBox(tr("Angle lock"), AppSettings::angleLockKey);
     QStringList labels;
-    for (double step : angleStepChoices())
-        labels.append(stepLabel(step));
+    for (double step : CanvasController::angleStepChoices())
+        labels.append(CanvasController::stepLabel(step));
     auto* angle = new Segmented(labels, nullptr);
     angle->setObjectName(AppSettings::angleLockStepDegreesKey);
     angle->onChosen = [](int i) {
-        AppSettings::instance().setValue(AppSettings::angleLockStepDegreesKey, angleStepChoices().at(i));
+        AppSettings::instance().setValue(AppSettings::angleLockStepDegreesKey,
+                                         CanvasController::angleStepChoices().at(i));
     };
     QLabel* angleCaption = caption();
     angleCaption->setText(tr("The step applies while the lock is on, or while shift is held."));
@@ -623,7 +615,7 @@ QWidget* SettingsView::drawingPane()
         lock->setChecked(settings.angleLock());
         // An absent step shows the default; a stored step that is none of the choices shows none.
         const double step = settings.number(AppSettings::angleLockStepDegreesKey);
-        angle->setChosen(int(angleStepChoices().indexOf(step == 0 ? 15.0 : step)));
+        angle->setChosen(int(CanvasController::angleStepChoices().indexOf(step == 0 ? 15.0 : step)));
     });
 
     return pane({section(tr("Drawing aids"),

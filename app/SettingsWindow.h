@@ -34,10 +34,6 @@ public:
     // The tab the stored "settingsTab" names; General for anything else.
     static SettingsTab storedTab();
 
-    // The angle-lock steps offered, in order, and their labels ("22.5°").
-    static QList<double> angleStepChoices();
-    static QString stepLabel(double degrees);
-
     // The detail library's folder: the stored "detailLibraryFolder" when it is not empty,
     // otherwise "Detail Library" in the program's data folder.
     static QString detailLibraryFolder();

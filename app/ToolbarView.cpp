@@ -2,7 +2,10 @@
 
 #include "CanvasController.h"
 #include "DrawingView.h"
+#include "PanelSymbols.h"
 #include "ResponderChain.h"
+#include "SettingsWindow.h"
+#include "ShortcutsWindow.h"
 #include "UtilityWindowStyle.h"
 
 #include "Persistence/UndoManager.h"
@@ -46,12 +49,22 @@ ToolbarView::ToolbarView(QWidget* parent) : QWidget(parent)
     layout->addSpacing(12);
     layout->addWidget(m_undo);
     layout->addWidget(m_redo);
+    layout->addSpacing(12);
+    const QColor ink = UtilityWindowStyle::secondaryText();
+    m_shortcuts = makeButton(QStringLiteral("preferences-desktop-keyboard-shortcuts"),
+                             PanelSymbols::icon(PanelSymbols::Symbol::keyboard, 18, ink), tr("Keyboard shortcuts"));
+    m_settings = makeButton(QStringLiteral("preferences-system"),
+                            PanelSymbols::icon(PanelSymbols::Symbol::gearshape, 18, ink), tr("Settings (Ctrl ,)"));
+    layout->addWidget(m_shortcuts);
+    layout->addWidget(m_settings);
     layout->addStretch(1);
 
     connect(m_open, &QToolButton::clicked, this, [this] { ResponderChain::send("openDocument", nullptr, window()); });
     connect(m_save, &QToolButton::clicked, this, [this] { ResponderChain::send("saveDocument", nullptr, window()); });
     connect(m_undo, &QToolButton::clicked, this, [this] { ResponderChain::send("undo", nullptr, window()); });
     connect(m_redo, &QToolButton::clicked, this, [this] { ResponderChain::send("redo", nullptr, window()); });
+    connect(m_shortcuts, &QToolButton::clicked, this, [] { ShortcutsWindow::shared().show(); });
+    connect(m_settings, &QToolButton::clicked, this, [] { SettingsWindow::shared().show(); });
     connect(m_previous, &QToolButton::clicked, this, [this] {
         if (m_canvas && m_canvas->pdfView())
             m_canvas->pdfView()->previousView();

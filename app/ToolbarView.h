@@ -10,7 +10,8 @@ class QToolButton;
 
 // The bar across the top of a drawing window. It acts on the focused pane's canvas: Open
 // and Save go along the menu commands' route, Previous and Next view move the pane's view
-// history, Undo and Redo step the drawing's history.
+// history, Undo and Redo step the drawing's history; the last two buttons open the
+// Keyboard shortcuts and Settings windows.
 class ToolbarView : public QWidget
 {
     Q_OBJECT
@@ -32,6 +33,8 @@ public:
     QToolButton* nextViewButton() const { return m_next; }
     QToolButton* undoButton() const { return m_undo; }
     QToolButton* redoButton() const { return m_redo; }
+    QToolButton* shortcutsButton() const { return m_shortcuts; }
+    QToolButton* settingsButton() const { return m_settings; }
 
     // Brings the buttons' enabled states and help texts in line now.
     void refresh();
@@ -52,4 +55,6 @@ private:
     QToolButton* m_next;
     QToolButton* m_undo;
     QToolButton* m_redo;
+    QToolButton* m_shortcuts;
+    QToolButton* m_settings;
 };

@@ -6,7 +6,9 @@
 #include "DocumentWindowView.h"
 #include "DrawingView.h"
 #include "RightPanel.h"
+#include "SettingsWindow.h"
 #include "SheetSidebar.h"
+#include "ShortcutsWindow.h"
 #include "SheetSidebarModel.h"
 #include "SidebarResizeHandle.h"
 #include "SplitCanvasView.h"
@@ -118,6 +120,19 @@ private slots:
         // A tab button writes the setting.
         plan->window()->rightPanel()->tabButtons().value(1)->click();
         QCOMPARE(AppSettings::instance().value(RightPanel::tabKey).toString(), QStringLiteral("details"));
+    }
+
+    void theToolBarOpensTheShortcutsAndSettingsWindows()
+    {
+        AmbrelithDocument* plan = openDrawing(QStringLiteral("Plan.pdf"), 1);
+        ToolbarView* toolbar = plan->window()->toolbar();
+        QCOMPARE(toolbar->shortcutsButton()->toolTip(), QStringLiteral("Keyboard shortcuts"));
+        toolbar->shortcutsButton()->click();
+        QVERIFY(ShortcutsWindow::shared().window() && ShortcutsWindow::shared().window()->isVisible());
+        toolbar->settingsButton()->click();
+        QVERIFY(SettingsWindow::shared().window() && SettingsWindow::shared().window()->isVisible());
+        ShortcutsWindow::shared().window()->close();
+        SettingsWindow::shared().window()->close();
     }
 
     void theMarkupsListCommandRevealsThePanel()
