@@ -1,6 +1,7 @@
 #include "RecentDrawingsPanel.h"
 
 #include "AppSettings.h"
+#include "FileManager.h"
 #include "FilterField.h"
 #include "PanelSectionHeader.h"
 #include "PanelSymbols.h"
@@ -8,7 +9,6 @@
 #include "WindowFrameAutosave.h"
 
 #include <QContextMenuEvent>
-#include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -18,11 +18,9 @@
 #include <QMessageBox>
 #include <QPainter>
 #include <QPainterPath>
-#include <QProcess>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QToolTip>
-#include <QUrl>
 #include <QVBoxLayout>
 
 namespace {
@@ -72,30 +70,6 @@ QString trimmedSpacesAndTabs(const QString& text)
 QString plural(qint64 n, const char* one, const char* many)
 {
     return n == 1 ? QString::fromUtf8(one) : QString::fromUtf8(many).arg(n);
-}
-
-// Shows the file selected in the desktop's file manager through the freedesktop file
-// manager interface; when no file manager answers, opens the folder instead.
-void revealInFileManager(const QString& path)
-{
-    auto* process = new QProcess();
-    const QString uri = QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded);
-    QObject::connect(process, &QProcess::finished, process, [process, path](int exitCode, QProcess::ExitStatus status) {
-        if (status != QProcess::NormalExit || exitCode != 0)
-            QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(path).absolutePath()));
-        process->deleteLater();
-    });
-    QObject::connect(process, &QProcess::errorOccurred, process, [process, path](QProcess::ProcessError error) {
-        if (error == QProcess::FailedToStart) {
-            QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(path).absolutePath()));
-            process->deleteLater();
-        }
-    });
-    process->start(QStringLiteral("dbus-send"), {QStringLiteral("--session"), QStringLiteral("--print-reply"),
-                                                 QStringLiteral("--dest=org.freedesktop.FileManager1"),
-                                                 QStringLiteral("/org/freedesktop/FileManager1"),
-                                                 QStringLiteral("org.freedesktop.FileManager1.ShowItems"),
-                                                 QStringLiteral("array:string:") + uri, QStringLiteral("string:")});
 }
 
 } // namespace
@@ -304,7 +278,7 @@ void RecentDrawingRow::contextMenuEvent(QContextMenuEvent* event)
     QAction* chosen = menu.exec(event->globalPos());
     // Work from copies: a change of the store rebuilds the list and retires this row.
     if (chosen == reveal)
-        revealInFileManager(drawing.path);
+        FileManager::reveal(drawing.path);
     else if (chosen == pin)
         store.isPinned(drawing) ? store.unpin(drawing) : store.pin(drawing);
     else if (chosen == forget)

@@ -2,16 +2,13 @@
 
 #include "AmbrelithDocument.h"
 #include "DrawingWindow.h"
+#include "FileManager.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
-#include <QDesktopServices>
-#include <QFileInfo>
 #include <QMenu>
-#include <QProcess>
 #include <QTabBar>
 #include <QTabWidget>
-#include <QUrl>
 
 #include <memory>
 
@@ -55,36 +52,6 @@ bool TabContextMenuController::handle(QTabBar* bar, const QPoint& position, cons
     return true;
 }
 
-void TabContextMenuController::showInFileManager(const QString& path)
-{
-    // The desktop's file manager selects the file where one answers the freedesktop file
-    // manager interface; when none answers (or dbus-send is missing) the folder opens
-    // instead. Only a reply tells whether anyone answered, so the reply is awaited, without
-    // holding up the event loop.
-    const auto openFolder = [path] { QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(path).absolutePath())); };
-    // dbus-send splits array items at commas, so a comma in the name stays encoded.
-    const QString uri =
-        QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded).replace(QLatin1Char(','), QStringLiteral("%2C"));
-    auto* process = new QProcess(qApp);
-    connect(process, &QProcess::finished, process, [process, openFolder](int exitCode, QProcess::ExitStatus status) {
-        if (status != QProcess::NormalExit || exitCode != 0)
-            openFolder();
-        process->deleteLater();
-    });
-    connect(process, &QProcess::errorOccurred, process, [process, openFolder](QProcess::ProcessError error) {
-        if (error != QProcess::FailedToStart)
-            return;
-        openFolder();
-        process->deleteLater();
-    });
-    process->start(QStringLiteral("dbus-send"),
-                   {QStringLiteral("--session"), QStringLiteral("--print-reply"),
-                    QStringLiteral("--dest=org.freedesktop.FileManager1"), QStringLiteral("--type=method_call"),
-                    QStringLiteral("/org/freedesktop/FileManager1"),
-                    QStringLiteral("org.freedesktop.FileManager1.ShowItems"), QStringLiteral("array:string:") + uri,
-                    QStringLiteral("string:")});
-}
-
 namespace {
 
 // Closes the drawings one after the other, each through its own close path.
@@ -118,7 +85,7 @@ QMenu* TabContextMenuController::menuFor(DrawingWindow* window, int tabIndex)
     reveal->setEnabled(target && !target->filePath().isEmpty());
     connect(reveal, &QAction::triggered, menu, [target] {
         if (target && !target->filePath().isEmpty())
-            showInFileManager(target->filePath());
+            FileManager::reveal(target->filePath());
     });
 
     QAction* split = menu->addAction(tr("Open in split"));

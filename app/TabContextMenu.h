@@ -31,10 +31,6 @@ public:
     // The menu for one tab of a window, built but not shown; the caller owns it.
     QMenu* menuFor(DrawingWindow* window, int tabIndex);
 
-    // Shows the file selected in the desktop's file manager, or opens its folder when no
-    // file manager answers.
-    static void showInFileManager(const QString& path);
-
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
