@@ -228,6 +228,10 @@ private slots:
         CanvasSplitView* view = host->splitView();
         QCOMPARE(view->count(), 1);
         QCOMPARE(view->dividerThickness(), 0);
+        // Wide enough that the status bar's chips of an open split do not widen the window
+        // after the divider was placed.
+        plan->window()->window()->resize(1400, 900);
+        ShellEnvironment::settle();
 
         split->openSplit(SplitOrientation::sideBySide);
         ShellEnvironment::settle();
