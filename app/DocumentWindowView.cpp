@@ -1,5 +1,7 @@
 #include "DocumentWindowView.h"
 
+#include "DeferredCall.h"
+
 #include "AppSettings.h"
 #include "CanvasController.h"
 #include "DrawingView.h"
@@ -13,12 +15,12 @@
 #include "ViewerStatus.h"
 
 #include <QHBoxLayout>
-#include <QTimer>
 #include <QVBoxLayout>
 
 DocumentWindowView::DocumentWindowView(const PdfDocument& pdfDocument, SplitController* split, QWidget* parent)
     : QWidget(parent), m_pdfDocument(pdfDocument), m_split(split)
 {
+    m_refresh = new DeferredCall([this] { refresh(); }, this);
     m_primaryStatus = new ViewerStatus(this);
     m_secondaryStatus = new ViewerStatus(this);
     m_sidebar = new SheetSidebarModel(pdfDocument, this);
@@ -89,14 +91,7 @@ void DocumentWindowView::announceClose()
 
 void DocumentWindowView::scheduleRefresh()
 {
-    // The split controller announces a change before it makes it.
-    if (m_refreshPending)
-        return;
-    m_refreshPending = true;
-    QTimer::singleShot(0, this, [this] {
-        m_refreshPending = false;
-        refresh();
-    });
+    m_refresh->schedule();
 }
 
 void DocumentWindowView::applySettings()

@@ -5,6 +5,7 @@
 #include <QPointer>
 #include <QWidget>
 
+class DeferredCall;
 class RightPanel;
 class SheetSidebar;
 class SheetSidebarModel;
@@ -73,7 +74,7 @@ private:
     SplitCanvasView* m_splitCanvas;
     RightPanel* m_rightPanel;
     StatusBarView* m_statusBar;
-    bool m_refreshPending = false;
+    DeferredCall* m_refresh;
     bool m_closeAnnounced = false;
     // What the change reactions compare against.
     int m_primaryPagesGeneration = 0;

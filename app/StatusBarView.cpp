@@ -1,5 +1,7 @@
 #include "StatusBarView.h"
 
+#include "DeferredCall.h"
+
 #include "AmbrelithDocument.h"
 #include "AppSettings.h"
 #include "CalibrationSession.h"
@@ -19,7 +21,6 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QTimer>
 #include <QToolButton>
 
 namespace {
@@ -79,6 +80,7 @@ QLabel* textLabel(QWidget* parent)
 
 StatusBarView::StatusBarView(DocumentWindowView* window) : QWidget(window), m_window(window)
 {
+    m_refresh = new DeferredCall([this] { refresh(); }, this);
     UtilityWindowStyle::applyDark(this);
     setAutoFillBackground(true);
     QPalette shades = palette();
@@ -89,6 +91,9 @@ StatusBarView::StatusBarView(DocumentWindowView* window) : QWidget(window), m_wi
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(12, 5, 12, 5);
     row->setSpacing(16);
+    // The bar never makes the window wider: in a narrow window its last items are cut off.
+    row->setSizeConstraint(QLayout::SetNoConstraint);
+    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
 
     // The scale group: the group's own scale, when it has one, beside the sheet's.
     auto* scale = new QHBoxLayout();
@@ -241,14 +246,7 @@ bool StatusBarView::isOn(const QToolButton* chip)
 
 void StatusBarView::scheduleRefresh()
 {
-    // Changes are announced before they are made, and often several at once.
-    if (m_refreshPending)
-        return;
-    m_refreshPending = true;
-    QTimer::singleShot(0, this, [this] {
-        m_refreshPending = false;
-        refresh();
-    });
+    m_refresh->schedule();
 }
 
 void StatusBarView::followFocusedCanvas()

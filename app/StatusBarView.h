@@ -6,6 +6,7 @@
 #include <QWidget>
 
 class CanvasController;
+class DeferredCall;
 class DocumentWindowView;
 class QLabel;
 class QToolButton;
@@ -66,7 +67,7 @@ private:
     QPointer<DocumentWindowView> m_window;
     QPointer<CanvasController> m_followedCanvas;
     QList<QMetaObject::Connection> m_canvasConnections;
-    bool m_refreshPending = false;
+    DeferredCall* m_refresh;
 
     QLabel* m_groupNote;
     QToolButton* m_calibration;

@@ -1,5 +1,7 @@
 #include "ToolbarView.h"
 
+#include "DeferredCall.h"
+
 #include "CanvasController.h"
 #include "DrawingView.h"
 #include "PanelSymbols.h"
@@ -13,7 +15,6 @@
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QStyle>
-#include <QTimer>
 #include <QToolButton>
 #include <QUndoStack>
 
@@ -24,6 +25,7 @@ QColor ToolbarView::accent()
 
 ToolbarView::ToolbarView(QWidget* parent) : QWidget(parent)
 {
+    m_refresh = new DeferredCall([this] { refresh(); }, this);
     UtilityWindowStyle::applyDark(this);
     setAutoFillBackground(true);
     QPalette palette = this->palette();
@@ -136,14 +138,7 @@ void ToolbarView::setDocumentEdited(bool edited)
 
 void ToolbarView::scheduleRefresh()
 {
-    // The canvas announces a change before it makes it.
-    if (m_refreshPending)
-        return;
-    m_refreshPending = true;
-    QTimer::singleShot(0, this, [this] {
-        m_refreshPending = false;
-        refresh();
-    });
+    m_refresh->schedule();
 }
 
 void ToolbarView::refresh()

@@ -6,6 +6,7 @@
 
 class CanvasController;
 class QIcon;
+class DeferredCall;
 class QToolButton;
 
 // The bar across the top of a drawing window. It acts on the focused pane's canvas: Open
@@ -48,7 +49,7 @@ private:
     QPointer<CanvasController> m_canvas;
     QList<QMetaObject::Connection> m_canvasConnections;
     bool m_edited = false;
-    bool m_refreshPending = false;
+    DeferredCall* m_refresh;
     QToolButton* m_open;
     QToolButton* m_save;
     QToolButton* m_previous;

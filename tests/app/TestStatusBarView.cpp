@@ -271,9 +271,15 @@ private slots:
                                                                "Open another drawing to show it beside this one"}));
         QVERIFY(checkedTitles(bar->splitChoiceItems()).isEmpty());
 
+        QWidget* window = DrawingWindow::windowOf(plan);
+        window->resize(900, 700);
+        ShellEnvironment::settle();
+        const int width = window->width();
         itemTitled(bar->splitChoiceItems(), QStringLiteral("This drawing"))->action();
         ShellEnvironment::settle();
         QVERIFY(split->isSplit());
+        // More items in the bar do not widen the window.
+        QCOMPARE(window->width(), width);
         QVERIFY(!bar->splitOnChip()->isHidden());
         QVERIFY(StatusBarView::isOn(bar->splitOnChip()));
         QCOMPARE(bar->orientationButton()->text(), QStringLiteral("Side by side"));
