@@ -60,6 +60,20 @@ public:
         return path;
     }
 
+    // Opens a file as a drawing with its tab shown; null when it could not be opened.
+    static AmbrelithDocument* open(const QString& path)
+    {
+        AmbrelithDocument* opened = nullptr;
+        DocumentController::shared().openDocumentAt(
+            path, true,
+            [&opened](AmbrelithDocument* document, const std::optional<DocumentError>&) { opened = document; });
+        settle();
+        return opened;
+    }
+
+    // Writes a drawing of pages 600 × 400 points and opens it.
+    AmbrelithDocument* openNew(const QString& name, int pages = 2) const { return open(writeDrawing(name, pages)); }
+
     // Copies a file into the test's folder under a name and returns the copy's path.
     QString copy(const QString& source, const QString& name) const
     {

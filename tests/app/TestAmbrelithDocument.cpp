@@ -51,11 +51,7 @@ QByteArray bytesOf(const QString& path)
 
 AmbrelithDocument* openDrawing(const QString& path)
 {
-    AmbrelithDocument* opened = nullptr;
-    DocumentController::shared().openDocumentAt(
-        path, true, [&opened](AmbrelithDocument* document, const std::optional<DocumentError>&) { opened = document; });
-    ShellEnvironment::settle();
-    return opened;
+    return ShellEnvironment::open(path);
 }
 
 const SheetSize& templateNamed(const QString& name)

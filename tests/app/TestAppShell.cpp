@@ -30,11 +30,7 @@ namespace {
 
 AmbrelithDocument* openDrawing(const QString& path)
 {
-    AmbrelithDocument* opened = nullptr;
-    DocumentController::shared().openDocumentAt(
-        path, true, [&opened](AmbrelithDocument* document, const std::optional<DocumentError>&) { opened = document; });
-    ShellEnvironment::settle();
-    return opened;
+    return ShellEnvironment::open(path);
 }
 
 bool drawingsWindowShown()

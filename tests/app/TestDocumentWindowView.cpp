@@ -8,8 +8,8 @@
 #include "RightPanel.h"
 #include "SettingsWindow.h"
 #include "SheetSidebar.h"
-#include "ShortcutsWindow.h"
 #include "SheetSidebarModel.h"
+#include "ShortcutsWindow.h"
 #include "SidebarResizeHandle.h"
 #include "SplitCanvasView.h"
 #include "SplitController.h"
@@ -48,15 +48,7 @@ class TestDocumentWindowView : public QObject
 
     std::unique_ptr<ShellEnvironment> m_env;
 
-    AmbrelithDocument* openDrawing(const QString& name, int pages)
-    {
-        AmbrelithDocument* opened = nullptr;
-        DocumentController::shared().openDocumentAt(
-            m_env->writeDrawing(name, pages), true,
-            [&opened](AmbrelithDocument* document, const std::optional<DocumentError>&) { opened = document; });
-        ShellEnvironment::settle();
-        return opened;
-    }
+    AmbrelithDocument* openDrawing(const QString& name, int pages) { return m_env->openNew(name, pages); }
 
 private slots:
     void initTestCase() { m_env = std::make_unique<ShellEnvironment>(); }

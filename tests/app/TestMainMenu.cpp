@@ -218,15 +218,7 @@ class TestMainMenu : public QObject
 
     std::unique_ptr<ShellEnvironment> m_env;
 
-    AmbrelithDocument* openDrawing()
-    {
-        AmbrelithDocument* opened = nullptr;
-        DocumentController::shared().openDocumentAt(
-            m_env->writeDrawing(QStringLiteral("Plan.pdf"), 3), true,
-            [&opened](AmbrelithDocument* document, const std::optional<DocumentError>&) { opened = document; });
-        ShellEnvironment::settle();
-        return opened;
-    }
+    AmbrelithDocument* openDrawing() { return m_env->openNew(QStringLiteral("Plan.pdf"), 3); }
 
     // Opens a menu as the user does, so that its items are validated.
     static void show(QMenu* menu) { emit menu->aboutToShow(); }

@@ -33,15 +33,7 @@ class TestSplitController : public QObject
 
     std::unique_ptr<ShellEnvironment> m_env;
 
-    AmbrelithDocument* openDrawing(const QString& name, int pages = 4)
-    {
-        AmbrelithDocument* opened = nullptr;
-        DocumentController::shared().openDocumentAt(
-            m_env->writeDrawing(name, pages), true,
-            [&opened](AmbrelithDocument* document, const std::optional<DocumentError>&) { opened = document; });
-        ShellEnvironment::settle();
-        return opened;
-    }
+    AmbrelithDocument* openDrawing(const QString& name, int pages = 4) { return m_env->openNew(name, pages); }
 
     static SplitController::ForeignPaneSource sourceOf(AmbrelithDocument* document)
     {

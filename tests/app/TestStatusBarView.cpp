@@ -76,15 +76,7 @@ class TestStatusBarView : public QObject
 
     std::unique_ptr<ShellEnvironment> m_env;
 
-    AmbrelithDocument* openDrawing(const QString& name, int pages)
-    {
-        AmbrelithDocument* opened = nullptr;
-        DocumentController::shared().openDocumentAt(
-            m_env->writeDrawing(name, pages), true,
-            [&opened](AmbrelithDocument* document, const std::optional<DocumentError>&) { opened = document; });
-        ShellEnvironment::settle();
-        return opened;
-    }
+    AmbrelithDocument* openDrawing(const QString& name, int pages) { return m_env->openNew(name, pages); }
 
     static StatusBarView* barOf(AmbrelithDocument* document)
     {
