@@ -130,6 +130,22 @@ void AppDelegate::open(const QStringList& paths)
     }
 }
 
+void AppDelegate::handOver(const QStringList& paths)
+{
+    if (!paths.isEmpty())
+        open(paths);
+    if (DocumentController::shared().documents().isEmpty()) {
+        RecentDrawingsWindow::shared().show();
+        return;
+    }
+    if (DrawingWindow* window = DrawingWindow::frontmost()) {
+        window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
+        window->show();
+        window->raise();
+        window->activateWindow();
+    }
+}
+
 QString AppDelegate::openFailureMessage(const QString& path)
 {
     return tr("%1 could not be opened.").arg(QFileInfo(path).fileName());

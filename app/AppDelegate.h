@@ -49,6 +49,10 @@ public:
     // Opens files handed over (the command line), each as a drawing; a file that does not
     // open is reported, and with no drawing open the Drawings window comes up.
     void open(const QStringList& paths);
+    // A later launch of the program handed its files over (none: it asked the program to
+    // come forward). They open as above; then the frontmost drawing window comes to the
+    // front, or, with no drawing open, the Drawings window.
+    void handOver(const QStringList& paths);
     TerminateReply applicationShouldTerminate();
     void didReviewAll(bool reviewedAll);
 

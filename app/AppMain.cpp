@@ -1,6 +1,8 @@
-// The program's entry point: the application, its delegate, the launch, the event loop.
+// The program's entry point: the application, the hand-over to a program already running,
+// its delegate, the launch, the event loop.
 #include "AppDelegate.h"
 #include "DocumentController.h"
+#include "InstanceChannel.h"
 
 #include <QApplication>
 
@@ -11,8 +13,15 @@ int main(int argc, char** argv)
     QApplication::setOrganizationName(QStringLiteral("Ambrelith"));
     QApplication::setApplicationDisplayName(QStringLiteral("Ambrelith"));
 
+    // One program per user and display: a later launch gives its drawings to it and ends.
+    const QStringList paths = app.arguments().mid(1);
+    InstanceChannel channel;
+    if (channel.handOverOrListen(paths) == InstanceChannel::Outcome::handedOver)
+        return 0;
+
     AppDelegate delegate;
-    delegate.launch(app.arguments().mid(1));
+    QObject::connect(&channel, &InstanceChannel::handedOver, &delegate, &AppDelegate::handOver);
+    delegate.launch(paths);
     const int status = app.exec();
 
     // Nothing is asked any more: the drawings and their windows go before the application.

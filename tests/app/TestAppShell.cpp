@@ -181,6 +181,40 @@ private slots:
         QCOMPARE(drawingsWindowShown(), !goodFileFirst);
     }
 
+    void aLaterLaunchHandsItsDrawingsToTheFrontmostWindow()
+    {
+        // A launch without files, while no drawing is open, brings the Drawings window.
+        m_env->delegate().handOver({});
+        ShellEnvironment::settle();
+        QVERIFY(drawingsWindowShown());
+
+        const QString plan = m_env->writeDrawing(QStringLiteral("Plan.pdf"));
+        const QString sections = m_env->writeDrawing(QStringLiteral("Sections.pdf"));
+        m_env->delegate().handOver({plan});
+        ShellEnvironment::settle();
+        QVERIFY(!drawingsWindowShown());
+        DrawingWindow* window = DrawingWindow::frontmost();
+        QVERIFY(window);
+        window->showMinimized();
+        ShellEnvironment::settle();
+        // One drawing new, one already open: the window comes back with the one named last in front.
+        m_env->delegate().handOver({sections, plan});
+        ShellEnvironment::settle();
+        QCOMPARE(DrawingWindow::all().size(), 1);
+        QCOMPARE(window->tabs()->count(), 2);
+        QVERIFY(!window->isMinimized());
+        QVERIFY(window->isVisible());
+        QCOMPARE(window->currentDocument()->displayName(), QStringLiteral("Plan.pdf"));
+
+        // A launch without files brings the drawing window forward, not the Drawings window.
+        window->showMinimized();
+        ShellEnvironment::settle();
+        m_env->delegate().handOver({});
+        ShellEnvironment::settle();
+        QVERIFY(!window->isMinimized());
+        QVERIFY(!drawingsWindowShown());
+    }
+
     void newDrawingsFollowTheMenuTag_data()
     {
         QTest::addColumn<int>("tag");

@@ -1,7 +1,8 @@
 // The program itself on a virtual X display: a drawing that cannot be read leaves the
 // Drawings window; a right click on a tab closes that tab through its menu; started on a
 // copy of a shared drawing, it saves with Ctrl+S and quits with Ctrl+Q, and started again
-// without a drawing, it reopens the last session. Skipped where Xvfb or xdotool is missing.
+// without a drawing, it reopens the last session; launched while it runs, it hands its
+// drawing to the running program and ends. Skipped where Xvfb or xdotool is missing.
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -43,6 +44,7 @@ class TestEndToEnd : public QObject
         env.insert(QStringLiteral("HOME"), m_dir.filePath(QStringLiteral("home")));
         env.insert(QStringLiteral("XDG_DATA_HOME"), m_dir.filePath(QStringLiteral("data")));
         env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_dir.filePath(QStringLiteral("config")));
+        // A runtime folder of the run's own: a program the developer has open is never reached.
         env.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_dir.filePath(QStringLiteral("runtime")));
         env.remove(QStringLiteral("AMBRELITH_OVERLAY_SELFTEST"));
         return env;
@@ -227,6 +229,56 @@ private slots:
         QVERIFY(again.waitForFinished(15000));
         QCOMPARE(again.exitCode(), 0);
         QCOMPARE(settings().value(QStringLiteral("lastSessionPaths")).toArray(), QJsonArray{drawing});
+    }
+
+    void aSecondLaunchHandsItsDrawingToTheRunningProgram()
+    {
+        QStringList drawings;
+        for (const char* name : {"Site.pdf", "Details.pdf"}) {
+            const QString path = m_dir.filePath(QString::fromLatin1(name));
+            QVERIFY(QFile::copy(QStringLiteral(AMBRELITH_TESTDATA "/drawings/interior-plan_A101_A2.pdf"), path));
+            drawings.append(path);
+        }
+        QProcess program;
+        program.setProcessEnvironment(environment());
+        program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        program.start(QStringLiteral(AMBRELITH_PROGRAM), {drawings.first()});
+        QVERIFY(program.waitForStarted());
+        const QString window = waitForWindow(QStringLiteral("Site.pdf"));
+        QVERIFY2(!window.isEmpty(), "no drawing window");
+
+        // Launched again from the drawings' folder, with a name relative to it.
+        QProcess second;
+        second.setProcessEnvironment(environment());
+        second.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        second.setWorkingDirectory(m_dir.path());
+        second.start(QStringLiteral(AMBRELITH_PROGRAM), {QStringLiteral("Details.pdf")});
+        QVERIFY(second.waitForFinished(10000));
+        QCOMPARE(second.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(second.exitCode(), 0);
+
+        // The running program shows it as the second tab of its window, in front.
+        QCOMPARE(waitForWindow(QStringLiteral("Details.pdf")), window);
+        QTRY_COMPARE_WITH_TIMEOUT(settings().value(QStringLiteral("lastSessionPaths")).toArray(),
+                                  QJsonArray::fromStringList(drawings), 10000);
+
+        // Launched without a drawing, it only brings the running program forward.
+        QProcess bare;
+        bare.setProcessEnvironment(environment());
+        bare.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        bare.start(QStringLiteral(AMBRELITH_PROGRAM), {});
+        QVERIFY(bare.waitForFinished(10000));
+        QCOMPARE(bare.exitCode(), 0);
+        QCOMPARE(program.state(), QProcess::Running);
+        QCOMPARE(waitForWindow(QStringLiteral("Details.pdf")), window);
+        QVERIFY(xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
+                         QStringLiteral("^Drawings.*")})
+                    .isEmpty());
+
+        press(window, QStringLiteral("ctrl+q"));
+        QVERIFY(program.waitForFinished(15000));
+        QCOMPARE(program.exitCode(), 0);
+        QCOMPARE(settings().value(QStringLiteral("lastSessionPaths")).toArray(), QJsonArray::fromStringList(drawings));
     }
 };
 
