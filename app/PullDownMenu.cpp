@@ -41,6 +41,8 @@ PullDownMenu::PullDownMenu(QWidget* parent) : QToolButton(parent), m_menu(new QM
 
 void PullDownMenu::setFace(const Face& face)
 {
+    if (face == m_face)
+        return;
     m_face = face;
     applyFace();
 }

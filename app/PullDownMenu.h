@@ -46,6 +46,8 @@ public:
         bool showsSystemArrow = false;
         // The title's font size in pixels; absent: the small font size.
         std::optional<double> faceFontSize;
+
+        bool operator==(const Face&) const = default;
     };
 
     explicit PullDownMenu(QWidget* parent = nullptr);

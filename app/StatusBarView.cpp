@@ -20,6 +20,7 @@
 #include "Measurement/PageCalibration.h"
 
 #include <QHBoxLayout>
+#include <QHash>
 #include <QLabel>
 #include <QToolButton>
 
@@ -44,9 +45,17 @@ QString colourName(const QColor& colour)
 
 QIcon symbolIcon(const QString& name, const QColor& ink)
 {
+    // The bar is brought up to date after every change of the canvas; drawing the symbols
+    // once per look keeps that cheap.
+    static QHash<QPair<QString, QRgb>, QIcon> made;
+    const QPair<QString, QRgb> key(name, ink.rgba());
+    if (const auto found = made.constFind(key); found != made.constEnd())
+        return *found;
+    QIcon icon;
     if (const std::optional<PanelSymbols::Symbol> symbol = PanelSymbols::named(name))
-        return PanelSymbols::icon(*symbol, 13, ink, 1.2);
-    return {};
+        icon = PanelSymbols::icon(*symbol, 13, ink, 1.2);
+    made.insert(key, icon);
+    return icon;
 }
 
 QToolButton* plainButton(QWidget* parent)
@@ -57,14 +66,23 @@ QToolButton* plainButton(QWidget* parent)
     button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     button->setIconSize(QSize(13, 13));
     button->setCursor(Qt::PointingHandCursor);
+    // Set on the button itself: a button with a style sheet of its own does not take the
+    // bar's font.
+    button->setFont(UtilityWindowStyle::monospaceFont(12));
     return button;
+}
+
+// Style sheets are applied only when they change: each one polishes the button anew.
+void setSheet(QToolButton* button, const QString& sheet)
+{
+    if (button->styleSheet() != sheet)
+        button->setStyleSheet(sheet);
 }
 
 void setButtonInk(QToolButton* button, const QColor& ink)
 {
-    button->setStyleSheet(
-        QStringLiteral("QToolButton { border: none; padding: 0px; color: %1; background: transparent; }")
-            .arg(colourName(ink)));
+    setSheet(button, QStringLiteral("QToolButton { border: none; padding: 0px; color: %1; background: transparent; }")
+                         .arg(colourName(ink)));
 }
 
 QLabel* textLabel(QWidget* parent)
@@ -271,10 +289,9 @@ void StatusBarView::setChip(QToolButton* chip, bool on, const QString& title, co
     chip->setText(title);
     chip->setIcon(symbolIcon(symbol, ink));
     chip->setToolTip(help);
-    chip->setStyleSheet(
-        QStringLiteral("QToolButton { border: none; border-radius: 5px; padding: 2px 7px; "
-                       "color: %1; background: %2; }")
-            .arg(colourName(ink), on ? colourName(ToolbarView::accent()) : QStringLiteral("transparent")));
+    setSheet(chip, QStringLiteral("QToolButton { border: none; border-radius: 5px; padding: 2px 7px; "
+                                  "color: %1; background: %2; }")
+                       .arg(colourName(ink), on ? colourName(ToolbarView::accent()) : QStringLiteral("transparent")));
 }
 
 QList<PullDownMenu::Item> StatusBarView::angleStepItems() const
