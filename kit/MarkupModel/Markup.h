@@ -293,7 +293,7 @@ struct Markup
     // Every kind but textHighlight may be turned freely.
     bool supportsFreeRotation() const { return kind != MarkupKind::textHighlight; }
 
-    // --- Text boxes (Rendering/MarkupTextFitting.cpp) ---
+    // --- Text boxes (MarkupTextFitting.cpp) ---
     // Text and callout markups, a cloud with a note and a measurement legend.
     bool carriesTextBox() const;
     // A copy whose text box is as tall as its text wrapped at the box's displayed width
@@ -396,7 +396,7 @@ struct Markup
     // None below 1; at most the row count.
     Markup settingTableHeaderRows(std::optional<qint64> headerRows) const;
 
-    // --- Tables fitted to their text (Rendering/MarkupTableFitting.cpp) ---
+    // --- Tables fitted to their text (MarkupTableFitting.cpp) ---
     // Each row as high as the tallest one-row cell text in it wraps to (at least 10); rows
     // only grow unless tight.
     Markup fittingTableRowsToText(int pageRotation, bool tight) const;

@@ -4,8 +4,8 @@
 #include "Markup.h"
 
 #include "CloudGeometry.h"
-#include "Rendering/MarkupText.h"
 #include "Symbols/RebarShapes.h"
+#include "TextLayout/MarkupText.h"
 
 #include <algorithm>
 #include <cmath>

@@ -76,3 +76,20 @@ size_t qHash(const MarkupStyle& style, size_t seed) noexcept
         .add(style.cloudArc)
         .value();
 }
+
+MarkupStyle::operator TextFace() const
+{
+    TextFace face;
+    face.fontName = fontName;
+    face.bold = textBold.value_or(false);
+    face.italic = textItalic.value_or(false);
+    face.underline = textUnderline.value_or(false);
+    if (textAlignment) {
+        switch (*textAlignment) {
+        case MarkupTextAlignment::left: face.alignment = TextFace::Alignment::left; break;
+        case MarkupTextAlignment::center: face.alignment = TextFace::Alignment::center; break;
+        case MarkupTextAlignment::right: face.alignment = TextFace::Alignment::right; break;
+        }
+    }
+    return face;
+}

@@ -7,6 +7,7 @@
 #include "LineText.h"
 #include "MarkupColor.h"
 #include "MarkupTextAlignment.h"
+#include "TextLayout/TextFace.h"
 
 #include <QJsonObject>
 #include <QJsonValue>
@@ -46,6 +47,9 @@ struct MarkupStyle
     static MarkupStyle fromJson(const QJsonValue& value, const QString& path = QString());
 
     bool operator==(const MarkupStyle&) const = default;
+
+    // The face its text is set in, so that text layout can measure and draw it.
+    operator TextFace() const;
 };
 
 size_t qHash(const MarkupStyle& style, size_t seed = 0) noexcept;

@@ -1,6 +1,6 @@
 #include "LabelLine.h"
 
-#include "MarkupText.h"
+#include "TextLayout/MarkupText.h"
 
 #include <QFontMetricsF>
 #include <QPainter>

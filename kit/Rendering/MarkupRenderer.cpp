@@ -4,8 +4,8 @@
 #include "MarkupRenderer.h"
 
 #include "LabelLine.h"
-#include "MarkupText.h"
 #include "PainterHelpers.h"
+#include "TextLayout/MarkupText.h"
 
 #include <QPainter>
 #include <QPen>

@@ -3,8 +3,8 @@
 #include "MarkupRenderer.h"
 
 #include "MarkupModel/TableLayout.h"
-#include "MarkupText.h"
 #include "PainterHelpers.h"
+#include "TextLayout/MarkupText.h"
 
 #include <QPainter>
 #include <QPen>

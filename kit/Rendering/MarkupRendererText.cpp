@@ -2,8 +2,8 @@
 #include "MarkupRenderer.h"
 
 #include "LabelLine.h"
-#include "MarkupText.h"
 #include "PainterHelpers.h"
+#include "TextLayout/MarkupText.h"
 
 #include <QPainter>
 #include <QPen>

@@ -1,6 +1,6 @@
 #include "MarkupModel/InstanceSync.h"
 #include "MarkupModel/Markup.h"
-#include "Rendering/MarkupText.h"
+#include "TextLayout/MarkupText.h"
 
 #include <QTest>
 

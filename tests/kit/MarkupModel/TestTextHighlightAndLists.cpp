@@ -1,6 +1,6 @@
 #include "MarkupModel/Markup.h"
 #include "MarkupModel/TextHighlightGeometry.h"
-#include "MarkupModel/TextList.h"
+#include "TextLayout/TextList.h"
 
 #include <QTest>
 

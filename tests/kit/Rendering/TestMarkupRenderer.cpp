@@ -7,9 +7,9 @@
 #include "Pdf/PdfPaintDevice.h"
 #include "Rendering/LabelLine.h"
 #include "Rendering/MarkupRenderer.h"
-#include "Rendering/MarkupText.h"
 #include "Rendering/PainterHelpers.h"
 #include "Rendering/WatermarkRenderer.h"
+#include "TextLayout/MarkupText.h"
 
 #include <QPen>
 #include <QRegularExpression>

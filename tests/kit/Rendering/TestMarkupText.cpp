@@ -1,5 +1,5 @@
 #include "MarkupModel/Markup.h"
-#include "Rendering/MarkupText.h"
+#include "TextLayout/MarkupText.h"
 
 #include <QFontInfo>
 #include <QTest>

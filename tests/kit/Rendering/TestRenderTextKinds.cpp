@@ -2,7 +2,7 @@
 // the PDF paint device, and the rules of margins, badges, note boxes and line fitting.
 #include "MarkupImageTest.h"
 
-#include "Rendering/MarkupText.h"
+#include "TextLayout/MarkupText.h"
 
 #include <QTest>
 

@@ -1,6 +1,6 @@
 #include "MarkupText.h"
 
-#include "MarkupModel/TextList.h"
+#include "TextList.h"
 
 #include <QStringList>
 #include <QTextOption>
@@ -13,15 +13,15 @@ namespace {
 // Qt keeps line widths in 26.6 fixed point; wider lines are clamped to about this.
 constexpr double unboundedLineWidth = 8.0e6;
 
-QTextOption optionFor(const std::optional<MarkupTextAlignment>& alignment, bool wraps)
+QTextOption optionFor(const std::optional<TextFace::Alignment>& alignment, bool wraps)
 {
     QTextOption option;
     option.setUseDesignMetrics(true);
     option.setWrapMode(wraps ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap);
     Qt::Alignment align = Qt::AlignLeft;
-    if (alignment == MarkupTextAlignment::center)
+    if (alignment == TextFace::Alignment::center)
         align = Qt::AlignHCenter;
-    else if (alignment == MarkupTextAlignment::right)
+    else if (alignment == TextFace::Alignment::right)
         align = Qt::AlignRight;
     option.setAlignment(align | Qt::AlignAbsolute);
     return option;
@@ -51,9 +51,9 @@ QString MarkupText::familyFor(const QString& fontName)
     return fontName;
 }
 
-QFont MarkupText::fontFor(const std::optional<MarkupStyle>& style)
+QFont MarkupText::fontFor(const std::optional<TextFace>& face)
 {
-    const QString name = style && style->fontName ? *style->fontName : QString::fromLatin1(defaultFontName);
+    const QString name = face && face->fontName ? *face->fontName : QString::fromLatin1(defaultFontName);
     QFont font;
     font.setFamilies({familyFor(name)});
     font.setStyleHint(QFont::SansSerif);
@@ -64,21 +64,21 @@ QFont MarkupText::fontFor(const std::optional<MarkupStyle>& style)
     const bool boldName = name.contains(QLatin1String("-Bold"), Qt::CaseInsensitive);
     const bool italicName = name.contains(QLatin1String("Oblique"), Qt::CaseInsensitive) ||
                             name.contains(QLatin1String("Italic"), Qt::CaseInsensitive);
-    font.setBold(boldName || (style && style->textBold.value_or(false)));
-    font.setItalic(italicName || (style && style->textItalic.value_or(false)));
-    font.setUnderline(style && style->textUnderline.value_or(false));
+    font.setBold(boldName || (face && face->bold));
+    font.setItalic(italicName || (face && face->italic));
+    font.setUnderline(face && face->underline);
     return font;
 }
 
 MarkupText MarkupText::attributedText(const QString& text, double fontSize, const std::optional<QColor>& color,
-                                      const std::optional<MarkupStyle>& style)
+                                      const std::optional<TextFace>& face)
 {
     MarkupText result;
-    result.font = fontFor(style);
+    result.font = fontFor(face);
     result.fontSize = fontSize;
     result.color = color;
-    if (style)
-        result.alignment = style->textAlignment;
+    if (face)
+        result.alignment = face->alignment;
 
     // The list prefix is measured in the font alone, without underline.
     QFont prefixFont = result.font;
@@ -124,14 +124,14 @@ MarkupTextLayout MarkupText::layout(std::optional<double> wrapWidth) const
 }
 
 double MarkupText::textHeight(const QString& text, double fontSize, double wrapWidth,
-                              const std::optional<MarkupStyle>& style)
+                              const std::optional<TextFace>& face)
 {
-    const double h = attributedText(text, fontSize, std::nullopt, style).suggestedSize(wrapWidth).height();
+    const double h = attributedText(text, fontSize, std::nullopt, face).suggestedSize(wrapWidth).height();
     return std::ceil(h + 2);
 }
 
-double MarkupText::textNaturalWidth(const QString& text, double fontSize, const std::optional<MarkupStyle>& style)
+double MarkupText::textNaturalWidth(const QString& text, double fontSize, const std::optional<TextFace>& face)
 {
-    const double w = attributedText(text, fontSize, std::nullopt, style).suggestedSize().width();
+    const double w = attributedText(text, fontSize, std::nullopt, face).suggestedSize().width();
     return std::max(std::ceil(w + 2), 20.0);
 }

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "MarkupModel/MarkupStyle.h"
 #include "MarkupTextLayout.h"
+#include "TextFace.h"
 
 #include <QColor>
 #include <QFont>
@@ -15,8 +15,8 @@
 // notes and legends, table cells and labels. One font rule and one line layout serve every
 // use, so a box fitted to its text shows the text exactly as measured.
 //
-// Fonts are named by the style (fontName, bold, italic, underline) or are the default
-// "Helvetica". Helvetica is set in Liberation Sans, which has the same advance widths, so
+// Fonts are named by the face (fontName, bold, italic, underline; a markup style converts
+// to one) or are the default "Helvetica". Helvetica is set in Liberation Sans, which has the same advance widths, so
 // that boxes fit the same on every machine. Text is laid out at one reference size and
 // scaled: every measure is exactly proportional to the font size and free of hinting.
 //
@@ -36,7 +36,7 @@ struct MarkupText
     QFont font; // at referencePixelSize
     double fontSize = 12;
     std::optional<QColor> color;                  // absent when only measured
-    std::optional<MarkupTextAlignment> alignment; // absent: left
+    std::optional<TextFace::Alignment> alignment; // absent: left
     QList<Paragraph> paragraphs;
 
     static constexpr const char* defaultFontName = "Helvetica";
@@ -45,9 +45,9 @@ struct MarkupText
     // The pixel size at which text is laid out before scaling to its point size.
     static constexpr int referencePixelSize = 1000;
 
-    // The style's font (its fontName, or Helvetica) with its bold, italic and underline, at
+    // The face's font (its fontName, or Helvetica) with its bold, italic and underline, at
     // the reference size.
-    static QFont fontFor(const std::optional<MarkupStyle>& style);
+    static QFont fontFor(const std::optional<TextFace>& face);
     // The family that sets a font name here: Liberation Sans for Helvetica and its
     // PostScript names; any other name as given.
     static QString familyFor(const QString& fontName);
@@ -56,7 +56,7 @@ struct MarkupText
     // out as a single space.
     static MarkupText attributedText(const QString& text, double fontSize,
                                      const std::optional<QColor>& color = std::nullopt,
-                                     const std::optional<MarkupStyle>& style = std::nullopt);
+                                     const std::optional<TextFace>& face = std::nullopt);
 
     // The lines wrapped at wrapWidth points (at word boundaries, inside a word that does
     // not fit); one line per paragraph when absent or not finite.
@@ -66,11 +66,11 @@ struct MarkupText
 
     // ceil(h + 2), h the height of the text (measured without colour) wrapped at wrapWidth.
     static double textHeight(const QString& text, double fontSize, double wrapWidth,
-                             const std::optional<MarkupStyle>& style = std::nullopt);
+                             const std::optional<TextFace>& face = std::nullopt);
     // max(ceil(w + 2), 20), w the width of the text on unbounded lines: the room a
     // one-line label or a text fitted to its natural size takes.
     static double textNaturalWidth(const QString& text, double fontSize,
-                                   const std::optional<MarkupStyle>& style = std::nullopt);
+                                   const std::optional<TextFace>& face = std::nullopt);
 
     bool operator==(const MarkupText&) const = default;
 };

@@ -1,6 +1,6 @@
 // Text boxes of a Markup sized to their text with the same text layout that draws them.
-#include "MarkupModel/Markup.h"
-#include "MarkupText.h"
+#include "Markup.h"
+#include "TextLayout/MarkupText.h"
 
 #include <algorithm>
 #include <cmath>

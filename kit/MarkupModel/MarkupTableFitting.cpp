@@ -1,6 +1,6 @@
 // Table markups sized to their cell texts with the same text layout that draws them.
-#include "MarkupModel/Markup.h"
-#include "MarkupText.h"
+#include "Markup.h"
+#include "TextLayout/MarkupText.h"
 
 #include <algorithm>
 
