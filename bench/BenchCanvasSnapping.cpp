@@ -3,10 +3,10 @@
 // snapped pointer event, from the overlay point to the point the tool receives. The
 // sheet's linework index is built before the moves (its build time is printed apart).
 // Target: under 1 ms per event, so that snapping never lags the pointer.
-#include "AppSettings.h"
-#include "CanvasController.h"
-#include "DrawingView.h"
-#include "MarkupOverlayView.h"
+#include "Canvas/CanvasController.h"
+#include "Canvas/MarkupOverlayView.h"
+#include "Foundation/AppSettings.h"
+#include "SheetView/DrawingView.h"
 
 #include "Pdf/PdfDocument.h"
 #include "Persistence/MarkupCollection.h"

@@ -3,8 +3,8 @@
 // composed in the viewport) against MuPDF rendering the same area in one piece. Both start
 // from a freshly opened document each time, so neither profits from the other's caches.
 // Target: the tile path takes at most 1.2 times as long.
-#include "AppSettings.h"
-#include "DrawingView.h"
+#include "Foundation/AppSettings.h"
+#include "SheetView/DrawingView.h"
 
 #include "Pdf/PdfDocument.h"
 #include "Pdf/PdfPage.h"

@@ -1,0 +1,249 @@
+// Change propagation: binding a pane to its views and to its drawing's change notices, and
+// what each pane does after a change.
+#include "CanvasController.h"
+
+#include "CollectionChangeFeed.h"
+#include "MarkupOverlayView.h"
+#include "SheetView/DrawingView.h"
+#include "Snips/SnipAlignTool.h"
+
+#include "Measurement/MeasurementLegend.h"
+#include "Persistence/UndoManager.h"
+#include "ToolLibrary/SavedTool.h"
+
+#include <QMap>
+
+void CanvasController::attach(DrawingView* pdfView, MarkupOverlayView* overlay)
+{
+    m_pdfView = pdfView;
+    m_overlay = overlay;
+    if (pdfView)
+        pdfView->setCanvas(this);
+    if (overlay)
+        overlay->setCanvas(this);
+    // The overlay draws the markups and other programs' annotations itself.
+    m_collection->setHidesAnnotations(true);
+    if (m_hasWiredCollection)
+        return;
+    m_hasWiredCollection = true;
+    m_changeFeed = CollectionChangeFeed::forCollection(m_collection);
+    // Connected with this controller as context: the link ends when the controller goes.
+    m_feedConnections.append(
+        connect(m_changeFeed.get(), &CollectionChangeFeed::changed, this, &CanvasController::invalidate));
+    m_feedConnections.append(
+        connect(m_changeFeed.get(), &CollectionChangeFeed::pagesChanged, this, &CanvasController::pagesDidChange));
+    syncInstances();
+}
+
+void CanvasController::unsubscribeFromCollection()
+{
+    for (const QMetaObject::Connection& connection : std::as_const(m_feedConnections))
+        disconnect(connection);
+    m_feedConnections.clear();
+    m_changeFeed.reset();
+    // Attaching again (a pane shown again) subscribes afresh.
+    m_hasWiredCollection = false;
+}
+
+void CanvasController::invalidate(const QList<MarkupCollection::ChangedRegion>& regions)
+{
+    emit willChange();
+    scheduleInstanceSync();
+    QSet<int> pages;
+    for (const MarkupCollection::ChangedRegion& region : regions)
+        pages.insert(region.pageIndex);
+    syncLegends(pages);
+    syncGroupFrames(pages);
+    if (m_pdfView) {
+        for (const QRectF& rect : sheetRectsToRedisplay(regions))
+            m_pdfView->viewport()->update(rect.toAlignedRect());
+    }
+    refreshChrome();
+}
+
+QList<QRectF> CanvasController::sheetRectsToRedisplay(const QList<MarkupCollection::ChangedRegion>& regions) const
+{
+    QList<QRectF> rects;
+    if (!m_pdfView || m_pdfView->document().isNull())
+        return rects;
+    const QList<int> visible = m_pdfView->visiblePages();
+    for (const MarkupCollection::ChangedRegion& region : regions) {
+        if (region.pageIndex < 0 || region.pageIndex >= m_pdfView->pageCount())
+            continue;
+        const bool onScreen =
+            visible.isEmpty() ? region.pageIndex == m_pdfView->currentPageIndex() : visible.contains(region.pageIndex);
+        if (!onScreen)
+            continue;
+        const QRectF view = m_pdfView->pageToView(region.pageIndex).mapRect(region.bounds.qRectF());
+        rects.append(view.adjusted(-6, -6, 6, 6));
+    }
+    return rects;
+}
+
+void CanvasController::scheduleInstanceSync()
+{
+    if (m_instanceSyncPending)
+        return;
+    m_instanceSyncPending = true;
+    // One synchronisation in the next turn of the event loop, however many changes arrive
+    // before it; posted events are also delivered while a drag or a menu runs its own loop.
+    // With this controller as context, nothing runs once it is gone.
+    QMetaObject::invokeMethod(this, &CanvasController::fireInstanceSync, Qt::QueuedConnection);
+}
+
+void CanvasController::fireInstanceSync()
+{
+    if (!m_instanceSyncPending)
+        return;
+    m_instanceSyncPending = false;
+    syncInstances();
+}
+
+int CanvasController::pageRotation(int pageIndex) const
+{
+    if (!m_pdfView || pageIndex < 0 || pageIndex >= m_pdfView->pageCount())
+        return 0;
+    try {
+        return m_pdfView->document().page(pageIndex).rotation();
+    } catch (...) {
+        return 0;
+    }
+}
+
+void CanvasController::syncLegends(const QSet<int>& pages)
+{
+    if (m_syncingLegends)
+        return;
+    m_syncingLegends = true;
+    for (const int page : pages) {
+        const QList<Markup> markups = m_collection->markups(page);
+        const QString legend = MeasurementLegend::text(markups);
+        for (const Markup& markup : markups) {
+            if (!markup.measurement || markup.measurement->type != MeasurementType::legend)
+                continue;
+            if (markup.text == legend)
+                continue;
+            Markup updated = markup;
+            updated.text = legend;
+            updated = updated.fittingBoxHeightToText(pageRotation(page));
+            m_collection->stage(updated);
+        }
+    }
+    m_syncingLegends = false;
+}
+
+void CanvasController::syncGroupFrames(const QSet<int>& pages)
+{
+    if (m_syncingGroupFrames)
+        return;
+    m_syncingGroupFrames = true;
+    const UndoManager* undo = m_collection->undoManager();
+    const bool replaying = undo && (undo->isUndoing() || undo->isRedoing());
+    const QString removeName = QStringLiteral("Remove group frame");
+    for (const int page : pages) {
+        const QList<Markup> markups = m_collection->markups(page);
+        QList<QUuid> groupOrder;
+        QHash<QUuid, QList<Markup>> groups;
+        for (const Markup& markup : markups) {
+            if (markup.kind == MarkupKind::groupFrame && !markup.groupID) {
+                if (!replaying)
+                    m_collection->remove(markup.id, removeName);
+                continue;
+            }
+            if (!markup.groupID)
+                continue;
+            if (!groups.contains(*markup.groupID))
+                groupOrder.append(*markup.groupID);
+            groups[*markup.groupID].append(markup);
+        }
+        for (const QUuid& group : std::as_const(groupOrder)) {
+            QList<Markup> frames;
+            QList<Markup> content;
+            for (const Markup& markup : std::as_const(groups[group]))
+                (markup.kind == MarkupKind::groupFrame ? frames : content).append(markup);
+            const bool anyFramed = std::any_of(content.cbegin(), content.cend(),
+                                               [](const Markup& m) { return m.groupFramed.value_or(false); });
+            const bool anyInstanced =
+                std::any_of(content.cbegin(), content.cend(), [](const Markup& m) { return m.instanceID.has_value(); });
+            if (content.isEmpty() || !anyFramed || anyInstanced) {
+                if (!replaying) {
+                    for (const Markup& frame : std::as_const(frames))
+                        m_collection->remove(frame.id, removeName);
+                }
+                continue;
+            }
+            if (!replaying) {
+                for (qsizetype i = 1; i < frames.size(); ++i)
+                    m_collection->remove(frames[i].id, removeName);
+            }
+            const PageRect bounds = SavedTool::combinedBounds(content);
+            const QList<PagePoint> corners{{bounds.x - 10, bounds.y - 10},
+                                           {bounds.x + bounds.width + 10, bounds.y + bounds.height + 10}};
+            const Markup& first = content.first();
+            if (!frames.isEmpty()) {
+                Markup frame = frames.first();
+                frame.points = corners;
+                frame.groupName = first.groupName;
+                frame.groupMMPerPoint = first.groupMMPerPoint;
+                frame.groupFramed = first.groupFramed;
+                frame.rotation.reset();
+                if (frame != frames.first())
+                    m_collection->stage(frame);
+            } else if (!replaying) {
+                Markup frame;
+                frame.kind = MarkupKind::groupFrame;
+                frame.groupID = group;
+                frame.groupName = first.groupName;
+                frame.groupMMPerPoint = first.groupMMPerPoint;
+                frame.groupFramed = true;
+                frame.pageIndex = page;
+                frame.points = corners;
+                frame.fontSize = 9;
+                frame.style = MarkupStyle();
+                frame.style.color = MarkupColor{0.25, 0.27, 0.3, 1};
+                frame.style.lineWidth = 0.75;
+                frame.style.opacity = 1;
+                frame.style.fill = MarkupColor{1, 1, 1, 0.9};
+                const QString frameName = QStringLiteral("Frame group");
+                m_collection->add(frame, frameName);
+                m_collection->restack({frame.id}, MarkupCollection::StackingChange::toBack, frameName);
+            }
+        }
+    }
+    m_syncingGroupFrames = false;
+}
+
+void CanvasController::pagesDidChange()
+{
+    QSet<QUuid> kept;
+    for (const QUuid& id : std::as_const(m_selectedIDs)) {
+        if (m_collection->markup(id))
+            kept.insert(id);
+    }
+    if (kept != m_selectedIDs)
+        select(kept);
+    if (m_croppingSnipID && !m_collection->markup(*m_croppingSnipID))
+        endSnipCrop();
+    if (m_snipAlignSession && !m_collection->markup(m_snipAlignSession->snipID))
+        endSnipAlign();
+    QSet<int> allPages;
+    if (m_pdfView) {
+        m_pdfView->reloadPages();
+        const int count = m_pdfView->pageCount();
+        if (count > 0) {
+            const int current = m_pdfView->currentPageIndex();
+            if (current >= 0 && current < count)
+                m_lastKnownPageIndex = current;
+            else
+                // The page shown is gone: there is no view to keep in the history.
+                m_pdfView->goToPage(std::min(count - 1, m_lastKnownPageIndex));
+        }
+        for (int i = 0; i < count; ++i)
+            allPages.insert(i);
+    }
+    emit willChange();
+    ++m_pagesGeneration;
+    syncLegends(allPages);
+    syncGroupFrames(allPages);
+    refreshChrome();
+}

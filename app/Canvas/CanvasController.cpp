@@ -1,0 +1,74 @@
+// The canvas controller's state, construction, hooks and selection.
+#include "CanvasController.h"
+
+#include "CollectionChangeFeed.h"
+#include "Editing/UndoHistory.h"
+#include "MarkupOverlayView.h"
+#include "Measuring/CalibrationSession.h"
+#include "Measuring/MeasureTools.h"
+#include "Output/WatermarkSession.h"
+#include "Overlay/OverlaySession.h"
+#include "Overlay/OverlayTools.h"
+#include "Panels/SearchSession.h"
+#include "Sections/ProfilePickerPanel.h"
+#include "SheetView/DrawingView.h"
+#include "Snips/SnipAlignTool.h"
+#include "Snips/SnipTool.h"
+#include "Tools/MoveCopyTool.h"
+#include "Tools/TextEditingSession.h"
+#include "Tools/Tools.h"
+
+std::function<void(const QString&, bool)> CanvasController::presentNewDocument;
+std::function<CanvasController*()> CanvasController::activeCanvas;
+std::function<void()> CanvasController::showRecentDrawings;
+std::function<void(const PdfDocument&, const QString&)> CanvasController::presentExtractedDocument;
+
+CanvasController::CanvasController(std::shared_ptr<MarkupCollection> collection, QObject* parent)
+    : QObject(parent), m_collection(std::move(collection))
+{
+    Q_ASSERT(m_collection);
+    // Every canvas of one document shows the same named steps.
+    m_undoHistory = UndoHistory::forUndoManager(m_collection->undoManager());
+}
+
+CanvasController::~CanvasController()
+{
+    unsubscribeFromCollection();
+    // A text session's commit reaches back into the canvas: drop it without committing.
+    m_textSession.reset();
+}
+
+DrawingView* CanvasController::pdfView() const
+{
+    return m_pdfView;
+}
+
+MarkupOverlayView* CanvasController::overlay() const
+{
+    return m_overlay;
+}
+
+void CanvasController::select(const QSet<QUuid>& ids)
+{
+    if (ids == m_selectedIDs)
+        return;
+    endDimensionEdit();
+    if (m_tableSelection && ids != QSet<QUuid>{m_tableSelection->markupID})
+        setTableSelection(std::nullopt);
+    emit willChange();
+    m_selectedIDs = ids;
+    refreshChrome();
+}
+
+void CanvasController::setTableSelection(const std::optional<TableSelection>& selection)
+{
+    if (selection == m_tableSelection)
+        return;
+    emit willChange();
+    m_tableSelection = selection;
+}
+
+void CanvasController::setTransientStyle(const std::optional<TransientStyle>& style)
+{
+    m_transientStyle = style;
+}

@@ -1,0 +1,664 @@
+#pragma once
+
+#include "PointerEvent.h"
+#include "ToolController.h"
+#include "ToolKind.h"
+
+#include "DetailLibrary/DetailRecord.h"
+#include "Editing/TableEditing.h"
+#include "MarkupModel/Markup.h"
+#include "MarkupModel/PagePoint.h"
+#include "MarkupModel/PageRect.h"
+#include "Measurement/PageCalibration.h"
+#include "Pdf/PdfDocument.h"
+#include "Persistence/MarkupCollection.h"
+#include "Snips/SnipClipboard.h"
+#include "ToolLibrary/SavedTool.h"
+
+#include <QColor>
+#include <QHash>
+#include <QImage>
+#include <QList>
+#include <QMap>
+#include <QObject>
+#include <QPointF>
+#include <QPointer>
+#include <QRectF>
+#include <QSet>
+#include <QTransform>
+#include <QUuid>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <variant>
+
+class CalibrateLineTool;
+class CalibrationSession;
+class CollectionChangeFeed;
+class DrawingView;
+class FormatPainterTool;
+class MarkupOverlayView;
+class MoveCopyTool;
+class OverlayAlignTool;
+class OverlayRegionTool;
+class OverlaySession;
+class PdfDocument;
+class ProfilePickerSession;
+class QKeyEvent;
+class QPainter;
+class SearchSession;
+class SelectTool;
+class SnipAlignSession;
+class SnipAlignTool;
+class SnipCropTool;
+class StampTool;
+class TextEditingSession;
+class UndoHistory;
+class VectorSnapIndex;
+class WatermarkSession;
+
+// The controller of one canvas pane: the pane's drawing view with its overlay, showing one
+// drawing. It holds the drawing's live model, its views non-owning, the selection, the
+// picked tool kind and the tool objects, and every session that can run on the pane. The
+// views, bars and panels observe it: willChange() is sent before each change of the state
+// they show and after every change of the drawing.
+//
+// Its definitions are spread over source files named for their concern:
+// CanvasController.cpp (state, construction, selection), CanvasTools.cpp (the active tool),
+// CanvasSessions.cpp (ending sessions, chrome), CanvasChanges.cpp (change propagation),
+// CanvasInstances.cpp (instance copies), CanvasCoordinates.cpp (pages and coordinates),
+// CanvasAnnotations.cpp (other programs' annotations and links), CanvasPointer.cpp
+// (pointer routing), CanvasSnapping.cpp (snapping and straightening), CanvasDrawing.cpp
+// (the overlay's layers), CanvasRenderCache.cpp (snip bitmaps), CanvasHandles.cpp
+// (selection handles and rotation instruments), CanvasRotation.cpp (rotation, callout
+// numbers, cloud notes), CanvasKeys.cpp (keys) and CanvasEditing.cpp (the editing
+// operations tools and menus call). Main thread only.
+class CanvasController : public QObject
+{
+    Q_OBJECT
+
+public:
+    // --- Records of the canvas's own sessions -----------------------------------------
+
+    // A one-off look for the next drawings of one tool kind.
+    struct TransientStyle
+    {
+        ToolKind tool = ToolKind::select;
+        MarkupStyle style;
+        std::optional<double> fontSize;
+        std::optional<MeasurementInfo> measurement;
+        bool operator==(const TransientStyle&) const = default;
+    };
+    // Settings of a group being edited that has no members yet.
+    struct EmptyGroupSeed
+    {
+        QString name;
+        std::optional<double> scale;
+        bool framed = false;
+        bool operator==(const EmptyGroupSeed&) const = default;
+    };
+    struct FormatPainterSession
+    {
+        QUuid sourceID;
+        MarkupStyle style;
+        std::optional<double> fontSize;
+        bool operator==(const FormatPainterSession&) const = default;
+    };
+    // Which dimension of a shape: a segment by index, the box's width or height, or a
+    // circle's diameter.
+    struct ShapeDimension
+    {
+        enum class Kind { segment, boxWidth, boxHeight, circleDiameter };
+        Kind kind = Kind::segment;
+        int segment = 0;
+        bool operator==(const ShapeDimension&) const = default;
+    };
+    struct DimensionEditSession
+    {
+        QUuid markupID;
+        int pageIndex = 0;
+        ShapeDimension dimension;
+        PagePoint anchor;
+        std::optional<QString> draft;
+        bool operator==(const DimensionEditSession&) const = default;
+    };
+    struct DimensionEntrySession
+    {
+        int pageIndex = 0;
+        std::optional<QString> draft;
+        bool operator==(const DimensionEntrySession&) const = default;
+    };
+    struct HandleAimSession
+    {
+        QUuid markupID;
+        int pageIndex = 0;
+        int handleID = 0;
+        PagePoint anchor;
+        std::optional<QString> distanceDraft;
+        bool operator==(const HandleAimSession&) const = default;
+    };
+    enum class MoveCopyMode { move, copy, copyInstance, rotate, scale };
+    struct MoveCopySession
+    {
+        MoveCopyMode mode = MoveCopyMode::move;
+        QSet<QUuid> ids;
+        int pageIndex = 0;
+        std::optional<PagePoint> basePoint;
+        std::optional<PagePoint> referencePoint;
+        std::optional<QString> distanceDraft;
+        bool operator==(const MoveCopySession&) const = default;
+    };
+    struct SnipCaptureOffer
+    {
+        SnipClipboard::Entry entry;
+        QPointF overlayPoint;
+        int pageIndex = 0;
+        bool operator==(const SnipCaptureOffer&) const = default;
+    };
+    struct DimensionLabel
+    {
+        ShapeDimension dimension;
+        double mm = 0;
+        QString text;
+        QPointF center;
+        bool operator==(const DimensionLabel&) const = default;
+    };
+    struct DimensionLabelHit
+    {
+        ShapeDimension dimension;
+        QRectF rect; // overlay coordinates
+        bool operator==(const DimensionLabelHit&) const = default;
+    };
+    struct RotationDrag
+    {
+        int pageIndex = 0;
+        PagePoint pivot;
+        PagePoint cursor;
+        double degrees = 0;
+        bool operator==(const RotationDrag&) const = default;
+    };
+    // How a typed circle value is read; stored under the case name.
+    enum class CircleEntryMode { diameter, radius, size };
+
+    // --- Hooks to the application, installed before launch --------------------------------
+
+    // Each may be empty; a caller then does nothing.
+    static std::function<void(const QString& sheetSizeName, bool portrait)> presentNewDocument;
+    static std::function<CanvasController*()> activeCanvas;
+    static std::function<void()> showRecentDrawings;
+    static std::function<void(const PdfDocument& document, const QString& name)> presentExtractedDocument;
+
+    // --- Construction and views ----------------------------------------------------------------
+
+    explicit CanvasController(std::shared_ptr<MarkupCollection> collection, QObject* parent = nullptr);
+    ~CanvasController() override;
+
+    MarkupCollection& collection() const { return *m_collection; }
+    const std::shared_ptr<MarkupCollection>& sharedCollection() const { return m_collection; }
+    UndoHistory* undoHistory() const { return m_undoHistory.get(); }
+
+    DrawingView* pdfView() const;
+    MarkupOverlayView* overlay() const;
+    // Binds the controller to its pane's views, has the collection hide the annotations the
+    // canvas draws itself, and subscribes (once) to the collection's changes.
+    void attach(DrawingView* pdfView, MarkupOverlayView* overlay);
+    // Ends the subscription to the collection's changes; the controller then no longer
+    // follows the drawing. Done by standDownForPaneClose() and on destruction.
+    void unsubscribeFromCollection();
+    bool hasWiredCollection() const { return m_hasWiredCollection; }
+    // The rectangles of the sheet view to redraw for changed regions: those on pages on
+    // screen, in view coordinates, grown by 6 points on every side.
+    QList<QRectF> sheetRectsToRedisplay(const QList<MarkupCollection::ChangedRegion>& regions) const;
+    // How many instance synchronisations have run (for tests).
+    int instanceSyncCount() const { return m_instanceSyncCount; }
+    int pagesGeneration() const { return m_pagesGeneration; }
+
+    bool isFocusedPane() const { return m_isFocusedPane; }
+    void setFocusedPane(bool focused) { m_isFocusedPane = focused; }
+    // Called by the pane's views when the user works in the pane; may be empty.
+    std::function<void()> onFocusClaim;
+    std::optional<int> pendingInitialPageIndex;
+
+    // Tells the observers that state they show is about to change.
+    void notifyWillChange() { emit willChange(); }
+
+    // --- Selection -----------------------------------------------------------------------
+
+    const QSet<QUuid>& selectedIDs() const { return m_selectedIDs; }
+    void select(const QSet<QUuid>& ids);
+
+    // --- Tools ----------------------------------------------------------------------------
+
+    ToolKind activeToolKind() const { return m_activeToolKind; }
+    void setActiveToolKind(ToolKind kind);
+    // The tool that receives the pane's events now: a running session's tool first, then
+    // an armed stamp, then the tool of the picked kind (made on first use).
+    ToolController* activeTool();
+    // The tool object of a kind, made on first use.
+    ToolController* tool(ToolKind kind);
+    // The tool object of a kind when it has been made.
+    ToolController* existingTool(ToolKind kind) const;
+    // Puts another tool object in place of a kind's (the earlier one is cancelled and
+    // dropped): for tools made outside the canvas, as tests do.
+    void replaceTool(ToolKind kind, std::unique_ptr<ToolController> tool);
+    StampTool* stampController();
+    CalibrateLineTool* calibrateLineTool();
+    SnipCropTool* snipCropController();
+    SnipAlignTool* snipAlignController();
+    OverlayAlignTool* overlayAlignTool();
+    OverlayRegionTool* overlayRegionTool();
+    MoveCopyTool* moveCopyController();
+    FormatPainterTool* formatPainterController();
+
+    const std::optional<SavedTool>& armedStamp() const { return m_armedStamp; }
+    const std::optional<TransientStyle>& transientStyle() const { return m_transientStyle; }
+    void setTransientStyle(const std::optional<TransientStyle>& style);
+    std::optional<QUuid> adHocStampID() const { return m_adHocStampID; }
+    const std::optional<DetailRecord>& armedDetail() const { return m_armedDetail; }
+
+    // --- Sessions (plain reads) ----------------------------------------------------------
+
+    TextEditingSession* textSession() const { return m_textSession.get(); }
+    const std::optional<TableSelection>& tableSelection() const { return m_tableSelection; }
+    void setTableSelection(const std::optional<TableSelection>& selection);
+    CalibrationSession* calibrationSession() const { return m_calibrationSession.get(); }
+    OverlaySession* overlaySession() const { return m_overlaySession.get(); }
+    SearchSession* searchSession() const { return m_searchSession.get(); }
+    WatermarkSession* watermarkSession() const { return m_watermarkSession.get(); }
+    SnipAlignSession* snipAlignSession() const { return m_snipAlignSession.get(); }
+    ProfilePickerSession* profilePickerSession() const { return m_profilePickerSession.get(); }
+    std::optional<QUuid> croppingSnipID() const { return m_croppingSnipID; }
+    const std::optional<MoveCopySession>& moveCopySession() const { return m_moveCopySession; }
+    const std::optional<HandleAimSession>& handleAimSession() const { return m_handleAimSession; }
+    const std::optional<DimensionEntrySession>& dimensionEntrySession() const { return m_dimensionEntrySession; }
+    const std::optional<DimensionEditSession>& dimensionEditSession() const { return m_dimensionEditSession; }
+    const std::optional<FormatPainterSession>& formatPainter() const { return m_formatPainter; }
+    const std::optional<SnipCaptureOffer>& snipCaptureOffer() const { return m_snipCaptureOffer; }
+    std::optional<QUuid> editingGroupID() const { return m_editingGroupID; }
+    CircleEntryMode circleEntryMode() const { return m_circleEntryMode; }
+    bool moveCopyFieldNeedsFocus() const { return m_moveCopyFieldNeedsFocus; }
+    bool moveCopyFieldSelectsAll() const { return m_moveCopyFieldSelectsAll; }
+    void consumeMoveCopyFieldFocus() { m_moveCopyFieldNeedsFocus = false; }
+    const QSet<QUuid>& suppressedMarkupIDs() const { return m_suppressedMarkupIDs; }
+    std::optional<PagePoint> currentSnapTarget() const { return m_currentSnapTarget; }
+    const QList<DimensionLabelHit>& dimensionLabelHitRects() const { return m_dimensionLabelHitRects; }
+    void setDimensionLabelHitRects(const QList<DimensionLabelHit>& rects) { m_dimensionLabelHitRects = rects; }
+    std::optional<QString> pendingProfileDesignation() const { return m_pendingProfileDesignation; }
+    void setPendingProfileDesignation(const std::optional<QString>& designation)
+    {
+        m_pendingProfileDesignation = designation;
+    }
+
+    // --- Ending sessions and the chrome ---------------------------------------------------
+
+    // Brings the overlay drawing, the floating bars and the typed entry in line with the
+    // controller's state.
+    void refreshChrome();
+    // Makes the pointer's cursor follow a change of tool or session at once.
+    void invalidateCanvasCursor();
+    // Each does nothing when its session is not open.
+    void endCalibration();
+    void endSnipCrop();
+    void endSnipAlign();
+    void endMoveCopy();
+    void endFormatPainter();
+    void endDimensionEdit();
+    void endDimensionEntry();
+    void endEditingGroup();
+    void endOverlay();
+    void endHandleAim();
+    void endSearch();
+    void endWatermark();
+    void disarmStamp();
+    // Quiets the controller before its pane closes or shows another drawing.
+    void standDownForPaneClose();
+    // Stores a calibration for the calibration session's sheet and rescales its measurements.
+    void applyCalibration(const PageCalibration& calibration);
+
+    // --- Pages and coordinates ------------------------------------------------------------
+
+    // The sheet the pane works on: the view's current page, or in continuous display the
+    // page last under the pointer. Absent (nullopt) without a view or page.
+    std::optional<int> currentPageIndex() const;
+    std::optional<int> displayedPageIndex() const;
+    void notePointerPage(const QPointF& overlayPoint, bool fromMove);
+    QList<int> pagesOnScreen() const;
+    bool showsSheet(int pageIndex) const;
+    std::optional<QPointF> overlayPoint(const PagePoint& point, std::optional<int> pageIndex) const;
+    std::optional<QRectF> overlayRect(const PageRect& rect, int pageIndex) const;
+    QTransform pageToOverlayTransform(int pageIndex) const;
+    // Overlay coordinates to page space of the current sheet; absent without views or sheet.
+    std::optional<PagePoint> pagePoint(const QPointF& overlayPoint) const;
+    // Draws a markup that is not (or not yet) stored over its page.
+    void drawGhost(const Markup& markup, QPainter& painter) const;
+    // A distance in view points as page points at the current zoom.
+    double pageDistance(double viewPoints) const;
+
+    // --- Other programs' annotations and links ----------------------------------------------
+
+    std::optional<PdfObject> foreignAnnotation(const PagePoint& point) const;
+    std::optional<PdfObject> linkAnnotation(const PagePoint& point) const;
+    void convertForeignAnnotation(const PdfObject& annotation);
+    bool followLink(const PdfObject& annotation);
+    // Draws the other programs' annotations of a sheet that the canvas draws itself (all but
+    // highlights, which the sheet view keeps drawing) into the overlay.
+    void drawForeignAnnotations(int pageIndex, QPainter& painter) const;
+    // Draws the other programs' annotations that the sheet view keeps drawing (displayed
+    // highlights, multiplied with the page) into the sheet view, within the view rectangle.
+    void drawSheetAnnotations(int pageIndex, QPainter& painter, const QRectF& viewRect) const;
+
+    // --- Pointer events (overlay coordinates) ------------------------------------------------
+
+    void mouseDown(const QPointF& point, const PointerEvent& event);
+    void mouseDragged(const QPointF& point, const PointerEvent& event);
+    void mouseUp(const QPointF& point, const PointerEvent& event);
+    void mouseMoved(const QPointF& point, const PointerEvent& event);
+    void rightMouseDown(const QPointF& point, const PointerEvent& event);
+    std::optional<PagePoint> rotationHandlePoint(const QList<Markup>& markups) const;
+    bool isOnRotationGrab(const QPointF& overlayPoint) const;
+    bool propertiesBarPrefersBelow() const;
+
+    // --- Snapping --------------------------------------------------------------------------
+
+    // The point to give the tool, and the snap target it came from. With Alt held the
+    // point passes unchanged; otherwise it snaps to the sheet's linework or a markup's
+    // characteristic point within the snap distance, or is straightened about a move/copy
+    // base point or a handle-aim anchor.
+    PagePoint applyingSnap(const PagePoint& point, const PointerEvent& event);
+    // The nearest snap point of the current sheet within radius page points: linework or a
+    // markup point (a markup point at the same distance wins), skipping the excluded ids.
+    std::optional<PagePoint> sheetSnapTarget(const PagePoint& near, double radius, const QSet<QUuid>& excluding);
+    PagePoint straighteningDisplacement(const PagePoint& point, const PointerEvent& event) const;
+    // The sheet's linework index, built on the spot when no worker has delivered it yet;
+    // null without a sheet at that index.
+    std::shared_ptr<const VectorSnapIndex> snapIndex(int pageIndex);
+    // Starts building the linework index of a sheet on a worker thread, unless it exists or
+    // is being built. The result is filed under the page object, so moving sheets around
+    // while it is built does not mix them up.
+    void prepareSnapIndex(int pageIndex);
+    // Whether a sheet's index is ready (built or delivered by a worker).
+    bool hasSnapIndex(int pageIndex) const;
+    // A markup's snap points in its model space.
+    static QList<PagePoint> modelSnapPoints(const Markup& markup);
+    static bool angleLockIsOn();
+    static bool snapsToLinework();
+    // The steps angles can be held to, in degrees, in the order menus offer them.
+    static QList<double> angleStepChoices();
+    // "15°" for a whole number of degrees, "22.5°" (one decimal) for any other.
+    static QString stepLabel(double degrees);
+    // Called with every pointer-free redraw that may want a worker: for tests, how many
+    // indexes were read on the main thread and on workers.
+    int snapIndexesBuiltSynchronously() const { return m_snapIndexesBuiltSynchronously; }
+    int snapIndexesBuiltOnWorkers() const { return m_snapIndexesBuiltOnWorkers; }
+
+    // --- Overlay drawing ----------------------------------------------------------------------
+
+    // Draws everything over the sheets, in a fixed order: the comparison composite,
+    // watermarks, the committed markups of the sheets on screen (other programs'
+    // annotations beneath them), the active tool's preview, the snap marker, the
+    // calibration line, the group-editing veil and frame, then the selection handles.
+    void drawOverlayContent(QPainter& painter);
+    void drawOverlayComposite(QPainter& painter);
+    void drawWatermark(QPainter& painter);
+    void drawCommittedMarkups(QPainter& painter);
+    void drawCommittedMarkups(int pageIndex, QPainter& painter, QSet<QUuid>& liveSnipIDs);
+    void drawSnapRing(const PagePoint& at, QPainter& painter) const;
+    void dimEverythingExcept(const QList<Markup>& markups, QPainter& painter) const;
+    void drawGroupContainer(const QList<Markup>& markups, QPainter& painter) const;
+    // A markup's sheet index as an int; -1 (no sheet) for one beyond what an int holds, so
+    // that a stray index from a file never wraps round onto another sheet.
+    static int sheetIndex(const Markup& markup);
+    static QColor containerColor();
+    static QColor instrumentColor();
+
+    // --- Render caches -----------------------------------------------------------------------
+
+    // True when the snip was dealt with through the bitmap cache; false when the caller
+    // draws it directly.
+    bool drawSnipThroughCache(const Markup& markup, int pageIndex, QPainter& painter);
+    void scheduleSnipCacheRefresh();
+    // Whether snips go through the cache: on unless AMBRELITH_SNIP_CACHE is "0" (read once).
+    static bool usesSnipRenderCache();
+    // The switch's rule for one value of the variable (absent: null).
+    static bool snipCacheSwitch(const char* value);
+    static constexpr qint64 snipCachePixelLimit = 24'000'000;
+    // For tests: the cached snips and how many bitmaps were rendered so far.
+    QList<QUuid> cachedSnipIDs() const { return m_snipRenderCache.keys(); }
+    int snipBitmapsRendered() const { return m_snipBitmapsRendered; }
+    bool snipCacheRefreshScheduled() const { return m_snipCacheRefreshScheduled; }
+
+    // --- Rotation, callout numbers and cloud notes ------------------------------------------
+
+    void rotateSelection(double byDegrees);
+    void setSelectionRotation(double degrees);
+    void applyRotation(double byDegrees, const QList<Markup>& markups);
+    // The largest number on the sheet plus one (1 when none); the largest integer stays.
+    qint64 nextCalloutNumber(int pageIndex) const;
+    void beginAddCloudNote();
+    void beginCloudNote(const Markup& cloud, const PagePoint& boxAt);
+    static Markup appendingLeader(const PagePoint& head, const Markup& callout);
+
+    // --- Selection handles and rotation instruments -----------------------------------------
+
+    struct Handle
+    {
+        int id = 0;
+        PagePoint point;
+        bool operator==(const Handle&) const = default;
+    };
+    QList<Handle> handles(const Markup& markup) const;
+    QList<Handle> modelHandles(const Markup& markup) const;
+    void drawSelectionHandles(QPainter& painter);
+    void drawRotationGrab(const QList<Markup>& markups, QPainter& painter) const;
+    void drawRotationInstrument(const RotationDrag& drag, QPainter& painter) const;
+    // "350°" for a turn of -10.4 degrees.
+    static QString rotationLabel(double degrees);
+    // A small rounded label centred on a point, as the dimension chips are drawn.
+    QRectF drawDimensionChip(const QString& text, const QPointF& center, QPainter& painter) const;
+    const std::optional<RotationDrag>& rotationDrag() const { return m_rotationDrag; }
+    void setRotationDrag(const std::optional<RotationDrag>& drag);
+
+    // --- Keys -------------------------------------------------------------------------------
+
+    // True when the canvas consumed the key; otherwise it goes on to the sheet view.
+    bool handleKey(const QKeyEvent* event);
+
+    // --- Editing operations used here ---------------------------------------------------------
+
+    std::optional<Markup> selectedMarkup() const;
+    QList<Markup> selectedMarkupsOnCurrentSheet() const;
+    void suppressMarkups(const QSet<QUuid>& ids);
+    void redisplayCurrentSheet();
+    void deleteSelection();
+    void dismissSnipCaptureOffer();
+    void showSnipCaptureOffer(const SnipCaptureOffer& offer);
+    SelectTool* selectController() const;
+    std::optional<PageCalibration> currentCalibration() const;
+    // A group's own scale in millimetres per page point: its first member's, or for a group
+    // being edited that has no members yet, the scale remembered for it; absent when unscaled.
+    std::optional<double> groupScale(const QUuid& groupID) const;
+    // The scale of the group the selection forms; absent unless the selection is one group.
+    std::optional<double> selectionGroupScaleMMPerPoint() const;
+    std::optional<PageCalibration> workingCalibration() const;
+    // True when the current sheet holds a measurement that is not a legend.
+    bool currentPageHasMeasurements() const;
+    // Adds a legend of the current sheet's measurements in the middle of what the pane
+    // shows, as the step "Place legend", and selects it.
+    void placeLegend();
+    // Arms a remembered capture for placing with the snip tool.
+    void armSnipPaste(const SnipClipboard::Entry& entry);
+    std::optional<PageCalibration> effectiveCalibration(const PagePoint& point, int pageIndex) const;
+    void openDimensionEntry(const std::optional<QString>& draft);
+    void beginDimensionEdit(const ShapeDimension& dimension);
+    void armStamp(const SavedTool& tool);
+    void applyStyle(const SavedTool& tool);
+    void beginMoveCopy(MoveCopyMode mode);
+    void setMoveCopyBasePoint(const PagePoint& point);
+    void beginTextSession(std::unique_ptr<TextEditingSession> session);
+    void endTextSession();
+    void beginCalibration(bool prompted, int purpose);
+    void beginOverlay();
+    void beginWatermark(int scope, const QString& customRange);
+    void beginSearch();
+    void beginProfilePicker(const QString& family);
+    void endProfilePicker();
+    void armProfileStamp(const QString& designation);
+    void beginSnipCrop(const QUuid& snipID);
+    void beginSnipAlign(const QUuid& snipID);
+    void beginEditingGroup(const QUuid& groupID);
+    void beginHandleAim(const HandleAimSession& session);
+    void beginFormatPainter(const FormatPainterSession& session);
+
+    // --- Menu editing commands ------------------------------------------------------------
+
+    // Drops every markup not on the current sheet from the selection; the rest, in drawing order.
+    QList<Markup> narrowSelectionToCurrentSheet();
+    bool selectionContainsPinned() const;
+    bool canRestackSelection(MarkupCollection::StackingChange change) const;
+    void restackSelection(MarkupCollection::StackingChange change);
+    // Stand-ins until canvas editing, the markup clipboard and the exports land: the
+    // enablers answer false and the commands do nothing.
+    bool canGroupSelection() const { return false; }
+    bool canUngroupSelection() const { return false; }
+    bool canCreateSimilarToSelection() const { return false; }
+    void cutSelection() {}
+    void copySelection();
+    void pasteFromClipboards() {}
+    void duplicateSelection() {}
+    void groupSelectedMarkups() {}
+    void ungroupSelectedMarkups() {}
+    void createSimilarToSelection() {}
+    void exportOverlayPDF() {}
+    void beginExport() {}
+    void beginCSVExport() {}
+    void beginPrint(const QList<int>& pageIndices) { Q_UNUSED(pageIndices); }
+
+signals:
+    void willChange();
+
+private:
+    std::unique_ptr<ToolController> makeTool(ToolKind kind);
+    void changeActiveToolKind(ToolKind previous);
+    void giveFocusBack();
+
+    // Change propagation.
+    void invalidate(const QList<MarkupCollection::ChangedRegion>& regions);
+    void pagesDidChange();
+    void scheduleInstanceSync();
+    void fireInstanceSync();
+    void syncLegends(const QSet<int>& pages);
+    void syncGroupFrames(const QSet<int>& pages);
+    void syncInstances();
+    int pageRotation(int pageIndex) const;
+
+    // Overlay and sheet-view (viewport) coordinates; the overlay lies exactly over the view.
+    QPointF viewPointFromOverlay(const QPointF& point) const;
+    QPointF overlayPointFromView(const QPointF& point) const;
+    PdfDocument viewDocument() const;
+    bool isContinuous() const;
+    // Renders annotations of a page into painter, whose coordinates are the view's moved
+    // by offset, within the view rectangle shown.
+    void drawAnnotations(const QList<PdfObject>& annotations, int pageIndex, QPainter& painter, const QRectF& shown,
+                         const QPointF& offset) const;
+
+    std::shared_ptr<MarkupCollection> m_collection;
+    QPointer<DrawingView> m_pdfView;
+    QPointer<MarkupOverlayView> m_overlay;
+    ToolKind m_activeToolKind = ToolKind::select;
+    std::optional<SavedTool> m_armedStamp;
+    std::optional<TransientStyle> m_transientStyle;
+    QSet<QUuid> m_selectedIDs;
+    std::unique_ptr<TextEditingSession> m_textSession;
+    std::optional<TableSelection> m_tableSelection;
+    std::map<ToolKind, std::unique_ptr<ToolController>> m_tools;
+    std::unique_ptr<StampTool> m_stampController;
+    std::unique_ptr<CalibrateLineTool> m_calibrateLineTool;
+    std::unique_ptr<SnipCropTool> m_snipCropController;
+    std::unique_ptr<SnipAlignTool> m_snipAlignController;
+    std::unique_ptr<OverlayAlignTool> m_overlayAlignTool;
+    std::unique_ptr<OverlayRegionTool> m_overlayRegionTool;
+    std::unique_ptr<MoveCopyTool> m_moveCopyController;
+    std::unique_ptr<FormatPainterTool> m_formatPainterController;
+    std::shared_ptr<UndoHistory> m_undoHistory;
+    bool m_hasWiredCollection = false;
+    std::shared_ptr<CollectionChangeFeed> m_changeFeed;
+    QList<QMetaObject::Connection> m_feedConnections;
+    bool m_isFocusedPane = true;
+    int m_pagesGeneration = 0;
+    int m_lastKnownPageIndex = 0;
+    PdfPage m_pointerPage;
+    std::optional<QUuid> m_editingGroupID;
+    QHash<QUuid, EmptyGroupSeed> m_emptyGroupSeeds;
+    QHash<QUuid, QHash<QUuid, QList<Markup>>> m_instanceShadow;
+    bool m_isSyncingInstances = false;
+    int m_instanceSyncCount = 0;
+    bool m_instanceSyncPending = false;
+    QSet<QUuid> m_suppressedMarkupIDs;
+    std::unique_ptr<ProfilePickerSession> m_profilePickerSession;
+    std::optional<QString> m_pendingProfileDesignation;
+    std::optional<QUuid> m_adHocStampID;
+    std::optional<DetailRecord> m_armedDetail;
+    std::optional<SnipCaptureOffer> m_snipCaptureOffer;
+    std::unique_ptr<SearchSession> m_searchSession;
+    std::optional<MoveCopySession> m_moveCopySession;
+    bool m_moveCopyFieldNeedsFocus = false;
+    bool m_moveCopyFieldSelectsAll = true;
+    std::optional<HandleAimSession> m_handleAimSession;
+    std::optional<DimensionEntrySession> m_dimensionEntrySession;
+    CircleEntryMode m_circleEntryMode = CircleEntryMode::diameter;
+    std::optional<DimensionEditSession> m_dimensionEditSession;
+    QList<DimensionLabelHit> m_dimensionLabelHitRects;
+    std::optional<FormatPainterSession> m_formatPainter;
+    std::optional<QUuid> m_croppingSnipID;
+    std::unique_ptr<SnipAlignSession> m_snipAlignSession;
+    std::unique_ptr<OverlaySession> m_overlaySession;
+    std::unique_ptr<CalibrationSession> m_calibrationSession;
+    std::unique_ptr<WatermarkSession> m_watermarkSession;
+    bool m_syncingGroupFrames = false;
+    bool m_syncingLegends = false;
+    std::optional<PagePoint> m_currentSnapTarget;
+    std::optional<RotationDrag> m_rotationDrag;
+
+    // Snapping: linework indexes by page object number, and builds under way on workers.
+    std::shared_ptr<const VectorSnapIndex> buildSnapIndex(int pageIndex, int objectNumber);
+    QHash<int, std::shared_ptr<const VectorSnapIndex>> m_pageSnapIndexes;
+    QSet<int> m_snapIndexesInFlight;
+    // The document the indexes belong to; another one shown drops them (object numbers are
+    // per document), and the epoch tells late worker results of the old one apart.
+    void followSnapDocument();
+    PdfDocument m_snapDocument;
+    int m_snapEpoch = 0;
+    // The document bytes handed to workers, and the pages generation they were taken at.
+    std::optional<std::pair<int, QByteArray>> m_snapBytes;
+    int m_snapIndexesBuiltSynchronously = 0;
+    int m_snapIndexesBuiltOnWorkers = 0;
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+
+    // Snip render cache.
+    struct SnipCacheSignature
+    {
+        Markup markup;
+        double zoom = 0;
+        double backingScale = 0;
+        int rotation = 0;
+        bool operator==(const SnipCacheSignature&) const = default;
+    };
+    struct SnipCacheEntry
+    {
+        SnipCacheSignature signature;
+        QImage image;
+    };
+    QHash<QUuid, SnipCacheEntry> m_snipRenderCache;
+    double m_snipCacheLastZoom = 0;
+    double m_snipCacheZoomChangedAt = 0;
+    bool m_snipCacheRefreshScheduled = false;
+    int m_snipBitmapsRendered = 0;
+    double backingScale() const;
+    void drawCachedImage(const QImage& image, const QRectF& rect, double scale, QPainter& painter) const;
+
+    // Selection helpers of the drawing and rotation.
+    std::optional<QUuid> selectionGroupID() const;
+    QList<Markup> markupsInGroup(const QUuid& groupID) const;
+};

@@ -1,0 +1,463 @@
+// The editing operations of the canvas that tools, bars, menus and keys call. So far the
+// ones the canvas core itself relies on, each as small as it can be; the rest come with
+// canvas editing.
+#include "CanvasController.h"
+
+#include "MarkupOverlayView.h"
+#include "Measuring/CalibrationSession.h"
+#include "Output/WatermarkSession.h"
+#include "Overlay/OverlaySession.h"
+#include "Panels/SearchSession.h"
+#include "Sections/ProfilePickerPanel.h"
+#include "SheetView/DrawingView.h"
+#include "Snips/SnipAlignTool.h"
+#include "Snips/SnipTool.h"
+#include "Tools/SelectTool.h"
+#include "Tools/TextEditingSession.h"
+
+#include "Measurement/MeasurementLegend.h"
+
+std::optional<Markup> CanvasController::selectedMarkup() const
+{
+    if (m_selectedIDs.size() != 1)
+        return std::nullopt;
+    return m_collection->markup(*m_selectedIDs.cbegin());
+}
+
+QList<Markup> CanvasController::selectedMarkupsOnCurrentSheet() const
+{
+    const std::optional<int> page = currentPageIndex();
+    if (!page)
+        return {};
+    QList<Markup> result;
+    for (const Markup& markup : m_collection->markupsInDrawOrder(*page)) {
+        if (m_selectedIDs.contains(markup.id))
+            result.append(markup);
+    }
+    return result;
+}
+
+void CanvasController::suppressMarkups(const QSet<QUuid>& ids)
+{
+    if (ids == m_suppressedMarkupIDs)
+        return;
+    m_suppressedMarkupIDs = ids;
+    refreshChrome();
+}
+
+void CanvasController::redisplayCurrentSheet()
+{
+    if (m_pdfView)
+        m_pdfView->viewport()->update();
+    if (m_overlay)
+        m_overlay->update();
+}
+
+void CanvasController::deleteSelection()
+{
+    endHandleAim();
+    QList<Markup> selected;
+    for (const QUuid& id : std::as_const(m_selectedIDs)) {
+        if (const std::optional<Markup> markup = m_collection->markup(id))
+            selected.append(*markup);
+    }
+    for (const Markup& markup : std::as_const(selected)) {
+        if (markup.isPinned())
+            return;
+    }
+    const QString name = selected.size() == 1 ? QStringLiteral("Delete markup") : QStringLiteral("Delete markups");
+    for (const Markup& markup : std::as_const(selected))
+        m_collection->remove(markup.id, name);
+    select({});
+}
+
+void CanvasController::dismissSnipCaptureOffer()
+{
+    if (!m_snipCaptureOffer)
+        return;
+    emit willChange();
+    m_snipCaptureOffer.reset();
+    refreshChrome();
+}
+
+void CanvasController::showSnipCaptureOffer(const SnipCaptureOffer& offer)
+{
+    emit willChange();
+    m_snipCaptureOffer = offer;
+    refreshChrome();
+}
+
+SelectTool* CanvasController::selectController() const
+{
+    return static_cast<SelectTool*>(existingTool(ToolKind::select));
+}
+
+std::optional<PageCalibration> CanvasController::currentCalibration() const
+{
+    const std::optional<int> page = currentPageIndex();
+    if (!page)
+        return std::nullopt;
+    return m_collection->calibration(*page);
+}
+
+std::optional<double> CanvasController::groupScale(const QUuid& groupID) const
+{
+    const QList<Markup> members = markupsInGroup(groupID);
+    if (!members.isEmpty())
+        return members.first().groupMMPerPoint;
+    const auto seed = m_emptyGroupSeeds.constFind(groupID);
+    if (seed != m_emptyGroupSeeds.constEnd())
+        return seed->scale;
+    return std::nullopt;
+}
+
+std::optional<double> CanvasController::selectionGroupScaleMMPerPoint() const
+{
+    if (!selectionGroupID())
+        return std::nullopt;
+    // The first selected markup in collection order, so the answer never depends on how
+    // the selection set happens to be hashed.
+    for (const Markup& markup : m_collection->all()) {
+        if (m_selectedIDs.contains(markup.id))
+            return markup.groupMMPerPoint;
+    }
+    return std::nullopt;
+}
+
+std::optional<PageCalibration> CanvasController::workingCalibration() const
+{
+    if (m_editingGroupID) {
+        if (const std::optional<double> scale = groupScale(*m_editingGroupID))
+            return PageCalibration{*scale};
+    }
+    return currentCalibration();
+}
+
+bool CanvasController::currentPageHasMeasurements() const
+{
+    const std::optional<int> page = currentPageIndex();
+    if (!page)
+        return false;
+    for (const Markup& markup : m_collection->markups(*page)) {
+        if (markup.measurement && markup.measurement->type != MeasurementType::legend)
+            return true;
+    }
+    return false;
+}
+
+void CanvasController::placeLegend()
+{
+    const std::optional<int> page = currentPageIndex();
+    if (!page || !m_overlay)
+        return;
+    const std::optional<PagePoint> anchor = pagePoint(QRectF(m_overlay->rect()).center());
+    if (!anchor)
+        return;
+
+    const MarkupColor ink{0.12, 0.12, 0.12, 1};
+    Markup legend;
+    legend.pageIndex = *page;
+    legend.kind = MarkupKind::measurement;
+    legend.points = {*anchor, *anchor};
+    legend.style.color = ink;
+    legend.style.lineWidth = 1;
+    legend.style.opacity = 1;
+    legend.style.fill = MarkupColor{1, 1, 1, 0.92};
+    legend.style.borderColor = ink;
+    legend.text = MeasurementLegend::text(m_collection->markups(*page));
+    legend.fontSize = 10;
+    legend.measurement = MeasurementInfo::make(MeasurementType::legend, 0, MeasurementUnit::millimetres);
+    legend = legend.fittingBoxToText(pageRotation(*page));
+    const QPointF centre = legend.textBox().qRectF().center();
+    legend = legend.translated(anchor->x - centre.x(), anchor->y - centre.y());
+
+    m_collection->add(legend, QStringLiteral("Place legend"));
+    select({legend.id});
+    setActiveToolKind(ToolKind::select);
+}
+
+void CanvasController::armSnipPaste(const SnipClipboard::Entry& entry)
+{
+    if (m_textSession)
+        m_textSession->commit();
+    dismissSnipCaptureOffer();
+    disarmStamp();
+    endCalibration();
+    endSnipCrop();
+    endSnipAlign();
+    setActiveToolKind(ToolKind::snip);
+    static_cast<SnipTool*>(tool(ToolKind::snip))->armPaste(entry);
+    refreshChrome();
+}
+
+std::optional<PageCalibration> CanvasController::effectiveCalibration(const PagePoint&, int pageIndex) const
+{
+    // Scaled groups under the point come with canvas editing; the sheet's scale governs.
+    return m_collection->calibration(pageIndex);
+}
+
+void CanvasController::openDimensionEntry(const std::optional<QString>& draft)
+{
+    const std::optional<int> page = currentPageIndex();
+    if (!page)
+        return;
+    emit willChange();
+    m_dimensionEntrySession = DimensionEntrySession{*page, draft};
+    m_moveCopyFieldNeedsFocus = true;
+    m_moveCopyFieldSelectsAll = false;
+    refreshChrome();
+}
+
+void CanvasController::beginDimensionEdit(const ShapeDimension& dimension)
+{
+    const std::optional<Markup> markup = selectedMarkup();
+    if (!markup)
+        return;
+    emit willChange();
+    m_dimensionEditSession =
+        DimensionEditSession{markup->id, int(markup->pageIndex), dimension, PagePoint(), std::nullopt};
+    refreshChrome();
+}
+
+void CanvasController::armStamp(const SavedTool& tool)
+{
+    if (m_textSession)
+        m_textSession->commit();
+    endSnipCrop();
+    endSnipAlign();
+    dismissSnipCaptureOffer();
+    select({});
+    emit willChange();
+    m_armedStamp = tool;
+    refreshChrome();
+    invalidateCanvasCursor();
+}
+
+void CanvasController::applyStyle(const SavedTool& tool)
+{
+    // Taking over a library tool's look comes with canvas editing.
+    Q_UNUSED(tool);
+}
+
+void CanvasController::beginMoveCopy(MoveCopyMode mode)
+{
+    const QList<Markup> selected = selectedMarkupsOnCurrentSheet();
+    if (selected.isEmpty())
+        return;
+    for (const Markup& markup : selected) {
+        if (markup.isPinned())
+            return;
+    }
+    QSet<QUuid> ids;
+    for (const Markup& markup : selected)
+        ids.insert(markup.id);
+    emit willChange();
+    m_moveCopySession =
+        MoveCopySession{mode, ids, int(selected.first().pageIndex), std::nullopt, std::nullopt, std::nullopt};
+    refreshChrome();
+    invalidateCanvasCursor();
+}
+
+void CanvasController::setMoveCopyBasePoint(const PagePoint& point)
+{
+    if (!m_moveCopySession)
+        return;
+    emit willChange();
+    m_moveCopySession->basePoint = point;
+    refreshChrome();
+}
+
+void CanvasController::beginTextSession(std::unique_ptr<TextEditingSession> session)
+{
+    if (m_textSession)
+        m_textSession->commit();
+    emit willChange();
+    m_textSession = std::move(session);
+    refreshChrome();
+}
+
+void CanvasController::endTextSession()
+{
+    if (!m_textSession)
+        return;
+    emit willChange();
+    // The session may be the caller: it goes once control is back in the event loop.
+    m_textSession.release()->deleteLater();
+    refreshChrome();
+    if (m_isFocusedPane)
+        giveFocusBack();
+}
+
+void CanvasController::beginCalibration(bool prompted, int purpose)
+{
+    Q_UNUSED(prompted);
+    const std::optional<int> page = currentPageIndex();
+    if (!page)
+        return;
+    if (m_textSession)
+        m_textSession->commit();
+    emit willChange();
+    m_calibrationSession = std::make_unique<CalibrationSession>(this, *page, CalibrationSession::Purpose(purpose));
+    refreshChrome();
+    invalidateCanvasCursor();
+}
+
+void CanvasController::beginOverlay()
+{
+    const std::optional<int> page = currentPageIndex();
+    if (!page || m_overlaySession)
+        return;
+    emit willChange();
+    m_overlaySession = std::make_unique<OverlaySession>(this, *page);
+    refreshChrome();
+}
+
+void CanvasController::beginWatermark(int scope, const QString& customRange)
+{
+    emit willChange();
+    if (m_watermarkSession)
+        m_watermarkSession->scope = WatermarkSession::Scope(scope);
+    else
+        m_watermarkSession = std::make_unique<WatermarkSession>(WatermarkSession::Scope(scope), customRange);
+    refreshChrome();
+}
+
+void CanvasController::beginSearch()
+{
+    emit willChange();
+    if (m_searchSession)
+        m_searchSession->needsFocus = true;
+    else
+        m_searchSession = std::make_unique<SearchSession>();
+    refreshChrome();
+}
+
+void CanvasController::beginProfilePicker(const QString& family)
+{
+    if (m_textSession)
+        m_textSession->commit();
+    disarmStamp();
+    setActiveToolKind(ToolKind::select);
+    emit willChange();
+    m_profilePickerSession = std::make_unique<ProfilePickerSession>(family);
+    refreshChrome();
+}
+
+void CanvasController::endProfilePicker()
+{
+    if (!m_profilePickerSession)
+        return;
+    emit willChange();
+    m_profilePickerSession.reset();
+    refreshChrome();
+}
+
+void CanvasController::armProfileStamp(const QString& designation)
+{
+    // Building a section at true size comes with the structural catalogues.
+    Q_UNUSED(designation);
+}
+
+void CanvasController::beginSnipCrop(const QUuid& snipID)
+{
+    emit willChange();
+    m_croppingSnipID = snipID;
+    refreshChrome();
+}
+
+void CanvasController::beginSnipAlign(const QUuid& snipID)
+{
+    const std::optional<Markup> snip = m_collection->markup(snipID);
+    if (!snip)
+        return;
+    emit willChange();
+    m_snipAlignSession = std::make_unique<SnipAlignSession>(snipID, int(snip->pageIndex));
+    refreshChrome();
+}
+
+void CanvasController::beginEditingGroup(const QUuid& groupID)
+{
+    emit willChange();
+    m_editingGroupID = groupID;
+    refreshChrome();
+}
+
+void CanvasController::beginHandleAim(const HandleAimSession& session)
+{
+    emit willChange();
+    m_handleAimSession = session;
+    refreshChrome();
+}
+
+void CanvasController::beginFormatPainter(const FormatPainterSession& session)
+{
+    emit willChange();
+    m_formatPainter = session;
+    refreshChrome();
+}
+
+// --- Menu editing commands ---------------------------------------------------------------
+
+namespace {
+
+QString restackActionName(MarkupCollection::StackingChange change)
+{
+    switch (change) {
+    case MarkupCollection::StackingChange::toFront:
+        return QStringLiteral("Bring to front");
+    case MarkupCollection::StackingChange::forward:
+        return QStringLiteral("Bring forward");
+    case MarkupCollection::StackingChange::backward:
+        return QStringLiteral("Send backward");
+    case MarkupCollection::StackingChange::toBack:
+        break;
+    }
+    return QStringLiteral("Send to back");
+}
+
+} // namespace
+
+bool CanvasController::canRestackSelection(MarkupCollection::StackingChange change) const
+{
+    QSet<QUuid> ids;
+    for (const Markup& markup : selectedMarkupsOnCurrentSheet())
+        ids.insert(markup.id);
+    return !ids.isEmpty() && m_collection->canRestack(ids, change);
+}
+
+void CanvasController::restackSelection(MarkupCollection::StackingChange change)
+{
+    if (!canRestackSelection(change))
+        return;
+    QSet<QUuid> ids;
+    for (const Markup& markup : selectedMarkupsOnCurrentSheet())
+        ids.insert(markup.id);
+    m_collection->restack(ids, change, restackActionName(change));
+}
+
+void CanvasController::copySelection()
+{
+    // The markup clipboard comes with canvas editing; copying narrows the selection to the
+    // current sheet already, as the copy will.
+    narrowSelectionToCurrentSheet();
+}
+
+bool CanvasController::selectionContainsPinned() const
+{
+    for (const QUuid& id : m_selectedIDs) {
+        if (const std::optional<Markup> markup = m_collection->markup(id); markup && markup->isPinned())
+            return true;
+    }
+    return false;
+}
+
+QList<Markup> CanvasController::narrowSelectionToCurrentSheet()
+{
+    const QList<Markup> onSheet = selectedMarkupsOnCurrentSheet();
+    QSet<QUuid> ids;
+    for (const Markup& markup : onSheet)
+        ids.insert(markup.id);
+    if (ids != m_selectedIDs)
+        select(ids);
+    return onSheet;
+}

@@ -1,0 +1,148 @@
+// Markup-specific edits the properties bar and the select and cloud tools ask for:
+// rotating the selection, the next callout number, cloud notes and callout leaders.
+#include "CanvasController.h"
+
+#include "Tools/TextEditingSession.h"
+
+#include "ToolLibrary/SavedTool.h"
+
+#include <cmath>
+#include <limits>
+
+std::optional<QUuid> CanvasController::selectionGroupID() const
+{
+    std::optional<QUuid> group;
+    for (const QUuid& id : m_selectedIDs) {
+        const std::optional<Markup> markup = m_collection->markup(id);
+        if (!markup || !markup->groupID)
+            return std::nullopt;
+        if (group && *group != *markup->groupID)
+            return std::nullopt;
+        group = markup->groupID;
+    }
+    return group;
+}
+
+QList<Markup> CanvasController::markupsInGroup(const QUuid& groupID) const
+{
+    QList<Markup> members;
+    for (const Markup& markup : m_collection->all()) {
+        if (markup.groupID == groupID)
+            members.append(markup);
+    }
+    return members;
+}
+
+void CanvasController::rotateSelection(double byDegrees)
+{
+    const QList<Markup> markups = narrowSelectionToCurrentSheet();
+    if (markups.isEmpty() || selectionContainsPinned())
+        return;
+    for (const Markup& markup : markups) {
+        if (markup.kind == MarkupKind::textHighlight)
+            return;
+    }
+    applyRotation(byDegrees, markups);
+    refreshChrome();
+}
+
+void CanvasController::setSelectionRotation(double degrees)
+{
+    const QList<Markup> markups = narrowSelectionToCurrentSheet();
+    if (markups.isEmpty() || selectionContainsPinned())
+        return;
+    for (const Markup& markup : markups) {
+        if (markup.kind == MarkupKind::textHighlight)
+            return;
+    }
+    const double current = markups.size() == 1 ? markups.first().rotationDegrees() : 0;
+    applyRotation(degrees - current, markups);
+    refreshChrome();
+}
+
+void CanvasController::applyRotation(double byDegrees, const QList<Markup>& markups)
+{
+    if (!std::isfinite(byDegrees) || std::fmod(byDegrees, 360) == 0 || markups.isEmpty())
+        return;
+    const PageRect bounds = SavedTool::combinedBounds(markups);
+    const PagePoint pivot{bounds.x + bounds.width / 2, bounds.y + bounds.height / 2};
+
+    // Instance copies wholly inside the list keep their placement frames in step.
+    QSet<QPair<QUuid, QUuid>> ridingCopies;
+    {
+        QSet<QUuid> listed;
+        for (const Markup& markup : markups)
+            listed.insert(markup.id);
+        QSet<QPair<QUuid, QUuid>> candidates;
+        for (const Markup& markup : markups) {
+            if (markup.instanceID && markup.groupID)
+                candidates.insert({*markup.instanceID, *markup.groupID});
+        }
+        for (const auto& copy : std::as_const(candidates)) {
+            bool whole = true;
+            for (const Markup& member : markupsInGroup(copy.second)) {
+                if (member.instanceID == copy.first && !listed.contains(member.id))
+                    whole = false;
+            }
+            if (whole)
+                ridingCopies.insert(copy);
+        }
+    }
+
+    const QString action = markups.size() == 1 ? QStringLiteral("Rotate markup") : QStringLiteral("Rotate markups");
+    for (const Markup& original : markups) {
+        Markup turned = original.rotated(byDegrees, pivot);
+        if (original.instanceFrame && original.instanceID && original.groupID
+            && ridingCopies.contains({*original.instanceID, *original.groupID}))
+            turned.instanceFrame = original.instanceFrame->rotated(byDegrees, pivot);
+        m_collection->update(turned, original, action);
+    }
+}
+
+qint64 CanvasController::nextCalloutNumber(int pageIndex) const
+{
+    std::optional<qint64> largest;
+    for (const Markup& markup : m_collection->markups(pageIndex)) {
+        if (markup.number && (!largest || *markup.number > *largest))
+            largest = markup.number;
+    }
+    if (!largest)
+        return 1;
+    // The largest integer has no successor: it stays rather than wrapping round.
+    if (*largest == std::numeric_limits<qint64>::max())
+        return *largest;
+    return *largest + 1;
+}
+
+void CanvasController::beginAddCloudNote()
+{
+    const std::optional<Markup> cloud = selectedMarkup();
+    if (!cloud || cloud->kind != MarkupKind::cloud || cloud->cloudHasNote() || cloud->isPinned())
+        return;
+    activeTool();
+    // The select tool places the note box with the next click once it offers the note
+    // placement; that click comes back through beginCloudNote().
+}
+
+void CanvasController::beginCloudNote(const Markup& cloud, const PagePoint& boxAt)
+{
+    if (cloud.kind != MarkupKind::cloud || cloud.cloudHasNote() || cloud.isPinned())
+        return;
+    double fontSize = Markup::defaultCalloutFontSize;
+    if (cloud.fontSize)
+        fontSize = *cloud.fontSize;
+    else if (m_transientStyle && m_transientStyle->tool == ToolKind::cloud && m_transientStyle->fontSize)
+        fontSize = *m_transientStyle->fontSize;
+    const Markup draft = cloud.addingCloudNote(boxAt, fontSize, QString());
+    select({cloud.id});
+    beginTextSession(std::make_unique<TextEditingSession>(this, cloud, draft));
+}
+
+Markup CanvasController::appendingLeader(const PagePoint& head, const Markup& callout)
+{
+    Markup result = callout;
+    result.points.append(head);
+    result.points.append(
+        Markup::defaultCalloutElbow(result.textBox(), head, callout.fontSize.value_or(Markup::defaultElbowFontSize)));
+    return result;
+}

@@ -1,0 +1,304 @@
+// Snapping pointer points to the sheet's linework and to markups, and straightening them.
+#include "CanvasController.h"
+
+#include "Foundation/AppSettings.h"
+#include "MarkupOverlayView.h"
+#include "SheetView/DrawingView.h"
+
+#include "MarkupModel/AngleConstraint.h"
+#include "Pdf/PdfContext.h"
+#include "Pdf/PdfDocument.h"
+#include "Pdf/PdfError.h"
+#include "Pdf/PdfPage.h"
+#include "Snapping/VectorSnapIndex.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QMetaObject>
+#include <QThreadPool>
+
+#include <cmath>
+#include <numbers>
+
+namespace {
+
+// The four corners of the box spanned by the first two points, (minX, minY) first and
+// counter-clockwise on from there.
+QList<PagePoint> boxCorners(const PageRect& box)
+{
+    const double x0 = box.x, y0 = box.y, x1 = box.x + box.width, y1 = box.y + box.height;
+    return {PagePoint{x0, y0}, PagePoint{x1, y0}, PagePoint{x1, y1}, PagePoint{x0, y1}};
+}
+
+PageRect firstTwoBox(const Markup& markup)
+{
+    const PagePoint& a = markup.points[0];
+    const PagePoint& b = markup.points[1];
+    return PageRect{std::min(a.x, b.x), std::min(a.y, b.y), std::abs(a.x - b.x), std::abs(a.y - b.y)};
+}
+
+// The page object number that identifies a sheet whatever its place; 0 without one.
+int pageObjectNumber(const PdfDocument& document, int pageIndex)
+{
+    try {
+        return document.page(pageIndex).object().objectNumber();
+    } catch (const PdfError&) {
+        return 0;
+    }
+}
+
+} // namespace
+
+bool CanvasController::angleLockIsOn()
+{
+    return AppSettings::instance().angleLock();
+}
+
+bool CanvasController::snapsToLinework()
+{
+    return AppSettings::instance().snapToLinework();
+}
+
+QList<double> CanvasController::angleStepChoices()
+{
+    return {90, 45, 30, 22.5, 15, 10, 5};
+}
+
+QString CanvasController::stepLabel(double degrees)
+{
+    if (std::isfinite(degrees) && degrees == std::trunc(degrees) && std::abs(degrees) < 1e15)
+        return QString::number(qint64(degrees)) + QStringLiteral("°");
+    return QString::asprintf("%.1f°", degrees);
+}
+
+PagePoint CanvasController::applyingSnap(const PagePoint& point, const PointerEvent& event)
+{
+    const std::optional<PagePoint> before = m_currentSnapTarget;
+    PagePoint result = point;
+    if (event.modifiers.testFlag(Qt::AltModifier)) {
+        m_currentSnapTarget.reset();
+    } else {
+        std::optional<PagePoint> target;
+        if (snapsToLinework() && activeTool()->wantsLineworkSnapping() && currentPageIndex()) {
+            const double viewRadius = AppSettings::instance().snapDistanceViewPoints();
+            target = sheetSnapTarget(point, pageDistance(viewRadius), m_suppressedMarkupIDs);
+        }
+        m_currentSnapTarget = target;
+        result = target ? *target : straighteningDisplacement(point, event);
+    }
+    if (before != m_currentSnapTarget && m_overlay)
+        m_overlay->update();
+    return result;
+}
+
+std::optional<PagePoint> CanvasController::sheetSnapTarget(const PagePoint& near, double radius,
+                                                           const QSet<QUuid>& excluding)
+{
+    const std::optional<int> page = currentPageIndex();
+    if (!page || !m_pdfView || m_pdfView->document().isNull())
+        return std::nullopt;
+    std::optional<PagePoint> best;
+    double bestDistance = radius * radius;
+    if (const std::shared_ptr<const VectorSnapIndex> index = snapIndex(*page)) {
+        if (const std::optional<QPointF> hit = index->nearestPoint(near.qPointF(), radius)) {
+            best = PagePoint::fromQPointF(*hit);
+            bestDistance = std::pow(hit->x() - near.x, 2) + std::pow(hit->y() - near.y, 2);
+        }
+    }
+    for (const Markup& markup : m_collection->markups(*page)) {
+        if (excluding.contains(markup.id))
+            continue;
+        const bool rotated = markup.isRotated();
+        for (PagePoint candidate : modelSnapPoints(markup)) {
+            if (rotated)
+                candidate = markup.pagePoint(candidate);
+            const double d = std::pow(candidate.x - near.x, 2) + std::pow(candidate.y - near.y, 2);
+            if (d <= bestDistance) {
+                best = candidate;
+                bestDistance = d;
+            }
+        }
+    }
+    return best;
+}
+
+PagePoint CanvasController::straighteningDisplacement(const PagePoint& point, const PointerEvent& event) const
+{
+    std::optional<PagePoint> anchor;
+    if (m_moveCopySession && m_moveCopySession->basePoint)
+        anchor = m_moveCopySession->basePoint;
+    else if (m_handleAimSession)
+        anchor = m_handleAimSession->anchor;
+    if (!anchor)
+        return point;
+    const bool locked = angleLockIsOn();
+    const bool shift = event.modifiers.testFlag(Qt::ShiftModifier);
+    if (locked != shift)
+        return AngleConstraint::constrain(point, *anchor, AppSettings::instance().angleLockStepDegrees());
+    if (!snapsToLinework() || shift)
+        return point;
+    const double dx = point.x - anchor->x, dy = point.y - anchor->y;
+    if (dx == 0 && dy == 0)
+        return point;
+    constexpr double eighth = std::numbers::pi / 4;
+    const double angle = std::atan2(dy, dx);
+    const double nearest = std::round(angle / eighth) * eighth;
+    if (std::abs(angle - nearest) > 0.0872664626)
+        return point;
+    const double r = std::hypot(dx, dy);
+    return PagePoint{anchor->x + r * std::cos(nearest), anchor->y + r * std::sin(nearest)};
+}
+
+QList<PagePoint> CanvasController::modelSnapPoints(const Markup& markup)
+{
+    const QList<PagePoint>& points = markup.points;
+    switch (markup.kind) {
+    case MarkupKind::text:
+    case MarkupKind::rectangle:
+    case MarkupKind::snip:
+    case MarkupKind::symbol:
+    case MarkupKind::rebar:
+    case MarkupKind::table:
+    case MarkupKind::steelProfile:
+        return points.size() < 2 ? QList<PagePoint>() : boxCorners(firstTwoBox(markup));
+    case MarkupKind::ellipse: {
+        if (points.size() < 2)
+            return {};
+        const PageRect b = firstTwoBox(markup);
+        const double midX = b.x + b.width / 2, midY = b.y + b.height / 2;
+        return {PagePoint{midX, b.y}, PagePoint{midX, b.y + b.height}, PagePoint{b.x, midY},
+                PagePoint{b.x + b.width, midY}};
+    }
+    case MarkupKind::pen:
+    case MarkupKind::highlighter:
+        return points.isEmpty() ? QList<PagePoint>() : QList<PagePoint>{points.first(), points.last()};
+    case MarkupKind::line:
+    case MarkupKind::arrow:
+    case MarkupKind::polyline:
+    case MarkupKind::polygon:
+    case MarkupKind::triangle:
+        return points;
+    case MarkupKind::callout:
+        if (points.size() < 2)
+            return {};
+        return boxCorners(markup.textBox()) + markup.calloutHeads();
+    case MarkupKind::cloud: {
+        QList<PagePoint> result = markup.cloudOutline();
+        if (markup.cloudHasNote())
+            result += boxCorners(markup.textBox()) + markup.calloutHeads();
+        return result;
+    }
+    case MarkupKind::measurement:
+        if (markup.measurement && markup.measurement->type == MeasurementType::legend)
+            return {};
+        return points;
+    case MarkupKind::groupFrame:
+    case MarkupKind::textHighlight:
+        return {};
+    }
+    return {};
+}
+
+// --- Linework indexes ----------------------------------------------------------------------
+
+void CanvasController::followSnapDocument()
+{
+    const PdfDocument shown = m_pdfView ? m_pdfView->document() : PdfDocument();
+    if (shown == m_snapDocument)
+        return;
+    m_snapDocument = shown;
+    m_pageSnapIndexes.clear();
+    m_snapIndexesInFlight.clear();
+    m_snapBytes.reset();
+    ++m_snapEpoch;
+}
+
+bool CanvasController::hasSnapIndex(int pageIndex) const
+{
+    if (!m_pdfView || m_pdfView->document().isNull() || m_pdfView->document() != m_snapDocument)
+        return false;
+    return m_pageSnapIndexes.contains(pageObjectNumber(m_pdfView->document(), pageIndex));
+}
+
+std::shared_ptr<const VectorSnapIndex> CanvasController::snapIndex(int pageIndex)
+{
+    if (!m_pdfView || m_pdfView->document().isNull() || pageIndex < 0 || pageIndex >= m_pdfView->pageCount())
+        return nullptr;
+    followSnapDocument();
+    const int key = pageObjectNumber(m_pdfView->document(), pageIndex);
+    if (key == 0)
+        return nullptr;
+    if (const auto found = m_pageSnapIndexes.constFind(key); found != m_pageSnapIndexes.cend())
+        return *found;
+    return buildSnapIndex(pageIndex, key);
+}
+
+std::shared_ptr<const VectorSnapIndex> CanvasController::buildSnapIndex(int pageIndex, int objectNumber)
+{
+    // Read from the live page itself: whatever happened to the page order, the index
+    // describes this sheet's own linework.
+    std::shared_ptr<const VectorSnapIndex> index;
+    try {
+        index = std::make_shared<const VectorSnapIndex>(m_pdfView->document().page(pageIndex));
+    } catch (const PdfError&) {
+        index = std::make_shared<const VectorSnapIndex>();
+    }
+    m_pageSnapIndexes.insert(objectNumber, index);
+    ++m_snapIndexesBuiltSynchronously;
+    return index;
+}
+
+void CanvasController::prepareSnapIndex(int pageIndex)
+{
+    if (!m_pdfView || m_pdfView->document().isNull() || pageIndex < 0 || pageIndex >= m_pdfView->pageCount())
+        return;
+    followSnapDocument();
+    const PdfDocument document = m_pdfView->document();
+    const int key = pageObjectNumber(document, pageIndex);
+    if (key == 0 || m_pageSnapIndexes.contains(key) || m_snapIndexesInFlight.contains(key))
+        return;
+    // The worker never touches the open document: it reads bytes of it. An unchanged
+    // document is read from its file; one whose pages moved, or that has no file, from
+    // its current bytes, taken here once per change of the page structure.
+    QByteArray bytes;
+    QString path;
+    if (!document.hasDivergedFromDisk() && !document.path().isEmpty() && QFile::exists(document.path())) {
+        path = document.path();
+    } else {
+        if (!m_snapBytes || m_snapBytes->first != m_pagesGeneration) {
+            try {
+                m_snapBytes = std::make_pair(m_pagesGeneration, document.toBytes(PdfDocument::WriteOptions{}));
+            } catch (const PdfError&) {
+                return; // the pointer's first need builds it on the spot
+            }
+        }
+        bytes = m_snapBytes->second;
+    }
+    m_snapIndexesInFlight.insert(key);
+    std::shared_ptr<PdfContext> context(PdfContext::main().clone());
+    QPointer<CanvasController> self(this);
+    const std::weak_ptr<bool> alive = m_alive;
+    const int epoch = m_snapEpoch;
+    QThreadPool::globalInstance()->start([context, bytes, path, pageIndex, key, self, alive, epoch]() mutable {
+        if (!path.isEmpty()) {
+            QFile file(path);
+            if (file.open(QIODevice::ReadOnly))
+                bytes = file.readAll();
+        }
+        auto index = std::make_shared<const VectorSnapIndex>(*context, bytes, pageIndex);
+        context.reset();
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [self, alive, key, index, epoch]() {
+                if (alive.expired() || !self || self->m_snapEpoch != epoch)
+                    return;
+                self->m_snapIndexesInFlight.remove(key);
+                // A build on the spot may have come first; the two describe the same sheet.
+                if (!self->m_pageSnapIndexes.contains(key)) {
+                    self->m_pageSnapIndexes.insert(key, index);
+                    ++self->m_snapIndexesBuiltOnWorkers;
+                }
+            },
+            Qt::QueuedConnection);
+    });
+}

@@ -1,0 +1,191 @@
+// The canvas's tools: which one receives events, how they are made, and what a change of
+// the picked tool kind ends.
+#include "CanvasController.h"
+
+#include "Measuring/CalibrationSession.h"
+#include "Measuring/MeasureTools.h"
+#include "Overlay/OverlaySession.h"
+#include "Overlay/OverlayTools.h"
+#include "Snips/SnipAlignTool.h"
+#include "Snips/SnipTool.h"
+#include "Tools/MoveCopyTool.h"
+#include "Tools/SelectTool.h"
+#include "Tools/TextHighlightTool.h"
+#include "Tools/Tools.h"
+
+ToolController* CanvasController::activeTool()
+{
+    if (m_calibrationSession && m_calibrationSession->wantsLine())
+        return calibrateLineTool();
+    if (m_overlaySession && m_overlaySession->alignment && m_overlaySession->alignment->collecting)
+        return overlayAlignTool();
+    if (m_overlaySession && m_overlaySession->sweepingRegion)
+        return overlayRegionTool();
+    if (m_moveCopySession)
+        return moveCopyController();
+    if (m_formatPainter)
+        return formatPainterController();
+    if (m_croppingSnipID)
+        return snipCropController();
+    if (m_snipAlignSession)
+        return snipAlignController();
+    if (m_armedStamp)
+        return stampController();
+    return tool(m_activeToolKind);
+}
+
+ToolController* CanvasController::tool(ToolKind kind)
+{
+    auto found = m_tools.find(kind);
+    if (found == m_tools.end())
+        found = m_tools.emplace(kind, makeTool(kind)).first;
+    return found->second.get();
+}
+
+ToolController* CanvasController::existingTool(ToolKind kind) const
+{
+    const auto found = m_tools.find(kind);
+    return found == m_tools.end() ? nullptr : found->second.get();
+}
+
+void CanvasController::replaceTool(ToolKind kind, std::unique_ptr<ToolController> replacement)
+{
+    if (ToolController* previous = existingTool(kind))
+        previous->cancel();
+    m_tools[kind] = std::move(replacement);
+}
+
+std::unique_ptr<ToolController> CanvasController::makeTool(ToolKind kind)
+{
+    switch (kind) {
+    case ToolKind::select:
+        return std::make_unique<SelectTool>(this);
+    case ToolKind::text:
+        return std::make_unique<TextTool>(this);
+    case ToolKind::callout:
+        return std::make_unique<CalloutTool>(this);
+    case ToolKind::pen:
+    case ToolKind::highlighter:
+        return std::make_unique<FreehandTool>(this, kind);
+    case ToolKind::textHighlight:
+        return std::make_unique<TextHighlightTool>(this);
+    case ToolKind::line:
+    case ToolKind::arrow:
+    case ToolKind::rectangle:
+    case ToolKind::ellipse:
+        return std::make_unique<ShapeTool>(this, kind);
+    case ToolKind::polyline:
+    case ToolKind::polygon:
+        return std::make_unique<PolyTool>(this, kind);
+    case ToolKind::triangle:
+        return std::make_unique<TriangleTool>(this);
+    case ToolKind::cloud:
+        return std::make_unique<CloudTool>(this);
+    case ToolKind::table:
+        return std::make_unique<TableTool>(this);
+    case ToolKind::snip:
+        return std::make_unique<SnipTool>(this);
+    case ToolKind::snipPolygon:
+        return std::make_unique<PolygonSnipTool>(this);
+    case ToolKind::measureLength:
+        return std::make_unique<MeasureLengthTool>(this);
+    case ToolKind::measurePath:
+        return std::make_unique<MeasurePathTool>(this);
+    case ToolKind::measureArea:
+        return std::make_unique<MeasureAreaTool>(this);
+    case ToolKind::count:
+        return std::make_unique<CountTool>(this);
+    }
+    return std::make_unique<SelectTool>(this);
+}
+
+// The special tools, each made on first use and kept for the controller's life.
+template <typename Tool> static Tool* madeOnFirstUse(std::unique_ptr<Tool>& slot, CanvasController* canvas)
+{
+    if (!slot)
+        slot = std::make_unique<Tool>(canvas);
+    return slot.get();
+}
+
+StampTool* CanvasController::stampController()
+{
+    return madeOnFirstUse(m_stampController, this);
+}
+
+CalibrateLineTool* CanvasController::calibrateLineTool()
+{
+    return madeOnFirstUse(m_calibrateLineTool, this);
+}
+
+SnipCropTool* CanvasController::snipCropController()
+{
+    return madeOnFirstUse(m_snipCropController, this);
+}
+
+SnipAlignTool* CanvasController::snipAlignController()
+{
+    return madeOnFirstUse(m_snipAlignController, this);
+}
+
+OverlayAlignTool* CanvasController::overlayAlignTool()
+{
+    return madeOnFirstUse(m_overlayAlignTool, this);
+}
+
+OverlayRegionTool* CanvasController::overlayRegionTool()
+{
+    return madeOnFirstUse(m_overlayRegionTool, this);
+}
+
+MoveCopyTool* CanvasController::moveCopyController()
+{
+    return madeOnFirstUse(m_moveCopyController, this);
+}
+
+FormatPainterTool* CanvasController::formatPainterController()
+{
+    return madeOnFirstUse(m_formatPainterController, this);
+}
+
+void CanvasController::setActiveToolKind(ToolKind kind)
+{
+    if (kind == m_activeToolKind)
+        return;
+    emit willChange();
+    const ToolKind previous = m_activeToolKind;
+    m_activeToolKind = kind;
+    changeActiveToolKind(previous);
+}
+
+void CanvasController::changeActiveToolKind(ToolKind previous)
+{
+    if (ToolController* old = existingTool(previous))
+        old->cancel();
+    if (m_armedStamp) {
+        emit willChange();
+        m_armedStamp.reset();
+        // The stamp tool's cancel disarms through disarmStamp(), which finds nothing armed
+        // any more: the ad-hoc id and the detail behind the stamp are cleared here.
+        m_adHocStampID.reset();
+        m_armedDetail.reset();
+        stampController()->cancel();
+    }
+    if (m_transientStyle && m_transientStyle->tool != m_activeToolKind)
+        m_transientStyle.reset();
+    endSnipCrop();
+    endSnipAlign();
+    endMoveCopy();
+    endFormatPainter();
+    if (m_dimensionEntrySession) {
+        emit willChange();
+        m_dimensionEntrySession.reset();
+        refreshChrome();
+    }
+    endDimensionEdit();
+    if (m_activeToolKind != ToolKind::select)
+        select({});
+    setTableSelection(std::nullopt);
+    m_currentSnapTarget.reset();
+    refreshChrome();
+    invalidateCanvasCursor();
+}

@@ -1,0 +1,267 @@
+// The overlay view's floating bars: which are shown and where. Coordinates here are the
+// window's (y grows downwards); a bar is kept 4 points inside the window's client area.
+#include "MarkupOverlayView.h"
+
+#include "CanvasController.h"
+#include "Measuring/CalibrationSession.h"
+#include "Output/WatermarkSession.h"
+#include "Overlay/OverlaySession.h"
+#include "Panels/SearchSession.h"
+#include "Sections/ProfilePickerPanel.h"
+#include "SheetView/DrawingView.h"
+#include "Snips/SnipAlignTool.h"
+#include "Widgets/ChromePanel.h"
+
+#include "ToolLibrary/SavedTool.h"
+
+#include <QLineEdit>
+#include <QTimer>
+
+#include <algorithm>
+#include <cmath>
+
+void MarkupOverlayView::makePanels()
+{
+    const struct
+    {
+        Bar bar;
+        const char* title;
+        bool field;
+    } bars[] = {
+        {Bar::properties, "Properties", false}, {Bar::calibration, "Calibrate", false},
+        {Bar::overlay, "Overlay", false},       {Bar::search, "Find", true},
+        {Bar::watermark, "Watermark", false},   {Bar::moveCopy, "Distance", true},
+        {Bar::snipAlign, "Align snip", false},  {Bar::profile, "Section", false},
+        {Bar::capture, "Snip", false},
+    };
+    for (const auto& bar : bars)
+        m_panels[size_t(bar.bar)] = new ChromePanel(tr(bar.title), bar.field);
+}
+
+void MarkupOverlayView::hidePanels()
+{
+    for (const QPointer<ChromePanel>& panel : m_panels) {
+        if (panel)
+            panel->hide();
+    }
+}
+
+QRectF MarkupOverlayView::windowRectOf(const QRectF& overlayRect) const
+{
+    return overlayRect.translated(mapTo(window(), QPointF(0, 0)));
+}
+
+QRectF MarkupOverlayView::paneRectInWindow() const
+{
+    return windowRectOf(QRectF(rect()));
+}
+
+void MarkupOverlayView::placeBar(Bar bar, bool shown, const std::function<QPointF(const QSizeF&)>& at)
+{
+    ChromePanel* panel = m_panels[size_t(bar)];
+    if (!panel || !m_canvas)
+        return;
+    QWidget* host = window();
+    if (!shown || !host || host == this || !isVisible()) {
+        if (panel->isVisible())
+            panel->hide();
+        return;
+    }
+    if (panel->parentWidget() != host)
+        panel->setParent(host);
+    panel->adjustSize();
+    const QSizeF size = panel->sizeHint().expandedTo(panel->minimumSizeHint());
+    const QRectF visible = QRectF(host->rect());
+    QPointF origin = at(size);
+    // The lower bound wins when the bar is larger than the window.
+    origin.setX(std::max(visible.left() + 4, std::min(visible.right() - size.width() - 4, origin.x())));
+    origin.setY(std::max(visible.top() + 4, std::min(visible.bottom() - size.height() - 4, origin.y())));
+    const QRect frame = QRectF(origin, size).toAlignedRect();
+    if (panel->geometry() != frame)
+        panel->setGeometry(frame);
+    if (!panel->isVisible())
+        panel->show();
+    panel->raise();
+}
+
+std::optional<QPointF> MarkupOverlayView::moveCopyAnchor() const
+{
+    const CanvasController* canvas = m_canvas;
+    const std::optional<int> page = canvas ? canvas->currentPageIndex() : std::nullopt;
+    if (!page)
+        return std::nullopt;
+    // The bar is there whenever its session takes typed input, so typed characters never
+    // pile up unseen: a move or copy distance on a calibrated sheet, an angle or a factor
+    // on any sheet.
+    std::optional<PagePoint> anchor;
+    auto* self = const_cast<CanvasController*>(canvas);
+    if (const auto& session = canvas->moveCopySession()) {
+        const bool unitless = session->mode == CanvasController::MoveCopyMode::rotate
+                              || session->mode == CanvasController::MoveCopyMode::scale;
+        if (session->basePoint && (unitless || canvas->workingCalibration()))
+            anchor = session->basePoint;
+    } else if (const auto& aim = canvas->handleAimSession()) {
+        if (canvas->workingCalibration())
+            anchor = aim->anchor;
+    } else if (const auto& edit = canvas->dimensionEditSession()) {
+        if (canvas->currentCalibration())
+            anchor = edit->anchor;
+    } else if (canvas->dimensionEntrySession()) {
+        if (ToolController* tool = self->activeTool()) {
+            if (const std::optional<TypedDimensionRequest> request = tool->typedDimensionRequest();
+                request && canvas->effectiveCalibration(request->anchor, *page))
+                anchor = request->anchor;
+        }
+    }
+    if (!anchor)
+        return std::nullopt;
+    const std::optional<QPointF> point = canvas->overlayPoint(*anchor, *page);
+    if (!point)
+        return std::nullopt;
+    return windowRectOf(QRectF(*point, QSizeF())).topLeft();
+}
+
+std::optional<QRectF> MarkupOverlayView::barAnchorRect() const
+{
+    const CanvasController* canvas = m_canvas;
+    if (!canvas)
+        return std::nullopt;
+    if (const std::optional<QUuid> group = canvas->editingGroupID()) {
+        QList<Markup> members;
+        for (const Markup& markup : canvas->collection().all()) {
+            if (markup.groupID == group)
+                members.append(markup);
+        }
+        if (members.isEmpty()) {
+            const QPointF centre = QRectF(rect()).center();
+            return QRectF(centre - QPointF(1, 1), QSizeF(2, 2));
+        }
+        return canvas->overlayRect(SavedTool::combinedBounds(members), members.first().pageIndex);
+    }
+    const QList<Markup> onSheet = canvas->selectedMarkupsOnCurrentSheet();
+    if (onSheet.size() != canvas->selectedIDs().size() || onSheet.isEmpty())
+        return std::nullopt;
+    if (onSheet.size() == 1)
+        return canvas->overlayRect(onSheet.first().renderBounds(), onSheet.first().pageIndex);
+    return canvas->overlayRect(SavedTool::combinedBounds(onSheet), onSheet.first().pageIndex);
+}
+
+void MarkupOverlayView::layoutChrome()
+{
+    ++m_chromeLayouts;
+    CanvasController* canvas = m_canvas;
+    if (!canvas)
+        return;
+    const QRectF pane = paneRectInWindow();
+    const QRectF visible = window() ? QRectF(window()->rect()) : QRectF();
+
+    placeBar(Bar::calibration, canvas->calibrationSession(), [&](const QSizeF& size) {
+        return QPointF(pane.left() + 12, pane.bottom() - size.height() - 12);
+    });
+    placeBar(Bar::overlay, canvas->overlaySession(),
+             [&](const QSizeF&) { return QPointF(pane.left() + 12, pane.top() + 12); });
+    const auto topRight = [&](const QSizeF& size) { return QPointF(pane.right() - size.width() - 12, pane.top() + 12); };
+    placeBar(Bar::search, canvas->searchSession(), topRight);
+    if (SearchSession* search = canvas->searchSession(); search && search->needsFocus) {
+        if (ChromePanel* panel = m_panels[size_t(Bar::search)]; panel && panel->isVisible() && panel->field()) {
+            search->needsFocus = false;
+            panel->field()->setFocus(Qt::OtherFocusReason);
+        }
+    }
+    placeBar(Bar::watermark, canvas->watermarkSession(), [&](const QSizeF& size) {
+        return QPointF(pane.center().x() - size.width() / 2, pane.top() + 12);
+    });
+
+    const std::optional<QPointF> anchor = moveCopyAnchor();
+    if (ChromePanel* panel = m_panels[size_t(Bar::moveCopy)]; panel && anchor && panel->field()) {
+        // The draft typed on the sheet is what the field shows.
+        std::optional<QString> draft;
+        if (const auto& session = canvas->moveCopySession())
+            draft = session->distanceDraft;
+        else if (const auto& aim = canvas->handleAimSession())
+            draft = aim->distanceDraft;
+        else if (const auto& edit = canvas->dimensionEditSession())
+            draft = edit->draft;
+        else if (const auto& entry = canvas->dimensionEntrySession())
+            draft = entry->draft;
+        if (panel->field()->text() != draft.value_or(QString()))
+            panel->field()->setText(draft.value_or(QString()));
+    }
+    placeBar(Bar::moveCopy, anchor.has_value(), [&](const QSizeF&) { return *anchor + QPointF(16, 16); });
+    if (ChromePanel* panel = m_panels[size_t(Bar::moveCopy)];
+        panel && panel->isVisible() && canvas->moveCopyFieldNeedsFocus() && panel->field()) {
+        const bool selectsAll = canvas->moveCopyFieldSelectsAll();
+        canvas->consumeMoveCopyFieldFocus();
+        panel->field()->setFocus(Qt::OtherFocusReason);
+        if (selectsAll)
+            panel->field()->selectAll();
+        else
+            placeCaretAtEnd(panel, 8);
+    }
+
+    std::optional<QRectF> snip;
+    if (const SnipAlignSession* session = canvas->snipAlignSession()) {
+        if (const std::optional<Markup> markup = canvas->collection().markup(session->snipID)) {
+            if (const std::optional<QRectF> rect =
+                    canvas->overlayRect(markup->pageBounds(markup->geometryBounds()), markup->pageIndex))
+                snip = windowRectOf(*rect);
+        }
+    }
+    placeBar(Bar::snipAlign, snip.has_value(), [&](const QSizeF& size) {
+        QPointF at(snip->center().x() - size.width() / 2, snip->bottom() + 12);
+        if (at.y() + size.height() > visible.bottom() - 4)
+            at.setY(snip->top() - size.height() - 12);
+        return at;
+    });
+    placeBar(Bar::profile, canvas->profilePickerSession(), topRight);
+    std::optional<QPointF> offer;
+    if (const auto& capture = canvas->snipCaptureOffer())
+        offer = windowRectOf(QRectF(capture->overlayPoint, QSizeF())).topLeft();
+    placeBar(Bar::capture, offer.has_value(), [&](const QSizeF& size) {
+        QPointF at(offer->x() - size.width() / 2, offer->y() + 14);
+        if (at.y() + size.height() > visible.bottom() - 4)
+            at.setY(offer->y() - size.height() - 14);
+        return at;
+    });
+
+    // The properties bar, last.
+    std::optional<QRectF> selection;
+    if (!canvas->textSession() && canvas->activeToolKind() == ToolKind::select && !canvas->armedStamp()) {
+        if (const std::optional<QRectF> rect = barAnchorRect())
+            selection = windowRectOf(*rect);
+    }
+    placeBar(Bar::properties, selection.has_value(), [&](const QSizeF& size) {
+        const QRectF& r = *selection;
+        QPointF at(r.center().x() - size.width() / 2, 0);
+        if (canvas->propertiesBarPrefersBelow()) {
+            at.setY(r.bottom() + 10);
+            if (at.y() + size.height() > visible.bottom() - 4)
+                at.setY(r.top() - size.height() - 10);
+        } else {
+            at.setY(r.top() - size.height() - 10);
+            if (at.y() < visible.top() + 4)
+                at.setY(r.bottom() + 10);
+        }
+        return at;
+    });
+}
+
+void MarkupOverlayView::placeCaretAtEnd(ChromePanel* panel, int attempts)
+{
+    QTimer::singleShot(0, this, [this, panel = QPointer<ChromePanel>(panel), attempts] {
+        if (!panel || !panel->field())
+            return;
+        if (panel->field()->hasFocus()) {
+            panel->field()->deselect();
+            panel->field()->setCursorPosition(int(panel->field()->text().size()));
+            return;
+        }
+        if (attempts >= 1)
+            placeCaretAtEnd(panel, attempts - 1);
+    });
+}
+
+ChromePanel* MarkupOverlayView::panel(Bar bar) const
+{
+    return m_panels[size_t(bar)];
+}

@@ -1,0 +1,356 @@
+// The overlay view: attachment, pointer routing, cursors, following the sheet view, the
+// floating bars and dropped files.
+#include "MarkupOverlayView.h"
+
+#include "CanvasController.h"
+#include "Measuring/CalibrationSession.h"
+#include "Overlay/OverlaySession.h"
+#include "SheetView/DrawingView.h"
+#include "Snips/SnipAlignTool.h"
+#include "ToolLibrary/SavedTool.h"
+#include "Tools/TextEditingSession.h"
+#include "Widgets/ChromePanel.h"
+
+#include <QApplication>
+#include <QCursor>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFile>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QTimer>
+#include <QUrl>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+std::function<void(const QString&)> MarkupOverlayView::openDroppedDocument;
+std::function<bool(CanvasController&, const QByteArray&, const QPointF&)> MarkupOverlayView::placeDroppedImage;
+
+MarkupOverlayView::MarkupOverlayView(DrawingView* pdfView) : QWidget(pdfView->viewport()), m_pdfView(pdfView)
+{
+    setAttribute(Qt::WA_NoSystemBackground);
+    setMouseTracking(true);
+    // The sheet view keeps the keyboard: keys reach the canvas through it.
+    setFocusPolicy(Qt::NoFocus);
+    setAcceptDrops(true);
+    setGeometry(pdfView->viewport()->rect());
+    pdfView->viewport()->installEventFilter(this);
+    // The sheet moved under the overlay: what lies over it moves too.
+    connect(pdfView, &DrawingView::viewChanged, this, &MarkupOverlayView::canvasDidMove);
+    show();
+}
+
+MarkupOverlayView::~MarkupOverlayView()
+{
+    for (const QMetaObject::Connection& observer : std::as_const(m_observers))
+        disconnect(observer);
+    // The bars live in the window, not in the overlay; they go with the pane.
+    for (const QPointer<ChromePanel>& panel : m_panels)
+        delete panel.data();
+}
+
+void MarkupOverlayView::setCanvas(CanvasController* canvas)
+{
+    attach(m_pdfView, canvas);
+}
+
+void MarkupOverlayView::attach(DrawingView* pdfView, CanvasController* controller)
+{
+    m_pdfView = pdfView;
+    m_canvas = controller;
+    if (m_attached || !pdfView)
+        return;
+    m_attached = true;
+    makePanels();
+    // A snip capture offer belongs to one sheet: another page hides it.
+    m_observers.append(connect(pdfView, &DrawingView::currentPageChanged, this, [this] {
+        QTimer::singleShot(0, this, [this] {
+            if (!m_canvas || !m_pdfView || m_pdfView->document().isNull() || m_pdfView->currentPageIndex() < 0)
+                return;
+            const auto& offer = m_canvas->snipCaptureOffer();
+            if (offer && offer->pageIndex != m_pdfView->currentPageIndex())
+                m_canvas->dismissSnipCaptureOffer();
+        });
+    }));
+}
+
+bool MarkupOverlayView::eventFilter(QObject* watched, QEvent* event)
+{
+    if (m_pdfView && watched == m_pdfView->viewport() && event->type() == QEvent::Resize)
+        setGeometry(m_pdfView->viewport()->rect());
+    return QWidget::eventFilter(watched, event);
+}
+
+bool MarkupOverlayView::event(QEvent* event)
+{
+    // The pane left its window (or came into another): the bars of the old one go.
+    if (event->type() == QEvent::ParentChange || event->type() == QEvent::Hide) {
+        for (const QPointer<ChromePanel>& panel : m_panels) {
+            if (panel && panel->parentWidget() != window())
+                panel->hide();
+        }
+    }
+    return QWidget::event(event);
+}
+
+void MarkupOverlayView::paintEvent(QPaintEvent*)
+{
+    if (!m_canvas)
+        return;
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    m_canvas->drawOverlayContent(painter);
+}
+
+// --- Following the sheet view ---------------------------------------------------------
+
+void MarkupOverlayView::canvasDidMove()
+{
+    update();
+    if (CanvasController* canvas = m_canvas) {
+        if (const CalibrationSession* session = canvas->calibrationSession(); session && !canvas->showsSheet(session->pageIndex()))
+            canvas->endCalibration();
+        if (const OverlaySession* session = canvas->overlaySession(); session && !canvas->showsSheet(session->basePageIndex()))
+            canvas->endOverlay();
+        if (const auto& session = canvas->moveCopySession(); session && !canvas->showsSheet(session->pageIndex))
+            canvas->endMoveCopy();
+        if (const SnipAlignSession* session = canvas->snipAlignSession(); session && !canvas->showsSheet(session->pageIndex))
+            canvas->endSnipAlign();
+        if (const auto& session = canvas->handleAimSession(); session && !canvas->showsSheet(session->pageIndex))
+            canvas->endHandleAim();
+        if (const auto& session = canvas->dimensionEntrySession(); session && !canvas->showsSheet(session->pageIndex))
+            canvas->endDimensionEntry();
+        if (const auto& session = canvas->dimensionEditSession(); session && !canvas->showsSheet(session->pageIndex))
+            canvas->endDimensionEdit();
+    }
+    layoutChrome();
+    if (m_canvas && m_canvas->textSession())
+        m_canvas->textSession()->layout();
+}
+
+// --- Pointer ----------------------------------------------------------------------------
+
+void MarkupOverlayView::mousePressEvent(QMouseEvent* event)
+{
+    switch (event->button()) {
+    case Qt::LeftButton:
+        leftMouseDown(event);
+        break;
+    case Qt::RightButton:
+        if (!m_canvas)
+            break;
+        if (m_canvas->onFocusClaim)
+            m_canvas->onFocusClaim();
+        if (m_canvas)
+            m_canvas->rightMouseDown(event->position(),
+                                     PointerEvent::from(event, m_clicks.press(event->button(), event->position())));
+        break;
+    default:
+        passToPDFView(event);
+        break;
+    }
+    event->accept();
+}
+
+void MarkupOverlayView::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    // The sheet view fits the sheet on a middle double click; every other double click is
+    // a press like any other, counted by the click counter.
+    if (event->button() == Qt::MiddleButton) {
+        passToPDFView(event);
+        event->accept();
+        return;
+    }
+    mousePressEvent(event);
+}
+
+void MarkupOverlayView::leftMouseDown(QMouseEvent* event)
+{
+    if (!m_pdfView || !m_canvas)
+        return;
+    if (m_canvas->onFocusClaim)
+        m_canvas->onFocusClaim();
+    if (!m_pdfView || !m_canvas)
+        return;
+    if (m_pdfView->spaceIsDown()) {
+        m_routingPanToPDFView = true;
+        m_pdfView->beginPan(event);
+        return;
+    }
+    m_pdfView->setFocus(Qt::MouseFocusReason);
+    m_canvas->mouseDown(event->position(), PointerEvent::from(event, m_clicks.press(event->button(), event->position())));
+}
+
+void MarkupOverlayView::mouseMoveEvent(QMouseEvent* event)
+{
+    event->accept();
+    if (event->buttons() & Qt::LeftButton) {
+        if (m_routingPanToPDFView)
+            passToPDFView(event);
+        else if (m_canvas)
+            m_canvas->mouseDragged(event->position(), PointerEvent::from(event, 1));
+        return;
+    }
+    if (event->buttons() & Qt::MiddleButton) {
+        passToPDFView(event);
+        return;
+    }
+    if (m_canvas) {
+        m_canvas->mouseMoved(event->position(), PointerEvent::from(event, 1));
+        // The select tool sets its own cursor while the pointer moves.
+        if (m_canvas && m_canvas->activeToolKind() == ToolKind::select && !m_canvas->armedStamp())
+            return;
+    }
+    refreshCursor();
+    // A tool may change its mind about the cursor once the move is through.
+    QTimer::singleShot(0, this, [overlay = QPointer<MarkupOverlayView>(this)] {
+        if (overlay && overlay->window() && overlay->rect().contains(overlay->mapFromGlobal(QCursor::pos())))
+            overlay->refreshCursor();
+    });
+}
+
+void MarkupOverlayView::mouseReleaseEvent(QMouseEvent* event)
+{
+    event->accept();
+    if (event->button() == Qt::LeftButton) {
+        if (!m_routingPanToPDFView) {
+            if (m_canvas)
+                m_canvas->mouseUp(event->position(), PointerEvent::from(event, 1));
+            return;
+        }
+        m_routingPanToPDFView = false;
+        passToPDFView(event);
+        return;
+    }
+    if (event->button() == Qt::MiddleButton)
+        passToPDFView(event);
+}
+
+void MarkupOverlayView::passToPDFView(QMouseEvent* event)
+{
+    if (!m_pdfView)
+        return;
+    // The overlay lies exactly over the viewport: positions need no conversion.
+    const std::unique_ptr<QMouseEvent> copy(static_cast<QMouseEvent*>(event->clone()));
+    QCoreApplication::sendEvent(m_pdfView->viewport(), copy.get());
+}
+
+void MarkupOverlayView::wheelEvent(QWheelEvent* event)
+{
+    // Not the overlay's: handed to the viewport beneath, that is to the sheet view, which
+    // scrolls (its wheel monitor has already taken the zooming ones).
+    if (!m_pdfView) {
+        event->ignore();
+        return;
+    }
+    QCoreApplication::sendEvent(m_pdfView->viewport(), event);
+}
+
+void MarkupOverlayView::enterEvent(QEnterEvent* event)
+{
+    QWidget::enterEvent(event);
+    refreshCursor();
+}
+
+// --- Cursor -----------------------------------------------------------------------------
+
+void MarkupOverlayView::refreshCursor()
+{
+    Qt::CursorShape shape = Qt::ArrowCursor;
+    const CanvasController* canvas = m_canvas;
+    if (m_pdfView && m_pdfView->isPanning())
+        shape = Qt::ClosedHandCursor; // the overlay's cursor covers the sheet view's
+    else if (m_pdfView && m_pdfView->spaceIsDown())
+        shape = Qt::OpenHandCursor;
+    else if (!canvas)
+        shape = Qt::CrossCursor;
+    else if ((canvas->calibrationSession() && canvas->calibrationSession()->wantsLine())
+             || (canvas->overlaySession() && canvas->overlaySession()->wantsInstrumentClicks())
+             || canvas->snipAlignSession() || canvas->moveCopySession() || canvas->handleAimSession()
+             || canvas->formatPainter() || canvas->armedStamp())
+        shape = Qt::CrossCursor;
+    else if (canvas->activeToolKind() == ToolKind::textHighlight)
+        shape = Qt::IBeamCursor;
+    else if (canvas->activeToolKind() != ToolKind::select)
+        shape = Qt::CrossCursor;
+    if (cursor().shape() != shape)
+        setCursor(shape);
+}
+
+// --- Dropped files ----------------------------------------------------------------------
+
+QStringList MarkupOverlayView::droppedPDFs(const QMimeData* data)
+{
+    QStringList paths;
+    if (!data || !data->hasUrls())
+        return paths;
+    for (const QUrl& url : data->urls()) {
+        if (url.isLocalFile() && QFileInfo(url.toLocalFile()).suffix().toLower() == QLatin1String("pdf"))
+            paths.append(url.toLocalFile());
+    }
+    return paths;
+}
+
+QByteArray MarkupOverlayView::droppedImageData(const QMimeData* data)
+{
+    if (!data)
+        return {};
+    for (const char* type : {"image/png", "image/tiff"}) {
+        if (data->hasFormat(QLatin1String(type)))
+            return data->data(QLatin1String(type));
+    }
+    if (!data->hasUrls())
+        return {};
+    for (const QUrl& url : data->urls()) {
+        if (!url.isLocalFile())
+            continue;
+        // An image file is one an image reader recognises by its content.
+        const QString path = url.toLocalFile();
+        if (QImageReader::imageFormat(path).isEmpty())
+            continue;
+        QFile file(path);
+        if (file.open(QIODevice::ReadOnly))
+            return file.readAll();
+    }
+    return {};
+}
+
+void MarkupOverlayView::dragEnterEvent(QDragEnterEvent* event)
+{
+    // The answer on entering stands for the whole drag.
+    if (!droppedPDFs(event->mimeData()).isEmpty()
+        || (m_canvas && placeDroppedImage && !droppedImageData(event->mimeData()).isEmpty())) {
+        event->setDropAction(Qt::CopyAction);
+        event->accept();
+        return;
+    }
+    event->ignore();
+}
+
+void MarkupOverlayView::dropEvent(QDropEvent* event)
+{
+    const QStringList pdfs = droppedPDFs(event->mimeData());
+    if (!pdfs.isEmpty()) {
+        // Images in the same drag are left alone.
+        for (const QString& path : pdfs) {
+            if (openDroppedDocument)
+                openDroppedDocument(path);
+        }
+        event->setDropAction(Qt::CopyAction);
+        event->accept();
+        return;
+    }
+    const QByteArray bytes = m_canvas ? droppedImageData(event->mimeData()) : QByteArray();
+    if (bytes.isEmpty() || !placeDroppedImage || !placeDroppedImage(*m_canvas, bytes, event->position())) {
+        event->ignore();
+        return;
+    }
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
+}

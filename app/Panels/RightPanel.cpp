@@ -1,0 +1,126 @@
+#include "RightPanel.h"
+
+#include "Canvas/CanvasController.h"
+#include "Foundation/AppSettings.h"
+#include "SidebarResizeHandle.h"
+#include "Widgets/PaneContainerView.h"
+#include "Widgets/UtilityWindowStyle.h"
+
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr RightPanel::Tab kTabs[] = {RightPanel::Tab::library, RightPanel::Tab::details, RightPanel::Tab::markups};
+
+} // namespace
+
+RightPanel::RightPanel(QWidget* parent) : QWidget(parent)
+{
+    UtilityWindowStyle::applyDark(this);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(SidebarResizeHandle::kGripWidth, 6, 6, 0);
+    layout->setSpacing(0);
+
+    auto* strip = new QHBoxLayout();
+    strip->setSpacing(4);
+    const QStringList titles{tr("Markups"), tr("Details"), tr("List")};
+    for (int i = 0; i < 3; ++i) {
+        auto* button = new QPushButton(titles[i], this);
+        button->setFlat(true);
+        button->setCheckable(true);
+        button->setFocusPolicy(Qt::NoFocus);
+        button->setFont(UtilityWindowStyle::font(10, QFont::Medium));
+        button->setStyleSheet(
+            QStringLiteral("QPushButton { color: white; border: none; padding: 3px; border-radius: 5px; }"
+                           "QPushButton:checked { background: %1; }")
+                .arg(PaneContainerView::accentColor().name()));
+        const Tab tab = kTabs[i];
+        connect(button, &QPushButton::clicked, this,
+                [tab] { AppSettings::instance().setValue(tabKey, rawValue(tab)); });
+        strip->addWidget(button, 1);
+        m_buttons.append(button);
+    }
+    layout->addLayout(strip);
+    auto* divider = new QWidget(this);
+    divider->setFixedHeight(1);
+    divider->setAutoFillBackground(true);
+    QPalette palette = divider->palette();
+    palette.setColor(QPalette::Window, UtilityWindowStyle::grey(0.3));
+    divider->setPalette(palette);
+    layout->addSpacing(6);
+    layout->addWidget(divider);
+
+    m_stack = new QStackedWidget(this);
+    for (int i = 0; i < 3; ++i)
+        m_stack->addWidget(new QWidget(m_stack));
+    layout->addWidget(m_stack, 1);
+
+    new SidebarResizeHandle(this, widthKey, kDefaultWidth, -1, kMinimumWidth, kMaximumWidth);
+    applyWidth();
+    showOpenTab();
+    connect(&AppSettings::instance(), &AppSettings::changed, this, [this](const QString& key) {
+        if (key == widthKey)
+            applyWidth();
+        else if (key == tabKey)
+            showOpenTab();
+    });
+}
+
+RightPanel::Tab RightPanel::openTab()
+{
+    const QString raw = AppSettings::instance().value(tabKey).toString();
+    if (raw == QLatin1String("details"))
+        return Tab::details;
+    if (raw == QLatin1String("markups"))
+        return Tab::markups;
+    return Tab::library;
+}
+
+QString RightPanel::rawValue(Tab tab)
+{
+    switch (tab) {
+    case Tab::details:
+        return QStringLiteral("details");
+    case Tab::markups:
+        return QStringLiteral("markups");
+    case Tab::library:
+        break;
+    }
+    return QStringLiteral("library");
+}
+
+QWidget* RightPanel::tabContent(Tab tab) const
+{
+    return m_stack->widget(int(tab));
+}
+
+QWidget* RightPanel::currentContent() const
+{
+    return m_stack->currentWidget();
+}
+
+void RightPanel::showOpenTab()
+{
+    const Tab tab = openTab();
+    m_stack->setCurrentIndex(int(tab));
+    for (int i = 0; i < m_buttons.size(); ++i)
+        m_buttons[i]->setChecked(kTabs[i] == tab);
+}
+
+void RightPanel::applyWidth()
+{
+    setFixedWidth(qRound(SidebarResizeHandle::storedWidth(widthKey, kDefaultWidth)));
+}
+
+CanvasController* RightPanel::canvas() const
+{
+    return m_canvas;
+}
+
+void RightPanel::setCanvas(CanvasController* canvas)
+{
+    m_canvas = canvas;
+}

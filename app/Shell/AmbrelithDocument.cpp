@@ -1,0 +1,205 @@
+// The drawing document: reading, its window, its name, writing, saving and closing.
+#include "AmbrelithDocument.h"
+
+#include "AppDelegate.h"
+#include "Canvas/CanvasController.h"
+#include "DocumentController.h"
+#include "DocumentWindowView.h"
+#include "DrawingWindow.h"
+#include "LastSession.h"
+#include "RecentDrawingsPanel.h"
+#include "RecentFiles.h"
+#include "SplitController.h"
+
+#include "Pdf/PdfError.h"
+#include "Persistence/MarkupCollection.h"
+#include "Persistence/MarkupStore.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QPrinter>
+#include <QThread>
+#include <QUndoStack>
+
+AmbrelithDocument::AmbrelithDocument(QObject* parent) : QObject(parent)
+{
+    connect(m_undoManager.stack(), &QUndoStack::cleanChanged, this, &AmbrelithDocument::updateEdited);
+}
+
+AmbrelithDocument::~AmbrelithDocument()
+{
+    disconnect(m_undoManager.stack(), nullptr, this, nullptr);
+    // The tab's content goes before the panes it shows.
+    delete m_window.data();
+    m_split.reset();
+}
+
+std::shared_ptr<MarkupCollection> AmbrelithDocument::collection() const
+{
+    return m_split ? m_split->collection() : nullptr;
+}
+
+void AmbrelithDocument::setExtractedDisplayName(const std::optional<QString>& name)
+{
+    m_extractedDisplayName = name;
+    emit displayNameChanged();
+}
+
+void AmbrelithDocument::read(const QString& path)
+{
+    const QFileInfo info(path);
+    try {
+        m_pdfDocument = PdfDocument::open(info.absoluteFilePath());
+    } catch (const PdfError&) {
+        throw DocumentError(DocumentError::Code::readCorrupt,
+                            tr("%1 could not be read as a PDF.").arg(info.fileName()));
+    }
+    m_filePath = info.absoluteFilePath();
+}
+
+void AmbrelithDocument::makeWindowControllers()
+{
+    if (!m_filePath.isEmpty())
+        RecentFilesStore::shared().noteOpened(m_filePath);
+    if (m_pdfDocument.isNull() || m_split)
+        return;
+    if (QWidget* drawings = RecentDrawingsWindow::shared().window())
+        drawings->close();
+    LastSession::sync();
+
+    auto collection = std::make_shared<MarkupCollection>(m_pdfDocument);
+    collection->setUndoManager(&m_undoManager);
+    m_split = std::make_unique<SplitController>(collection);
+    m_window = new DocumentWindowView(m_pdfDocument, m_split.get());
+    m_window->setDocumentEdited(isDocumentEdited());
+}
+
+DocumentWindowView* AmbrelithDocument::window() const
+{
+    return m_window;
+}
+
+void AmbrelithDocument::showWindows()
+{
+    if (m_window && !m_closed)
+        DrawingWindow::present(this);
+}
+
+QString AmbrelithDocument::displayName() const
+{
+    if (m_filePath.isEmpty() && m_extractedDisplayName)
+        return *m_extractedDisplayName;
+    if (!m_filePath.isEmpty())
+        return QFileInfo(m_filePath).fileName();
+    return tr("Untitled");
+}
+
+bool AmbrelithDocument::isDocumentEdited() const
+{
+    return m_changeRecorded || !m_undoManager.isClean();
+}
+
+void AmbrelithDocument::updateChangeCount()
+{
+    m_changeRecorded = true;
+    updateEdited();
+}
+
+void AmbrelithDocument::updateEdited()
+{
+    const bool edited = isDocumentEdited();
+    if (m_window)
+        m_window->setDocumentEdited(edited);
+    if (edited == m_lastEdited)
+        return;
+    m_lastEdited = edited;
+    emit editedChanged(edited);
+}
+
+void AmbrelithDocument::markSaved()
+{
+    // A step still being collected this turn is in the written file: close it first, so
+    // that the saved state includes it.
+    m_undoManager.closeGroup();
+    m_undoManager.setClean();
+    m_changeRecorded = false;
+    updateEdited();
+}
+
+void AmbrelithDocument::write(const QString& path)
+{
+    Q_ASSERT(QThread::currentThread() == QCoreApplication::instance()->thread());
+    if (m_pdfDocument.isNull())
+        throw DocumentError(DocumentError::Code::writeUnknown, tr("There is no drawing to write."));
+    try {
+        if (m_split) {
+            // The markups draw themselves into the written file.
+            m_split->collection()->withAnnotationsDisplayed([&] { MarkupStore::saveSmallest(m_pdfDocument, path); });
+            m_split->collection()->noteSavedToDisk();
+        } else {
+            MarkupStore::save(m_pdfDocument, path);
+        }
+    } catch (const MarkupStore::SaveError& error) {
+        throw DocumentError(DocumentError::Code::writeUnknown, error.description());
+    } catch (const PdfError& error) {
+        throw DocumentError(DocumentError::Code::writeUnknown, error.message());
+    }
+}
+
+void AmbrelithDocument::save(const QString& path, SaveOperation operation, const SaveCompletion& completion)
+{
+    std::optional<DocumentError> error;
+    try {
+        write(path);
+    } catch (const DocumentError& e) {
+        error = e;
+    }
+    QPointer<AmbrelithDocument> self(this);
+    if (!error) {
+        const QString absolute = QFileInfo(path).absoluteFilePath();
+        if (operation == SaveOperation::saveAs && absolute != m_filePath) {
+            m_filePath = absolute;
+            emit displayNameChanged();
+        }
+        markSaved();
+        RecentFilesStore::shared().noteOpened(absolute);
+        LastSession::sync();
+    }
+    if (self && m_split)
+        refreshCanvases();
+    if (completion)
+        completion(error);
+}
+
+void AmbrelithDocument::refreshCanvases()
+{
+    m_split->primary()->notifyWillChange();
+    if (CanvasController* secondary = m_split->secondary())
+        secondary->notifyWillChange();
+}
+
+void AmbrelithDocument::close()
+{
+    if (m_closed)
+        return;
+    m_closed = true;
+    // A second pane over another drawing goes with this tab; the text typed there belongs
+    // to that drawing, which stays open: closing the pane commits it.
+    if (m_split && m_split->foreignSource())
+        m_split->closeSplit();
+    // Panes of other windows that show this drawing close first.
+    if (m_window)
+        m_window->announceClose();
+    DocumentController::shared().removeDocument(this);
+    if (m_window)
+        DrawingWindow::remove(this);
+    LastSession::sync();
+    deleteLater();
+    if (AppDelegate::isTerminating())
+        return;
+    if (qEnvironmentVariableIsSet("AMBRELITH_OVERLAY_SELFTEST"))
+        return;
+    if (DocumentController::shared().documents().isEmpty())
+        RecentDrawingsWindow::shared().show();
+}

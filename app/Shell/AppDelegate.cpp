@@ -1,0 +1,280 @@
+#include "AppDelegate.h"
+
+#include "AmbrelithDocument.h"
+#include "Canvas/CanvasController.h"
+#include "DocumentController.h"
+#include "DrawingWindow.h"
+#include "Foundation/AppSettings.h"
+#include "LastSession.h"
+#include "MainMenu.h"
+#include "RecentDrawingsPanel.h"
+#include "SettingsWindow.h"
+#include "SplitController.h"
+#include "TabContextMenu.h"
+#include "UpdaterController.h"
+#include "Widgets/UtilityWindowStyle.h"
+
+#include "Measurement/SheetSize.h"
+#include "Persistence/BlankSheet.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QFileInfo>
+#include <QMessageBox>
+
+#include <cmath>
+
+namespace {
+
+AppDelegate* g_instance = nullptr;
+
+} // namespace
+
+AppDelegate::AppDelegate(QObject* parent) : QObject(parent)
+{
+    m_updaterController = new UpdaterController(this);
+    m_updaterController->start();
+    g_instance = this;
+}
+
+AppDelegate::~AppDelegate()
+{
+    if (g_instance == this)
+        g_instance = nullptr;
+}
+
+AppDelegate* AppDelegate::instance()
+{
+    return g_instance;
+}
+
+void AppDelegate::launch(const QStringList& paths)
+{
+    applicationWillFinishLaunching();
+    if (!paths.isEmpty())
+        open(paths);
+    applicationDidFinishLaunching();
+    if (paths.isEmpty() && applicationShouldOpenUntitledFile())
+        applicationOpenUntitledFile();
+}
+
+void AppDelegate::applicationWillFinishLaunching()
+{
+    // Each drawing window builds its own main menu; the hooks let lower layers reach the
+    // application without knowing this class.
+    CanvasController::presentExtractedDocument = [](const PdfDocument& document, const QString& name) {
+        auto* drawing = new AmbrelithDocument();
+        drawing->setPdfDocument(document);
+        drawing->setExtractedDisplayName(name);
+        DocumentController::shared().addDocument(drawing);
+        drawing->makeWindowControllers();
+        drawing->showWindows();
+        drawing->updateChangeCount();
+    };
+    CanvasController::showRecentDrawings = [] { RecentDrawingsWindow::shared().show(); };
+    CanvasController::activeCanvas = []() -> CanvasController* {
+        AmbrelithDocument* document = DocumentController::shared().currentDocument();
+        return document && document->split() ? document->split()->focused() : nullptr;
+    };
+    CanvasController::presentNewDocument = [](const QString& sizeName, bool portrait) {
+        for (const SheetSize& size : SheetSize::blankTemplates()) {
+            if (size.name == sizeName) {
+                newDrawing(size, portrait);
+                return;
+            }
+        }
+    };
+
+    RecentDrawingsWindow& drawings = RecentDrawingsWindow::shared();
+    drawings.setOpenDrawing([](const QString& path) -> std::optional<QString> {
+        std::optional<QString> failure;
+        DocumentController::shared().openDocumentAt(
+            path, true, [&failure](AmbrelithDocument*, const std::optional<DocumentError>& error) {
+                if (error)
+                    failure = error->description();
+            });
+        return failure;
+    });
+    drawings.setOpenOther([] { DocumentController::shared().openDocument(); });
+}
+
+void AppDelegate::applicationDidFinishLaunching()
+{
+    TabContextMenuController::shared().install();
+}
+
+bool AppDelegate::applicationShouldOpenUntitledFile() const
+{
+    return !qEnvironmentVariableIsSet("AMBRELITH_OVERLAY_SELFTEST");
+}
+
+bool AppDelegate::applicationOpenUntitledFile()
+{
+    if (AppSettings::instance().restoresLastSession() && LastSession::restore())
+        return true;
+    RecentDrawingsWindow::shared().show();
+    return true;
+}
+
+void AppDelegate::open(const QStringList& paths)
+{
+    for (const QString& path : paths) {
+        DocumentController::shared().openDocumentAt(
+            path, true, [path](AmbrelithDocument*, const std::optional<DocumentError>& error) {
+                if (!error)
+                    return;
+                report(openFailureMessage(path), *error);
+                if (DocumentController::shared().documents().isEmpty())
+                    RecentDrawingsWindow::shared().show();
+            });
+    }
+}
+
+void AppDelegate::handOver(const QStringList& paths)
+{
+    if (!paths.isEmpty())
+        open(paths);
+    if (DocumentController::shared().documents().isEmpty()) {
+        RecentDrawingsWindow::shared().show();
+        return;
+    }
+    if (DrawingWindow* window = DrawingWindow::frontmost()) {
+        window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
+        window->show();
+        window->raise();
+        window->activateWindow();
+    }
+}
+
+QString AppDelegate::openFailureMessage(const QString& path)
+{
+    return tr("%1 could not be opened.").arg(QFileInfo(path).fileName());
+}
+
+QString AppDelegate::failureInformativeText(const DocumentError& error)
+{
+    return error.description() + tr(" Check the file and try again.");
+}
+
+void AppDelegate::report(const QString& message, const DocumentError& error)
+{
+    QMessageBox alert(QMessageBox::Warning, QStringLiteral("Ambrelith"), message, QMessageBox::Ok,
+                      QApplication::activeWindow());
+    alert.setObjectName(QStringLiteral("failureAlert"));
+    alert.setPalette(UtilityWindowStyle::darkPalette());
+    alert.setInformativeText(failureInformativeText(error));
+    alert.exec();
+}
+
+AppDelegate::TerminateReply AppDelegate::applicationShouldTerminate()
+{
+    s_isTerminating = true;
+    if (DocumentController::shared().hasEditedDocuments()) {
+        QPointer<AppDelegate> self(this);
+        DocumentController::shared().reviewUnsavedDocuments([self](bool reviewedAll) {
+            if (self)
+                self->didReviewAll(reviewedAll);
+        });
+        return TerminateReply::later;
+    }
+    return TerminateReply::now;
+}
+
+void AppDelegate::didReviewAll(bool reviewedAll)
+{
+    if (!reviewedAll) {
+        s_isTerminating = false;
+        // Drawings the user let go before cancelling closed while the list was frozen: the
+        // list follows the drawings still open from now on, starting at once.
+        LastSession::sync();
+        return;
+    }
+    exitNow();
+}
+
+void AppDelegate::terminate()
+{
+    if (applicationShouldTerminate() == TerminateReply::now)
+        exitNow();
+}
+
+void AppDelegate::exitNow()
+{
+    s_isExiting = true;
+    QCoreApplication::quit();
+}
+
+QSizeF AppDelegate::blankSheetSize(const SheetSize& size, bool portrait)
+{
+    double width = size.longEdgeMM;
+    double height = size.shortEdgeMM;
+    if (portrait)
+        std::swap(width, height);
+    const double millimetresPerPoint = 25.4 / 72;
+    // std::round takes halves away from zero.
+    return QSizeF(std::round(width / millimetresPerPoint), std::round(height / millimetresPerPoint));
+}
+
+AmbrelithDocument* AppDelegate::newDrawing(const SheetSize& size, bool portrait)
+{
+    const QSizeF points = blankSheetSize(size, portrait);
+    if (!(points.width() > 0) || !(points.height() > 0))
+        return nullptr;
+    const std::optional<PdfDocument> pdf = BlankSheet::makeDocument(points);
+    if (!pdf)
+        return nullptr;
+    auto* drawing = new AmbrelithDocument();
+    drawing->setPdfDocument(*pdf);
+    drawing->setExtractedDisplayName(tr("Untitled %1").arg(size.name) + (portrait ? tr(" portrait") : QString()));
+    DocumentController::shared().addDocument(drawing);
+    drawing->makeWindowControllers();
+    drawing->showWindows();
+    drawing->updateChangeCount();
+    return drawing;
+}
+
+// --- Menu commands ---------------------------------------------------------------------
+
+void AppDelegate::newDrawingFromMenu(QAction* sender)
+{
+    if (!sender)
+        return;
+    const int tag = sender->data().toInt();
+    const int index = tag % MainMenu::kPortraitTagOffset;
+    const bool portrait = tag >= MainMenu::kPortraitTagOffset;
+    const QList<SheetSize>& templates = SheetSize::blankTemplates();
+    if (index >= 0 && index < templates.size())
+        newDrawing(templates[index], portrait);
+}
+
+void AppDelegate::showRecentDrawings()
+{
+    RecentDrawingsWindow::shared().show();
+}
+
+void AppDelegate::showSettings()
+{
+    SettingsWindow::shared().show();
+}
+
+void AppDelegate::orderFrontStandardAboutPanel()
+{
+    QMessageBox::about(QApplication::activeWindow(), tr("About Ambrelith"),
+                       tr("<b>Ambrelith</b><p>Marks up and measures construction drawings kept as PDF files.</p>"));
+}
+
+void AppDelegate::hideApplication()
+{
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (window->isVisible() && window->isWindow())
+            window->showMinimized();
+    }
+}
+
+void AppDelegate::unhideAllApplications()
+{
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (window->isMinimized())
+            window->showNormal();
+    }
+}

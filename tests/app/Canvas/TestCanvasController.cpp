@@ -1,0 +1,553 @@
+#include "CanvasPane.h"
+#include "TestSettingsStore.h"
+
+#include "Editing/UndoHistory.h"
+#include "Library/LibraryController.h"
+#include "Measuring/CalibrationSession.h"
+#include "Measuring/MeasureTools.h"
+#include "Overlay/OverlaySession.h"
+#include "Overlay/OverlayTools.h"
+#include "Panels/SearchSession.h"
+#include "Snips/SnipAlignTool.h"
+#include "Snips/SnipTool.h"
+#include "Tools/MoveCopyTool.h"
+#include "Tools/TextEditingSession.h"
+#include "Tools/Tools.h"
+#include "Widgets/ChromePanel.h"
+
+#include "Persistence/UndoManager.h"
+
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <memory>
+
+namespace {
+
+// Sends a key press to the canvas and says whether it was consumed.
+bool press(CanvasController& canvas, int key, const QString& text = QString(),
+           Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    const QKeyEvent event(QEvent::KeyPress, key, modifiers, text);
+    return canvas.handleKey(&event);
+}
+
+PointerEvent click(int count = 1)
+{
+    PointerEvent event;
+    event.button = Qt::LeftButton;
+    event.clickCount = count;
+    return event;
+}
+
+SavedTool stampTool()
+{
+    SavedTool tool;
+    tool.name = QStringLiteral("Stamp");
+    tool.markups = {CanvasPane::rectangle(0, 0, 0)};
+    return tool;
+}
+
+} // namespace
+
+class TestCanvasController : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<TestSettingsStore> m_store;
+
+private slots:
+    void initTestCase() { m_store = std::make_unique<TestSettingsStore>(); }
+    void cleanup() { LibraryController::shared().setUserSets({}, std::nullopt); }
+
+    void freshControllerStartsQuiet()
+    {
+        CanvasController canvas(CanvasPane::drawing());
+        QCOMPARE(canvas.activeToolKind(), ToolKind::select);
+        QVERIFY(canvas.selectedIDs().isEmpty());
+        QVERIFY(!canvas.calibrationSession() && !canvas.moveCopySession() && !canvas.armedStamp());
+        QCOMPARE(canvas.circleEntryMode(), CanvasController::CircleEntryMode::diameter);
+        QVERIFY(canvas.isFocusedPane());
+        QVERIFY(canvas.moveCopyFieldSelectsAll());
+        QVERIFY(!canvas.hasWiredCollection());
+    }
+
+    void controllersOfOneUndoManagerShareTheirHistory()
+    {
+        UndoManager undo;
+        auto collection = CanvasPane::drawing(3, &undo);
+        CanvasController first(collection);
+        CanvasController second(collection);
+        QVERIFY(first.undoHistory() == second.undoHistory());
+        QCOMPARE(first.undoHistory()->undoManager(), &undo);
+        CanvasController alone(CanvasPane::drawing());
+        QVERIFY(alone.undoHistory() != first.undoHistory());
+        QVERIFY(!alone.undoHistory()->undoManager());
+    }
+
+    void selectingTheSameSetPublishesNothing()
+    {
+        CanvasController canvas(CanvasPane::drawing());
+        const QUuid a = QUuid::createUuid();
+        QSignalSpy spy(&canvas, &CanvasController::willChange);
+        canvas.select({a});
+        QCOMPARE(spy.count(), 1);
+        canvas.select({a});
+        QCOMPARE(spy.count(), 1);
+    }
+
+    void selectingElsewhereDropsPickedCells()
+    {
+        CanvasController canvas(CanvasPane::drawing());
+        const QUuid table = QUuid::createUuid();
+        canvas.select({table});
+        canvas.setTableSelection(TableSelection{table, {}});
+        canvas.select({table});
+        QVERIFY(canvas.tableSelection());
+        canvas.select({table, QUuid::createUuid()});
+        QVERIFY(!canvas.tableSelection());
+    }
+
+    // The active tool: a running session's tool first, then an armed stamp, then the tool
+    // of the picked kind.
+    void activeToolFollowsTheRoutingOrder()
+    {
+        CanvasPane pane(CanvasPane::drawing());
+        CanvasController& canvas = *pane.canvas;
+        const Markup markup = CanvasPane::rectangle(0, 100, 100);
+        pane.collection->add(markup, QStringLiteral("Add"));
+        canvas.setActiveToolKind(ToolKind::line);
+        QVERIFY(dynamic_cast<ShapeTool*>(canvas.activeTool()));
+
+        canvas.armStamp(stampTool());
+        QCOMPARE(canvas.activeTool(), canvas.stampController());
+
+        canvas.beginSnipAlign(markup.id);
+        QCOMPARE(canvas.activeTool(), canvas.snipAlignController());
+        canvas.beginSnipCrop(markup.id);
+        QCOMPARE(canvas.activeTool(), canvas.snipCropController());
+        canvas.beginFormatPainter({markup.id, MarkupStyle(), std::nullopt});
+        QCOMPARE(canvas.activeTool(), canvas.formatPainterController());
+        canvas.select({markup.id});
+        canvas.beginMoveCopy(CanvasController::MoveCopyMode::move);
+        QCOMPARE(canvas.activeTool(), canvas.moveCopyController());
+        canvas.beginOverlay();
+        canvas.overlaySession()->sweepingRegion = true;
+        QCOMPARE(canvas.activeTool(), canvas.overlayRegionTool());
+        canvas.overlaySession()->alignment = OverlaySession::AlignmentState{true, 0};
+        QCOMPARE(canvas.activeTool(), canvas.overlayAlignTool());
+        canvas.beginCalibration(false, 0);
+        QCOMPARE(canvas.activeTool(), canvas.overlayAlignTool()); // no line wanted yet
+        canvas.calibrationSession()->setManual(true);
+        QCOMPARE(canvas.activeTool(), canvas.calibrateLineTool());
+
+        // Each session's end hands the events back one level.
+        canvas.endCalibration();
+        canvas.endOverlay();
+        QCOMPARE(canvas.activeTool(), canvas.moveCopyController());
+        canvas.endMoveCopy();
+        canvas.endFormatPainter();
+        canvas.endSnipCrop();
+        canvas.endSnipAlign();
+        QCOMPARE(canvas.activeTool(), canvas.stampController());
+        canvas.disarmStamp();
+        QCOMPARE(canvas.activeTool(), canvas.existingTool(ToolKind::line));
+    }
+
+    void aToolIsMadeOncePerKind()
+    {
+        CanvasController canvas(CanvasPane::drawing());
+        QVERIFY(!canvas.existingTool(ToolKind::ellipse));
+        canvas.setActiveToolKind(ToolKind::ellipse);
+        ToolController* made = canvas.activeTool();
+        QCOMPARE(canvas.activeTool(), made);
+        QCOMPARE(canvas.existingTool(ToolKind::ellipse), made);
+        QCOMPARE(static_cast<ShapeTool*>(made)->kind(), ToolKind::ellipse);
+        canvas.setActiveToolKind(ToolKind::pen);
+        canvas.setActiveToolKind(ToolKind::ellipse);
+        QCOMPARE(canvas.activeTool(), made);
+    }
+
+    void changingTheToolKind()
+    {
+        CanvasPane pane(CanvasPane::drawing());
+        CanvasController& canvas = *pane.canvas;
+        const QUuid id = QUuid::createUuid();
+
+        // The kind already picked: nothing cancelled, the selection stays.
+        canvas.setActiveToolKind(ToolKind::rectangle);
+        auto* shape = static_cast<ShapeTool*>(canvas.activeTool());
+        shape->mouseDown({10, 10}, click());
+        canvas.select({id});
+        canvas.setActiveToolKind(ToolKind::rectangle);
+        QVERIFY(shape->hasWorkInProgress());
+        QCOMPARE(canvas.selectedIDs(), QSet<QUuid>{id});
+
+        // Another kind cancels the half-drawn shape and, unless it is select, the selection.
+        canvas.setTransientStyle(CanvasController::TransientStyle{ToolKind::pen, MarkupStyle(), 14, std::nullopt});
+        canvas.setActiveToolKind(ToolKind::pen);
+        QVERIFY(!shape->hasWorkInProgress());
+        QVERIFY(canvas.selectedIDs().isEmpty());
+        QVERIFY(canvas.transientStyle()); // belongs to the pen
+        canvas.setActiveToolKind(ToolKind::highlighter);
+        QVERIFY(!canvas.transientStyle());
+
+        canvas.select({id});
+        canvas.setActiveToolKind(ToolKind::select);
+        QCOMPARE(canvas.selectedIDs(), QSet<QUuid>{id});
+
+        // An armed stamp is disarmed and stops receiving events.
+        canvas.armStamp(stampTool());
+        canvas.stampController()->mouseMoved({5, 5}, click());
+        canvas.setActiveToolKind(ToolKind::text);
+        QVERIFY(!canvas.armedStamp());
+        QVERIFY(!canvas.adHocStampID());
+        QVERIFY(!canvas.stampController()->hover);
+        QVERIFY(dynamic_cast<TextTool*>(canvas.activeTool()));
+    }
+
+    void endOperationsAreQuietWhenNothingIsOpen()
+    {
+        CanvasPane pane(CanvasPane::drawing());
+        CanvasController& canvas = *pane.canvas;
+        canvas.beginSearch();
+        canvas.endSearch();
+        QVERIFY(!canvas.searchSession());
+        QSignalSpy spy(&canvas, &CanvasController::willChange);
+        const int layouts = pane.overlay->chromeLayouts();
+        canvas.endCalibration();
+        canvas.endSnipCrop();
+        canvas.endSnipAlign();
+        canvas.endMoveCopy();
+        canvas.endFormatPainter();
+        canvas.endDimensionEdit();
+        canvas.endEditingGroup();
+        canvas.endOverlay();
+        canvas.endHandleAim();
+        canvas.endSearch();
+        canvas.endWatermark();
+        canvas.disarmStamp();
+        QCOMPARE(spy.count(), 0);
+        QCOMPARE(pane.overlay->chromeLayouts(), layouts);
+    }
+
+    void endingCropOrAlignmentSelectsTheSnip()
+    {
+        CanvasPane pane(CanvasPane::drawing());
+        const Markup snip = CanvasPane::rectangle(0, 10, 10);
+        pane.collection->add(snip, QStringLiteral("Add"));
+        pane.canvas->beginSnipCrop(snip.id);
+        pane.canvas->endSnipCrop();
+        QCOMPARE(pane.canvas->selectedIDs(), QSet<QUuid>{snip.id});
+        pane.canvas->select({});
+        pane.canvas->beginSnipAlign(snip.id);
+        pane.canvas->endSnipAlign();
+        QCOMPARE(pane.canvas->selectedIDs(), QSet<QUuid>{snip.id});
+    }
+
+    void endingCalibrationDropsTheWaitingSection()
+    {
+        CanvasPane pane(CanvasPane::drawing());
+        pane.canvas->beginCalibration(false, 1);
+        pane.canvas->setPendingProfileDesignation(QStringLiteral("UB 203x133x25"));
+        pane.canvas->endCalibration();
+        QVERIFY(!pane.canvas->pendingProfileDesignation());
+    }
+
+    void dimensionEntryClosesWhenTheToolStopsAsking()
+    {
+        CanvasPane pane(CanvasPane::drawing());
+        CanvasController& canvas = *pane.canvas;
+        canvas.setActiveToolKind(ToolKind::rectangle);
+        canvas.activeTool()->mouseDown({10, 10}, click());
+        canvas.openDimensionEntry(QStringLiteral("1"));
+        canvas.refreshChrome();
+        QVERIFY(canvas.dimensionEntrySession());
+        canvas.activeTool()->cancel();
+        canvas.refreshChrome();
+        QVERIFY(!canvas.dimensionEntrySession());
+    }
+
+    void applyingACalibrationRescalesLengthsOnly()
+    {
+        UndoManager undo;
+        CanvasPane pane(CanvasPane::drawing(3, &undo));
+        CanvasController& canvas = *pane.canvas;
+        auto measured = [](MeasurementType type, double mm) {
+            Markup markup = CanvasPane::rectangle(0, 50, 50);
+            markup.kind = MarkupKind::measurement;
+            markup.measurement = MeasurementInfo::make(type, mm, MeasurementUnit::millimetres);
+            return markup;
+        };
+        const Markup length = measured(MeasurementType::length, 1.0);
+        const Markup count = measured(MeasurementType::count, 1.0);
+        Markup legend = measured(MeasurementType::legend, 1.0);
+        Markup grouped = measured(MeasurementType::length, 1.0);
+        grouped.groupID = QUuid::createUuid();
+        grouped.groupMMPerPoint = 5;
+        for (const Markup& m : {length, count, legend, grouped})
+            pane.collection->add(m, QStringLiteral("Add"));
+        legend = *pane.collection->markup(legend.id); // as the legend upkeep left it
+        undo.closeGroup();
+
+        canvas.beginCalibration(false, 0);
+        canvas.applyCalibration(PageCalibration{2.0});
+        QCOMPARE(pane.collection->metadata(0).calibrations, QList<PageCalibration>{PageCalibration{2.0}});
+        QCOMPARE(pane.collection->markup(length.id)->measurement->mmPerPoint, 2.0);
+        QCOMPARE(*pane.collection->markup(count.id), count);
+        QCOMPARE(pane.collection->markup(legend.id)->measurement->mmPerPoint, 1.0);
+        QCOMPARE(pane.collection->markup(grouped.id)->measurement->mmPerPoint, 1.0);
+        QVERIFY(!canvas.calibrationSession());
+        undo.closeGroup();
+        QCOMPARE(undo.undoActionName(), QStringLiteral("Calibrate page"));
+    }
+
+    void standingDownCommitsTheTextAndQuietsEverything()
+    {
+        CanvasPane pane(CanvasPane::drawing());
+        CanvasController& canvas = *pane.canvas;
+        Markup text = CanvasPane::rectangle(0, 10, 10);
+        text.kind = MarkupKind::text;
+        pane.collection->add(text, QStringLiteral("Add"));
+        Markup draft = text;
+        draft.text = QStringLiteral("half typ");
+        canvas.beginTextSession(std::make_unique<TextEditingSession>(&canvas, text, draft));
+        canvas.select({text.id});
+        canvas.beginSearch();
+        canvas.beginWatermark(0, QString());
+        canvas.setActiveToolKind(ToolKind::cloud);
+        canvas.armStamp(stampTool());
+
+        canvas.standDownForPaneClose();
+        QCOMPARE(pane.collection->markup(text.id)->text, QStringLiteral("half typ"));
+        QVERIFY(!canvas.textSession());
+        QVERIFY(canvas.selectedIDs().isEmpty());
+        QVERIFY(!canvas.searchSession() && !canvas.watermarkSession() && !canvas.armedStamp());
+        QCOMPARE(canvas.activeToolKind(), ToolKind::select);
+    }
+
+    // --- Keys ---------------------------------------------------------------------------
+
+    void toolLettersPickTheirTools_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<int>("kind");
+        const char letters[] = "vtcphylarongidbswmkeq";
+        for (int i = 0; i < 21; ++i) {
+            const QChar c = QLatin1Char(letters[i]);
+            QTest::addRow("%c", letters[i]) << QString(c) << int(Qt::Key_A + (c.unicode() - 'a')) << 0 << i;
+        }
+        QTest::addRow("Shift+R") << QStringLiteral("R") << int(Qt::Key_R) << int(Qt::ShiftModifier)
+                                 << int(ToolKind::rectangle);
+    }
+
+    void toolLettersPickTheirTools()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QFETCH(int, kind);
+        CanvasController canvas(CanvasPane::drawing());
+        if (kind == int(ToolKind::select))
+            canvas.setActiveToolKind(ToolKind::pen);
+        QVERIFY(press(canvas, key, text, Qt::KeyboardModifiers(modifiers)));
+        QCOMPARE(canvas.activeToolKind(), ToolKind(kind));
+        // The letter of the tool already picked is still consumed.
+        QVERIFY(press(canvas, key, text, Qt::KeyboardModifiers(modifiers)));
+    }
+
+    void keysTheCanvasLeavesAlone_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("modifiers");
+        QTest::newRow("Ctrl+R") << int(Qt::Key_R) << QStringLiteral("\x12") << int(Qt::ControlModifier);
+        QTest::newRow("Alt+R") << int(Qt::Key_R) << QStringLiteral("r") << int(Qt::AltModifier);
+        QTest::newRow("Meta+R") << int(Qt::Key_R) << QStringLiteral("r") << int(Qt::MetaModifier);
+        QTest::newRow("Delete, nothing selected") << int(Qt::Key_Delete) << QString() << 0;
+        QTest::newRow("Backspace, nothing selected") << int(Qt::Key_Backspace) << QString() << 0;
+        QTest::newRow("Return, no work") << int(Qt::Key_Return) << QStringLiteral("\r") << 0;
+        QTest::newRow("Enter, no work") << int(Qt::Key_Enter) << QStringLiteral("\r") << 0;
+        QTest::newRow("Escape, nothing open") << int(Qt::Key_Escape) << QString() << 0;
+        QTest::newRow("page down") << int(Qt::Key_PageDown) << QString() << 0;
+        QTest::newRow("x") << int(Qt::Key_X) << QStringLiteral("x") << 0;
+        QTest::newRow("0") << int(Qt::Key_0) << QStringLiteral("0") << 0;
+        QTest::newRow("1 without a tool set") << int(Qt::Key_1) << QStringLiteral("1") << 0;
+    }
+
+    void keysTheCanvasLeavesAlone()
+    {
+        QFETCH(int, key);
+        QFETCH(QString, text);
+        QFETCH(int, modifiers);
+        CanvasController canvas(CanvasPane::drawing());
+        QVERIFY(!press(canvas, key, text, Qt::KeyboardModifiers(modifiers)));
+        QCOMPARE(canvas.activeToolKind(), ToolKind::select);
+    }
+
+    void returnAndDeleteAreConsumedWhenThereIsWork()
+    {
+        CanvasController canvas(CanvasPane::drawing());
+        canvas.setActiveToolKind(ToolKind::line);
+        canvas.activeTool()->mouseDown({1, 1}, click());
+        QVERIFY(press(canvas, Qt::Key_Return, QStringLiteral("\r")));
+        const Markup pinned = [] {
+            Markup m = CanvasPane::rectangle(0, 1, 1);
+            m.pinned = true;
+            return m;
+        }();
+        canvas.collection().add(pinned, QStringLiteral("Add"));
+        canvas.select({pinned.id});
+        // Refused for a pinned markup, but consumed all the same.
+        QVERIFY(press(canvas, Qt::Key_Delete));
+        QVERIFY(canvas.collection().markup(pinned.id));
+        const Markup plain = CanvasPane::rectangle(0, 100, 100);
+        canvas.collection().add(plain, QStringLiteral("Add"));
+        canvas.select({plain.id});
+        QVERIFY(press(canvas, Qt::Key_Backspace));
+        QVERIFY(!canvas.collection().markup(plain.id));
+        QVERIFY(canvas.selectedIDs().isEmpty());
+    }
+
+    void everyKeyPassesWhileTextIsEdited()
+    {
+        CanvasController canvas(CanvasPane::drawing());
+        const Markup text = CanvasPane::rectangle(0, 10, 10);
+        canvas.setActiveToolKind(ToolKind::pen);
+        canvas.beginTextSession(std::make_unique<TextEditingSession>(&canvas, text, text));
+        QVERIFY(!press(canvas, Qt::Key_R, QStringLiteral("r")));
+        QVERIFY(!press(canvas, Qt::Key_Escape));
+        QCOMPARE(canvas.activeToolKind(), ToolKind::pen);
+    }
+
+    // Escape unwinds one open state at a time, innermost first.
+    void escapeUnwindsOneLevelAtATime()
+    {
+        CanvasPane pane(CanvasPane::drawing());
+        CanvasController& canvas = *pane.canvas;
+        const Markup markup = CanvasPane::rectangle(0, 100, 100);
+        pane.collection->add(markup, QStringLiteral("Add"));
+
+        canvas.setActiveToolKind(ToolKind::rectangle);
+        canvas.activeTool()->mouseDown({10, 10}, click());
+        canvas.showSnipCaptureOffer({SnipClipboard::Entry(), QPointF(5, 5), 0});
+        canvas.beginSearch();
+        canvas.beginWatermark(1, QString());
+        canvas.beginCalibration(false, 0);
+        canvas.beginOverlay();
+        canvas.overlaySession()->alignment = OverlaySession::AlignmentState{false, 2};
+
+        QVERIFY(press(canvas, Qt::Key_Escape));
+        QVERIFY(!canvas.snipCaptureOffer());
+        QVERIFY(canvas.activeTool()->hasWorkInProgress());
+        QVERIFY(press(canvas, Qt::Key_Escape));
+        QVERIFY(!canvas.existingTool(ToolKind::rectangle)->hasWorkInProgress());
+        QVERIFY(canvas.calibrationSession());
+        QVERIFY(press(canvas, Qt::Key_Escape));
+        QVERIFY(!canvas.calibrationSession());
+        QVERIFY(canvas.watermarkSession());
+        QVERIFY(press(canvas, Qt::Key_Escape));
+        QVERIFY(!canvas.watermarkSession());
+        // The alignment is cancelled, the comparison stays.
+        QVERIFY(press(canvas, Qt::Key_Escape));
+        QVERIFY(canvas.overlaySession());
+        QVERIFY(!canvas.overlaySession()->alignment);
+        QVERIFY(press(canvas, Qt::Key_Escape));
+        QVERIFY(!canvas.searchSession());
+        QVERIFY(canvas.overlaySession()); // not ended by Escape
+        canvas.select({markup.id});
+        QVERIFY(press(canvas, Qt::Key_Escape));
+        QVERIFY(canvas.selectedIDs().isEmpty());
+        QCOMPARE(canvas.activeToolKind(), ToolKind::rectangle);
+        QVERIFY(press(canvas, Qt::Key_Escape));
+        QCOMPARE(canvas.activeToolKind(), ToolKind::select);
+        QVERIFY(!press(canvas, Qt::Key_Escape));
+    }
+
+    void escapeEndsMoveCopyBeforeTheSelection()
+    {
+        CanvasPane pane(CanvasPane::drawing());
+        CanvasController& canvas = *pane.canvas;
+        const Markup markup = CanvasPane::rectangle(0, 100, 100);
+        pane.collection->add(markup, QStringLiteral("Add"));
+        canvas.select({markup.id});
+        canvas.beginMoveCopy(CanvasController::MoveCopyMode::copy);
+        QVERIFY(canvas.moveCopySession());
+        QVERIFY(press(canvas, Qt::Key_Escape));
+        QVERIFY(!canvas.moveCopySession());
+        QCOMPARE(canvas.selectedIDs(), QSet<QUuid>{markup.id});
+    }
+
+    void digitsFeedMoveCopyOrPlaceLibraryTools()
+    {
+        CanvasPane pane(CanvasPane::drawing());
+        CanvasController& canvas = *pane.canvas;
+        const Markup markup = CanvasPane::rectangle(0, 100, 100);
+        pane.collection->add(markup, QStringLiteral("Add"));
+        ToolSet set;
+        for (int i = 0; i < 7; ++i)
+            set.tools.append(stampTool());
+        LibraryController::shared().setUserSets({set}, set.id);
+
+        canvas.select({markup.id});
+        canvas.beginMoveCopy(CanvasController::MoveCopyMode::move);
+        canvas.setMoveCopyBasePoint({100, 100});
+        // Without a calibration a move distance cannot be typed: 7 places the seventh tool.
+        QVERIFY(press(canvas, Qt::Key_7, QStringLiteral("7")));
+        QCOMPARE(canvas.armedStamp()->id, set.tools[6].id);
+        canvas.disarmStamp();
+
+        canvas.select({markup.id});
+        canvas.beginMoveCopy(CanvasController::MoveCopyMode::rotate);
+        canvas.setMoveCopyBasePoint({100, 100});
+        QVERIFY(press(canvas, Qt::Key_Minus, QStringLiteral("-")));
+        QVERIFY(press(canvas, Qt::Key_4, QStringLiteral("4")));
+        QVERIFY(press(canvas, Qt::Key_5, QStringLiteral("5")));
+        QCOMPARE(canvas.moveCopySession()->distanceDraft, QStringLiteral("-45"));
+        // An angle needs no calibration: the bar shows the typed angle and took the focus.
+        const ChromePanel* bar = canvas.overlay()->panel(MarkupOverlayView::Bar::moveCopy);
+        QVERIFY(bar->isVisible());
+        QCOMPARE(bar->field()->text(), QStringLiteral("-45"));
+        QVERIFY(!canvas.moveCopyFieldNeedsFocus());
+        QVERIFY(!canvas.armedStamp());
+        canvas.endMoveCopy();
+
+        // A move distance on a calibrated sheet; "-" is refused and offered on: no tool takes it.
+        PageMetadata metadata;
+        metadata.calibrations = {PageCalibration{1.0}};
+        pane.collection->setMetadata(metadata, 0, QStringLiteral("Calibrate page"));
+        canvas.beginMoveCopy(CanvasController::MoveCopyMode::move);
+        canvas.setMoveCopyBasePoint({100, 100});
+        QVERIFY(press(canvas, Qt::Key_7, QStringLiteral("7")));
+        QVERIFY(!press(canvas, Qt::Key_Minus, QStringLiteral("-")));
+        QCOMPARE(canvas.moveCopySession()->distanceDraft, QStringLiteral("7"));
+        canvas.endMoveCopy();
+
+        // Fewer tools than the digit: not consumed.
+        set.tools.resize(4);
+        LibraryController::shared().setUserSets({set}, set.id);
+        QVERIFY(!press(canvas, Qt::Key_5, QStringLiteral("5")));
+    }
+
+    void digitsOpenTheDimensionEntryOnACalibratedSheet()
+    {
+        CanvasPane pane(CanvasPane::drawing());
+        CanvasController& canvas = *pane.canvas;
+        canvas.setActiveToolKind(ToolKind::rectangle);
+        canvas.activeTool()->mouseDown({10, 10}, click());
+        QVERIFY(!press(canvas, Qt::Key_3, QStringLiteral("3"))); // no scale, no tool set
+        PageMetadata metadata;
+        metadata.calibrations = {PageCalibration{1.0}};
+        pane.collection->setMetadata(metadata, 0, QStringLiteral("Calibrate page"));
+        QVERIFY(press(canvas, Qt::Key_3, QStringLiteral("3")));
+        QVERIFY(press(canvas, Qt::Key_Period, QStringLiteral(".")));
+        QCOMPARE(canvas.dimensionEntrySession()->draft, QStringLiteral("3."));
+    }
+};
+
+QTEST_MAIN(TestCanvasController)
+#include "TestCanvasController.moc"

@@ -1,0 +1,247 @@
+#include "CanvasPane.h"
+#include "TestSettingsStore.h"
+
+#include "Tools/TextEditingSession.h"
+
+#include "Persistence/UndoManager.h"
+
+#include <QTest>
+
+#include <cmath>
+#include <limits>
+#include <memory>
+
+namespace {
+
+QList<int> ids(const QList<CanvasController::Handle>& handles)
+{
+    QList<int> result;
+    for (const CanvasController::Handle& handle : handles)
+        result.append(handle.id);
+    return result;
+}
+
+bool near(const PagePoint& a, const PagePoint& b, double tolerance = 1e-6)
+{
+    return std::hypot(a.x - b.x, a.y - b.y) <= tolerance;
+}
+
+Markup numbered(int page, std::optional<qint64> number, MarkupKind kind = MarkupKind::callout)
+{
+    Markup markup = CanvasPane::rectangle(page, 100, 100);
+    markup.kind = kind;
+    markup.number = number;
+    return markup;
+}
+
+} // namespace
+
+class TestCanvasHandles : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<TestSettingsStore> m_store;
+
+private slots:
+    void initTestCase() { m_store = std::make_unique<TestSettingsStore>(); }
+
+    void handleIDsByKind()
+    {
+        CanvasPane pane(CanvasPane::drawing(1));
+        Markup table = CanvasPane::rectangle(0, 100, 100, 300, 100);
+        table.kind = MarkupKind::table;
+        table.table = TableGrid::uniform(3, 2, std::nullopt);
+        QCOMPARE(ids(pane.canvas->handles(table)), (QList<int>{0, 1, 2, 3, 4, 5, 6, 7, 100, 101, 200}));
+        // The column borders lie a third and two thirds across, at half the height.
+        const QList<CanvasController::Handle> tableHandles = pane.canvas->handles(table);
+        QVERIFY(near(tableHandles[8].point, {200, 150}));
+        QVERIFY(near(tableHandles[10].point, {250, 150}));
+
+        Markup cloud;
+        cloud.kind = MarkupKind::cloud;
+        cloud.points = {{0, 0}, {100, 0}, {100, 100}, {0, 100}};
+        cloud = cloud.addingCloudNote({200, 200}, 12, QStringLiteral("Note"));
+        cloud.points.append({150, 50});
+        cloud.points.append({170, 150});
+        QVERIFY(cloud.cloudHasNote());
+        QCOMPARE(ids(pane.canvas->handles(cloud)), (QList<int>{0, 1, 2, 3, 1000, 1001, 1002, 1003, 1004, 1005, 1006, 1007}));
+
+        Markup pen;
+        pen.kind = MarkupKind::pen;
+        pen.points = {{0, 0}, {5, 5}, {9, 2}};
+        QVERIFY(pane.canvas->handles(pen).isEmpty());
+        Markup legend = CanvasPane::rectangle(0, 0, 0);
+        legend.kind = MarkupKind::measurement;
+        legend.measurement = MeasurementInfo{};
+        legend.measurement->type = MeasurementType::legend;
+        QVERIFY(pane.canvas->handles(legend).isEmpty());
+        legend.measurement->type = MeasurementType::length;
+        QCOMPARE(ids(pane.canvas->handles(legend)), (QList<int>{0, 1}));
+
+        Markup callout = CanvasPane::rectangle(0, 0, 0);
+        callout.kind = MarkupKind::callout;
+        callout.points += QList<PagePoint>{{200, 200}, {100, 100}};
+        QCOMPARE(ids(pane.canvas->handles(callout)), (QList<int>{0, 1, 2, 3, 4, 5}));
+    }
+
+    void aRotatedRectanglesHandlesTurnWithIt()
+    {
+        CanvasPane pane(CanvasPane::drawing(1));
+        Markup rectangle = CanvasPane::rectangle(0, 100, 100, 100, 40);
+        rectangle.rotation = 30;
+        const QList<CanvasController::Handle> handles = pane.canvas->handles(rectangle);
+        QCOMPARE(ids(handles), (QList<int>{0, 1, 2, 3, 4, 5, 6, 7}));
+        QVERIFY(near(handles[2].point, rectangle.pagePoint({200, 140})));
+        QVERIFY(!near(handles[2].point, {200, 140}, 1));
+    }
+
+    void aPinnedMarkupCannotBeGrabbed()
+    {
+        CanvasPane pane(CanvasPane::drawing(1));
+        Markup rectangle = CanvasPane::rectangle(0, 100, 100);
+        rectangle.pinned = true;
+        pane.collection->add(rectangle, QStringLiteral("Add"));
+        pane.canvas->select({rectangle.id});
+        QVERIFY(pane.canvas->handles(rectangle).isEmpty());
+        QVERIFY(!pane.canvas->rotationHandlePoint({rectangle}));
+        // Rotating it is refused too.
+        pane.canvas->rotateSelection(45);
+        QCOMPARE(pane.collection->markup(rectangle.id)->rotation, std::nullopt);
+    }
+
+    void sheetIndexNeverWraps_data()
+    {
+        QTest::addColumn<qint64>("stored");
+        QTest::addColumn<int>("sheet");
+        QTest::newRow("2") << qint64(2) << 2;
+        QTest::newRow("2^32 does not wrap to 0") << (qint64(1) << 32) << -1;
+        QTest::newRow("negative") << qint64(-3) << -1;
+        QTest::newRow("largest int") << qint64(std::numeric_limits<int>::max()) << std::numeric_limits<int>::max();
+    }
+    void sheetIndexNeverWraps()
+    {
+        QFETCH(qint64, stored);
+        QFETCH(int, sheet);
+        Markup markup;
+        markup.pageIndex = stored;
+        QCOMPARE(CanvasController::sheetIndex(markup), sheet);
+    }
+
+    void rotationLabel_data()
+    {
+        QTest::addColumn<double>("degrees");
+        QTest::addColumn<QString>("label");
+        QTest::newRow("-10.4") << -10.4 << QStringLiteral("350°");
+        QTest::newRow("0.5 rounds away from zero") << 0.5 << QStringLiteral("1°");
+        QTest::newRow("-0.5") << -0.5 << QStringLiteral("359°");
+        QTest::newRow("359.6") << 359.6 << QStringLiteral("0°");
+        QTest::newRow("-725") << -725.0 << QStringLiteral("355°");
+        QTest::newRow("huge") << 1e300 << QString::number(int(std::fmod(std::fmod(1e300, 360) + 360, 360))) + "°";
+        QTest::newRow("not a number") << std::nan("") << QStringLiteral("0°");
+        QTest::newRow("infinite") << std::numeric_limits<double>::infinity() << QStringLiteral("0°");
+    }
+    void rotationLabel()
+    {
+        QFETCH(double, degrees);
+        QFETCH(QString, label);
+        QCOMPARE(CanvasController::rotationLabel(degrees), label);
+    }
+
+    void nextCalloutNumber_data()
+    {
+        QTest::addColumn<QList<qint64>>("numbers");
+        QTest::addColumn<qint64>("expected");
+        QTest::newRow("2, 7, 3") << QList<qint64>{2, 7, 3} << qint64(8);
+        QTest::newRow("none") << QList<qint64>{} << qint64(1);
+        QTest::newRow("negative") << QList<qint64>{-5} << qint64(-4);
+        QTest::newRow("largest integer stays")
+            << QList<qint64>{4, std::numeric_limits<qint64>::max()} << std::numeric_limits<qint64>::max();
+    }
+    void nextCalloutNumber()
+    {
+        QFETCH(QList<qint64>, numbers);
+        QFETCH(qint64, expected);
+        CanvasPane pane(CanvasPane::drawing(2));
+        for (qint64 n : numbers)
+            pane.collection->add(numbered(0, n, MarkupKind::rectangle), QStringLiteral("Add"));
+        pane.collection->add(numbered(0, std::nullopt), QStringLiteral("Add"));
+        pane.collection->add(numbered(1, 99), QStringLiteral("Add")); // other sheets do not count
+        QCOMPARE(pane.canvas->nextCalloutNumber(0), expected);
+    }
+
+    void rotatingTheSelection()
+    {
+        UndoManager undo;
+        CanvasPane pane(CanvasPane::drawing(2, &undo));
+        Markup a = CanvasPane::rectangle(0, 100, 100);
+        a.rotation = 30;
+        Markup b = CanvasPane::rectangle(0, 300, 100);
+        Markup other = CanvasPane::rectangle(1, 100, 100);
+        for (const Markup& m : {a, b, other})
+            pane.collection->add(m, QStringLiteral("Add"));
+        // Whole turns change nothing and leave no undo step.
+        pane.canvas->select({a.id});
+        pane.canvas->rotateSelection(360);
+        pane.canvas->rotateSelection(-720);
+        QCOMPARE(undo.undoActionName(), QStringLiteral("Add"));
+        // The typed angle of one markup is absolute: 30 to 45 turns by 15.
+        pane.canvas->setSelectionRotation(45);
+        QCOMPARE(*pane.collection->markup(a.id)->rotation, 45.0);
+        QCOMPARE(undo.undoActionName(), QStringLiteral("Rotate markup"));
+        // A markup on another sheet leaves the selection and is not turned.
+        pane.canvas->select({b.id, other.id});
+        pane.canvas->rotateSelection(10);
+        QCOMPARE(pane.canvas->selectedIDs(), QSet<QUuid>{b.id});
+        QCOMPARE(*pane.collection->markup(b.id)->rotation, 10.0);
+        QCOMPARE(pane.collection->markup(other.id)->rotation, std::nullopt);
+        // Two markups take the typed angle as a relative turn, as one step.
+        pane.canvas->select({a.id, b.id});
+        pane.canvas->setSelectionRotation(45);
+        QCOMPARE(*pane.collection->markup(a.id)->rotation, 90.0);
+        QCOMPARE(*pane.collection->markup(b.id)->rotation, 55.0);
+        QCOMPARE(undo.undoActionName(), QStringLiteral("Rotate markups"));
+    }
+
+    void aRotatedInstanceCopyKeepsItsFrame()
+    {
+        CanvasPane pane(CanvasPane::drawing(1));
+        Markup member = CanvasPane::rectangle(0, 100, 100, 40, 20);
+        member.instanceID = QUuid::createUuid();
+        member.groupID = QUuid::createUuid();
+        member.instanceFrame = InstanceFrame{{100, 100}, 0, std::nullopt};
+        pane.collection->add(member, QStringLiteral("Add"));
+        pane.canvas->applyRotation(90, {member});
+        const Markup turned = *pane.collection->markup(member.id);
+        QCOMPARE(turned.instanceFrame->degrees, 90.0);
+        // The anchor turned about the centre (120, 110): (100, 100) goes to (130, 90).
+        QVERIFY(near(turned.instanceFrame->anchor, {130, 90}));
+    }
+
+    void cloudNotesAndLeaders()
+    {
+        CanvasPane pane(CanvasPane::drawing(1));
+        Markup cloud;
+        cloud.kind = MarkupKind::cloud;
+        cloud.points = {{100, 100}, {200, 100}, {200, 200}, {100, 200}};
+        pane.collection->add(cloud, QStringLiteral("Add"));
+        CanvasController::TransientStyle style;
+        style.tool = ToolKind::cloud;
+        style.fontSize = 18;
+        pane.canvas->setTransientStyle(style);
+        pane.canvas->beginCloudNote(cloud, {300, 300});
+        QVERIFY(pane.canvas->textSession());
+        QCOMPARE(pane.canvas->textSession()->draft().fontSize, 18.0);
+        QVERIFY(pane.canvas->textSession()->draft().cloudHasNote());
+        QCOMPARE(pane.canvas->selectedIDs(), QSet<QUuid>{cloud.id});
+
+        Markup callout = CanvasPane::rectangle(0, 100, 100, 80, 30);
+        callout.kind = MarkupKind::callout;
+        const Markup led = CanvasController::appendingLeader({300, 300}, callout);
+        QCOMPARE(led.points.size(), 4);
+        QCOMPARE(led.points[2], (PagePoint{300, 300}));
+        QCOMPARE(led.points[3], Markup::defaultCalloutElbow(callout.textBox(), {300, 300}, 12));
+    }
+};
+
+QTEST_MAIN(TestCanvasHandles)
+#include "TestCanvasHandles.moc"

@@ -1,0 +1,125 @@
+// One and two canvas panes in a window with floating bars shown: the bars are raised over
+// the panes inside the window, and (with AMBRELITH_SCREENSHOT_DIR set, under a real X
+// server such as Xvfb) the window is saved as a picture to look at.
+#include "Canvas/CanvasController.h"
+#include "Canvas/MarkupOverlayView.h"
+#include "SheetView/CanvasSplitView.h"
+#include "SheetView/DrawingView.h"
+#include "Widgets/ChromePanel.h"
+#include "Widgets/PaneContainerView.h"
+
+#include "Persistence/MarkupCollection.h"
+
+#include <QDir>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include <memory>
+
+namespace {
+
+struct Pane
+{
+    std::shared_ptr<MarkupCollection> collection;
+    std::unique_ptr<CanvasController> canvas;
+    PaneContainerView* container = nullptr;
+    DrawingView* view = nullptr;
+    MarkupOverlayView* overlay = nullptr;
+
+    explicit Pane(const QString& file)
+        : collection(std::make_shared<MarkupCollection>(
+              PdfDocument::open(QStringLiteral(AMBRELITH_TESTDATA "/drawings/") + file))),
+          canvas(std::make_unique<CanvasController>(collection))
+    {
+        container = new PaneContainerView;
+        view = new DrawingView;
+        view->configure(collection->document());
+        container->setContent(view);
+        overlay = new MarkupOverlayView(view);
+        overlay->attach(view, canvas.get());
+        canvas->attach(view, overlay);
+    }
+};
+
+void settle()
+{
+    for (int i = 0; i < 5; ++i) {
+        QCoreApplication::processEvents();
+        QTest::qWait(20);
+    }
+}
+
+void save(QWidget& window, const QString& name)
+{
+    const QString folder = qEnvironmentVariable("AMBRELITH_SCREENSHOT_DIR");
+    if (folder.isEmpty())
+        return;
+    QDir().mkpath(folder);
+    QTest::qWait(400); // the sheet's tiles
+    QVERIFY(window.grab().save(QDir(folder).filePath(name)));
+}
+
+// The bar lies inside the window, over the given pane.
+void verifyOver(const ChromePanel* bar, QWidget* pane)
+{
+    QVERIFY(bar->isVisible());
+    QVERIFY(bar->parentWidget() == pane->window());
+    const QRect paneRect(pane->mapTo(pane->window(), QPoint(0, 0)), pane->size());
+    QVERIFY(QRect(QPoint(4, 4), pane->window()->size() - QSize(8, 8)).contains(bar->geometry()));
+    QVERIFY(paneRect.intersects(bar->geometry()));
+}
+
+} // namespace
+
+class TestCanvasPanesScreenshot : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void onePaneAndTwoPanesWithBars()
+    {
+        QWidget window;
+        window.resize(1005, 640);
+        auto* layout = new QVBoxLayout(&window);
+        layout->setContentsMargins(0, 0, 0, 0);
+        auto* split = new CanvasSplitView(&window);
+        layout->addWidget(split);
+
+        Pane first(QStringLiteral("interior-plan_A101_A2.pdf"));
+        split->addWidget(first.container);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        settle();
+
+        Markup box;
+        box.kind = MarkupKind::rectangle;
+        box.pageIndex = 0;
+        const QSizeF page = first.view->pageSize(0);
+        box.points = {{page.width() * 0.4, page.height() * 0.45}, {page.width() * 0.55, page.height() * 0.6}};
+        first.collection->add(box, QStringLiteral("Add"));
+        first.canvas->select({box.id});
+        first.canvas->beginCalibration(false, 0);
+        settle();
+        verifyOver(first.overlay->panel(MarkupOverlayView::Bar::properties), first.container);
+        verifyOver(first.overlay->panel(MarkupOverlayView::Bar::calibration), first.container);
+        save(window, QStringLiteral("one-pane.png"));
+
+        // A second pane showing another drawing, the divider in the middle.
+        Pane second(QStringLiteral("interior-elevations_A201_A1.pdf"));
+        split->addWidget(second.container);
+        split->setSizes({500, 500});
+        first.container->setShowsFocusMarker(false);
+        second.container->setShowsFocusMarker(true);
+        settle();
+        second.canvas->beginSearch();
+        first.overlay->layoutChrome();
+        settle();
+        QCOMPARE(split->dividerThickness(), 5);
+        verifyOver(second.overlay->panel(MarkupOverlayView::Bar::search), second.container);
+        verifyOver(first.overlay->panel(MarkupOverlayView::Bar::calibration), first.container);
+        save(window, QStringLiteral("two-panes.png"));
+    }
+};
+
+QTEST_MAIN(TestCanvasPanesScreenshot)
+#include "TestCanvasPanesScreenshot.moc"

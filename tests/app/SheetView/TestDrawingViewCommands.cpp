@@ -1,0 +1,159 @@
+// The drawing view's menu commands: when each item is enabled, and that a command that
+// would be disabled does nothing when its key is pressed anyway.
+#include "CanvasPane.h"
+
+#include "Overlay/OverlaySession.h"
+#include "Tools/TextEditingSession.h"
+
+#include "Persistence/UndoManager.h"
+
+#include <QAction>
+
+class TestDrawingViewCommands : public QObject
+{
+    Q_OBJECT
+
+private:
+    static bool enabled(CanvasPane& pane, const QByteArray& command)
+    {
+        QAction item;
+        item.setProperty(DrawingView::commandProperty, command);
+        return pane.view->validateUserInterfaceItem(&item);
+    }
+
+    static Markup pinned(Markup markup)
+    {
+        markup.pinned = true;
+        return markup;
+    }
+
+private slots:
+    void copyAsInstanceNeedsAnUnpinnedSelection()
+    {
+        CanvasPane pane(CanvasPane::drawing());
+        const Markup box = CanvasPane::rectangle(0, 100, 100);
+        const Markup fixed = pinned(CanvasPane::rectangle(0, 300, 100));
+        pane.collection->add(box, QStringLiteral("Add"));
+        pane.collection->add(fixed, QStringLiteral("Add"));
+
+        QVERIFY(!enabled(pane, "copyMarkupsAsInstance"));
+        pane.view->copyMarkupsAsInstance(); // the key pressed anyway
+        QVERIFY(!pane.canvas->moveCopySession());
+
+        pane.canvas->select({box.id, fixed.id});
+        QVERIFY(!enabled(pane, "copyMarkupsAsInstance"));
+
+        pane.canvas->select({box.id});
+        QVERIFY(enabled(pane, "copyMarkupsAsInstance"));
+        pane.view->copyMarkupsAsInstance();
+        QVERIFY(pane.canvas->moveCopySession());
+        QCOMPARE(pane.canvas->moveCopySession()->mode, CanvasController::MoveCopyMode::copyInstance);
+    }
+
+    void exportOverlayNeedsAnOverlayWithLayers()
+    {
+        CanvasPane pane(CanvasPane::drawing());
+        QAction item;
+        item.setProperty(DrawingView::commandProperty, QByteArray("toggleOverlay"));
+        QVERIFY(pane.view->validateUserInterfaceItem(&item));
+        QVERIFY(!item.isChecked());
+        QVERIFY(!enabled(pane, "exportOverlayPDF"));
+
+        pane.view->toggleOverlay();
+        QVERIFY(pane.canvas->overlaySession());
+        QVERIFY(pane.view->validateUserInterfaceItem(&item));
+        QVERIFY(item.isChecked());
+        QVERIFY(!enabled(pane, "exportOverlayPDF")); // no layer yet
+        pane.canvas->overlaySession()->layers.append(1);
+        QVERIFY(enabled(pane, "exportOverlayPDF"));
+
+        pane.view->toggleOverlay();
+        QVERIFY(!pane.canvas->overlaySession());
+        QVERIFY(!enabled(pane, "exportOverlayPDF"));
+    }
+
+    void exportCSVNeedsARow_data()
+    {
+        QTest::addColumn<QString>("markup");
+        QTest::addColumn<bool>("enabled");
+        QTest::newRow("nothing") << "" << false;
+        QTest::newRow("rectangle") << "rectangle" << false;
+        QTest::newRow("cloud without a note") << "cloud" << false;
+        QTest::newRow("legend") << "legend" << false;
+        QTest::newRow("length") << "length" << true;
+        QTest::newRow("callout") << "callout" << true;
+    }
+
+    void exportCSVNeedsARow()
+    {
+        QFETCH(QString, markup);
+        QFETCH(bool, enabled);
+        CanvasPane pane(CanvasPane::drawing());
+        Markup added = CanvasPane::rectangle(0, 100, 100);
+        if (markup == "cloud") {
+            added.kind = MarkupKind::cloud;
+            added.points = {{100, 100}, {200, 100}, {200, 200}};
+        } else if (markup == "callout") {
+            added.kind = MarkupKind::callout;
+            added.text = QStringLiteral("A");
+        } else if (markup == "length" || markup == "legend") {
+            added.kind = MarkupKind::measurement;
+            added.measurement = MeasurementInfo{};
+            added.measurement->type = markup == "length" ? MeasurementType::length : MeasurementType::legend;
+        }
+        if (!markup.isEmpty())
+            pane.collection->add(added, QStringLiteral("Add"));
+        QCOMPARE(TestDrawingViewCommands::enabled(pane, "exportCSV"), enabled);
+    }
+
+    void editingCommandsWaitForAnOpenTextEdit()
+    {
+        UndoManager undo;
+        CanvasPane pane(CanvasPane::drawing(3, &undo));
+        Markup box = CanvasPane::rectangle(0, 100, 100);
+        pane.collection->add(box, QStringLiteral("Add"));
+        Markup second = CanvasPane::rectangle(0, 300, 100);
+        pane.collection->add(second, QStringLiteral("Add"));
+        pane.canvas->select({box.id});
+        QVERIFY(enabled(pane, "undo"));
+        QVERIFY(enabled(pane, "bringMarkupsToFront"));
+        QVERIFY(!enabled(pane, "sendMarkupsToBack")); // already at the back
+
+        Markup text = CanvasPane::rectangle(0, 100, 200);
+        text.kind = MarkupKind::text;
+        text.text = QStringLiteral("Note");
+        pane.collection->add(text, QStringLiteral("Add"));
+        pane.canvas->beginTextSession(std::make_unique<TextEditingSession>(pane.canvas.get(), text, text));
+        QVERIFY(pane.canvas->textSession());
+        for (const QByteArray command : {"undo", "copyMarkupsAsInstance", "bringMarkupsToFront", "groupMarkups",
+                                         "ungroupMarkups", "createSimilarMarkup"})
+            QVERIFY2(!enabled(pane, command), command.constData());
+        const int markups = int(pane.collection->all().size());
+        pane.view->undo(); // Ctrl+Z pressed anyway
+        QCOMPARE(int(pane.collection->all().size()), markups);
+        // Commands without a rule stay enabled.
+        QVERIFY(enabled(pane, "exportPDF"));
+        QVERIFY(enabled(pane, "toggleOverlay"));
+
+        pane.canvas->endTextSession();
+        QVERIFY(enabled(pane, "undo"));
+        pane.view->undo();
+        QVERIFY(int(pane.collection->all().size()) < markups);
+    }
+
+    void withoutACanvasTheControllerItemsAreDisabled()
+    {
+        DrawingView view;
+        QAction item;
+        for (const QByteArray command : {"exportCSV", "copyMarkupsAsInstance", "groupMarkups", "sendMarkupsToBack"}) {
+            item.setProperty(DrawingView::commandProperty, command);
+            QVERIFY2(!view.validateUserInterfaceItem(&item), command.constData());
+        }
+        item.setProperty(DrawingView::commandProperty, QByteArray("paste"));
+        QVERIFY(view.validateUserInterfaceItem(&item));
+        view.cut(); // no canvas: nothing happens
+    }
+};
+
+QTEST_MAIN(TestDrawingViewCommands)
+#include "TestDrawingViewCommands.moc"

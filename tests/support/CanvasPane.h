@@ -1,0 +1,68 @@
+#pragma once
+
+// Test helper: one canvas pane (sheet view, overlay and canvas controller) over a drawing,
+// shown offscreen, and markups to put on it.
+
+#include "Canvas/CanvasController.h"
+#include "Canvas/MarkupOverlayView.h"
+#include "SheetView/DrawingView.h"
+#include "TestPdfs.h"
+
+#include "Persistence/MarkupCollection.h"
+#include "Persistence/UndoManager.h"
+
+#include <QCoreApplication>
+#include <QTest>
+
+#include <memory>
+
+struct CanvasPane
+{
+    std::shared_ptr<MarkupCollection> collection;
+    std::unique_ptr<DrawingView> view;
+    MarkupOverlayView* overlay = nullptr;
+    std::unique_ptr<CanvasController> canvas;
+
+    // A pane over collection; with show, the view is shown and laid out.
+    explicit CanvasPane(std::shared_ptr<MarkupCollection> over, bool attach = true) : collection(std::move(over))
+    {
+        view = std::make_unique<DrawingView>();
+        view->resize(800, 600);
+        view->configure(collection->document());
+        view->show();
+        if (!QTest::qWaitForWindowExposed(view.get()))
+            qWarning("window not exposed");
+        overlay = new MarkupOverlayView(view.get());
+        canvas = std::make_unique<CanvasController>(collection);
+        if (attach)
+            canvas->attach(view.get(), overlay);
+        settle();
+    }
+
+    static void settle()
+    {
+        for (int i = 0; i < 3; ++i)
+            QCoreApplication::processEvents();
+    }
+
+    // A drawing of pages 600 × 400 points.
+    static std::shared_ptr<MarkupCollection> drawing(int pages = 3, UndoManager* undo = nullptr)
+    {
+        auto collection = std::make_shared<MarkupCollection>(PdfDocument::openBytes(
+            makeTestPdf(QList<TestPage>(pages, TestPage{QSizeF(600, 400)})), QStringLiteral("drawing.pdf")));
+        if (undo)
+            collection->setUndoManager(undo);
+        return collection;
+    }
+
+    static Markup rectangle(int page, double x, double y, double w = 50, double h = 30)
+    {
+        Markup markup;
+        markup.kind = MarkupKind::rectangle;
+        markup.pageIndex = page;
+        markup.points = {{x, y}, {x + w, y + h}};
+        return markup;
+    }
+
+    QPointF overlayPointOf(const PagePoint& point, int page) const { return *canvas->overlayPoint(point, page); }
+};
