@@ -2,6 +2,7 @@
 // kit's renderer, written through a scratch file, the compacted copy tried) against MuPDF
 // writing the same document without appearances.
 
+#include "BenchMarkups.h"
 #include "BenchRatio.h"
 #include "BlankPdf.h"
 #include "MarkupModel/Markup.h"
@@ -20,25 +21,6 @@ namespace {
 constexpr int sheetCount = 100;
 constexpr int markupsPerSheet = 100;
 
-Markup markupAt(int page, int k)
-{
-    static const MarkupKind kinds[] = {MarkupKind::rectangle, MarkupKind::ellipse,  MarkupKind::line,
-                                       MarkupKind::arrow,     MarkupKind::polyline, MarkupKind::text};
-    Markup m;
-    m.pageIndex = page;
-    m.kind = kinds[k % 6];
-    const double x = 40 + (k % 10) * 220;
-    const double y = 40 + (k / 10) * 160;
-    m.points = {{x, y}, {x + 120, y + 40}, {x + 180, y + 100}};
-    if (m.kind != MarkupKind::polyline)
-        m.points.removeLast();
-    if (m.kind == MarkupKind::text)
-        m.text = QStringLiteral("Note %1").arg(k);
-    m.style.color = MarkupColor{0.8, 0.1, 0.1, 1};
-    m.style.lineWidth = 2;
-    return m;
-}
-
 struct Drawing
 {
     PdfDocument document;
@@ -52,7 +34,7 @@ Drawing makeDrawing()
     d.collection = std::make_unique<MarkupCollection>(d.document);
     for (int page = 0; page < sheetCount; ++page) {
         for (int k = 0; k < markupsPerSheet; ++k)
-            d.collection->add(markupAt(page, k), QString());
+            d.collection->add(benchMarkupAt(page, k), QString());
     }
     d.collection->setHidesAnnotations(true);
     return d;

@@ -321,6 +321,39 @@ QImage PdfPage::renderTransparent(const QTransform& userToPixel, const QRect& pi
     return image;
 }
 
+QImage PdfPage::renderAnnotationsTransparent(const QList<PdfObject>& annotations, const QTransform& userToPixel,
+                                             const QRect& pixels) const
+{
+    if (!userToPixel.isInvertible() || annotations.isEmpty())
+        return {};
+    pdf_page* page = loadPage(document().raw(), index());
+    if (!page)
+        return {};
+    std::vector<pdf_obj*> wanted;
+    wanted.reserve(annotations.size());
+    for (const PdfObject& annotation : annotations)
+        wanted.push_back(annotation.raw());
+    fz_context* c = ctx();
+    const fz_matrix ctm = fz_concat(fz_invert_matrix(toFz(userToDisplay())), toFz(userToPixel));
+    QImage image = renderInto(
+        c, pixels, 1,
+        [&](fz_device* dev, fz_matrix) {
+            // In the page's order, so that later annotations lie on top.
+            for (pdf_annot* annot = pdf_first_annot(c, page); annot; annot = pdf_next_annot(c, annot)) {
+                pdf_obj* obj = pdf_resolve_indirect(c, pdf_annot_obj(c, annot));
+                for (pdf_obj* one : wanted) {
+                    if (obj == pdf_resolve_indirect(c, one)) {
+                        pdf_run_annot(c, annot, dev, ctm, nullptr);
+                        break;
+                    }
+                }
+            }
+        },
+        true);
+    fz_drop_page(c, &page->super);
+    return image;
+}
+
 PdfDisplayList PdfPage::displayList() const
 {
     pdf_page* page = loadPage(document().raw(), index());

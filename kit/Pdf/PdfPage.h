@@ -77,6 +77,10 @@ public:
     // unrotated user space mapped to pixels by userToPixel, into an image of the pixel
     // rectangle pixels (its top-left pixel is pixels.topLeft()). Null on failure.
     QImage renderTransparent(const QTransform& userToPixel, const QRect& pixels) const;
+    // The given annotations of this page as renderAnnotations draws them, on transparent,
+    // placed like renderTransparent. Null on failure or without annotations.
+    QImage renderAnnotationsTransparent(const QList<PdfObject>& annotations, const QTransform& userToPixel,
+                                        const QRect& pixels) const;
 
     // A one-page PDF exactly as large as area (user space), showing the annotation of this
     // page as a reader draws it (its appearance stream), vector, with area's lower-left

@@ -12,6 +12,7 @@
 #include <QPainter>
 #include <QSet>
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <vector>
@@ -45,6 +46,7 @@ struct PdfPaintDevice::Impl
     QHash<QByteArray, QByteArray> states;
     QHash<QByteArray, QByteArray> images;
     QHash<QByteArray, PageForm> pages;
+    QHash<QByteArray, QByteArray> appearances;
     std::vector<Graft> grafts;
     QString error;
 
@@ -294,13 +296,23 @@ int PdfPaintDevice::metric(PaintDeviceMetric metric) const
     return QPaintDevice::metric(metric);
 }
 
-bool PdfPaintDevice::drawPage(QPainter& painter, const PdfPage& source)
+bool PdfPaintDevice::drawPage(QPainter& painter, const PdfPage& source, PageFraming framing)
 {
     auto* device = dynamic_cast<PdfPaintDevice*>(painter.device());
     if (!device || !painter.isActive() || painter.paintEngine() != device->m_engine.get())
         return false;
     if (!source.isNull())
-        device->m_engine->drawPage(source);
+        device->m_engine->drawPage(source, framing);
+    return true;
+}
+
+bool PdfPaintDevice::drawAnnotation(QPainter& painter, const PdfPage& page, const PdfObject& annotation)
+{
+    auto* device = dynamic_cast<PdfPaintDevice*>(painter.device());
+    if (!device || !painter.isActive() || painter.paintEngine() != device->m_engine.get())
+        return false;
+    if (!page.isNull() && !annotation.isNull())
+        device->m_engine->drawAnnotation(page, annotation);
     return true;
 }
 
@@ -455,34 +467,22 @@ QByteArray PdfPaintDevice::imageResource(const QImage& image, const QByteArray& 
     }
 }
 
-QByteArray PdfPaintDevice::pageResource(const PdfPage& source, QRectF* bbox)
+QByteArray PdfPaintDevice::pageResource(const PdfPage& source, PageFraming framing, QRectF* bbox)
 {
     const PdfDocument sourceDocument = source.document();
+    const bool isolated = framing == PageFraming::cropBoxGroup;
     const QByteArray key = QByteArray::number(quintptr(sourceDocument.raw())) + ' '
-                           + QByteArray::number(source.object().objectNumber());
+                           + QByteArray::number(source.object().objectNumber()) + (isolated ? " group" : " media");
     if (auto it = m_impl->pages.constFind(key); it != m_impl->pages.constEnd()) {
         *bbox = it->bbox;
         return it->name;
     }
-    const QRectF crop = source.cropBox();
+    const QRectF crop = isolated ? source.cropBox() : source.mediaBox();
     const QByteArray content = deflate(pageContent(source.object().raw()));
     const bool sameDocument = sourceDocument == m_impl->document;
     try {
         pdf_document* doc = m_impl->document.raw();
-        pdf_graft_map* map = nullptr;
-        if (!sameDocument) {
-            // One map per source document, so that what several of its pages share
-            // (fonts, images) is copied once.
-            for (const Impl::Graft& graft : m_impl->grafts) {
-                if (graft.source == sourceDocument)
-                    map = graft.map;
-            }
-            if (!map) {
-                pdfguard::run(ctx(), PdfError::Kind::Other, QStringLiteral("Could not copy a page."),
-                              [&] { map = pdf_new_graft_map(ctx(), doc); });
-                m_impl->grafts.push_back({sourceDocument, map});
-            }
-        }
+        pdf_graft_map* map = sameDocument ? nullptr : graftMap(sourceDocument);
         pdf_obj* page = source.object().raw();
         const fz_rect box = toFz(crop);
         pdf_obj* form = nullptr;
@@ -510,13 +510,16 @@ QByteArray PdfPaintDevice::pageResource(const PdfPage& source, QRectF* bbox)
                 pdf_dict_put_matrix(ctx(), dict, PDF_NAME(Matrix), fz_identity);
                 if (resources)
                     pdf_dict_put(ctx(), dict, PDF_NAME(Resources), resources);
-                // An isolated transparency group: the page is composed by itself, as
+                // As an isolated transparency group the page is composed by itself, as
                 // if rendered to an image, and then drawn with the painter's blend
                 // mode and opacity. Objects of the page that set their own blend mode
-                // (white patches drawn Normal) thus multiply away like the rest.
-                pdf_obj* group = pdf_dict_put_dict(ctx(), dict, PDF_NAME(Group), 3);
-                pdf_dict_put(ctx(), group, PDF_NAME(S), PDF_NAME(Transparency));
-                pdf_dict_put_bool(ctx(), group, PDF_NAME(I), 1);
+                // (white patches drawn Normal) thus multiply away like the rest. A
+                // sheet drawn as itself blends with its paper instead.
+                if (isolated) {
+                    pdf_obj* group = pdf_dict_put_dict(ctx(), dict, PDF_NAME(Group), 3);
+                    pdf_dict_put(ctx(), group, PDF_NAME(S), PDF_NAME(Transparency));
+                    pdf_dict_put_bool(ctx(), group, PDF_NAME(I), 1);
+                }
                 form = addStream(doc, dict, content);
             }
             fz_always(ctx())
@@ -529,6 +532,148 @@ QByteArray PdfPaintDevice::pageResource(const PdfPage& source, QRectF* bbox)
         const QByteArray name = addResource("XObject", "Fm", PdfObject::adopt(form));
         m_impl->pages.insert(key, {name, crop});
         *bbox = crop;
+        return name;
+    } catch (const PdfError& error) {
+        setError(error.message());
+        return {};
+    }
+}
+
+pdf_graft_map* PdfPaintDevice::graftMap(const PdfDocument& source)
+{
+    // One map per source document, so that what several of its pages share (fonts,
+    // images) is copied once.
+    for (const Impl::Graft& graft : m_impl->grafts) {
+        if (graft.source == source)
+            return graft.map;
+    }
+    pdf_document* doc = m_impl->document.raw();
+    pdf_document* from = source.raw();
+    pdf_graft_map* map = nullptr;
+    pdfguard::run(ctx(), PdfError::Kind::Other, QStringLiteral("Could not copy a page."),
+                  [&] { map = pdf_new_graft_map(ctx(), doc); });
+    m_impl->grafts.push_back({source, map});
+    // The source's optional content groups come along first, each shown or hidden as the
+    // source shows it now. Without them in this document's /OCProperties a reader would
+    // show every layer, also those the source hides. The copies lose their usage and
+    // intent entries, so that printing or another intent cannot change what they show.
+    pdfguard::run(ctx(), PdfError::Kind::Other,
+                  QStringLiteral("Could not copy the layers of %1.").arg(source.displayName()), [&] {
+                      pdf_obj* groups = pdf_dict_getp(ctx(), pdf_trailer(ctx(), from), "Root/OCProperties/OCGs");
+                      const int count = pdf_array_len(ctx(), groups);
+                      if (count == 0)
+                          return;
+                      pdf_obj* root = pdf_dict_get(ctx(), pdf_trailer(ctx(), doc), PDF_NAME(Root));
+                      pdf_obj* properties = pdf_dict_get(ctx(), root, PDF_NAME(OCProperties));
+                      if (!pdf_is_dict(ctx(), properties))
+                          properties = pdf_dict_put_dict(ctx(), root, PDF_NAME(OCProperties), 2);
+                      pdf_obj* list = pdf_dict_get(ctx(), properties, PDF_NAME(OCGs));
+                      if (!pdf_is_array(ctx(), list))
+                          list = pdf_dict_put_array(ctx(), properties, PDF_NAME(OCGs), count);
+                      pdf_obj* config = pdf_dict_get(ctx(), properties, PDF_NAME(D));
+                      if (!pdf_is_dict(ctx(), config))
+                          config = pdf_dict_put_dict(ctx(), properties, PDF_NAME(D), 2);
+                      pdf_obj* on = pdf_dict_get(ctx(), config, PDF_NAME(ON));
+                      if (!pdf_is_array(ctx(), on))
+                          on = pdf_dict_put_array(ctx(), config, PDF_NAME(ON), count);
+                      pdf_obj* off = pdf_dict_get(ctx(), config, PDF_NAME(OFF));
+                      if (!pdf_is_array(ctx(), off))
+                          off = pdf_dict_put_array(ctx(), config, PDF_NAME(OFF), count);
+                      for (int i = 0; i < count; ++i) {
+                          pdf_obj* group = pdf_array_get(ctx(), groups, i);
+                          if (!pdf_is_indirect(ctx(), group) || !pdf_is_dict(ctx(), group))
+                              continue;
+                          const int hidden = pdf_is_ocg_hidden(ctx(), from, nullptr, "View", group);
+                          pdf_obj* copy = pdf_graft_mapped_object(ctx(), map, group);
+                          fz_try(ctx())
+                          {
+                              pdf_dict_del(ctx(), copy, PDF_NAME(Usage));
+                              pdf_dict_del(ctx(), copy, PDF_NAME(Intent));
+                              pdf_array_push(ctx(), list, copy);
+                              pdf_array_push(ctx(), hidden ? off : on, copy);
+                          }
+                          fz_always(ctx())
+                          {
+                              pdf_drop_obj(ctx(), copy);
+                          }
+                          fz_catch(ctx())
+                          {
+                              fz_rethrow(ctx());
+                          }
+                      }
+                  });
+    return map;
+}
+
+QByteArray PdfPaintDevice::annotationResource(const PdfPage& page, const PdfObject& annotation, QTransform* placement,
+                                              double* opacity)
+{
+    const PdfDocument source = page.document();
+    const int index = page.index();
+    if (index < 0)
+        return {};
+    try {
+        pdf_graft_map* map = source == m_impl->document ? nullptr : graftMap(source);
+        pdf_document* from = source.raw();
+        pdf_obj* wanted = annotation.raw();
+        pdf_obj* form = nullptr;
+        fz_matrix matrix = fz_identity;
+        float alpha = 1;
+        // MuPDF's own choice of appearance (the /AS state, or one it made for an
+        // annotation without any), so that the sheet shows what the canvas showed.
+        pdfguard::run(
+            ctx(), PdfError::Kind::Other,
+            QStringLiteral("Could not copy an annotation of %1.").arg(source.displayName()), [&] {
+                pdf_page* loaded = pdf_load_page(ctx(), from, index);
+                fz_var(form);
+                fz_try(ctx())
+                {
+                    for (pdf_annot* annot = pdf_first_annot(ctx(), loaded); annot;
+                         annot = pdf_next_annot(ctx(), annot)) {
+                        pdf_obj* object = pdf_annot_obj(ctx(), annot);
+                        if (pdf_resolve_indirect(ctx(), object) != pdf_resolve_indirect(ctx(), wanted))
+                            continue;
+                        if (pdf_is_ocg_hidden(ctx(), from, nullptr, "View", pdf_dict_get(ctx(), object, PDF_NAME(OC))))
+                            break;
+                        pdf_obj* ap = pdf_annot_ap(ctx(), annot);
+                        if (!pdf_is_stream(ctx(), ap))
+                            break;
+                        matrix = pdf_annot_transform(ctx(), annot);
+                        alpha = pdf_annot_opacity(ctx(), annot);
+                        if (map) {
+                            form = pdf_graft_mapped_object(ctx(), map, ap);
+                            // An appearance is a form XObject even when its dictionary does not
+                            // say so; the copy says it.
+                            pdf_dict_put(ctx(), form, PDF_NAME(Type), PDF_NAME(XObject));
+                            pdf_dict_put(ctx(), form, PDF_NAME(Subtype), PDF_NAME(Form));
+                        } else {
+                            form = pdf_keep_obj(ctx(), ap);
+                        }
+                        break;
+                    }
+                }
+                fz_always(ctx())
+                {
+                    fz_drop_page(ctx(), &loaded->super);
+                }
+                fz_catch(ctx())
+                {
+                    pdf_drop_obj(ctx(), form);
+                    form = nullptr;
+                    fz_rethrow(ctx());
+                }
+            });
+        if (!form)
+            return {};
+        const PdfObject kept = PdfObject::adopt(form);
+        const QByteArray key = "annot " + QByteArray::number(kept.objectNumber());
+        QByteArray name = m_impl->appearances.value(key);
+        if (name.isEmpty()) {
+            name = addResource("XObject", "Ap", kept);
+            m_impl->appearances.insert(key, name);
+        }
+        *placement = QTransform(matrix.a, matrix.b, matrix.c, matrix.d, matrix.e, matrix.f);
+        *opacity = std::clamp(double(alpha), 0.0, 1.0);
         return name;
     } catch (const PdfError& error) {
         setError(error.message());

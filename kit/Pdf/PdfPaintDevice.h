@@ -12,6 +12,7 @@
 
 #include <memory>
 
+struct pdf_graft_map;
 class PdfPage;
 class PdfPaintEngine;
 class QImage;
@@ -77,13 +78,32 @@ public:
     // Why the last painting session failed to write (QPainter::end returned false), or empty.
     QString lastError() const;
 
+    // How drawPage frames a page.
+    enum class PageFraming {
+        // Clipped to the crop box and composed by itself (an isolated group), then drawn
+        // as one picture with the painter's opacity and composition mode: a snip's page.
+        cropBoxGroup,
+        // Clipped to the media box and drawn as the page itself, its own blend modes
+        // acting on what lies beneath as on its paper: a flattened sheet.
+        mediaBox,
+    };
+
     // Draws the content of source (no annotations, no white paper) in its own unrotated
-    // user space, as a form XObject clipped to its crop box, so that it stays vector. The
-    // painter's current transform, clip, opacity and composition mode apply. A page of
-    // another document is copied into this one with what its content needs, once per
-    // device. Returns false, drawing nothing, when painter is not painting on a
-    // PdfPaintDevice, so that the caller can take its raster path instead.
-    static bool drawPage(QPainter& painter, const PdfPage& source);
+    // user space, as a form XObject, so that it stays vector. The painter's current
+    // transform, clip, opacity and composition mode apply. A page of another document is
+    // copied into this one with what its content needs, once per device and framing;
+    // its optional content shows as it shows in its own document (the layers hidden
+    // there stay hidden here). Returns false, drawing nothing, when painter is not
+    // painting on a PdfPaintDevice, so that the caller can take its raster path instead.
+    static bool drawPage(QPainter& painter, const PdfPage& source, PageFraming framing = PageFraming::cropBoxGroup);
+
+    // Draws an annotation of page as a reader shows it: its normal appearance (the state
+    // its /AS picks) as a form XObject fitted to its /Rect, at its /CA opacity times the
+    // painter's, under the painter's transform (the page's unrotated user space), clip and
+    // composition mode. An annotation without an appearance, or one whose optional content
+    // is hidden, draws nothing. Returns false, drawing nothing, when painter is not
+    // painting on a PdfPaintDevice.
+    static bool drawAnnotation(QPainter& painter, const PdfPage& page, const PdfObject& annotation);
 
     QPaintEngine* paintEngine() const override;
 
@@ -98,7 +118,14 @@ private:
     // Resource names for the engine; empty when the resource could not be made.
     QByteArray stateResource(double alpha, const QByteArray& blendMode);
     QByteArray imageResource(const QImage& image, const QByteArray& key, bool interpolate);
-    QByteArray pageResource(const PdfPage& source, QRectF* bbox);
+    QByteArray pageResource(const PdfPage& source, PageFraming framing, QRectF* bbox);
+    // The appearance of annotation as a form resource, with the matrix that fits it to the
+    // annotation's /Rect and its opacity. Empty (without an error) when it shows nothing.
+    QByteArray annotationResource(const PdfPage& page, const PdfObject& annotation, QTransform* placement,
+                                  double* opacity);
+    // The graft map for copies from source (one per source document), made on first use
+    // together with the source's optional content groups. Throws PdfError.
+    pdf_graft_map* graftMap(const PdfDocument& source);
     // Writes one finished session; false (with lastError set) when it could not.
     bool writeSession(const QByteArray& content);
     // Stores value in the resources under a fresh name of category; throws PdfError.

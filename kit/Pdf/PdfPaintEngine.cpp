@@ -338,32 +338,58 @@ void PdfPaintEngine::drawImage(const QRectF& rect, const QImage& image, const QR
     m_out += '/' + name + " Do\nQ\n";
 }
 
-void PdfPaintEngine::drawPage(const PdfPage& source)
+void PdfPaintEngine::takePendingClip()
 {
     // QPainter hands the clip to an engine only when it next draws; take it now so the
-    // page gets the clip set just before it.
+    // form gets the clip set just before it.
     if (state->state() & kClipFlags) {
         applyClip(*state);
         clearDirty(kClipFlags);
     }
+}
+
+void PdfPaintEngine::drawForm(const QByteArray& name, const QTransform& matrix, double alpha)
+{
+    prepareClip();
+    const qsizetype mark = m_out.size();
+    m_out += "q\n";
+    if (!writeGraphicsState(alpha)) {
+        m_out.truncate(mark);
+        return;
+    }
+    writeMatrix(matrix);
+    m_out += '/' + name + " Do\nQ\n";
+}
+
+void PdfPaintEngine::drawPage(const PdfPage& source, PdfPaintDevice::PageFraming framing)
+{
+    takePendingClip();
     const QTransform m = state->transform();
     if (!m.isInvertible())
         return;
     QRectF bbox;
-    const QByteArray name = m_device->pageResource(source, &bbox);
+    const QByteArray name = m_device->pageResource(source, framing, &bbox);
     if (name.isEmpty()) {
         m_failed = true;
         return;
     }
-    prepareClip();
-    const qsizetype mark = m_out.size();
-    m_out += "q\n";
-    if (!writeGraphicsState(state->opacity())) {
-        m_out.truncate(mark);
+    drawForm(name, m, state->opacity());
+}
+
+void PdfPaintEngine::drawAnnotation(const PdfPage& page, const PdfObject& annotation)
+{
+    takePendingClip();
+    const QTransform m = state->transform();
+    if (!m.isInvertible())
+        return;
+    QTransform placement;
+    double opacity = 1;
+    const QByteArray name = m_device->annotationResource(page, annotation, &placement, &opacity);
+    if (name.isEmpty()) {
+        m_failed = m_failed || !m_device->lastError().isEmpty();
         return;
     }
-    writeMatrix(m);
-    m_out += '/' + name + " Do\nQ\n";
+    drawForm(name, placement * m, state->opacity() * opacity);
 }
 
 bool PdfPaintEngine::writeGraphicsState(double alpha)

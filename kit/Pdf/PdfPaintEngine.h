@@ -1,5 +1,7 @@
 #pragma once
 
+#include "PdfPaintDevice.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QPaintEngine>
@@ -7,8 +9,8 @@
 #include <QRectF>
 #include <QTransform>
 
+class PdfObject;
 class PdfPage;
-class PdfPaintDevice;
 
 // The paint engine of PdfPaintDevice: turns QPainter's drawing into PDF content-stream
 // operators. Pen, brush, transform, opacity and composition mode are read from the
@@ -35,9 +37,17 @@ public:
     Type type() const override { return QPaintEngine::User; }
 
     // Draws source as a form XObject under the painter's current state (PdfPaintDevice::drawPage).
-    void drawPage(const PdfPage& source);
+    void drawPage(const PdfPage& source, PdfPaintDevice::PageFraming framing);
+    // Draws an annotation's appearance (PdfPaintDevice::drawAnnotation).
+    void drawAnnotation(const PdfPage& page, const PdfObject& annotation);
 
 private:
+    // Draws the form resource name under the current state with matrix (form space to
+    // device space) at alpha.
+    void drawForm(const QByteArray& name, const QTransform& matrix, double alpha);
+    // Takes a clip QPainter has not handed over yet.
+    void takePendingClip();
+
     struct Clip
     {
         QPainterPath path; // device coordinates
