@@ -162,6 +162,60 @@ QByteArray pageContent(pdf_obj* page)
     return result;
 }
 
+// Whether the optional-content group is hidden by the default configuration config.
+bool hiddenByDefault(pdf_obj* config, pdf_obj* group)
+{
+    if (pdf_name_eq(ctx(), pdf_dict_get(ctx(), config, PDF_NAME(BaseState)), PDF_NAME(OFF)))
+        return !pdf_array_contains(ctx(), pdf_dict_get(ctx(), config, PDF_NAME(ON)), group);
+    return pdf_array_contains(ctx(), pdf_dict_get(ctx(), config, PDF_NAME(OFF)), group);
+}
+
+// Appends item to the array under key of dict (made when missing) unless it holds it.
+void addOnce(pdf_obj* dict, pdf_obj* key, pdf_obj* item)
+{
+    pdf_obj* array = pdf_dict_get(ctx(), dict, key);
+    if (!pdf_is_array(ctx(), array))
+        array = pdf_dict_put_array(ctx(), dict, key, 4);
+    if (!pdf_array_contains(ctx(), array, item))
+        pdf_array_push(ctx(), array, item);
+}
+
+// Content copied from source shows its optional content (layers) as source's default
+// configuration does: its groups join target's /OCProperties, the hidden ones hidden
+// there too. Without this a reader of target would show every layer, the hidden ones
+// included. Runs inside a MuPDF try block.
+void adoptOptionalContent(pdf_document* target, pdf_document* source, pdf_graft_map* map)
+{
+    pdf_obj* sourceProperties = pdf_dict_getp(ctx(), pdf_trailer(ctx(), source), "Root/OCProperties");
+    pdf_obj* sourceGroups = pdf_dict_get(ctx(), sourceProperties, PDF_NAME(OCGs));
+    const int count = pdf_array_len(ctx(), sourceGroups);
+    if (count == 0)
+        return;
+    pdf_obj* sourceConfig = pdf_dict_get(ctx(), sourceProperties, PDF_NAME(D));
+    pdf_obj* root = pdf_dict_get(ctx(), pdf_trailer(ctx(), target), PDF_NAME(Root));
+    pdf_obj* properties = pdf_dict_get(ctx(), root, PDF_NAME(OCProperties));
+    if (!pdf_is_dict(ctx(), properties))
+        properties = pdf_dict_put_dict(ctx(), root, PDF_NAME(OCProperties), 2);
+    pdf_obj* config = pdf_dict_get(ctx(), properties, PDF_NAME(D));
+    if (!pdf_is_dict(ctx(), config))
+        config = pdf_dict_put_dict(ctx(), properties, PDF_NAME(D), 2);
+    const bool targetOffByDefault = pdf_name_eq(ctx(), pdf_dict_get(ctx(), config, PDF_NAME(BaseState)), PDF_NAME(OFF));
+    for (int i = 0; i < count; ++i) {
+        pdf_obj* group = pdf_array_get(ctx(), sourceGroups, i);
+        if (!pdf_is_indirect(ctx(), group))
+            continue;
+        pdf_obj* mapped = pdf_graft_mapped_object(ctx(), map, group);
+        fz_try(ctx())
+        {
+            addOnce(properties, PDF_NAME(OCGs), mapped);
+            if (hiddenByDefault(sourceConfig, group) != targetOffByDefault)
+                addOnce(config, targetOffByDefault ? PDF_NAME(ON) : PDF_NAME(OFF), mapped);
+        }
+        fz_always(ctx()) { pdf_drop_obj(ctx(), mapped); }
+        fz_catch(ctx()) { fz_rethrow(ctx()); }
+    }
+}
+
 } // namespace
 
 PdfPaintDevice::PdfPaintDevice(std::unique_ptr<Impl> impl)
@@ -302,6 +356,23 @@ bool PdfPaintDevice::drawPage(QPainter& painter, const PdfPage& source)
     if (!source.isNull())
         device->m_engine->drawPage(source);
     return true;
+}
+
+bool PdfPaintDevice::beginTransparencyGroup(QPainter& painter)
+{
+    auto* device = dynamic_cast<PdfPaintDevice*>(painter.device());
+    if (!device || !painter.isActive() || painter.paintEngine() != device->m_engine.get())
+        return false;
+    device->m_engine->beginGroup();
+    return true;
+}
+
+bool PdfPaintDevice::endTransparencyGroup(QPainter& painter)
+{
+    auto* device = dynamic_cast<PdfPaintDevice*>(painter.device());
+    if (!device || !painter.isActive() || painter.paintEngine() != device->m_engine.get())
+        return false;
+    return device->m_engine->endGroup();
 }
 
 void PdfPaintDevice::setError(const QString& message) { m_impl->error = message; }
@@ -481,6 +552,10 @@ QByteArray PdfPaintDevice::pageResource(const PdfPage& source, QRectF* bbox)
                 pdfguard::run(ctx(), PdfError::Kind::Other, QStringLiteral("Could not copy a page."),
                               [&] { map = pdf_new_graft_map(ctx(), doc); });
                 m_impl->grafts.push_back({sourceDocument, map});
+                pdf_document* source = sourceDocument.raw();
+                pdfguard::run(ctx(), PdfError::Kind::Other,
+                              QStringLiteral("Could not copy the layers of %1.").arg(sourceDocument.displayName()),
+                              [&] { adoptOptionalContent(doc, source, map); });
             }
         }
         pdf_obj* page = source.object().raw();
@@ -530,6 +605,48 @@ QByteArray PdfPaintDevice::pageResource(const PdfPage& source, QRectF* bbox)
         m_impl->pages.insert(key, {name, crop});
         *bbox = crop;
         return name;
+    } catch (const PdfError& error) {
+        setError(error.message());
+        return {};
+    }
+}
+
+QByteArray PdfPaintDevice::groupResource(const QByteArray& content)
+{
+    try {
+        ensureResources();
+        // The group names the same resources as the rest of the target, so the dictionary
+        // becomes an object of its own that both refer to.
+        if (!m_impl->resources.isIndirect()) {
+            const PdfObject shared = m_impl->document.addObject(m_impl->resources);
+            m_impl->object.put("Resources", shared);
+            m_impl->resources = shared;
+        }
+        pdf_document* doc = m_impl->document.raw();
+        pdf_obj* resources = m_impl->resources.raw();
+        const fz_rect box = toFz(m_impl->box);
+        const QByteArray data = deflate(content);
+        pdf_obj* form = nullptr;
+        pdfguard::run(ctx(), PdfError::Kind::Other, QStringLiteral("Could not add a transparency group."), [&] {
+            pdf_obj* dict = nullptr;
+            fz_var(dict);
+            fz_try(ctx())
+            {
+                dict = pdf_new_dict(ctx(), doc, 8);
+                pdf_dict_put(ctx(), dict, PDF_NAME(Type), PDF_NAME(XObject));
+                pdf_dict_put(ctx(), dict, PDF_NAME(Subtype), PDF_NAME(Form));
+                pdf_dict_put_rect(ctx(), dict, PDF_NAME(BBox), box);
+                pdf_dict_put_matrix(ctx(), dict, PDF_NAME(Matrix), fz_identity);
+                pdf_dict_put(ctx(), dict, PDF_NAME(Resources), resources);
+                pdf_obj* group = pdf_dict_put_dict(ctx(), dict, PDF_NAME(Group), 3);
+                pdf_dict_put(ctx(), group, PDF_NAME(S), PDF_NAME(Transparency));
+                pdf_dict_put_bool(ctx(), group, PDF_NAME(I), 1);
+                form = addStream(doc, dict, data);
+            }
+            fz_always(ctx()) { pdf_drop_obj(ctx(), dict); }
+            fz_catch(ctx()) { fz_rethrow(ctx()); }
+        });
+        return addResource("XObject", "Tg", PdfObject::adopt(form));
     } catch (const PdfError& error) {
         setError(error.message());
         return {};

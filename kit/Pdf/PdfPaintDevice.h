@@ -85,6 +85,15 @@ public:
     // PdfPaintDevice, so that the caller can take its raster path instead.
     static bool drawPage(QPainter& painter, const PdfPage& source);
 
+    // Transparency groups. What is painted between begin and end is composed by itself, on
+    // a transparent ground, into an isolated group form; end draws that form under the
+    // painter's state at that moment (clip, opacity, composition mode), so that the group
+    // blends with what lies below as one image would, yet stays vector. Groups nest; an
+    // open group is ended when the painter ends. Both return false, doing nothing, when
+    // painter is not painting on a PdfPaintDevice; end also when no group is open.
+    static bool beginTransparencyGroup(QPainter& painter);
+    static bool endTransparencyGroup(QPainter& painter);
+
     QPaintEngine* paintEngine() const override;
 
 protected:
@@ -99,6 +108,7 @@ private:
     QByteArray stateResource(double alpha, const QByteArray& blendMode);
     QByteArray imageResource(const QImage& image, const QByteArray& key, bool interpolate);
     QByteArray pageResource(const PdfPage& source, QRectF* bbox);
+    QByteArray groupResource(const QByteArray& content);
     // Writes one finished session; false (with lastError set) when it could not.
     bool writeSession(const QByteArray& content);
     // Stores value in the resources under a fresh name of category; throws PdfError.
