@@ -58,8 +58,8 @@ std::optional<QRect> devicePixels(const QPaintDevice* device)
 
 void drawRaster(const QList<OverlayCompositor::Layer>& layers, const QRectF& rect, QPainter& painter)
 {
-    const qreal dpr = painter.device()->devicePixelRatioF();
-    const QTransform toPixels = painter.combinedTransform() * QTransform::fromScale(dpr, dpr);
+    // Straight to device pixels, a high-density device's pixel ratio included.
+    const QTransform toPixels = painter.deviceTransform();
     // Only the device pixels the clip (now within rect) leaves are rendered.
     QRect pixels = toPixels.mapRect(painter.clipBoundingRect()).toAlignedRect();
     if (const std::optional<QRect> bounds = devicePixels(painter.device()))
@@ -90,12 +90,13 @@ void drawRaster(const QList<OverlayCompositor::Layer>& layers, const QRectF& rec
         layerPainter.fillRect(image.rect(), screenColor(layer.color));
         layerPainter.end();
 
-        image.setDevicePixelRatio(dpr);
         painter.save();
+        // One image pixel on one device pixel.
         painter.resetTransform();
+        painter.setWorldTransform(painter.deviceTransform().inverted());
         painter.setCompositionMode(QPainter::CompositionMode_Multiply);
         painter.setOpacity(unit(layer.opacity, 1));
-        painter.drawImage(QPointF(pixels.topLeft()) / dpr, image);
+        painter.drawImage(pixels.topLeft(), image);
         painter.restore();
     }
 }

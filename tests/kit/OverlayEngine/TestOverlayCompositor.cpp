@@ -178,6 +178,27 @@ private slots:
         QVERIFY(!OverlayCompositor::makePDF({}, kSheet, 0, std::nullopt));
     }
 
+    // On a high-density image the layers are rendered at its pixels, not its logical size.
+    void followsTheDevicePixelRatio()
+    {
+        const Layers layers = {{baseSheet().page(0), OverlayCompositor::baseColor, 1, {}},
+                               {layerSheet().page(0), kRed, 0.8, QTransform().rotate(3)}};
+        const QImage expected = composite(Reader::screen, layers, kSheet, 2);
+        QImage dense(expected.size(), QImage::Format_ARGB32_Premultiplied);
+        dense.setDevicePixelRatio(2);
+        dense.fill(Qt::white);
+        {
+            QPainter painter(&dense);
+            painter.setTransform(rendertest::pageToImage(kSheet, 0, 1));
+            OverlayCompositor::drawComposite(layers, kSheet, painter);
+        }
+        dense.setDevicePixelRatio(1);
+        rendertest::keep(QStringLiteral("dpr-expected"), expected);
+        rendertest::keep(QStringLiteral("dpr-dense"), dense);
+        const rendertest::Difference d = rendertest::compare(expected, dense, 8);
+        QVERIFY2(d.mean < 0.5 && d.differingShare < 0.001, qPrintable(d.describe()));
+    }
+
     // The layer's transform carries its own page space into the base sheet's.
     void layerTransformPlacesTheLayer_data()
     {
