@@ -2,6 +2,7 @@
 
 #include "Measurement/PageMetadata.h"
 #include "Pdf/PdfDocument.h"
+#include "Pdf/PdfError.h"
 #include "Pdf/PdfPage.h"
 #include "Pdf/PdfPageLabels.h"
 #include "Persistence/PageMetadataAnnotation.h"
@@ -58,6 +59,23 @@ std::optional<QString> SheetIndexer::storedLabel(const PdfPage& page)
         }
     }
     return std::nullopt;
+}
+
+QString SheetIndexer::cheapSheetTitle(const PdfDocument& document, int pageIndex)
+{
+    const QString number = QString::number(qint64(pageIndex) + 1);
+    if (!document.isNull() && pageIndex >= 0 && pageIndex < document.pageCount()) {
+        try {
+            if (std::optional<QString> stored = storedLabel(document.page(pageIndex)))
+                return *stored;
+        } catch (const PdfError&) {
+        }
+        // Untrimmed: a label with spaces around its number is not the plain number.
+        if (std::optional<QString> pdfLabel = PdfPageLabels::label(document, pageIndex);
+            pdfLabel && !pdfLabel->isEmpty() && *pdfLabel != number)
+            return *pdfLabel;
+    }
+    return QStringLiteral("Sheet ") + number;
 }
 
 std::optional<QString> SheetIndexer::label(const PdfPage& page)

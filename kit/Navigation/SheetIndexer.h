@@ -21,6 +21,10 @@ public:
     static QList<SheetInfo> sheets(const PdfDocument& document);
     static std::optional<QString> label(const PdfPage& page);
     static std::optional<QString> storedLabel(const PdfPage& page);
+    // How a sheet is named without reading its text: the stored label (even an empty one),
+    // else the PDF's page label as it stands unless it is empty or just the page number,
+    // else "Sheet " and the 1-based number (also for an index outside the document).
+    static QString cheapSheetTitle(const PdfDocument& document, int pageIndex);
 
     // The 0-based page to go to for the typed text, or none.
     static std::optional<int> match(const QString& query, const QList<SheetInfo>& sheets, int pageCount);

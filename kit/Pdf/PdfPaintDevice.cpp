@@ -316,6 +316,23 @@ bool PdfPaintDevice::drawAnnotation(QPainter& painter, const PdfPage& page, cons
     return true;
 }
 
+bool PdfPaintDevice::beginTransparencyGroup(QPainter& painter)
+{
+    auto* device = dynamic_cast<PdfPaintDevice*>(painter.device());
+    if (!device || !painter.isActive() || painter.paintEngine() != device->m_engine.get())
+        return false;
+    device->m_engine->beginGroup();
+    return true;
+}
+
+bool PdfPaintDevice::endTransparencyGroup(QPainter& painter)
+{
+    auto* device = dynamic_cast<PdfPaintDevice*>(painter.device());
+    if (!device || !painter.isActive() || painter.paintEngine() != device->m_engine.get())
+        return false;
+    return device->m_engine->endGroup();
+}
+
 void PdfPaintDevice::setError(const QString& message) { m_impl->error = message; }
 
 
@@ -675,6 +692,48 @@ QByteArray PdfPaintDevice::annotationResource(const PdfPage& page, const PdfObje
         *placement = QTransform(matrix.a, matrix.b, matrix.c, matrix.d, matrix.e, matrix.f);
         *opacity = std::clamp(double(alpha), 0.0, 1.0);
         return name;
+    } catch (const PdfError& error) {
+        setError(error.message());
+        return {};
+    }
+}
+
+QByteArray PdfPaintDevice::groupResource(const QByteArray& content)
+{
+    try {
+        ensureResources();
+        // The group names the same resources as the rest of the target, so the dictionary
+        // becomes an object of its own that both refer to.
+        if (!m_impl->resources.isIndirect()) {
+            const PdfObject shared = m_impl->document.addObject(m_impl->resources);
+            m_impl->object.put("Resources", shared);
+            m_impl->resources = shared;
+        }
+        pdf_document* doc = m_impl->document.raw();
+        pdf_obj* resources = m_impl->resources.raw();
+        const fz_rect box = toFz(m_impl->box);
+        const QByteArray data = deflate(content);
+        pdf_obj* form = nullptr;
+        pdfguard::run(ctx(), PdfError::Kind::Other, QStringLiteral("Could not add a transparency group."), [&] {
+            pdf_obj* dict = nullptr;
+            fz_var(dict);
+            fz_try(ctx())
+            {
+                dict = pdf_new_dict(ctx(), doc, 8);
+                pdf_dict_put(ctx(), dict, PDF_NAME(Type), PDF_NAME(XObject));
+                pdf_dict_put(ctx(), dict, PDF_NAME(Subtype), PDF_NAME(Form));
+                pdf_dict_put_rect(ctx(), dict, PDF_NAME(BBox), box);
+                pdf_dict_put_matrix(ctx(), dict, PDF_NAME(Matrix), fz_identity);
+                pdf_dict_put(ctx(), dict, PDF_NAME(Resources), resources);
+                pdf_obj* group = pdf_dict_put_dict(ctx(), dict, PDF_NAME(Group), 3);
+                pdf_dict_put(ctx(), group, PDF_NAME(S), PDF_NAME(Transparency));
+                pdf_dict_put_bool(ctx(), group, PDF_NAME(I), 1);
+                form = addStream(doc, dict, data);
+            }
+            fz_always(ctx()) { pdf_drop_obj(ctx(), dict); }
+            fz_catch(ctx()) { fz_rethrow(ctx()); }
+        });
+        return addResource("XObject", "Tg", PdfObject::adopt(form));
     } catch (const PdfError& error) {
         setError(error.message());
         return {};

@@ -105,6 +105,15 @@ public:
     // painting on a PdfPaintDevice.
     static bool drawAnnotation(QPainter& painter, const PdfPage& page, const PdfObject& annotation);
 
+    // Transparency groups. What is painted between begin and end is composed by itself, on
+    // a transparent ground, into an isolated group form; end draws that form under the
+    // painter's state at that moment (clip, opacity, composition mode), so that the group
+    // blends with what lies below as one image would, yet stays vector. Groups nest; an
+    // open group is ended when the painter ends. Both return false, doing nothing, when
+    // painter is not painting on a PdfPaintDevice; end also when no group is open.
+    static bool beginTransparencyGroup(QPainter& painter);
+    static bool endTransparencyGroup(QPainter& painter);
+
     QPaintEngine* paintEngine() const override;
 
 protected:
@@ -126,6 +135,7 @@ private:
     // The graft map for copies from source (one per source document), made on first use
     // together with the source's optional content groups. Throws PdfError.
     pdf_graft_map* graftMap(const PdfDocument& source);
+    QByteArray groupResource(const QByteArray& content);
     // Writes one finished session; false (with lastError set) when it could not.
     bool writeSession(const QByteArray& content);
     // Stores value in the resources under a fresh name of category; throws PdfError.

@@ -73,6 +73,7 @@ bool PdfPaintEngine::begin(QPaintDevice*)
     m_clipEnabled = false;
     m_clipDirty = false;
     m_clipGroupOpen = false;
+    m_outerStreams.clear();
     m_failed = false;
     m_device->setError(QString());
     return true;
@@ -80,6 +81,10 @@ bool PdfPaintEngine::begin(QPaintDevice*)
 
 bool PdfPaintEngine::end()
 {
+    while (!m_outerStreams.isEmpty()) {
+        if (!endGroup())
+            m_failed = true;
+    }
     if (m_clipGroupOpen)
         m_out += "Q\n";
     m_clipGroupOpen = false;
@@ -390,6 +395,48 @@ void PdfPaintEngine::drawAnnotation(const PdfPage& page, const PdfObject& annota
         return;
     }
     drawForm(name, placement * m, state->opacity() * opacity);
+}
+
+void PdfPaintEngine::beginGroup()
+{
+    takePendingClip();
+    m_outerStreams.append({m_out, m_clipGroupOpen});
+    m_out.clear();
+    m_clipGroupOpen = false;
+    // The group's content is clipped like the rest, in the same device coordinates (the
+    // group form's matrix is the identity).
+    m_clipDirty = true;
+}
+
+bool PdfPaintEngine::endGroup()
+{
+    if (m_outerStreams.isEmpty())
+        return false;
+    takePendingClip();
+    if (m_clipGroupOpen)
+        m_out += "Q\n";
+    const QByteArray content = m_out;
+    const OuterStream outer = m_outerStreams.takeLast();
+    m_out = outer.out;
+    m_clipGroupOpen = outer.clipGroupOpen;
+    // The outer stream's open clip is the one from before the group; set the present one.
+    m_clipDirty = true;
+    if (content.isEmpty())
+        return true;
+    const QByteArray name = m_device->groupResource(content);
+    if (name.isEmpty()) {
+        m_failed = true;
+        return false;
+    }
+    prepareClip();
+    const qsizetype mark = m_out.size();
+    m_out += "q\n";
+    if (!writeGraphicsState(state->opacity())) {
+        m_out.truncate(mark);
+        return !m_failed;
+    }
+    m_out += '/' + name + " Do\nQ\n";
+    return true;
 }
 
 bool PdfPaintEngine::writeGraphicsState(double alpha)

@@ -40,18 +40,31 @@ public:
     void drawPage(const PdfPage& source, PdfPaintDevice::PageFraming framing);
     // Draws an annotation's appearance (PdfPaintDevice::drawAnnotation).
     void drawAnnotation(const PdfPage& page, const PdfObject& annotation);
+    // Collects what follows into a transparency group until endGroup, which draws it under
+    // the painter's current state; false when no group is open or it could not be written.
+    void beginGroup();
+    bool endGroup();
 
 private:
     // Draws the form resource name under the current state with matrix (form space to
     // device space) at alpha.
     void drawForm(const QByteArray& name, const QTransform& matrix, double alpha);
-    // Takes a clip QPainter has not handed over yet.
-    void takePendingClip();
 
     struct Clip
     {
         QPainterPath path; // device coordinates
     };
+
+    // The output of the stream a group interrupts, taken up again when the group ends.
+    struct OuterStream
+    {
+        QByteArray out;
+        bool clipGroupOpen = false;
+    };
+
+    // Takes a clip that QPainter has not handed over yet, since it does so only when it
+    // next draws.
+    void takePendingClip();
 
     void applyClip(const QPaintEngineState& state);
     // Opens the q/Q group holding the current clip when it changed since the last drawing.
@@ -70,6 +83,7 @@ private:
     PdfPaintDevice* m_device;
     QByteArray m_out;
     QList<Clip> m_clips;
+    QList<OuterStream> m_outerStreams;
     bool m_clipEnabled = false;
     bool m_clipDirty = false;
     bool m_clipGroupOpen = false;

@@ -90,6 +90,45 @@ private slots:
         QCOMPARE(SheetIndexer::label(page).value_or("?"), QStringLiteral("E-2"));
     }
 
+    // The cheap title reads stored labels and PDF page labels only, never the page's text.
+    void cheapSheetTitle_data()
+    {
+        QTest::addColumn<std::optional<QString>>("pdfLabel");
+        QTest::addColumn<std::optional<QString>>("stored");
+        QTest::addColumn<int>("index");
+        QTest::addColumn<QString>("title");
+        const std::optional<QString> none;
+        QTest::newRow("no labels: the number, not the title block") << none << none << 2 << "Sheet 3";
+        QTest::newRow("PDF label repeating the number") << std::optional<QString>("3") << none << 2 << "Sheet 3";
+        QTest::newRow("PDF label of another number") << std::optional<QString>("4") << none << 2 << "4";
+        QTest::newRow("PDF label kept with its spaces") << std::optional<QString>(" 3 ") << none << 2 << " 3 ";
+        QTest::newRow("PDF label") << std::optional<QString>("A-101") << none << 2 << "A-101";
+        QTest::newRow("empty PDF label") << std::optional<QString>("") << none << 2 << "Sheet 3";
+        QTest::newRow("stored label wins")
+            << std::optional<QString>("A-101") << std::optional<QString>("E-2") << 2 << "E-2";
+        QTest::newRow("stored empty label") << std::optional<QString>("A-101") << std::optional<QString>("") << 2 << "";
+        QTest::newRow("no such sheet") << std::optional<QString>("A-101") << none << 7 << "Sheet 8";
+    }
+
+    void cheapSheetTitle()
+    {
+        QFETCH(std::optional<QString>, pdfLabel);
+        QFETCH(std::optional<QString>, stored);
+        QFETCH(int, index);
+        QFETCH(QString, title);
+        PdfDocument doc = sample();
+        if (pdfLabel)
+            setPageLabels(doc, {{0, "A-001"}, {1, "A-002"}, {2, *pdfLabel}});
+        if (stored) {
+            PageMetadata metadata;
+            metadata.sheetLabel = stored;
+            doc.page(2)
+                .createAnnotation("Square", QRectF(0, 0, 1, 1))
+                .putTextString("AmbrelithPageData", QString::fromUtf8(metadata.encodedJSON()));
+        }
+        QCOMPARE(SheetIndexer::cheapSheetTitle(doc, index), title);
+    }
+
     void matchesTypedText_data()
     {
         QTest::addColumn<QString>("query");

@@ -236,6 +236,8 @@ private slots:
     void drawPageStaysVector_data();
     void drawPageStaysVector();
     void drawPageNeedsPdfDevice();
+    void transparencyGroups_data();
+    void transparencyGroups();
     void cosmeticPenKeepsDeviceWidth();
     void gradientsBecomeImages();
     void sessionsAccumulate();
@@ -731,6 +733,69 @@ void TestPdfPaintDevice::drawPageNeedsPdfDevice()
     QImage image(10, 10, QImage::Format_ARGB32_Premultiplied);
     QPainter painter(&image);
     QVERIFY(!PdfPaintDevice::drawPage(painter, doc.page(0)));
+}
+
+void TestPdfPaintDevice::transparencyGroups_data()
+{
+    QTest::addColumn<bool>("poppler");
+    QTest::newRow("MuPDF") << false;
+    QTest::newRow("poppler") << true;
+}
+
+// A group is composed by itself and laid down as one under the painter's state when it
+// ends; the clip in force before it holds after it; a group still open when the painter
+// ends is drawn.
+void TestPdfPaintDevice::transparencyGroups()
+{
+    QFETCH(bool, poppler);
+    {
+        QImage image(10, 10, QImage::Format_ARGB32_Premultiplied);
+        QPainter painter(&image);
+        QVERIFY(!PdfPaintDevice::beginTransparencyGroup(painter));
+        QVERIFY(!PdfPaintDevice::endTransparencyGroup(painter));
+    }
+    PdfDocument doc = PdfDocument::create();
+    auto device = PdfPaintDevice::forNewPage(doc, QSizeF(100, 100));
+    {
+        QPainter painter(device.get());
+        painter.setTransform(device->topDownTransform());
+        QVERIFY(!PdfPaintDevice::endTransparencyGroup(painter));
+        painter.fillRect(QRectF(0, 0, 50, 100), QColor(255, 230, 0));
+        painter.setClipRect(QRectF(0, 0, 100, 50));
+        QVERIFY(PdfPaintDevice::beginTransparencyGroup(painter));
+        painter.fillRect(QRectF(0, 0, 100, 100), QColor(0, 200, 255));
+        painter.setCompositionMode(QPainter::CompositionMode_Screen);
+        painter.fillRect(QRectF(75, 0, 25, 100), QColor(255, 0, 0));
+        painter.setCompositionMode(QPainter::CompositionMode_Multiply);
+        painter.setOpacity(0.5);
+        QVERIFY(PdfPaintDevice::endTransparencyGroup(painter));
+        painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        painter.setOpacity(1);
+        painter.fillRect(QRectF(0, 0, 10, 100), Qt::black);
+        painter.setClipping(false);
+        QVERIFY(PdfPaintDevice::beginTransparencyGroup(painter));
+        painter.fillRect(QRectF(60, 60, 20, 20), Qt::red);
+        QVERIFY(painter.end());
+    }
+    const QByteArray bytes = doc.toBytes({});
+    const QImage image =
+        poppler ? popplerRender(bytes, 0, 1) : PdfDocument::openBytes(bytes, "groups.pdf").page(0).render(1);
+    QVERIFY(!image.isNull());
+    auto near = [&](QPoint p, QColor expected) {
+        const QColor c = image.pixelColor(p);
+        return std::abs(c.red() - expected.red()) <= 3 && std::abs(c.green() - expected.green()) <= 3 &&
+               std::abs(c.blue() - expected.blue()) <= 3;
+    };
+    // Multiplied at half opacity onto yellow and onto white.
+    QVERIFY(near(QPoint(30, 25), QColor(128, 205, 0)));
+    QVERIFY(near(QPoint(60, 25), QColor(128, 228, 255)));
+    // The screened red was composed inside the group, onto its cyan.
+    QVERIFY(near(QPoint(90, 25), QColor(255, 228, 255)));
+    // Below the clip the group drew nothing, nor did the black band after it.
+    QVERIFY(near(QPoint(30, 75), QColor(255, 230, 0)));
+    QVERIFY(near(QPoint(5, 25), Qt::black));
+    QVERIFY(near(QPoint(5, 75), QColor(255, 230, 0)));
+    QVERIFY(near(QPoint(70, 70), Qt::red));
 }
 
 void TestPdfPaintDevice::cosmeticPenKeepsDeviceWidth()
