@@ -69,8 +69,27 @@ void MarkupCollection::prepareStructuralEdit()
     }
 }
 
+void MarkupCollection::writePageLabels()
+{
+    QList<std::optional<QString>> labels;
+    const int count = m_document.pageCount();
+    for (int i = 0; i < count; ++i) {
+        const auto found = m_metadataAnnotationsByPage.constFind(i);
+        labels.append(found != m_metadataAnnotationsByPage.constEnd() ? (*found)->metadata().sheetLabel : std::nullopt);
+    }
+    try {
+        PdfPageLabels::write(m_document, labels);
+    } catch (const PdfError&) {
+        // Only a failing MuPDF ends here: other readers keep the labels they had; this
+        // program reads the labels stored with the sheets.
+    }
+}
+
 void MarkupCollection::pagesChanged()
 {
+    // The PDF's labels belong to positions: rewritten from the labels stored with the
+    // sheets, they name the same sheets in every reader.
+    writePageLabels();
     m_document.setDivergedFromDisk(true);
     if (m_onPagesChange)
         m_onPagesChange();
