@@ -4,7 +4,7 @@
 
 namespace {
 
-// -1: off. Otherwise the number of operations that still succeed.
+// -1: off (or spent). Otherwise the number of operations that succeed before one fails.
 std::atomic<int> remaining{-1};
 
 } // namespace
@@ -18,9 +18,9 @@ bool PdfFaults::armed() { return remaining.load() >= 0; }
 bool PdfFaults::nextFails()
 {
     int value = remaining.load();
-    while (value > 0) {
+    while (value >= 0) {
         if (remaining.compare_exchange_weak(value, value - 1))
-            return false;
+            return value == 0;
     }
-    return value == 0;
+    return false;
 }

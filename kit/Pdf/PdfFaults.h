@@ -8,11 +8,12 @@ class PdfFaults
 public:
     PdfFaults() = delete;
 
-    // The next `operations` guarded operations succeed; every one after them throws a
-    // PdfError until clear() is called.
+    // The next `operations` guarded operations succeed, the one after them throws a
+    // PdfError, and the rest succeed again (a passing failure, such as running out of
+    // memory once).
     static void failAfter(int operations);
     static void clear();
-    // Whether faults are armed at all.
+    // Whether a failure is still to come.
     static bool armed();
 
     // For the layer itself: whether the operation about to run must fail. Counts it.

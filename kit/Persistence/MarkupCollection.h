@@ -84,8 +84,8 @@ public:
     // Called when something shown per page changed (a watermark, a sheet label).
     void setOnPagesChange(std::function<void()> handler) { m_onPagesChange = std::move(handler); }
     // Called instead of applying an edit that the drawing cannot keep (a markup or
-    // watermark whose record would be too large to read back), with a message for the user.
-    // The edit then changes nothing and records no undo step.
+    // watermark whose record would be too large to read back) or that MuPDF failed to make,
+    // with a message for the user. The edit then changes nothing and records no undo step.
     void setOnRefusal(std::function<void(const QString&)> handler) { m_onRefusal = std::move(handler); }
 
     // --- Display ---

@@ -2,6 +2,7 @@
 #include "MarkupModel/Markup.h"
 #include "MarkupModel/StoredEnum.h"
 #include "Pdf/PdfDocument.h"
+#include "Pdf/PdfError.h"
 #include "Pdf/PdfFaults.h"
 #include "Pdf/PdfPage.h"
 #include "Persistence/MarkupCollection.h"
@@ -468,30 +469,45 @@ private slots:
         MarkupStore::saveSmallest(doc, path); // the file written last is the one it stands for
     }
 
-    // An injected failure at any step of writing (a full disk, a MuPDF error) leaves the
-    // destination byte for byte as it was and no scratch file, whoever runs the test.
+    // An injected failure at any step of a save (a full disk, a MuPDF error) either leaves
+    // the destination byte for byte as it was, with a message, or the save succeeds with
+    // everything in it; never a scratch file left behind, whoever runs the test.
     void failedWriteLeavesTheDestination()
     {
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("Plan.pdf"));
         const QByteArray original = blankPdf(2);
-        writeFile(path, original);
-        for (int after = 0; after < 3; ++after) {
+        int failures = 0;
+        for (int after = 0; after < 200; ++after) {
+            writeFile(path, original);
             PdfDocument doc = PdfDocument::open(path);
             MarkupCollection c(doc);
-            c.add(markupOf(MarkupKind::ellipse, 0, 40, 40), "Add");
+            const Markup ellipse = markupOf(MarkupKind::ellipse, 0, 40, 40);
+            c.add(ellipse, "Add");
             QString message;
             PdfFaults::failAfter(after);
             try {
-                MarkupStore::save(doc, path);
+                c.withAnnotationsDisplayed([&] { MarkupStore::saveSmallest(doc, path); });
             } catch (const MarkupStore::SaveError& error) {
                 message = error.description();
+                QVERIFY2(message.startsWith(QStringLiteral("Could not write the PDF to Plan.pdf")), qPrintable(message));
+            } catch (const PdfError& error) {
+                // Preparing the appearances failed before anything was written.
+                message = error.message();
             }
+            const bool injected = !PdfFaults::armed();
             PdfFaults::clear();
-            QCOMPARE(message, QStringLiteral("Could not write the PDF to Plan.pdf."));
-            QCOMPARE(readFile(path), original);
             QVERIFY(scratchFiles(dir.path()).isEmpty());
+            if (!message.isEmpty()) {
+                ++failures;
+                QCOMPARE(readFile(path), original);
+            } else {
+                QCOMPARE(MarkupStore::markups(PdfDocument::open(path)), QList<Markup>{ellipse});
+            }
+            if (!injected)
+                break; // the save ran to its end before the failure was due
         }
+        QVERIFY(failures > 0);
     }
 
     // An encrypted drawing that opens without a password saves into a file that opens again
