@@ -7,6 +7,8 @@
 #include "Pdf/PdfPage.h"
 #include "Persistence/MarkupCollection.h"
 #include "Persistence/MarkupStore.h"
+#include "Persistence/PageMetadataAnnotation.h"
+#include "Persistence/MarkupCarrier.h"
 #include "Persistence/UndoManager.h"
 
 #include <QDir>
@@ -508,6 +510,138 @@ private slots:
                 break; // the save ran to its end before the failure was due
         }
         QVERIFY(failures > 0);
+    }
+
+    // Every kind of markup goes through the real save path and reopens equal, twice.
+    void everyKindRoundTrips()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("Plan.pdf"));
+        PdfDocument doc = PdfDocument::openBytes(blankPdf(2, QRectF(0, 0, 1200, 800)), "Plan.pdf");
+        MarkupCollection c(doc);
+        c.setHidesAnnotations(true);
+        const auto& names = StoredEnumNames<MarkupKind>::names;
+        const QUuid group = QUuid::createUuid();
+        for (size_t k = 0; k < names.size(); ++k) {
+            Markup m = markupOf(MarkupKind(k), int(k % 2), 40 + 55 * double(k), 100 + 20 * double(k % 5));
+            if (m.kind == MarkupKind::snip)
+                m.snipData = blankPdf(1, QRectF(0, 0, 50, 50));
+            if (k % 4 == 0)
+                m.groupID = group;
+            c.add(m, "Add");
+        }
+        const QList<Markup> before = c.all();
+        QCOMPARE(before.size(), qsizetype(names.size()));
+        c.withAnnotationsDisplayed([&] { MarkupStore::saveSmallest(doc, path); });
+        for (int round = 0; round < 2; ++round) {
+            PdfDocument reopened = PdfDocument::open(path);
+            MarkupCollection back(reopened);
+            QCOMPARE(back.all(), before);
+            back.withAnnotationsDisplayed([&] { MarkupStore::saveSmallest(reopened, path); });
+        }
+    }
+
+    // Other programs' annotations keep subtype, rectangle, contents, flags and order through
+    // saving, reopening and saving again, with markups added on their page.
+    void otherProgramsAnnotationsStay()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("Plan.pdf"));
+        QVERIFY(QFile::copy(QStringLiteral(AMBRELITH_TESTDATA "/annotations/openoffice_highlight-stamp-strikeout-text.pdf"),
+                            path));
+        QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner));
+        const auto foreign = [](const PdfDocument& doc) {
+            QStringList result;
+            for (const PdfObject& a : doc.page(0).annotations()) {
+                if (MarkupCarrier::markupFrom(a) || PageMetadataAnnotation::metadataFrom(a))
+                    continue;
+                const QRectF r = a.rect("Rect").value_or(QRectF());
+                result.append(QStringLiteral("%1 %2 %3 %4 %5 %6 %7")
+                                  .arg(QString::fromLatin1(a.name("Subtype").value_or("?")))
+                                  .arg(r.x(), 0, 'f', 2)
+                                  .arg(r.y(), 0, 'f', 2)
+                                  .arg(r.width(), 0, 'f', 2)
+                                  .arg(r.height(), 0, 'f', 2)
+                                  .arg(a.textString("Contents").value_or(QString()))
+                                  .arg(a.number("F").value_or(-1)));
+            }
+            return result;
+        };
+        const QStringList expected = foreign(PdfDocument::open(path));
+        QVERIFY(expected.size() >= 5);
+        QList<Markup> added;
+        for (int round = 0; round < 2; ++round) {
+            PdfDocument doc = PdfDocument::open(path);
+            MarkupCollection c(doc);
+            c.setHidesAnnotations(true);
+            added.append(markupOf(MarkupKind::rectangle, 0, 100 + 100 * round, 100));
+            c.add(added.last(), "Add");
+            c.withAnnotationsDisplayed([&] { MarkupStore::saveSmallest(doc, path); });
+            QCOMPARE(foreign(PdfDocument::open(path)), expected);
+            QCOMPARE(MarkupStore::markups(PdfDocument::open(path)).size(), added.size());
+        }
+    }
+
+    // On a sheet whose media box does not start at the origin, a markup stays where it was
+    // drawn through every copy (export, extraction, insertion into another drawing), as
+    // MuPDF and poppler draw it.
+    void offsetSheetsKeepMarkupsInPlace()
+    {
+        QTemporaryDir dir;
+        const QRectF box(100, 200, 400, 300);
+        PdfDocument doc = PdfDocument::openBytes(blankPdf({QRectF(0, 0, 300, 300), box}), "Plan.pdf");
+        const Markup square = markupOf(MarkupKind::rectangle, 1, 300, 400); // 300..380 × 400..460
+        {
+            MarkupCollection c(doc);
+            c.add(square, "Add");
+        }
+        const QByteArray data = doc.toBytes({0, false});
+        QList<std::pair<QString, PdfDocument>> copies;
+        copies.append({QStringLiteral("export"), *MarkupStore::editableCopy(data)});
+        copies.append({QStringLiteral("extraction"), *MarkupStore::editableCopy(data, QList<int>{1})});
+        PdfDocument target = PdfDocument::openBytes(blankPdf(1), "Target.pdf");
+        {
+            MarkupCollection c(target);
+            QCOMPARE(c.insertPages(PdfDocument::openBytes(data, "Plan.pdf"), {1}, 0, "Add sheets"), 1);
+        }
+        copies.append({QStringLiteral("insertion"), target});
+
+        const QString pdftoppm = QStandardPaths::findExecutable(QStringLiteral("pdftoppm"));
+        for (auto& [name, copy] : copies) {
+            const QString path = dir.filePath(name + QStringLiteral(".pdf"));
+            int sheet = -1;
+            for (int i = 0; i < copy.pageCount(); ++i) {
+                if (copy.page(i).mediaBox() == box)
+                    sheet = i;
+            }
+            QVERIFY2(sheet >= 0, qPrintable(name));
+            {
+                MarkupCollection c(copy);
+                c.withAnnotationsDisplayed([&] { MarkupStore::saveSmallest(copy, path); });
+            }
+            PdfDocument saved = PdfDocument::open(path);
+            const QList<Markup> markups = MarkupStore::markups(saved.page(sheet));
+            QCOMPARE(markups.size(), 1);
+            QCOMPARE(markups[0].points, square.points);
+            // Page space (300..380, 400..460) is pixels (200..280, 40..100) of the sheet.
+            const PdfPage page = saved.page(sheet);
+            const QImage mupdf = page.renderAnnotations(page.annotations(), 1, QRect(0, 0, 400, 300));
+            QVERIFY2(inkIn(mupdf, QRect(220, 50, 40, 40)) > 1000, qPrintable(name));
+            QCOMPARE(inkIn(mupdf, QRect(0, 120, 400, 180)), 0);
+            if (pdftoppm.isEmpty())
+                continue;
+            QProcess process;
+            process.start(pdftoppm, {QStringLiteral("-r"), QStringLiteral("72"), QStringLiteral("-png"),
+                                     QStringLiteral("-f"), QString::number(sheet + 1), QStringLiteral("-singlefile"),
+                                     path, dir.filePath(name)});
+            QVERIFY(process.waitForFinished(30000));
+            const QImage poppler(dir.filePath(name + QStringLiteral(".png")));
+            QCOMPARE(poppler.size(), QSize(400, 300));
+            QVERIFY2(inkIn(poppler, QRect(220, 50, 40, 40)) > 1000, qPrintable(name));
+            QCOMPARE(inkIn(poppler, QRect(0, 120, 400, 180)), 0);
+        }
+        if (pdftoppm.isEmpty())
+            QSKIP("pdftoppm is not installed: poppler's drawing was not checked");
     }
 
     // An encrypted drawing that opens without a password saves into a file that opens again
