@@ -269,7 +269,8 @@ void PdfDocument::save(const QString& path, const WriteOptions& options) const
 QByteArray PdfDocument::toBytes(const WriteOptions& options) const
 {
     if (PdfFaults::nextFails())
-        throw PdfError(PdfError::Kind::Other, QStringLiteral("Could not write %1 (injected failure).").arg(displayName()));
+        throw PdfError(PdfError::Kind::Other,
+                       QStringLiteral("Could not write %1 (injected failure).").arg(displayName()));
     const pdf_write_options o = toMupdf(options);
     fz_buffer* buffer = nullptr;
     fz_output* out = nullptr;
@@ -435,7 +436,8 @@ PdfPage PdfDocument::graftPage(const PdfPage& source) const
                             continue;
                         for (int j = 0; j < copied; ++j) {
                             pdf_obj* candidate = pdf_array_get(ctx(), sources, j);
-                            if (pdf_is_indirect(ctx(), candidate) && pdf_to_num(ctx(), candidate) == pdf_to_num(ctx(), target)) {
+                            if (pdf_is_indirect(ctx(), candidate) &&
+                                pdf_to_num(ctx(), candidate) == pdf_to_num(ctx(), target)) {
                                 pdf_dict_put(ctx(), pdf_array_get(ctx(), newAnnots, k), key,
                                              pdf_array_get(ctx(), newAnnots, j));
                                 break;

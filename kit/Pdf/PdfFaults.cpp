@@ -9,11 +9,20 @@ std::atomic<int> remaining{-1};
 
 } // namespace
 
-void PdfFaults::failAfter(int operations) { remaining = operations < 0 ? 0 : operations; }
+void PdfFaults::failAfter(int operations)
+{
+    remaining = operations < 0 ? 0 : operations;
+}
 
-void PdfFaults::clear() { remaining = -1; }
+void PdfFaults::clear()
+{
+    remaining = -1;
+}
 
-bool PdfFaults::armed() { return remaining.load() >= 0; }
+bool PdfFaults::armed()
+{
+    return remaining.load() >= 0;
+}
 
 bool PdfFaults::nextFails()
 {

@@ -367,7 +367,10 @@ PdfDisplayList PdfPage::displayList() const
             pdf_run_page_contents(ctx(), page, dev, toShown, nullptr);
             fz_close_device(ctx(), dev);
         }
-        fz_always(ctx()) { fz_drop_device(ctx(), dev); }
+        fz_always(ctx())
+        {
+            fz_drop_device(ctx(), dev);
+        }
         fz_catch(ctx())
         {
             fz_drop_display_list(ctx(), list);

@@ -93,7 +93,8 @@ void PdfPageLabels::write(const PdfDocument& document, const QList<std::optional
         return;
     PdfObject catalog = document.catalog();
     const int count = document.pageCount();
-    const bool anyLabel = std::any_of(labels.begin(), labels.end(), [](const auto& label) { return label.has_value(); });
+    const bool anyLabel =
+        std::any_of(labels.begin(), labels.end(), [](const auto& label) { return label.has_value(); });
     if (!anyLabel) {
         if (!catalog.get("PageLabels").isNull())
             catalog.remove("PageLabels");

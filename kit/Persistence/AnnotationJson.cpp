@@ -17,8 +17,7 @@ std::optional<QByteArray> AnnotationJson::read(const PdfObject& annotation, cons
     return text->toUtf8();
 }
 
-AnnotationJson::TooLong::TooLong(qsizetype length)
-    : std::runtime_error("record too long to store"), m_length(length)
+AnnotationJson::TooLong::TooLong(qsizetype length) : std::runtime_error("record too long to store"), m_length(length)
 {
 }
 

@@ -242,7 +242,8 @@ QList<PageContent> contentOf(const PdfDocument& document)
         content.geometry = rounded(page.mediaBox()) + rounded(page.cropBox());
         content.geometry.append(page.rotation());
         for (const PdfObject& annotation : page.annotations()) {
-            if (std::optional<QByteArray> json = AnnotationJson::read(annotation, MarkupCarrier::markupDataAnnotationKey))
+            if (std::optional<QByteArray> json =
+                    AnnotationJson::read(annotation, MarkupCarrier::markupDataAnnotationKey))
                 content.annotations.append("markup " + *json);
             else if (std::optional<QByteArray> json =
                          AnnotationJson::read(annotation, PageMetadataAnnotation::pageMetadataAnnotationKey))
@@ -274,7 +275,10 @@ QString notHeldText(const QString& destination)
         .arg(QFileInfo(destination).fileName());
 }
 
-bool isEncrypted(const PdfDocument& document) { return !document.trailer().get("Encrypt").isNull(); }
+bool isEncrypted(const PdfDocument& document)
+{
+    return !document.trailer().get("Encrypt").isNull();
+}
 
 // The marker that keeps pages and annotations apart while duplicates are merged.
 constexpr const char* distinctKey = "AmbrelithDistinct";
@@ -320,10 +324,9 @@ void refuseChangedFile(const PdfDocument& document, const QString& target, const
 {
     if (options.overwriteChangedFile || !document.fileChangedOnDisk(target))
         return;
-    throw MarkupStore::SaveError(
-        MarkupStore::SaveError::Kind::changedOnDisk, destination,
-        QStringLiteral("%1 was changed by another program since it was opened or last saved.")
-            .arg(QFileInfo(destination).fileName()));
+    throw MarkupStore::SaveError(MarkupStore::SaveError::Kind::changedOnDisk, destination,
+                                 QStringLiteral("%1 was changed by another program since it was opened or last saved.")
+                                     .arg(QFileInfo(destination).fileName()));
 }
 
 } // namespace

@@ -69,8 +69,7 @@ public:
     // compressed; catalog, outline, page labels and layers kept). The strictly smaller file
     // takes the destination's place when it too reads back the same; equal sizes keep the
     // direct write. Throws SaveError.
-    static void saveSmallest(const PdfDocument& document, const QString& destination,
-                             const SaveOptions& options = {});
+    static void saveSmallest(const PdfDocument& document, const QString& destination, const SaveOptions& options = {});
 
     // A new document holding the kept pages of the PDF data (all when none are given;
     // indices outside the document are ignored, order and repeats do not matter), with

@@ -252,8 +252,8 @@ private slots:
         QTest::newRow("user unit, turned") << QByteArray("/MediaBox [0 0 120 10] /UserUnit 72 /Rotate 90")
                                            << QSizeF(720, 8640) << QPointF(4 * 72, 30 * 72);
         // A crop box beside the media box: the media box is shown, by one rule for all.
-        QTest::newRow("crop box outside") << QByteArray("/MediaBox [0 0 120 10] /CropBox [500 500 600 600]")
-                                          << QSizeF(120, 10) << QPointF(30, 6);
+        QTest::newRow("crop box outside")
+            << QByteArray("/MediaBox [0 0 120 10] /CropBox [500 500 600 600]") << QSizeF(120, 10) << QPointF(30, 6);
         QTest::newRow("ordinary") << QByteArray("/MediaBox [0 0 120 10] /CropBox [10 0 120 10]") << QSizeF(110, 10)
                                   << QPointF(20, 6);
     }
@@ -289,7 +289,8 @@ private slots:
     // A copied page's popups and replies point at the copies of their annotations.
     void graftedAnnotationsKeepTheirLinks()
     {
-        const PdfDocument source = PdfDocument::open(testdata("annotations/openoffice_highlight-stamp-strikeout-text.pdf"));
+        const PdfDocument source =
+            PdfDocument::open(testdata("annotations/openoffice_highlight-stamp-strikeout-text.pdf"));
         const PdfDocument target = PdfDocument::create();
         const PdfPage copy = target.graftPage(source.page(0));
         target.insertPage(0, copy);

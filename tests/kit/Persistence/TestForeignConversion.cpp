@@ -63,13 +63,13 @@ private slots:
         QTest::addColumn<std::optional<MarkupColor>>("expected");
         const MarkupColor red{1, 0, 0, 1};
         QTest::newRow("alone") << QStringLiteral("color:#FF0000") << std::optional(red);
-        QTest::newRow("after a background") << QStringLiteral("background-color:#FFFFFF;color:#ff0000")
-                                            << std::optional(red);
+        QTest::newRow("after a background")
+            << QStringLiteral("background-color:#FFFFFF;color:#ff0000") << std::optional(red);
         QTest::newRow("spaced") << QStringLiteral("font: Helvetica 12pt; color : #FF0000") << std::optional(red);
-        QTest::newRow("before a background") << QStringLiteral("color:#FF0000; background-color:#00FF00")
-                                             << std::optional(red);
-        QTest::newRow("only a background") << QStringLiteral("background-color:#FFFFFF")
-                                           << std::optional<MarkupColor>();
+        QTest::newRow("before a background")
+            << QStringLiteral("color:#FF0000; background-color:#00FF00") << std::optional(red);
+        QTest::newRow("only a background")
+            << QStringLiteral("background-color:#FFFFFF") << std::optional<MarkupColor>();
         QTest::newRow("border colour") << QStringLiteral("border-color:#00FF00") << std::optional<MarkupColor>();
     }
 

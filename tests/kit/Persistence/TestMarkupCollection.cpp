@@ -672,9 +672,9 @@ private slots:
     void failingUndoKeepsTheDrawing()
     {
         for (int after = 0; after < 12; ++after) {
-            PdfDocument doc = PdfDocument::openBytes(blankPdf(QList<QRectF>{QRectF(0, 0, 100, 100), QRectF(0, 0, 101, 100),
-                                                                            QRectF(0, 0, 102, 100)}),
-                                                     "Plan.pdf");
+            PdfDocument doc = PdfDocument::openBytes(
+                blankPdf(QList<QRectF>{QRectF(0, 0, 100, 100), QRectF(0, 0, 101, 100), QRectF(0, 0, 102, 100)}),
+                "Plan.pdf");
             UndoManager undo;
             MarkupCollection c(doc);
             c.setUndoManager(&undo);

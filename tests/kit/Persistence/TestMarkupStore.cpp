@@ -5,10 +5,10 @@
 #include "Pdf/PdfError.h"
 #include "Pdf/PdfFaults.h"
 #include "Pdf/PdfPage.h"
+#include "Persistence/MarkupCarrier.h"
 #include "Persistence/MarkupCollection.h"
 #include "Persistence/MarkupStore.h"
 #include "Persistence/PageMetadataAnnotation.h"
-#include "Persistence/MarkupCarrier.h"
 #include "Persistence/UndoManager.h"
 
 #include <QDir>
@@ -492,7 +492,8 @@ private slots:
                 c.withAnnotationsDisplayed([&] { MarkupStore::saveSmallest(doc, path); });
             } catch (const MarkupStore::SaveError& error) {
                 message = error.description();
-                QVERIFY2(message.startsWith(QStringLiteral("Could not write the PDF to Plan.pdf")), qPrintable(message));
+                QVERIFY2(message.startsWith(QStringLiteral("Could not write the PDF to Plan.pdf")),
+                         qPrintable(message));
             } catch (const PdfError& error) {
                 // Preparing the appearances failed before anything was written.
                 message = error.message();
@@ -547,8 +548,8 @@ private slots:
     {
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("Plan.pdf"));
-        QVERIFY(QFile::copy(QStringLiteral(AMBRELITH_TESTDATA "/annotations/openoffice_highlight-stamp-strikeout-text.pdf"),
-                            path));
+        QVERIFY(QFile::copy(
+            QStringLiteral(AMBRELITH_TESTDATA "/annotations/openoffice_highlight-stamp-strikeout-text.pdf"), path));
         QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner));
         const auto foreign = [](const PdfDocument& doc) {
             QStringList result;
@@ -631,9 +632,9 @@ private slots:
             if (pdftoppm.isEmpty())
                 continue;
             QProcess process;
-            process.start(pdftoppm, {QStringLiteral("-r"), QStringLiteral("72"), QStringLiteral("-png"),
-                                     QStringLiteral("-f"), QString::number(sheet + 1), QStringLiteral("-singlefile"),
-                                     path, dir.filePath(name)});
+            process.start(pdftoppm,
+                          {QStringLiteral("-r"), QStringLiteral("72"), QStringLiteral("-png"), QStringLiteral("-f"),
+                           QString::number(sheet + 1), QStringLiteral("-singlefile"), path, dir.filePath(name)});
             QVERIFY(process.waitForFinished(30000));
             const QImage poppler(dir.filePath(name + QStringLiteral(".png")));
             QCOMPARE(poppler.size(), QSize(400, 300));
@@ -671,9 +672,9 @@ private slots:
         if (pdftoppm.isEmpty())
             QSKIP("pdftoppm is not installed");
         QProcess process;
-        process.start(pdftoppm, {QStringLiteral("-r"), QStringLiteral("18"), QStringLiteral("-png"),
-                                 QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-singlefile"), path,
-                                 dir.filePath(QStringLiteral("out"))});
+        process.start(pdftoppm,
+                      {QStringLiteral("-r"), QStringLiteral("18"), QStringLiteral("-png"), QStringLiteral("-f"),
+                       QStringLiteral("1"), QStringLiteral("-singlefile"), path, dir.filePath(QStringLiteral("out"))});
         QVERIFY(process.waitForFinished(30000));
         const QImage shown(dir.filePath(QStringLiteral("out.png")));
         QVERIFY(!shown.isNull());

@@ -393,8 +393,7 @@ private slots:
         QTest::newRow("prefixed, remove") << prefixed << "remove 0" << QStringList{"S-A", "S-B", "S-C"};
         QTest::newRow("prefixed, move") << prefixed << "move 0 to 4" << QStringList{"S-A", "S-B", "S-C", "Cover"};
         QTest::newRow("uniform, copy") << uniform << "copy 3, 1" << QStringList{"A-102", "A-104"};
-        QTest::newRow("mixed, copy after a move")
-            << mixed << "move 3 to 0, copy 0, 4" << QStringList{"2", "C-1"};
+        QTest::newRow("mixed, copy after a move") << mixed << "move 3 to 0, copy 0, 4" << QStringList{"2", "C-1"};
     }
 
     // A sheet keeps exactly the label it showed, here and in other readers, through page
