@@ -10,6 +10,44 @@
 #include <QFileInfo>
 
 #include <cstring>
+#include <optional>
+#include <sys/stat.h>
+
+namespace {
+
+// What tells one state of a file from another without reading it: where it lives, its
+// size and its modification time to the nanosecond.
+struct FileStamp
+{
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    timespec modified{};
+
+    bool operator==(const FileStamp& other) const
+    {
+        return device == other.device && inode == other.inode && size == other.size &&
+               modified.tv_sec == other.modified.tv_sec && modified.tv_nsec == other.modified.tv_nsec;
+    }
+
+    static std::optional<FileStamp> of(const QString& path)
+    {
+        struct stat info;
+        if (::stat(QFile::encodeName(path).constData(), &info) != 0)
+            return std::nullopt;
+        return FileStamp{info.st_dev, info.st_ino, info.st_size, info.st_mtim};
+    }
+
+    // The file a path names, through symbolic links; the absolute path when it does not exist.
+    static QString canonical(const QString& path)
+    {
+        const QFileInfo info(path);
+        const QString resolved = info.canonicalFilePath();
+        return resolved.isEmpty() ? info.absoluteFilePath() : resolved;
+    }
+};
+
+} // namespace
 
 struct PdfDocument::Impl
 {
@@ -18,6 +56,9 @@ struct PdfDocument::Impl
     QString path;
     QString name;
     bool divergedFromDisk = false;
+    // The file the document was read from or last written to, and how it looked then.
+    QString stampedPath;
+    std::optional<FileStamp> stamp;
 
     ~Impl() { pdf_drop_document(PdfContext::main().raw(), doc); }
 };
@@ -62,22 +103,23 @@ PdfDocument PdfDocument::open(const QString& path)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         throw PdfError(PdfError::Kind::Io, QStringLiteral("%1 could not be opened: %2").arg(name, file.errorString()));
-    const QByteArray head = file.read(1024);
+    // The whole file is read now: MuPDF reads objects lazily, and a file that another
+    // program rewrites while the drawing is open must not leak into it (a save would
+    // write the new file's objects under the old structure).
+    const std::optional<FileStamp> stamp = FileStamp::of(path);
+    const QByteArray bytes = file.readAll();
+    const bool readFailed = file.error() != QFileDevice::NoError;
+    const QString readError = file.errorString();
     file.close();
-    if (head.isEmpty())
+    if (readFailed)
+        throw PdfError(PdfError::Kind::Io, QStringLiteral("%1 could not be read: %2").arg(name, readError));
+    if (bytes.isEmpty())
         throw PdfError(PdfError::Kind::NotPdf, QStringLiteral("%1 could not be read as a PDF: the file is empty.").arg(name));
-
-    const QByteArray encoded = QFile::encodeName(path);
-    const char* cpath = encoded.constData();
-    pdf_document* doc = nullptr;
-    pdfguard::run(ctx(), kindOfOpenError(head), QStringLiteral("%1 could not be read as a PDF.").arg(name),
-                  [&] { doc = pdf_open_document(ctx(), cpath); });
-    checkOpened(doc, name);
-    auto impl = std::make_shared<Impl>();
-    impl->doc = doc;
-    impl->path = path;
-    impl->name = name;
-    return PdfDocument(impl);
+    PdfDocument document = openBytes(bytes, name);
+    document.m_impl->path = path;
+    document.m_impl->stampedPath = FileStamp::canonical(path);
+    document.m_impl->stamp = stamp;
+    return document;
 }
 
 PdfDocument PdfDocument::openBytes(const QByteArray& bytes, const QString& name)
@@ -226,6 +268,9 @@ void PdfDocument::save(const QString& path, const WriteOptions& options) const
 
 QByteArray PdfDocument::toBytes(const WriteOptions& options) const
 {
+    if (PdfFaults::nextFails())
+        throw PdfError(PdfError::Kind::Other,
+                       QStringLiteral("Could not write %1 (injected failure).").arg(displayName()));
     const pdf_write_options o = toMupdf(options);
     fz_buffer* buffer = nullptr;
     fz_output* out = nullptr;
@@ -251,6 +296,21 @@ QByteArray PdfDocument::toBytes(const WriteOptions& options) const
     if (failed)
         throw PdfError(PdfError::Kind::Other, QStringLiteral("Could not write %1.").arg(displayName()));
     return result;
+}
+
+bool PdfDocument::fileChangedOnDisk(const QString& path) const
+{
+    if (!m_impl || !m_impl->stamp || FileStamp::canonical(path) != m_impl->stampedPath)
+        return false;
+    return FileStamp::of(m_impl->stampedPath) != m_impl->stamp;
+}
+
+void PdfDocument::noteWrittenTo(const QString& path) const
+{
+    if (!m_impl)
+        return;
+    m_impl->stampedPath = FileStamp::canonical(path);
+    m_impl->stamp = FileStamp::of(m_impl->stampedPath);
 }
 
 bool PdfDocument::hasDivergedFromDisk() const { return m_impl && m_impl->divergedFromDisk; }
@@ -317,6 +377,8 @@ PdfPage PdfDocument::graftPage(const PdfPage& source) const
     pdf_graft_map* map = nullptr;
     pdf_obj* page = nullptr;
     pdf_obj* copy = nullptr;
+    pdf_obj* sources = nullptr;
+    fz_var(sources);
     fz_var(map);
     fz_var(page);
     fz_var(copy);
@@ -330,6 +392,7 @@ PdfPage PdfDocument::graftPage(const PdfPage& source) const
         fz_try(ctx())
         {
             map = pdf_new_graft_map(ctx(), dst);
+            sources = pdf_new_array(ctx(), pdf_get_bound_document(ctx(), srcPage), 8);
             page = pdf_new_dict(ctx(), dst, 8);
             pdf_dict_put(ctx(), page, PDF_NAME(Type), PDF_NAME(Page));
             for (pdf_obj* key : pageKeys) {
@@ -358,6 +421,29 @@ PdfPage PdfDocument::graftPage(const PdfPage& source) const
                     pdf_drop_obj(ctx(), grafted);
                     pdf_dict_put(ctx(), indirect, PDF_NAME(P), result);
                     pdf_array_push_drop(ctx(), newAnnots, indirect);
+                    pdf_array_push(ctx(), sources, annot);
+                }
+                // The links between the copied annotations (a popup and its parent, a reply
+                // and the note it answers) point at the copies.
+                const int copied = pdf_array_len(ctx(), newAnnots);
+                for (int k = 0; k < copied; ++k) {
+                    pdf_obj* from = pdf_array_get(ctx(), sources, k);
+                    for (pdf_obj* key : droppedAnnotKeys) {
+                        if (key == PDF_NAME(P))
+                            continue;
+                        pdf_obj* target = pdf_dict_get(ctx(), from, key);
+                        if (!pdf_is_indirect(ctx(), target))
+                            continue;
+                        for (int j = 0; j < copied; ++j) {
+                            pdf_obj* candidate = pdf_array_get(ctx(), sources, j);
+                            if (pdf_is_indirect(ctx(), candidate) &&
+                                pdf_to_num(ctx(), candidate) == pdf_to_num(ctx(), target)) {
+                                pdf_dict_put(ctx(), pdf_array_get(ctx(), newAnnots, k), key,
+                                             pdf_array_get(ctx(), newAnnots, j));
+                                break;
+                            }
+                        }
+                    }
                 }
             }
         }
@@ -365,6 +451,7 @@ PdfPage PdfDocument::graftPage(const PdfPage& source) const
         {
             pdf_drop_obj(ctx(), copy);
             pdf_drop_obj(ctx(), page);
+            pdf_drop_obj(ctx(), sources);
             pdf_drop_graft_map(ctx(), map);
         }
         fz_catch(ctx())

@@ -26,7 +26,7 @@ public:
 
     PdfDocument() = default;
 
-    // Opens a file. Throws PdfError whose message names the file when it cannot be read
+    // Opens a file, reading it whole into memory. Throws PdfError whose message names the file when it cannot be read
     // as a PDF, is damaged beyond repair, or needs a password.
     static PdfDocument open(const QString& path);
     // Opens from bytes, which the document keeps alive. name is used in error messages.
@@ -70,14 +70,22 @@ public:
     // graftPage) before the page at index (0 to pageCount). Throws PdfError.
     void insertPage(int index, const PdfPage& page) const;
     // A copy of a page of another document in this one, not yet in the page tree: its
-    // content, resources, boxes and rotation (inherited ones included), and its annotations
-    // without /P, /Popup, /Parent and /IRT, so that nothing drags the source's page tree
+    // content, resources, boxes and rotation (inherited ones included), and its annotations,
+    // whose /Popup, /Parent and /IRT point at the copies of the annotations they named (and
+    // go when those are not on the page), so that nothing drags the source's page tree
     // along; the copied annotations point at the copy. Throws PdfError.
     PdfPage graftPage(const PdfPage& source) const;
 
     // Writes the whole document (never incrementally). Throws PdfError naming the file.
     void save(const QString& path, const WriteOptions& options) const;
     QByteArray toBytes(const WriteOptions& options) const;
+
+    // Whether the file at path is the one the document was read from or last written to
+    // (noteWrittenTo), and another program has changed it since. The document never reads
+    // its file again after opening: it holds the file's bytes.
+    bool fileChangedOnDisk(const QString& path) const;
+    // After the document was written to path: that file is now the one it stands for.
+    void noteWrittenTo(const QString& path) const;
 
     // Whether the page structure (order, set or rotation of pages) was changed in memory
     // since the document was read or last written, so that the file no longer shows the

@@ -5,6 +5,7 @@
 // values: a C++ object with a destructor inside it would be skipped by MuPDF's longjmp.
 
 #include "PdfError.h"
+#include "PdfFaults.h"
 
 #include <mupdf/fitz.h>
 
@@ -15,6 +16,8 @@ namespace pdfguard {
 template <typename F>
 void run(fz_context* ctx, PdfError::Kind kind, const QString& what, F&& block)
 {
+    if (PdfFaults::nextFails())
+        throw PdfError(kind, what + QStringLiteral(" (injected failure)"));
     volatile bool failed = false;
     char message[512] = {0};
     fz_try(ctx) { block(); }

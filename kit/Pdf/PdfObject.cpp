@@ -181,6 +181,33 @@ void PdfObject::removeAllKeys()
     });
 }
 
+PdfObject PdfObject::shallowCopy() const
+{
+    if (!isDict())
+        return {};
+    pdf_obj* copy = nullptr;
+    pdf_obj* source = m_obj;
+    write("Could not copy a PDF dictionary", [&] { copy = pdf_copy_dict(ctx(), source); });
+    return adopt(copy);
+}
+
+void PdfObject::assignEntries(const PdfObject& other)
+{
+    if (!isDict() || !other.isDict())
+        return;
+    // Used to undo a half-done change: it runs unguarded by injected faults, and whatever
+    // MuPDF cannot restore stays as it is.
+    pdf_obj* target = m_obj;
+    pdf_obj* source = other.m_obj;
+    pdfguard::attempt(ctx(), [&] {
+        while (pdf_dict_len(ctx(), target) > 0)
+            pdf_dict_del(ctx(), target, pdf_dict_get_key(ctx(), target, pdf_dict_len(ctx(), target) - 1));
+        const int n = pdf_dict_len(ctx(), source);
+        for (int i = 0; i < n; ++i)
+            pdf_dict_put(ctx(), target, pdf_dict_get_key(ctx(), source, i), pdf_dict_get_val(ctx(), source, i));
+    });
+}
+
 int PdfObject::size() const { return isArray() ? pdf_array_len(ctx(), m_obj) : 0; }
 
 PdfObject PdfObject::at(int index) const
@@ -201,6 +228,11 @@ void PdfObject::appendNumber(double value)
     if (!std::isfinite(value))
         value = 0;
     write("Could not change a PDF array", [&] { pdf_array_push_drop(ctx(), m_obj, pdf_new_real(ctx(), float(value))); });
+}
+
+void PdfObject::appendInt(int value)
+{
+    write("Could not change a PDF array", [&] { pdf_array_push_drop(ctx(), m_obj, pdf_new_int(ctx(), value)); });
 }
 
 void PdfObject::appendName(const char* value)

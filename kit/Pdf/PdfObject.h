@@ -61,6 +61,10 @@ public:
     void remove(const char* key);
     // Removes every key of a dictionary.
     void removeAllKeys();
+    // A new direct dictionary holding the same entries (the values themselves shared).
+    PdfObject shallowCopy() const;
+    // Makes a dictionary hold exactly the entries of other, in place.
+    void assignEntries(const PdfObject& other);
 
     // Array access.
     int size() const;
@@ -68,6 +72,7 @@ public:
     void append(const PdfObject& value);
     void insert(int index, const PdfObject& value);
     void appendNumber(double value);
+    void appendInt(int value);
     void appendName(const char* name);
     void removeAt(int index);
 

@@ -124,7 +124,26 @@ int PdfPage::rotation() const
     return int(((quarter % 4) + 4) % 4) * 90;
 }
 
+double PdfPage::userUnit() const
+{
+    const std::optional<double> unit = m_object.number("UserUnit");
+    return unit && std::isfinite(*unit) && *unit > 0 ? *unit : 1.0;
+}
+
 QTransform PdfPage::userToDisplay() const
+{
+    // Our own rule rather than MuPDF's, which falls back to a one-point page when the crop
+    // box misses the media box: the crop box as cropBox() reads it, the user unit, the
+    // rotation, and the top-left corner of the result at the origin.
+    const double unit = userUnit();
+    QTransform turn;
+    turn.rotate(-rotation()); // applied first: clockwise on the y-down display
+    const QTransform oriented = turn * QTransform::fromScale(unit, -unit);
+    const QRectF shown = oriented.mapRect(cropBox());
+    return oriented * QTransform::fromTranslate(-shown.left(), -shown.top());
+}
+
+QTransform PdfPage::mupdfTransform() const
 {
     fz_rect box;
     fz_matrix ctm = fz_identity;
@@ -136,8 +155,10 @@ QTransform PdfPage::userToDisplay() const
 QSizeF PdfPage::displaySize() const
 {
     const QRectF crop = cropBox();
+    const double unit = userUnit();
     const int r = rotation();
-    return (r == 90 || r == 270) ? QSizeF(crop.height(), crop.width()) : crop.size();
+    const QSizeF size = (r == 90 || r == 270) ? QSizeF(crop.height(), crop.width()) : crop.size();
+    return size * unit;
 }
 
 QList<PdfObject> PdfPage::annotations() const
@@ -224,6 +245,11 @@ PdfObject PdfPage::createAnnotation(const char* subtype, const QRectF& rect)
     return annot;
 }
 
+QTransform PdfPage::fromMupdfDisplay() const
+{
+    return mupdfTransform().inverted() * userToDisplay();
+}
+
 QImage PdfPage::render(double scale) const
 {
     return render(scale, fullPageClip(displaySize(), scale));
@@ -236,8 +262,9 @@ QImage PdfPage::render(double scale, const QRect& clip) const
     pdf_page* page = loadPage(document().raw(), index());
     if (!page)
         return {};
+    const fz_matrix toShown = toFz(fromMupdfDisplay());
     QImage image = renderInto(ctx(), clip, scale, [&](fz_device* dev, fz_matrix m) {
-        pdf_run_page_contents(ctx(), page, dev, m, nullptr);
+        pdf_run_page_contents(ctx(), page, dev, fz_concat(toShown, m), nullptr);
     });
     fz_drop_page(ctx(), &page->super);
     return image;
@@ -265,7 +292,7 @@ QImage PdfPage::renderAnnotations(const QList<PdfObject>& annotations, double sc
     fz_context* c = ctx();
     unsigned char* samples = image.bits();
     const fz_irect box = {clip.left(), clip.top(), clip.left() + clip.width(), clip.top() + clip.height()};
-    const fz_matrix ctm = fz_scale(float(scale), float(scale));
+    const fz_matrix ctm = fz_concat(toFz(fromMupdfDisplay()), fz_scale(float(scale), float(scale)));
     pdf_obj** first = wanted.data();
     const size_t count = wanted.size();
     fz_pixmap* pix = nullptr;
@@ -313,7 +340,7 @@ QImage PdfPage::renderTransparent(const QTransform& userToPixel, const QRect& pi
         return {};
     // MuPDF runs the page through its own transform (user space to its display space);
     // undo that first so that userToPixel is applied to user space.
-    const fz_matrix ctm = fz_concat(fz_invert_matrix(toFz(userToDisplay())), toFz(userToPixel));
+    const fz_matrix ctm = fz_concat(fz_invert_matrix(toFz(mupdfTransform())), toFz(userToPixel));
     QImage image = renderInto(
         ctx(), pixels, 1, [&](fz_device* dev, fz_matrix) { pdf_run_page_contents(ctx(), page, dev, ctm, nullptr); },
         true);
@@ -360,7 +387,30 @@ PdfDisplayList PdfPage::displayList() const
     if (!page)
         return {};
     fz_display_list* list = nullptr;
-    pdfguard::attempt(ctx(), [&] { list = fz_new_display_list_from_page_contents(ctx(), &page->super); });
+    const fz_matrix toShown = toFz(fromMupdfDisplay());
+    const QSizeF size = displaySize();
+    const fz_rect bounds = fz_make_rect(0, 0, float(size.width()), float(size.height()));
+    pdfguard::attempt(ctx(), [&] {
+        fz_device* dev = nullptr;
+        fz_var(dev);
+        fz_try(ctx())
+        {
+            list = fz_new_display_list(ctx(), bounds);
+            dev = fz_new_list_device(ctx(), list);
+            pdf_run_page_contents(ctx(), page, dev, toShown, nullptr);
+            fz_close_device(ctx(), dev);
+        }
+        fz_always(ctx())
+        {
+            fz_drop_device(ctx(), dev);
+        }
+        fz_catch(ctx())
+        {
+            fz_drop_display_list(ctx(), list);
+            list = nullptr;
+            fz_rethrow(ctx());
+        }
+    });
     fz_drop_page(ctx(), &page->super);
     if (!list)
         return {};
@@ -399,7 +449,7 @@ QList<PdfTextChar> PdfPage::textChars() const
     if (!text)
         return result;
     // Characters come in MuPDF's display space; take them back to PDF user space.
-    const fz_matrix back = fz_invert_matrix(toFz(userToDisplay()));
+    const fz_matrix back = fz_invert_matrix(toFz(mupdfTransform()));
     int line = 0;
     for (fz_stext_block* block = text->first_block; block; block = block->next) {
         if (block->type != FZ_STEXT_BLOCK_TEXT)
@@ -430,7 +480,7 @@ QByteArray PdfPage::annotationAsPdf(const PdfObject& annotation, const QRectF& a
         return {};
     // User space of this page to the new page's MuPDF space (y down from its top edge).
     const QTransform toSnip(1, 0, 0, -1, -area.x(), area.y() + area.height());
-    const fz_matrix ctm = fz_concat(fz_invert_matrix(toFz(userToDisplay())), toFz(toSnip));
+    const fz_matrix ctm = fz_concat(fz_invert_matrix(toFz(mupdfTransform())), toFz(toSnip));
     const fz_rect mediabox = fz_make_rect(0, 0, float(area.width()), float(area.height()));
     fz_context* c = ctx();
     pdf_obj* wanted = annotation.raw();

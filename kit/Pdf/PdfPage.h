@@ -45,10 +45,16 @@ public:
     // Sets /Rotate on the page itself (0, 90, 180 or 270).
     void setRotation(int degrees);
 
+    // The page's /UserUnit: the size of one unit of its user space in points (1 when absent
+    // or not a positive number). Markups and page geometry stay in user units; only the
+    // display is scaled by it.
+    double userUnit() const;
+
     // Maps PDF user space to the rendered page space at scale 1: points, y down, origin
-    // at the top-left corner of the rotated crop box. Images at scale s use this times s.
+    // at the top-left corner of the rotated crop box, the user unit applied. Images at
+    // scale s use this times s. Rendering, text and display size all follow this one rule.
     QTransform userToDisplay() const;
-    // The size of the rendered page at scale 1 (rotation applied).
+    // The size of the rendered page at scale 1 (rotation and user unit applied).
     QSizeF displaySize() const;
 
     // The page's annotation dictionaries in the order of its /Annots array (which holds
@@ -100,6 +106,10 @@ public:
 
 private:
     friend class PdfDocument;
+    // MuPDF's own map from user space to its display space, which its page calls apply.
+    QTransform mupdfTransform() const;
+    // From MuPDF's display space to ours (identity for an ordinary page).
+    QTransform fromMupdfDisplay() const;
     PdfPage(std::shared_ptr<PdfDocument::Impl> doc, PdfObject object)
         : m_doc(std::move(doc)), m_object(std::move(object))
     {

@@ -1,5 +1,6 @@
 #include "PdfPageLabels.h"
 
+#include <algorithm>
 #include <map>
 
 namespace {
@@ -84,4 +85,40 @@ std::optional<QString> PdfPageLabels::label(const PdfDocument& document, int ind
     if (style && style->size() == 1)
         number = formatNumber(style->at(0), first + (index - it->first));
     return prefix + number;
+}
+
+void PdfPageLabels::write(const PdfDocument& document, const QList<std::optional<QString>>& labels)
+{
+    if (document.isNull())
+        return;
+    PdfObject catalog = document.catalog();
+    const int count = document.pageCount();
+    const bool anyLabel =
+        std::any_of(labels.begin(), labels.end(), [](const auto& label) { return label.has_value(); });
+    if (!anyLabel) {
+        if (!catalog.get("PageLabels").isNull())
+            catalog.remove("PageLabels");
+        return;
+    }
+    PdfObject nums = document.newArray();
+    bool numbering = false; // whether the range before runs on with page numbers
+    for (int i = 0; i < count; ++i) {
+        const std::optional<QString> label = i < labels.size() ? labels[i] : std::nullopt;
+        if (!label && numbering)
+            continue;
+        PdfObject range = document.newDictionary();
+        if (label) {
+            // A prefix without a numbering style: the label exactly as it is.
+            range.putTextString("P", *label);
+        } else {
+            range.putName("S", "D");
+            range.putInt("St", i + 1);
+        }
+        nums.appendInt(i);
+        nums.append(range);
+        numbering = !label;
+    }
+    PdfObject tree = document.newDictionary();
+    tree.put("Nums", nums);
+    catalog.put("PageLabels", document.addObject(tree));
 }

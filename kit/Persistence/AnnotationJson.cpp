@@ -17,9 +17,26 @@ std::optional<QByteArray> AnnotationJson::read(const PdfObject& annotation, cons
     return text->toUtf8();
 }
 
+AnnotationJson::TooLong::TooLong(qsizetype length) : std::runtime_error("record too long to store"), m_length(length)
+{
+}
+
+QString AnnotationJson::TooLong::description(const QString& what) const
+{
+    const auto megabytes = [](qsizetype bytes) { return QString::number((bytes + (1 << 20) - 1) >> 20); };
+    return QStringLiteral("%1 is too large to keep in the drawing (%2 MB; at most %3 MB).")
+        .arg(what, megabytes(m_length), megabytes(maximumLength));
+}
+
 void AnnotationJson::write(PdfObject& annotation, const char* key, const QByteArray& json)
 {
-    annotation.putString(key, escapedToAscii(json));
+    // What is written must read back: the reader refuses anything longer.
+    if (json.size() > maximumLength)
+        throw TooLong(json.size());
+    const QByteArray stored = escapedToAscii(json);
+    if (stored.size() > maximumLength)
+        throw TooLong(stored.size());
+    annotation.putString(key, stored);
 }
 
 bool AnnotationJson::isPlainAscii(const QByteArray& json)

@@ -4,7 +4,10 @@
 
 #include <QByteArray>
 
+#include <QString>
+
 #include <optional>
+#include <stdexcept>
 
 // How the program's records are kept in an annotation dictionary: the record's JSON as a
 // PDF string under one key. The string is written with every character outside printable
@@ -22,7 +25,21 @@ public:
     // when there is no entry, the value is not a string, or it is longer than maximumLength.
     static std::optional<QByteArray> read(const PdfObject& annotation, const char* key);
 
-    // Stores the record's UTF-8 JSON under key, escaped to ASCII.
+    // A record that, stored, would be longer than maximumLength: it could not be read back.
+    class TooLong : public std::runtime_error
+    {
+    public:
+        explicit TooLong(qsizetype length);
+        qsizetype length() const { return m_length; }
+        // "… is too large to keep in the drawing (70 MB; at most 64 MB)." for what.
+        QString description(const QString& what) const;
+
+    private:
+        qsizetype m_length;
+    };
+
+    // Stores the record's UTF-8 JSON under key, escaped to ASCII. Throws TooLong, with the
+    // entry unchanged, when the stored string would be longer than maximumLength.
     static void write(PdfObject& annotation, const char* key, const QByteArray& json);
 
     // JSON text with every character from U+007F up written as \uXXXX (UTF-16 units, so a

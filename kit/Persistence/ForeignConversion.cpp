@@ -141,11 +141,14 @@ QRectF ForeignConversion::innerBox(const PdfObject& annotation)
 
 std::optional<MarkupColor> ForeignConversion::hexColor(const QString& style)
 {
-    static const QRegularExpression pattern(QStringLiteral("color:#[0-9a-fA-F]{6}"));
+    // The color property itself: "background-color" and the like end in "color" too, and
+    // their value is not the text's.
+    static const QRegularExpression pattern(QStringLiteral("(?:^|[;{\\s])color\\s*:\\s*#([0-9a-fA-F]{6})\\b"),
+                                            QRegularExpression::CaseInsensitiveOption);
     const QRegularExpressionMatch match = pattern.match(style);
     if (!match.hasMatch())
         return std::nullopt;
-    const uint v = match.captured(0).right(6).toUInt(nullptr, 16);
+    const uint v = match.captured(1).toUInt(nullptr, 16);
     return MarkupColor{((v >> 16) & 255) / 255.0, ((v >> 8) & 255) / 255.0, (v & 255) / 255.0, 1};
 }
 

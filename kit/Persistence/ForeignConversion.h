@@ -29,7 +29,8 @@ public:
     static std::optional<QList<double>> numbers(const PdfObject& annotation, const char* key);
     // The bounds inset by "/RD" when that leaves more than 1 point each way.
     static QRectF innerBox(const PdfObject& annotation);
-    // The first "color:#rrggbb" in a default style string.
+    // The value of the color property ("color:#rrggbb") of a default style string; other
+    // properties ending in "color" (background-color) do not count.
     static std::optional<MarkupColor> hexColor(const QString& style);
     // "/FillOpacity", else "/CA".
     static std::optional<double> fillOpacity(const PdfObject& annotation);

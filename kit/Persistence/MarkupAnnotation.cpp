@@ -23,8 +23,8 @@ MarkupAnnotation::MarkupAnnotation(const PdfDocument& document, Markup markup, c
 
 void MarkupAnnotation::setMarkup(const Markup& markup)
 {
+    writeMarkupData(markup);
     m_markup = markup;
-    writeMarkupData(m_markup);
     setBounds(m_markup.renderBounds().qRectF());
 }
 

@@ -55,6 +55,7 @@ protected:
     using KitAnnotation::KitAnnotation;
 
     // Writes the markup's JSON under "/MarkupData" (storedJson when given); when the markup
-    // cannot be encoded the entry keeps what it held (none, on a new annotation).
+    // cannot be encoded the entry keeps what it held (none, on a new annotation). Throws
+    // AnnotationJson::TooLong, changing nothing, for a record too long to be read back.
     void writeMarkupData(const Markup& markup, const QByteArray& storedJson = QByteArray());
 };

@@ -38,11 +38,20 @@ void MarkupCollection::rehydrate()
         QList<std::pair<PdfObject, std::shared_ptr<KitAnnotation>>> ours; // replaced entry, replacement
         for (const PdfObject& annotation : annotations) {
             std::shared_ptr<KitAnnotation> made;
+            // The replacement takes over the annotation's object and may empty it first:
+            // what it held comes back when the replacement fails half-way.
+            PdfObject before;
             try {
+                if (annotation.isIndirect() && !isKitAnnotation(annotation))
+                    before = annotation.shallowCopy();
                 made = rehydrate(i, *page, annotation);
             } catch (const std::exception&) {
                 // One annotation that cannot be read or replaced stays as it is; the rest
                 // of the drawing opens.
+                if (!before.isNull()) {
+                    PdfObject target = annotation;
+                    target.assignEntries(before);
+                }
             }
             if (made)
                 ours.append({annotation, made});

@@ -83,6 +83,10 @@ public:
     void setOnChange(std::function<void(const QList<ChangedRegion>&)> handler) { m_onChange = std::move(handler); }
     // Called when something shown per page changed (a watermark, a sheet label).
     void setOnPagesChange(std::function<void()> handler) { m_onPagesChange = std::move(handler); }
+    // Called instead of applying an edit that the drawing cannot keep (a markup or
+    // watermark whose record would be too large to read back) or that MuPDF failed to make,
+    // with a message for the user. The edit then changes nothing and records no undo step.
+    void setOnRefusal(std::function<void(const QString&)> handler) { m_onRefusal = std::move(handler); }
 
     // --- Display ---
     // While true (a canvas shows the drawing) the carriers and watermark annotations
@@ -212,6 +216,8 @@ private:
     void performRotatePages(const QList<int>& indices, int quarterTurns);
     RestoringMap modelsShifted(int insertingCount, int position) const;
     void rebuildMetadataMap();
+    // Rewrites the PDF's page labels from the sheet labels stored with the pages.
+    void writePageLabels();
     void pagesChanged();
     void performConvertForeign(const PdfObject& annotation, const PdfObject& popup, const Markup& markup,
                                int pageIndex);
@@ -252,6 +258,7 @@ private:
     void unfile(const KitAnnotation& annotation);
 
     void setActionName(const QString& name);
+    void refuse(const QString& message);
     // Registers an inverse with the undo manager, when there is one; the inverse does
     // nothing once the collection is gone.
     void registerUndo(std::function<void(MarkupCollection&)> inverse);
@@ -270,6 +277,7 @@ private:
     QPointer<UndoManager> m_undoManager;
     std::function<void(const QList<ChangedRegion>&)> m_onChange;
     std::function<void()> m_onPagesChange;
+    std::function<void(const QString&)> m_onRefusal;
     QHash<QUuid, std::shared_ptr<MarkupCarrier>> m_annotationsByID;
     QMap<int, std::shared_ptr<PageMetadataAnnotation>> m_metadataAnnotationsByPage;
     QMap<int, std::shared_ptr<WatermarkAnnotation>> m_watermarkAnnotationsByPage;

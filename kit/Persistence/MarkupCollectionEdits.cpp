@@ -1,5 +1,6 @@
 #include "MarkupCollection.h"
 
+#include "AnnotationJson.h"
 #include "PageMetadataAnnotation.h"
 #include "UndoManager.h"
 #include "WatermarkAnnotation.h"
@@ -19,6 +20,12 @@ void MarkupCollection::registerUndo(std::function<void(MarkupCollection&)> inver
         if (const auto collection = self.lock())
             inverse(**collection);
     });
+}
+
+void MarkupCollection::refuse(const QString& message)
+{
+    if (m_onRefusal)
+        m_onRefusal(message);
 }
 
 void MarkupCollection::notifyChanged(int pageIndex, const QList<PageRect>& rects)
@@ -47,12 +54,18 @@ void MarkupCollection::performAdd(const Markup& markup)
     const std::optional<PdfPage> page = pageAt(int(markup.pageIndex));
     if (!page)
         return;
+    std::shared_ptr<MarkupCarrier> carrier;
+    try {
+        carrier = MarkupCarrier::makeAnnotation(markup, m_document);
+    } catch (const AnnotationJson::TooLong& error) {
+        refuse(error.description(QStringLiteral("The markup")));
+        return;
+    }
     // An id that is already filed: take the earlier carrier off its page as part of this
     // step, so that no carrier is left behind outside the map, and undo brings it back.
     if (m_annotationsByID.contains(markup.id))
         performRemove(markup.id);
 
-    std::shared_ptr<MarkupCarrier> carrier = MarkupCarrier::makeAnnotation(markup, m_document);
     carrier->setSuppressesRendering(m_hidesAnnotations);
     carrier->addToPage(*page);
     file(carrier);
@@ -101,7 +114,12 @@ void MarkupCollection::performUpdate(const Markup& to, const Markup& from, bool 
         return;
     const PageRect before = carrier->markup().renderBounds();
     // The carrier stays on the page it lies on, whatever to's pageIndex says.
-    carrier->setMarkup(to);
+    try {
+        carrier->setMarkup(to);
+    } catch (const AnnotationJson::TooLong& error) {
+        refuse(error.description(QStringLiteral("The markup")));
+        return;
+    }
     if (undoable) {
         registerUndo([to, from](MarkupCollection& collection) { collection.performUpdate(from, to, true); });
     }
@@ -136,8 +154,12 @@ void MarkupCollection::performSetMetadata(const PageMetadata& metadata, int page
     registerUndo(
         [previous, pageIndex](MarkupCollection& collection) { collection.performSetMetadata(previous, pageIndex); });
     notifyChanged(pageIndex, {PageRect::fromQRectF(page->mediaBox())});
-    if (metadata.sheetLabel != previous.sheetLabel && m_onPagesChange)
-        m_onPagesChange();
+    if (metadata.sheetLabel != previous.sheetLabel) {
+        if (m_structurePrepared)
+            writePageLabels();
+        if (m_onPagesChange)
+            m_onPagesChange();
+    }
 }
 
 // --- Watermarks ---
@@ -174,9 +196,20 @@ void MarkupCollection::performSetWatermark(const std::optional<WatermarkSpec>& s
         unfile(*existing);
         m_watermarkAnnotationsByPage.remove(pageIndex);
     } else if (existing) {
-        existing->setSpec(*spec);
+        try {
+            existing->setSpec(*spec);
+        } catch (const AnnotationJson::TooLong& error) {
+            refuse(error.description(QStringLiteral("The watermark")));
+            return;
+        }
     } else {
-        auto annotation = std::make_shared<WatermarkAnnotation>(m_document, *spec, page->mediaBox());
+        std::shared_ptr<WatermarkAnnotation> annotation;
+        try {
+            annotation = std::make_shared<WatermarkAnnotation>(m_document, *spec, page->mediaBox());
+        } catch (const AnnotationJson::TooLong& error) {
+            refuse(error.description(QStringLiteral("The watermark")));
+            return;
+        }
         annotation->setSuppressesRendering(m_hidesAnnotations);
         annotation->addToPage(*page);
         file(annotation);

@@ -69,8 +69,27 @@ void MarkupCollection::prepareStructuralEdit()
     }
 }
 
+void MarkupCollection::writePageLabels()
+{
+    QList<std::optional<QString>> labels;
+    const int count = m_document.pageCount();
+    for (int i = 0; i < count; ++i) {
+        const auto found = m_metadataAnnotationsByPage.constFind(i);
+        labels.append(found != m_metadataAnnotationsByPage.constEnd() ? (*found)->metadata().sheetLabel : std::nullopt);
+    }
+    try {
+        PdfPageLabels::write(m_document, labels);
+    } catch (const PdfError&) {
+        // Only a failing MuPDF ends here: other readers keep the labels they had; this
+        // program reads the labels stored with the sheets.
+    }
+}
+
 void MarkupCollection::pagesChanged()
 {
+    // The PDF's labels belong to positions: rewritten from the labels stored with the
+    // sheets, they name the same sheets in every reader.
+    writePageLabels();
     m_document.setDivergedFromDisk(true);
     if (m_onPagesChange)
         m_onPagesChange();
@@ -131,7 +150,11 @@ void MarkupCollection::movePages(const QList<int>& indices, int position, const 
     if (!changes)
         return;
     setActionName(actionName);
-    performPermutePages(newIndices);
+    try {
+        performPermutePages(newIndices);
+    } catch (const PdfError& error) {
+        refuse(error.message());
+    }
 }
 
 void MarkupCollection::performPermutePages(const QList<int>& newIndices)
@@ -141,40 +164,71 @@ void MarkupCollection::performPermutePages(const QList<int>& newIndices)
         return;
     QList<PdfPage> arranged(count);
     for (int i = 0; i < count; ++i) {
-        const std::optional<PdfPage> page = pageAt(i);
         const int target = newIndices[i];
-        if (!page || target < 0 || target >= count)
+        if (target < 0 || target >= count)
             return;
-        arranged[target] = *page;
+        // A page that cannot be read is a failure, not an argument that does not apply:
+        // the move (or its undo) must not pass as done.
+        arranged[target] = m_document.page(i);
     }
     prepareStructuralEdit();
-    try {
-        for (int i = 0; i < count; ++i)
+    QList<PdfPage> previous(count);
+    for (int i = 0; i < count; ++i)
+        previous[i] = arranged[newIndices[i]];
+    const auto arrange = [this](const QList<PdfPage>& pages) {
+        while (m_document.pageCount() > 0)
             m_document.removePage(0);
-        for (int i = 0; i < count; ++i)
-            m_document.insertPage(i, arranged[i]);
+        for (qsizetype i = 0; i < pages.size(); ++i)
+            m_document.insertPage(int(i), pages[i]);
+    };
+    try {
+        arrange(arranged);
     } catch (const PdfError&) {
-        // Only a failing MuPDF (out of memory) ends here; whatever was taken out goes back at
-        // the end so that no sheet is lost.
-        for (const PdfPage& page : std::as_const(arranged)) {
-            if (page.index() < 0) {
-                try {
-                    m_document.insertPage(m_document.pageCount(), page);
-                } catch (const PdfError&) {
+        // Only a failing MuPDF (out of memory) ends here: the pages go back to the order
+        // they had (whatever was taken out comes back at the end when even that fails, so
+        // that no sheet is lost), and the caller learns that the move did not happen.
+        try {
+            arrange(previous);
+        } catch (const PdfError&) {
+            for (const PdfPage& page : std::as_const(previous)) {
+                if (page.index() < 0) {
+                    try {
+                        m_document.insertPage(m_document.pageCount(), page);
+                    } catch (const PdfError&) {
+                    }
                 }
             }
         }
+        throw;
     }
 
     const auto mapped = [&](qint64 p) { return p >= 0 && p < count ? qint64(newIndices[int(p)]) : p; };
-    for (const auto& carrier : std::as_const(m_annotationsByID)) {
-        const Markup before = carrier->markup();
-        Markup after = before;
-        after.pageIndex = mapped(before.pageIndex);
-        if (before.snipSourcePageIndex)
-            after.snipSourcePageIndex = mapped(*before.snipSourcePageIndex);
-        if (!(after == before))
-            carrier->setMarkup(after);
+    QList<std::pair<std::shared_ptr<MarkupCarrier>, Markup>> renumbered; // with the markup before
+    try {
+        for (const auto& carrier : std::as_const(m_annotationsByID)) {
+            const Markup before = carrier->markup();
+            Markup after = before;
+            after.pageIndex = mapped(before.pageIndex);
+            if (before.snipSourcePageIndex)
+                after.snipSourcePageIndex = mapped(*before.snipSourcePageIndex);
+            if (!(after == before)) {
+                renumbered.append({carrier, before});
+                carrier->setMarkup(after);
+            }
+        }
+    } catch (const std::exception&) {
+        // The move is taken back whole: markups and pages as they were.
+        for (const auto& [carrier, before] : std::as_const(renumbered)) {
+            try {
+                carrier->setMarkup(before);
+            } catch (const std::exception&) {
+            }
+        }
+        try {
+            arrange(previous);
+        } catch (const PdfError&) {
+        }
+        throw;
     }
     rebuildMetadataMap();
 

@@ -1,5 +1,6 @@
 #include "MarkupStore.h"
 
+#include "AnnotationJson.h"
 #include "MarkupAnnotation.h"
 #include "MarkupCarrier.h"
 #include "MarkupCollection.h"
@@ -19,6 +20,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
@@ -205,41 +207,172 @@ void MarkupStore::writeAppearances(const PdfDocument& document)
     }
 }
 
-void MarkupStore::save(const PdfDocument& document, const QString& destination)
+namespace {
+
+// What a reader of the file sees of one page: its boxes and rotation, and each entry of its
+// annotation list, ours by the record it carries (as the reader reads it back) and another
+// program's by its subtype.
+struct PageContent
 {
-    const QString target = resolvedDestination(destination);
-    writeAppearances(document);
-    const QString scratch = writeScratch(document, target, 1);
-    replace(scratch, target, destination);
+    QList<double> geometry;
+    QList<QByteArray> annotations;
+    bool operator==(const PageContent&) const = default;
+};
+
+QList<double> rounded(const QRectF& box)
+{
+    const auto round = [](double v) { return std::round(v * 100) / 100; };
+    return {round(box.left()), round(box.top()), round(box.width()), round(box.height())};
 }
 
-void MarkupStore::saveSmallest(const PdfDocument& document, const QString& destination)
+QList<PageContent> contentOf(const PdfDocument& document)
+{
+    QList<PageContent> pages;
+    const int count = document.pageCount();
+    for (int i = 0; i < count; ++i) {
+        PageContent content;
+        PdfPage page;
+        try {
+            page = document.page(i);
+        } catch (const PdfError&) {
+            content.annotations.append(QByteArrayLiteral("unreadable page"));
+            pages.append(content);
+            continue;
+        }
+        content.geometry = rounded(page.mediaBox()) + rounded(page.cropBox());
+        content.geometry.append(page.rotation());
+        for (const PdfObject& annotation : page.annotations()) {
+            if (std::optional<QByteArray> json =
+                    AnnotationJson::read(annotation, MarkupCarrier::markupDataAnnotationKey))
+                content.annotations.append("markup " + *json);
+            else if (std::optional<QByteArray> json =
+                         AnnotationJson::read(annotation, PageMetadataAnnotation::pageMetadataAnnotationKey))
+                content.annotations.append("sheet " + *json);
+            else if (std::optional<QByteArray> json =
+                         AnnotationJson::read(annotation, WatermarkAnnotation::watermarkAnnotationKey))
+                content.annotations.append("watermark " + *json);
+            else
+                content.annotations.append("other " + annotation.name("Subtype").value_or(QByteArray()));
+        }
+        pages.append(content);
+    }
+    return pages;
+}
+
+// Whether the file at path, read back, shows what the document shows.
+bool holdsTheSame(const QString& path, const QList<PageContent>& expected)
+{
+    try {
+        return contentOf(PdfDocument::open(path)) == expected;
+    } catch (const PdfError&) {
+        return false;
+    }
+}
+
+QString notHeldText(const QString& destination)
+{
+    return QStringLiteral("Could not write the PDF to %1: the written file did not hold every sheet and markup.")
+        .arg(QFileInfo(destination).fileName());
+}
+
+bool isEncrypted(const PdfDocument& document)
+{
+    return !document.trailer().get("Encrypt").isNull();
+}
+
+// The marker that keeps pages and annotations apart while duplicates are merged.
+constexpr const char* distinctKey = "AmbrelithDistinct";
+
+// The document at path compacted into a new scratch file: unused objects dropped, numbers
+// packed, streams compressed and, for documents small enough, duplicate objects merged.
+// Pages and annotations are never merged (three blank sheets stay three sheets): each gets
+// a number of its own while duplicates are merged, taken away again afterwards. Its path,
+// or empty when it could not be made.
+QString writeCompacted(const QString& path, const QString& folder)
+{
+    const QString second = MarkupStore::scratchPath(folder);
+    try {
+        PdfDocument copy = PdfDocument::open(path);
+        if (copy.objectCount() <= dedupeObjectLimit) {
+            int serial = 0;
+            const QList<PdfPage> pages = copy.pages();
+            for (const PdfPage& page : pages) {
+                PdfObject object = page.object();
+                object.putInt(distinctKey, ++serial);
+                for (PdfObject annotation : page.annotations())
+                    annotation.putInt(distinctKey, ++serial);
+            }
+            copy = PdfDocument::openBytes(copy.toBytes(PdfDocument::WriteOptions{4, false}), copy.displayName());
+            for (const PdfPage& page : copy.pages()) {
+                PdfObject object = page.object();
+                object.remove(distinctKey);
+                for (PdfObject annotation : page.annotations())
+                    annotation.remove(distinctKey);
+            }
+        }
+        copy.save(second, PdfDocument::WriteOptions{2, true});
+        if (flushToDisk(second))
+            return second;
+    } catch (const PdfError&) {
+    }
+    removeQuietly(second);
+    return QString();
+}
+
+void refuseChangedFile(const PdfDocument& document, const QString& target, const QString& destination,
+                       const MarkupStore::SaveOptions& options)
+{
+    if (options.overwriteChangedFile || !document.fileChangedOnDisk(target))
+        return;
+    throw MarkupStore::SaveError(MarkupStore::SaveError::Kind::changedOnDisk, destination,
+                                 QStringLiteral("%1 was changed by another program since it was opened or last saved.")
+                                     .arg(QFileInfo(destination).fileName()));
+}
+
+} // namespace
+
+void MarkupStore::save(const PdfDocument& document, const QString& destination, const SaveOptions& options)
 {
     const QString target = resolvedDestination(destination);
+    refuseChangedFile(document, target, destination, options);
     writeAppearances(document);
+    const QList<PageContent> expected = contentOf(document);
+    const QString scratch = writeScratch(document, target, 1);
+    if (!holdsTheSame(scratch, expected)) {
+        removeQuietly(scratch);
+        throw SaveError(SaveError::Kind::notHeld, destination, notHeldText(destination));
+    }
+    replace(scratch, target, destination);
+    document.noteWrittenTo(target);
+}
+
+void MarkupStore::saveSmallest(const PdfDocument& document, const QString& destination, const SaveOptions& options)
+{
+    const QString target = resolvedDestination(destination);
+    refuseChangedFile(document, target, destination, options);
+    writeAppearances(document);
+    const QList<PageContent> expected = contentOf(document);
     QString chosen = writeScratch(document, target, 1);
-    if (!containsForeignAnnotations(document)) {
-        // The same document compacted: a throwaway copy read from what was just written, so
-        // that renumbering and merging objects cannot touch the live document. The catalog
-        // (outline, page labels, layers, metadata) and every page stay as they are.
-        const QString second = scratchPath(QFileInfo(target).absolutePath());
-        bool written = false;
-        try {
-            const PdfDocument copy = PdfDocument::open(chosen);
-            const int level = copy.objectCount() <= dedupeObjectLimit ? 4 : 2;
-            copy.save(second, PdfDocument::WriteOptions{level, true});
-            written = flushToDisk(second);
-        } catch (const PdfError&) {
-            written = false;
-        }
-        if (written && sizeOf(second) < sizeOf(chosen)) {
+    if (!holdsTheSame(chosen, expected)) {
+        removeQuietly(chosen);
+        throw SaveError(SaveError::Kind::notHeld, destination, notHeldText(destination));
+    }
+    // Compacting renumbers objects, which an encrypted file's key is bound to, and merging
+    // could touch other programs' annotations: both are written as they are.
+    if (!containsForeignAnnotations(document) && !isEncrypted(document)) {
+        // A throwaway copy read from what was just written, so that renumbering and merging
+        // objects cannot touch the live document. The catalog (outline, page labels, layers,
+        // metadata) and every page stay as they are.
+        const QString second = writeCompacted(chosen, QFileInfo(target).absolutePath());
+        if (!second.isEmpty() && sizeOf(second) < sizeOf(chosen) && holdsTheSame(second, expected)) {
             removeQuietly(chosen);
             chosen = second;
-        } else {
+        } else if (!second.isEmpty()) {
             removeQuietly(second);
         }
     }
     replace(chosen, target, destination);
+    document.noteWrittenTo(target);
 }
 
 bool MarkupStore::containsForeignAnnotations(const PdfDocument& document)
@@ -302,45 +435,16 @@ std::optional<PdfDocument> MarkupStore::editableCopy(const QByteArray& data,
             collection.performSetMetadata(metadata, index);
         }
 
-        QList<QPointF> origins;
-        for (int i = 0; i < count; ++i) {
-            try {
-                origins.append(opened.page(i).mediaBox().topLeft());
-            } catch (const PdfError&) {
-                origins.append(QPointF(0, 0));
-            }
-        }
+        // Markups keep their points: the copied pages keep their boxes, origins included.
         const auto newIndex = [&](qint64 old) { return qint64(ascending.indexOf(int(old))); };
-
         for (const int index : std::as_const(ascending)) {
-            const QPointF o = origins[index];
-            const bool shifted = !o.isNull();
             for (MarkupCarrier* carrier : collection.markupAnnotationsInDrawOrder(index)) {
                 const Markup before = carrier->markup();
                 Markup after = before;
-                if (shifted) {
-                    for (PagePoint& point : after.points) {
-                        point.x -= o.x();
-                        point.y -= o.y();
-                    }
-                }
                 after.pageIndex = newIndex(index);
                 if (before.snipSourcePageIndex) {
                     const qint64 s = *before.snipSourcePageIndex;
                     if (s >= 0 && s < count && kept.contains(int(s))) {
-                        const QPointF os = origins[int(s)];
-                        if (!os.isNull()) {
-                            if (after.snipSourceRect) {
-                                after.snipSourceRect->x -= os.x();
-                                after.snipSourceRect->y -= os.y();
-                            }
-                            if (after.snipSourcePolygon) {
-                                for (PagePoint& point : *after.snipSourcePolygon) {
-                                    point.x -= os.x();
-                                    point.y -= os.y();
-                                }
-                            }
-                        }
                         after.snipSourcePageIndex = newIndex(s);
                     } else {
                         after.snipSourcePageIndex.reset();
@@ -348,11 +452,8 @@ std::optional<PdfDocument> MarkupStore::editableCopy(const QByteArray& data,
                         after.snipSourcePolygon.reset();
                     }
                 }
-                if (!(after == before)) {
+                if (!(after == before))
                     carrier->setMarkup(after);
-                    if (shifted)
-                        carrier->setBounds(carrier->bounds().translated(o));
-                }
             }
         }
 
@@ -363,6 +464,17 @@ std::optional<PdfDocument> MarkupStore::editableCopy(const QByteArray& data,
         }
         if (result.pageCount() == 0)
             return std::nullopt;
+        // Other readers show the sheet labels too.
+        QList<std::optional<QString>> labels;
+        for (const PdfPage& page : result.pages()) {
+            std::optional<QString> label;
+            for (const PdfObject& annotation : page.annotations()) {
+                if (const std::optional<PageMetadata> metadata = PageMetadataAnnotation::metadataFrom(annotation))
+                    label = metadata->sheetLabel;
+            }
+            labels.append(label);
+        }
+        PdfPageLabels::write(result, labels);
         return result;
     } catch (const PdfError&) {
         return std::nullopt;

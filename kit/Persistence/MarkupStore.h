@@ -33,7 +33,9 @@ public:
     public:
         enum class Kind {
             writeFailed,   // the PDF could not be written next to the destination
+            notHeld,       // the written file, read back, did not show the same sheets and markups
             replaceFailed, // the written file could not take the destination's place
+            changedOnDisk, // another program changed the destination since it was read or written
         };
         SaveError(Kind kind, const QString& destination, const QString& description);
         Kind kind() const { return m_kind; }
@@ -47,20 +49,34 @@ public:
         QString m_description;
     };
 
-    // Writes document to destination through a scratch file. Throws SaveError.
-    static void save(const PdfDocument& document, const QString& destination);
+    struct SaveOptions
+    {
+        // Write over the file the document was read from or last written to even when
+        // another program changed it since (the user said so). False in SaveOptions{}.
+        bool overwriteChangedFile;
+    };
+
+    // Writes document to destination through a scratch file, which is read back before it
+    // takes the destination's place: it must show the same sheets (boxes, rotation) with the
+    // same annotations, ours by their records and other programs' by their subtypes, in
+    // the same order. Refuses (changedOnDisk) to write over the document's own file when
+    // another program changed it since it was read or last written, unless told to. Throws
+    // SaveError; the destination is then as it was and no scratch file is left.
+    static void save(const PdfDocument& document, const QString& destination, const SaveOptions& options = {});
     // The document save: writes like save, then, unless the document holds other programs'
-    // annotations, a compacted copy of what was written (unused objects dropped, duplicates
-    // merged, streams compressed; catalog, outline, page labels and layers kept). The
-    // strictly smaller file takes the destination's place; equal sizes keep the direct
-    // write. Throws SaveError.
-    static void saveSmallest(const PdfDocument& document, const QString& destination);
+    // annotations or is encrypted, a compacted copy of what was written (unused objects
+    // dropped, duplicate objects merged, though never pages or annotations, streams
+    // compressed; catalog, outline, page labels and layers kept). The strictly smaller file
+    // takes the destination's place when it too reads back the same; equal sizes keep the
+    // direct write. Throws SaveError.
+    static void saveSmallest(const PdfDocument& document, const QString& destination, const SaveOptions& options = {});
 
     // A new document holding the kept pages of the PDF data (all when none are given;
     // indices outside the document are ignored, order and repeats do not matter), with
     // their markups renumbered to the new page indices, snip sources on dropped pages
-    // cleared, coordinates re-based to the media box origin, and PDF page labels kept as
-    // sheet labels. None when the data is not a PDF or no page is kept.
+    // cleared, and PDF page labels kept as sheet labels (and written as the copy's PDF page
+    // labels). Pages keep their boxes and markups their points. None when the data is not
+    // a PDF or no page is kept.
     static std::optional<PdfDocument> editableCopy(const QByteArray& data,
                                                    const std::optional<QList<int>>& keepingPages = std::nullopt);
 

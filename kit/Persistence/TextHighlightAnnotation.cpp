@@ -11,14 +11,19 @@ TextHighlightAnnotation::TextHighlightAnnotation(const PdfDocument& document, Ma
 
 void TextHighlightAnnotation::setMarkup(const Markup& markup)
 {
+    writeMarkupData(markup);
     m_markup = markup;
-    sync();
+    syncAppearanceKeys();
 }
 
 void TextHighlightAnnotation::sync(const QByteArray& storedJson)
 {
     writeMarkupData(m_markup, storedJson);
+    syncAppearanceKeys();
+}
 
+void TextHighlightAnnotation::syncAppearanceKeys()
+{
     const MarkupColor& color = m_markup.style.color;
     PdfObject rgb = m_document.newArray();
     rgb.appendNumber(color.red);

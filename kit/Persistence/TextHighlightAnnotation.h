@@ -24,6 +24,8 @@ public:
 private:
     // Writes "/MarkupData", the colour, the rectangle and the quadrilaterals, in that order.
     void sync(const QByteArray& storedJson = QByteArray());
+    // The colour, opacity, rectangle and quads from the markup.
+    void syncAppearanceKeys();
 
     Markup m_markup;
     bool m_suppressesRendering = false;

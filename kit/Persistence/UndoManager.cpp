@@ -4,6 +4,9 @@
 #include <QUndoCommand>
 #include <QUndoStack>
 
+#include <exception>
+#include <utility>
+
 class UndoManager::Step : public QUndoCommand
 {
 public:
@@ -12,7 +15,19 @@ public:
     {
     }
 
-    void undo() override { m_redo = m_manager->replay(m_undo, State::Undoing); }
+    // Errors never cross Qt's undo stack: a failure is kept for the manager, which puts the
+    // stack back where it was and reports it.
+    void undo() override
+    {
+        if (std::exchange(m_skipNextUndo, false))
+            return;
+        try {
+            m_redo = m_manager->replay(m_undo, State::Undoing);
+        } catch (...) {
+            m_manager->m_failure = std::current_exception();
+            m_skipNextRedo = true;
+        }
+    }
 
     void redo() override
     {
@@ -21,7 +36,14 @@ public:
             m_firstRedo = false;
             return;
         }
-        m_undo = m_manager->replay(m_redo, State::Redoing);
+        if (std::exchange(m_skipNextRedo, false))
+            return;
+        try {
+            m_undo = m_manager->replay(m_redo, State::Redoing);
+        } catch (...) {
+            m_manager->m_failure = std::current_exception();
+            m_skipNextUndo = true;
+        }
     }
 
 private:
@@ -29,6 +51,8 @@ private:
     Actions m_undo;
     Actions m_redo;
     bool m_firstRedo = true;
+    bool m_skipNextUndo = false;
+    bool m_skipNextRedo = false;
 };
 
 UndoManager::UndoManager(QObject* parent) : QObject(parent), m_stack(new QUndoStack(this)) {}
@@ -71,15 +95,39 @@ void UndoManager::closeGroup()
 
 UndoManager::Actions UndoManager::replay(const Actions& actions, State state)
 {
+    // The manager's state comes back whatever happens, so that a failed step leaves it usable.
+    struct Restore
+    {
+        UndoManager* manager;
+        State state;
+        Actions* collector;
+        ~Restore()
+        {
+            manager->m_state = state;
+            manager->m_collector = collector;
+        }
+    } restore{this, m_state, m_collector};
+
     Actions registered;
-    const State previousState = m_state;
-    Actions* previousCollector = m_collector;
     m_state = state;
     m_collector = &registered;
-    for (auto it = actions.rbegin(); it != actions.rend(); ++it)
-        (*it)();
-    m_state = previousState;
-    m_collector = previousCollector;
+    try {
+        for (auto it = actions.rbegin(); it != actions.rend(); ++it)
+            (*it)();
+    } catch (...) {
+        // A step that fails half-way is taken back: the inverses of what already ran put the
+        // document where it was before the step, which stays where it is on the stack.
+        Actions discarded;
+        m_state = state == State::Undoing ? State::Redoing : State::Undoing;
+        m_collector = &discarded;
+        for (auto it = registered.rbegin(); it != registered.rend(); ++it) {
+            try {
+                (*it)();
+            } catch (...) {
+            }
+        }
+        throw;
+    }
     return registered;
 }
 
@@ -89,16 +137,45 @@ bool UndoManager::canRedo() const { return m_pending.empty() && m_stack->canRedo
 QString UndoManager::undoActionName() const { return m_pending.empty() ? m_stack->undoText() : m_pendingName; }
 QString UndoManager::redoActionName() const { return m_stack->redoText(); }
 
-void UndoManager::undo()
+bool UndoManager::undo()
 {
     closeGroup();
-    m_stack->undo();
+    return perform(true);
 }
 
-void UndoManager::redo()
+bool UndoManager::redo()
 {
     closeGroup();
-    m_stack->redo();
+    return perform(false);
+}
+
+bool UndoManager::perform(bool undoing)
+{
+    const int index = m_stack->index();
+    if (undoing ? !m_stack->canUndo() : !m_stack->canRedo())
+        return false;
+    const QString name = undoing ? m_stack->undoText() : m_stack->redoText();
+    m_failure = nullptr;
+    if (undoing)
+        m_stack->undo();
+    else
+        m_stack->redo();
+    const std::exception_ptr failure = std::exchange(m_failure, nullptr);
+    if (!failure)
+        return true;
+    // The step was taken back; the stack goes back to it without running it again.
+    m_stack->setIndex(index);
+    QString message;
+    try {
+        std::rethrow_exception(failure);
+    } catch (const std::exception& error) {
+        message = QString::fromUtf8(error.what());
+    } catch (...) {
+    }
+    if (message.isEmpty())
+        message = tr("An unknown error occurred.");
+    emit stepFailed(undoing ? tr("Could not undo %1.").arg(name) : tr("Could not redo %1.").arg(name), message);
+    return false;
 }
 
 bool UndoManager::isClean() const { return m_pending.empty() && m_stack->isClean(); }

@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QString>
 
+#include <exception>
 #include <functional>
 #include <vector>
 
@@ -36,19 +37,28 @@ public:
     bool canRedo() const;
     QString undoActionName() const;
     QString redoActionName() const;
-    void undo();
-    void redo();
+    // A step whose actions fail (a PDF error, out of memory) is taken back as far as it
+    // ran and stays the next step to undo or redo; stepFailed then tells why and these
+    // return false (also when there is nothing to undo or redo).
+    bool undo();
+    bool redo();
 
     // The document's edited state is the stack's clean state.
     bool isClean() const;
     void setClean();
+
+signals:
+    // A step could not be undone or redone: what ("Could not undo Move.") and why, for the
+    // user. The document is as it was before the attempt.
+    void stepFailed(const QString& what, const QString& reason);
 
 private:
     class Step;
     enum class State { Idle, Undoing, Redoing };
     using Actions = std::vector<std::function<void()>>;
 
-    // Runs actions last-registered-first and returns what they registered in turn.
+    // Runs actions last-registered-first and returns what they registered in turn. When one
+    // throws, runs the inverses of those that ran and rethrows.
     Actions replay(const Actions& actions, State state);
 
     QUndoStack* m_stack;
@@ -57,4 +67,7 @@ private:
     Actions m_pending;          // the step being collected this turn
     Actions* m_collector = nullptr; // where registrations go while undoing or redoing
     bool m_closeScheduled = false;
+    std::exception_ptr m_failure; // what the step being run threw
+
+    bool perform(bool undoing);
 };

@@ -8,20 +8,20 @@ WatermarkAnnotation::WatermarkAnnotation(const PdfDocument& document, const Wate
     : KitAnnotation(document, "Square", pageBox), m_spec(spec)
 {
     makeInvisibleBox();
-    writeSpec();
+    writeSpec(m_spec);
 }
 
 void WatermarkAnnotation::setSpec(const WatermarkSpec& spec)
 {
+    writeSpec(spec);
     m_spec = spec;
-    writeSpec();
 }
 
-void WatermarkAnnotation::writeSpec()
+void WatermarkAnnotation::writeSpec(const WatermarkSpec& spec)
 {
     QByteArray json;
     try {
-        json = m_spec.encodedJSON();
+        json = spec.encodedJSON();
     } catch (const JsonError&) {
         return;
     }

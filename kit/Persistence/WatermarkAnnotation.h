@@ -29,7 +29,7 @@ public:
     static std::optional<WatermarkSpec> specFrom(const PdfObject& annotation);
 
 private:
-    void writeSpec();
+    void writeSpec(const WatermarkSpec& spec);
 
     WatermarkSpec m_spec;
     bool m_suppressesRendering = false;

@@ -10,6 +10,9 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <algorithm>
+#include <cmath>
+
 class TestPdfDocument : public QObject
 {
     Q_OBJECT
@@ -213,6 +216,99 @@ private slots:
         auto worker = PdfContext::main().clone();
         const QImage viaList = list.render(*worker, 0.2, QRect(QPoint(0, 0), direct.size()));
         QCOMPARE(viaList, direct);
+    }
+
+    // One page of content: a black square filling user space (20..40, 2..6), and the page
+    // dictionary's extra entries.
+    static PdfDocument squarePage(const QByteArray& pageEntries)
+    {
+        const QByteArray content = "0 g 20 2 20 4 re f";
+        QList<QByteArray> objects{"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                                  "<< /Type /Page /Parent 2 0 R /Contents 4 0 R " + pageEntries + " >>",
+                                  "<< /Length " + QByteArray::number(content.size()) + " >>\nstream\n" + content +
+                                      "\nendstream"};
+        QByteArray out = "%PDF-1.7\n";
+        QList<qsizetype> offsets;
+        for (int i = 0; i < objects.size(); ++i) {
+            offsets.append(out.size());
+            out += QByteArray::number(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
+        }
+        const qsizetype xref = out.size();
+        out += "xref\n0 5\n0000000000 65535 f \n";
+        for (const qsizetype offset : offsets)
+            out += QByteArray::number(offset).rightJustified(10, '0') + " 00000 n \n";
+        out += "trailer\n<< /Size 5 /Root 1 0 R >>\nstartxref\n" + QByteArray::number(xref) + "\n%%EOF\n";
+        return PdfDocument::openBytes(out, "square.pdf");
+    }
+
+    void pageGeometry_data()
+    {
+        QTest::addColumn<QByteArray>("entries");
+        QTest::addColumn<QSizeF>("displaySize");
+        QTest::addColumn<QPointF>("squareCentre"); // on display, scale 1
+        // A user unit of 72: one unit is an inch, so a 120 × 10 unit sheet is 8,640 × 720 pt.
+        QTest::newRow("user unit") << QByteArray("/MediaBox [0 0 120 10] /UserUnit 72") << QSizeF(8640, 720)
+                                   << QPointF(30 * 72, 6 * 72);
+        QTest::newRow("user unit, turned") << QByteArray("/MediaBox [0 0 120 10] /UserUnit 72 /Rotate 90")
+                                           << QSizeF(720, 8640) << QPointF(4 * 72, 30 * 72);
+        // A crop box beside the media box: the media box is shown, by one rule for all.
+        QTest::newRow("crop box outside")
+            << QByteArray("/MediaBox [0 0 120 10] /CropBox [500 500 600 600]") << QSizeF(120, 10) << QPointF(30, 6);
+        QTest::newRow("ordinary") << QByteArray("/MediaBox [0 0 120 10] /CropBox [10 0 120 10]") << QSizeF(110, 10)
+                                  << QPointF(20, 6);
+    }
+
+    // Display size, the page-to-display map, rendering (also through a display list) and
+    // text follow one rule, the user unit and the crop box included.
+    void pageGeometry()
+    {
+        QFETCH(QByteArray, entries);
+        QFETCH(QSizeF, displaySize);
+        QFETCH(QPointF, squareCentre);
+        const PdfDocument doc = squarePage(entries);
+        const PdfPage page = doc.page(0);
+        QCOMPARE(page.displaySize(), displaySize);
+        const QPointF mapped = page.userToDisplay().map(QPointF(30, 4));
+        QVERIFY2(qAbs(mapped.x() - squareCentre.x()) < 1e-6 && qAbs(mapped.y() - squareCentre.y()) < 1e-6,
+                 qPrintable(QStringLiteral("%1, %2").arg(mapped.x()).arg(mapped.y())));
+        const double scale = 40.0 / std::max(displaySize.width(), displaySize.height()) * 4;
+        const QImage image = page.render(scale);
+        QCOMPARE(image.size(), QSize(int(std::ceil(displaySize.width() * scale - 0.001)),
+                                     int(std::ceil(displaySize.height() * scale - 0.001))));
+        const QPoint centre = (squareCentre * scale).toPoint();
+        QCOMPARE(QColor(image.pixel(centre)), QColor(Qt::black));
+        // Outside the square: a corner of the sheet stays white.
+        QCOMPARE(QColor(image.pixel(0, 0)), QColor(Qt::white));
+        auto worker = PdfContext::main().clone();
+        const QImage listed = page.displayList().render(*worker, scale, image.rect());
+        QCOMPARE(listed.size(), image.size());
+        QCOMPARE(QColor(listed.pixel(centre)), QColor(Qt::black));
+        QCOMPARE(QColor(listed.pixel(0, 0)), QColor(Qt::white));
+    }
+
+    // A copied page's popups and replies point at the copies of their annotations.
+    void graftedAnnotationsKeepTheirLinks()
+    {
+        const PdfDocument source =
+            PdfDocument::open(testdata("annotations/openoffice_highlight-stamp-strikeout-text.pdf"));
+        const PdfDocument target = PdfDocument::create();
+        const PdfPage copy = target.graftPage(source.page(0));
+        target.insertPage(0, copy);
+        const QList<PdfObject> annotations = copy.annotations();
+        QCOMPARE(annotations.size(), source.page(0).annotations().size());
+        int links = 0;
+        for (const PdfObject& annotation : annotations) {
+            for (const char* key : {"Popup", "Parent", "IRT"}) {
+                const PdfObject linked = annotation.get(key);
+                if (linked.isNull())
+                    continue;
+                ++links;
+                const bool onTheCopy = std::any_of(annotations.begin(), annotations.end(),
+                                                   [&](const PdfObject& other) { return other.sameAs(linked); });
+                QVERIFY2(onTheCopy, key);
+            }
+        }
+        QVERIFY(links >= 2); // the note's popup, and the popup's parent
     }
 
     void textCharsAreInUserSpace()

@@ -40,7 +40,7 @@ private slots:
         QCOMPARE(m->points, (QList<PagePoint>{{105, 105}, {295, 145}}));
         QCOMPARE(m->text, QStringLiteral("Check"));
         QCOMPARE(m->fontSize, 14.5);
-        QCOMPARE(m->style.textColor, (MarkupColor{1, 1, 1, 1})); // the first match wins
+        QCOMPARE(m->style.textColor, (MarkupColor{1, 0, 0, 1})); // the color property, not the background
         QCOMPARE(m->schemaVersion, 2);
 
         note.put("CL", numbers(doc, {10, 20, 30, 40, 50, 60}));
@@ -54,6 +54,30 @@ private slots:
         QCOMPARE(m->points, (QList<PagePoint>{{100, 100}, {300, 150}}));
         QCOMPARE(m->style.textColor, (MarkupColor{1, 0, 0, 1}));
         QCOMPARE(m->fontSize, 12.0);
+    }
+
+    // The text colour is the color property itself, wherever it stands among the others.
+    void textColourFromTheStyle_data()
+    {
+        QTest::addColumn<QString>("style");
+        QTest::addColumn<std::optional<MarkupColor>>("expected");
+        const MarkupColor red{1, 0, 0, 1};
+        QTest::newRow("alone") << QStringLiteral("color:#FF0000") << std::optional(red);
+        QTest::newRow("after a background")
+            << QStringLiteral("background-color:#FFFFFF;color:#ff0000") << std::optional(red);
+        QTest::newRow("spaced") << QStringLiteral("font: Helvetica 12pt; color : #FF0000") << std::optional(red);
+        QTest::newRow("before a background")
+            << QStringLiteral("color:#FF0000; background-color:#00FF00") << std::optional(red);
+        QTest::newRow("only a background")
+            << QStringLiteral("background-color:#FFFFFF") << std::optional<MarkupColor>();
+        QTest::newRow("border colour") << QStringLiteral("border-color:#00FF00") << std::optional<MarkupColor>();
+    }
+
+    void textColourFromTheStyle()
+    {
+        QFETCH(QString, style);
+        QFETCH(std::optional<MarkupColor>, expected);
+        QCOMPARE(ForeignConversion::hexColor(style), expected);
     }
 
     void boxes()

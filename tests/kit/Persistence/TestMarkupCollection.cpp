@@ -1,9 +1,11 @@
 #include "BlankPdf.h"
 #include "MarkupModel/Markup.h"
 #include "Pdf/PdfDocument.h"
+#include "Pdf/PdfFaults.h"
 #include "Pdf/PdfPage.h"
 #include "Persistence/AnnotationJson.h"
 #include "Persistence/MarkupCollection.h"
+#include "Persistence/MarkupStore.h"
 #include "Persistence/PageMetadataAnnotation.h"
 #include "Persistence/UndoManager.h"
 #include "Persistence/WatermarkAnnotation.h"
@@ -13,6 +15,7 @@
 #include <QtTest>
 
 #include <memory>
+#include <optional>
 #include <stdexcept>
 
 namespace {
@@ -664,6 +667,117 @@ private slots:
     }
 
     // Diverged from disk is a flag on the document itself, shared by its copies.
+    // Undoing a page operation that fails inside MuPDF (at whatever step) leaves the drawing
+    // as it was before the undo, reports why, and the same undo works once MuPDF does.
+    void failingUndoKeepsTheDrawing()
+    {
+        for (int after = 0; after < 12; ++after) {
+            PdfDocument doc = PdfDocument::openBytes(
+                blankPdf(QList<QRectF>{QRectF(0, 0, 100, 100), QRectF(0, 0, 101, 100), QRectF(0, 0, 102, 100)}),
+                "Plan.pdf");
+            UndoManager undo;
+            MarkupCollection c(doc);
+            c.setUndoManager(&undo);
+            c.add(rectangle(2, 10, 10), "Add");
+            undo.closeGroup();
+            c.movePages({2}, 0, "Move sheet");
+            undo.closeGroup();
+            const auto widths = [&] {
+                QList<int> result;
+                for (const PdfPage& page : doc.pages())
+                    result.append(int(page.mediaBox().width()));
+                return result;
+            };
+            int failures = 0;
+            connect(&undo, &UndoManager::stepFailed, this, [&] { ++failures; });
+            PdfFaults::failAfter(after);
+            const bool undone = undo.undo();
+            PdfFaults::clear();
+            QVERIFY(!undo.isUndoing());
+            if (undone) {
+                QCOMPARE(widths(), (QList<int>{100, 101, 102}));
+                QCOMPARE(c.all().first().pageIndex, 2);
+                continue;
+            }
+            QCOMPARE(failures, 1);
+            QCOMPARE(widths(), (QList<int>{102, 100, 101}));
+            QCOMPARE(c.all().first().pageIndex, 0);
+            QCOMPARE(c.annotation(c.all().first().id)->page().index(), 0);
+            QVERIFY(undo.undo());
+            QCOMPARE(widths(), (QList<int>{100, 101, 102}));
+            QCOMPARE(c.all().first().pageIndex, 2);
+        }
+    }
+
+    // Opening takes over a stored markup's annotation object; when MuPDF fails half-way
+    // through (at whatever step), the annotation keeps everything it held and stays another
+    // program's, or it becomes the markup: never an emptied dictionary.
+    void failedTakeOverKeepsTheAnnotation()
+    {
+        PdfDocument original = PdfDocument::openBytes(blankPdf(1), "Plan.pdf");
+        const Markup m = rectangle(0, 10, 10);
+        PdfObject annot = storeMarkup(original.page(0), m, "Circle");
+        annot.putTextString("Contents", QStringLiteral("kept"));
+        const QByteArray bytes = original.toBytes({0, false});
+        bool sawFailure = false;
+        for (int after = 0; after < 16; ++after) {
+            PdfDocument doc = PdfDocument::openBytes(bytes, "Plan.pdf");
+            PdfFaults::failAfter(after);
+            std::optional<MarkupCollection> c;
+            c.emplace(doc);
+            PdfFaults::clear();
+            const PdfObject entry = doc.page(0).annotations().value(0);
+            if (c->markup(m.id)) {
+                QCOMPARE(*c->markup(m.id), m);
+                continue;
+            }
+            sawFailure = true;
+            QCOMPARE(entry.name("Subtype"), QByteArray("Circle"));
+            QCOMPARE(entry.textString("Contents"), QStringLiteral("kept"));
+            QVERIFY(MarkupCarrier::markupFrom(entry));
+        }
+        QVERIFY(sawFailure);
+    }
+
+    // What could not be read back is never written: a markup or watermark whose record is
+    // too large is refused with a message, and nothing changes.
+    void recordsTooLargeToReadBackAreRefused()
+    {
+        PdfDocument doc = PdfDocument::openBytes(blankPdf(1), "Plan.pdf");
+        UndoManager undo;
+        MarkupCollection c(doc);
+        c.setUndoManager(&undo);
+        QStringList refusals;
+        c.setOnRefusal([&](const QString& message) { refusals.append(message); });
+        const Markup small = rectangle(0, 10, 10);
+        c.add(small, "Add");
+        undo.closeGroup();
+
+        // 50 MiB of data: its Base64 alone exceeds what is read back.
+        const QByteArray big(50 * 1024 * 1024, 'x');
+        Markup snip = rectangle(0, 100, 100);
+        snip.kind = MarkupKind::snip;
+        snip.snipData = big;
+        c.add(snip, "Add snip");
+        Markup grown = small;
+        grown.kind = MarkupKind::snip;
+        grown.snipData = big;
+        c.update(grown, small, "Paste");
+        WatermarkSpec mark;
+        mark.imageData = big;
+        c.setWatermark(mark, {0}, "Watermark");
+        undo.closeGroup();
+
+        QCOMPARE(refusals.size(), 3);
+        QVERIFY2(refusals[0].startsWith(QStringLiteral("The markup is too large to keep in the drawing (")),
+                 qPrintable(refusals[0]));
+        QVERIFY(refusals[2].startsWith(QStringLiteral("The watermark is too large")));
+        QCOMPARE(c.all(), QList<Markup>{small});
+        QCOMPARE(MarkupStore::markups(doc), QList<Markup>{small});
+        QVERIFY(!c.watermark(0));
+        QCOMPARE(undo.stack()->count(), 1);
+    }
+
     void divergedFromDisk()
     {
         const PdfDocument doc = PdfDocument::openBytes(blankPdf(1), "pages.pdf");

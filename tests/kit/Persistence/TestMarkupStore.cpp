@@ -2,9 +2,13 @@
 #include "MarkupModel/Markup.h"
 #include "MarkupModel/StoredEnum.h"
 #include "Pdf/PdfDocument.h"
+#include "Pdf/PdfError.h"
+#include "Pdf/PdfFaults.h"
 #include "Pdf/PdfPage.h"
+#include "Persistence/MarkupCarrier.h"
 #include "Persistence/MarkupCollection.h"
 #include "Persistence/MarkupStore.h"
+#include "Persistence/PageMetadataAnnotation.h"
 #include "Persistence/UndoManager.h"
 
 #include <QDir>
@@ -12,6 +16,7 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QProcess>
+#include <QSet>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -51,6 +56,88 @@ private:
             m.style.fill = MarkupColor{0, 0, 1, 1};
         }
         return m;
+    }
+
+    // Pages that draw the same content from streams of identical bytes.
+    static QByteArray sameContentPdf(int pages)
+    {
+        QList<QByteArray> objects{"<< /Type /Catalog /Pages 2 0 R >>"};
+        QByteArray kids;
+        for (int i = 0; i < pages; ++i)
+            kids += QByteArray::number(3 + 2 * i) + " 0 R ";
+        objects.append("<< /Type /Pages /Kids [" + kids + "] /Count " + QByteArray::number(pages) + " >>");
+        const QByteArray content = "0 0 1 RG 4 w 50 50 m 500 700 l S";
+        for (int i = 0; i < pages; ++i) {
+            objects.append("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents " +
+                           QByteArray::number(4 + 2 * i) + " 0 R >>");
+            objects.append("<< /Length " + QByteArray::number(content.size()) + " >>\nstream\n" + content +
+                           "\nendstream");
+        }
+        QByteArray out = "%PDF-1.7\n";
+        QList<qsizetype> offsets;
+        for (int i = 0; i < objects.size(); ++i) {
+            offsets.append(out.size());
+            out += QByteArray::number(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
+        }
+        const qsizetype xref = out.size();
+        out += "xref\n0 " + QByteArray::number(objects.size() + 1) + "\n0000000000 65535 f \n";
+        for (const qsizetype offset : offsets)
+            out += QByteArray::number(offset).rightJustified(10, '0') + " 00000 n \n";
+        out += "trailer\n<< /Size " + QByteArray::number(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
+               QByteArray::number(xref) + "\n%%EOF\n";
+        return out;
+    }
+
+    // count distinct page objects, each with annotations of its own: a markup added to one
+    // sheet shows on that sheet alone.
+    static void verifyDistinctSheets(const PdfDocument& doc, int count)
+    {
+        QCOMPARE(doc.pageCount(), count);
+        QSet<int> objects;
+        QSet<int> annotations;
+        int annotationCount = 0;
+        for (const PdfPage& page : doc.pages()) {
+            objects.insert(page.object().objectNumber());
+            for (const PdfObject& annotation : page.annotations()) {
+                annotations.insert(annotation.objectNumber());
+                ++annotationCount;
+            }
+        }
+        QCOMPARE(objects.size(), count);
+        QCOMPARE(annotations.size(), annotationCount);
+        MarkupCollection c(doc);
+        for (int sheet = 0; sheet < count; ++sheet) {
+            c.add(markupOf(MarkupKind::rectangle, sheet, 10 + sheet, 10), "Add");
+            for (int other = 0; other < count; ++other)
+                QCOMPARE(MarkupStore::markups(doc.page(other)).size(), other <= sheet ? 1 : 0);
+        }
+    }
+
+    static void writeFile(const QString& path, const QByteArray& bytes)
+    {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(bytes);
+    }
+
+    static QByteArray readFile(const QString& path)
+    {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+    static int inkIn(const QImage& image, const QRect& area = QRect())
+    {
+        const QRect box = area.isNull() ? image.rect() : area.intersected(image.rect());
+        int ink = 0;
+        for (int y = box.top(); y <= box.bottom(); ++y) {
+            for (int x = box.left(); x <= box.right(); ++x) {
+                const QColor c = image.pixelColor(x, y);
+                if (c.alpha() > 0 && (c.red() < 230 || c.green() < 230 || c.blue() < 230))
+                    ++ink;
+            }
+        }
+        return ink;
     }
 
     static QStringList scratchFiles(const QString& folder)
@@ -282,19 +369,316 @@ private slots:
         QVERIFY(copy);
         QCOMPARE(copy->pageCount(), 2);
         QCOMPARE(copy->page(1).mediaBox(), QRectF(10, 20, 200, 200));
+        // The copied page keeps its box: markups keep their points, and the annotation its place.
         const QList<Markup> onPage1 = MarkupStore::markups(copy->page(1));
         QCOMPARE(onPage1.size(), 1);
         QCOMPARE(onPage1[0].pageIndex, 1);
-        QCOMPARE(onPage1[0].points[0], (PagePoint{40, 40}));
+        QCOMPARE(onPage1[0].points, on2.points);
         QCOMPARE(MarkupStore::annotation(on2.id, *copy).rect("Rect")->topLeft(), on2.renderBounds().qRectF().topLeft());
         for (const Markup& m : MarkupStore::markups(copy->page(0))) {
             if (m.id == sourcedFrom1.id) {
                 QVERIFY(!m.snipSourcePageIndex && !m.snipSourceRect);
             } else {
                 QCOMPARE(m.snipSourcePageIndex, 1);
-                QCOMPARE(m.snipSourceRect, (PageRect{-9, -19, 5, 5}));
+                QCOMPARE(m.snipSourceRect, (PageRect{1, 1, 5, 5}));
             }
         }
+    }
+
+    // Sheets that look alike stay distinct sheets through saving (merging duplicate objects
+    // must never merge pages or their annotations), copying and page operations: a markup
+    // added to one shows on that one only.
+    void alikeSheetsStayDistinct_data()
+    {
+        QTest::addColumn<QByteArray>("pdf");
+        QTest::newRow("blank sheets") << blankPdf(3);
+        QTest::newRow("same content") << sameContentPdf(3);
+    }
+
+    void alikeSheetsStayDistinct()
+    {
+        QFETCH(QByteArray, pdf);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("Plan.pdf"));
+        {
+            PdfDocument doc = PdfDocument::openBytes(pdf, "Plan.pdf");
+            MarkupCollection c(doc);
+            c.insertBlankPage(QSizeF(612, 792), 3, "Add sheet");
+            c.insertBlankPage(QSizeF(612, 792), 4, "Add sheet");
+            MarkupStore::saveSmallest(doc, path);
+        }
+        for (int round = 0; round < 2; ++round) {
+            PdfDocument doc = PdfDocument::open(path);
+            MarkupCollection c(doc);
+            MarkupStore::saveSmallest(doc, path);
+        }
+        verifyDistinctSheets(PdfDocument::open(path), 5);
+
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray saved = file.readAll();
+        const std::optional<PdfDocument> copy = MarkupStore::editableCopy(saved);
+        QVERIFY(copy);
+        verifyDistinctSheets(*copy, 5);
+        const std::optional<PdfDocument> extracted = MarkupStore::editableCopy(saved, QList<int>{1, 2, 3});
+        QVERIFY(extracted);
+        verifyDistinctSheets(*extracted, 3);
+
+        PdfDocument target = PdfDocument::openBytes(blankPdf(1), "Target.pdf");
+        MarkupCollection c(target);
+        QCOMPARE(c.insertPages(PdfDocument::open(path), {0, 1, 2}, 1, "Add sheets"), 3);
+        const QString second = dir.filePath(QStringLiteral("Target.pdf"));
+        MarkupStore::saveSmallest(target, second);
+        MarkupStore::saveSmallest(PdfDocument::open(second), second);
+        verifyDistinctSheets(PdfDocument::open(second), 4);
+    }
+
+    // The open drawing does not depend on its file: another program rewriting it changes
+    // nothing in memory, and a save over it asks first (refuses unless told to overwrite).
+    void fileChangedByAnotherProgram()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("Plan.pdf"));
+        writeFile(path, blankPdf(3));
+        PdfDocument doc = PdfDocument::open(path);
+        MarkupCollection c(doc);
+        const Markup box = markupOf(MarkupKind::rectangle, 1, 40, 40);
+        c.add(box, "Add");
+        MarkupStore::saveSmallest(doc, path); // unchanged since opened: no question
+
+        const QByteArray other = blankPdf(1, QRectF(0, 0, 300, 300));
+        writeFile(path, other);
+        std::optional<MarkupStore::SaveError::Kind> refused;
+        try {
+            MarkupStore::saveSmallest(doc, path);
+        } catch (const MarkupStore::SaveError& error) {
+            refused = error.kind();
+            QCOMPARE(error.description(),
+                     QStringLiteral("Plan.pdf was changed by another program since it was opened or last saved."));
+        }
+        QCOMPARE(refused, MarkupStore::SaveError::Kind::changedOnDisk);
+        QCOMPARE(readFile(path), other);
+        QCOMPARE(doc.pageCount(), 3);
+        QCOMPARE(c.all().size(), 1);
+        QVERIFY(scratchFiles(dir.path()).isEmpty());
+
+        // Another destination is no question; the user's answer writes what they see.
+        MarkupStore::saveSmallest(doc, dir.filePath(QStringLiteral("Copy.pdf")));
+        MarkupStore::saveSmallest(doc, path, MarkupStore::SaveOptions{true});
+        PdfDocument reopened = PdfDocument::open(path);
+        QCOMPARE(reopened.pageCount(), 3);
+        QCOMPARE(MarkupStore::markups(reopened.page(1)), QList<Markup>{box});
+        MarkupStore::saveSmallest(doc, path); // the file written last is the one it stands for
+    }
+
+    // An injected failure at any step of a save (a full disk, a MuPDF error) either leaves
+    // the destination byte for byte as it was, with a message, or the save succeeds with
+    // everything in it; never a scratch file left behind, whoever runs the test.
+    void failedWriteLeavesTheDestination()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("Plan.pdf"));
+        const QByteArray original = blankPdf(2);
+        int failures = 0;
+        for (int after = 0; after < 200; ++after) {
+            writeFile(path, original);
+            PdfDocument doc = PdfDocument::open(path);
+            MarkupCollection c(doc);
+            const Markup ellipse = markupOf(MarkupKind::ellipse, 0, 40, 40);
+            c.add(ellipse, "Add");
+            QString message;
+            PdfFaults::failAfter(after);
+            try {
+                c.withAnnotationsDisplayed([&] { MarkupStore::saveSmallest(doc, path); });
+            } catch (const MarkupStore::SaveError& error) {
+                message = error.description();
+                QVERIFY2(message.startsWith(QStringLiteral("Could not write the PDF to Plan.pdf")),
+                         qPrintable(message));
+            } catch (const PdfError& error) {
+                // Preparing the appearances failed before anything was written.
+                message = error.message();
+            }
+            const bool injected = !PdfFaults::armed();
+            PdfFaults::clear();
+            QVERIFY(scratchFiles(dir.path()).isEmpty());
+            if (!message.isEmpty()) {
+                ++failures;
+                QCOMPARE(readFile(path), original);
+            } else {
+                QCOMPARE(MarkupStore::markups(PdfDocument::open(path)), QList<Markup>{ellipse});
+            }
+            if (!injected)
+                break; // the save ran to its end before the failure was due
+        }
+        QVERIFY(failures > 0);
+    }
+
+    // Every kind of markup goes through the real save path and reopens equal, twice.
+    void everyKindRoundTrips()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("Plan.pdf"));
+        PdfDocument doc = PdfDocument::openBytes(blankPdf(2, QRectF(0, 0, 1200, 800)), "Plan.pdf");
+        MarkupCollection c(doc);
+        c.setHidesAnnotations(true);
+        const auto& names = StoredEnumNames<MarkupKind>::names;
+        const QUuid group = QUuid::createUuid();
+        for (size_t k = 0; k < names.size(); ++k) {
+            Markup m = markupOf(MarkupKind(k), int(k % 2), 40 + 55 * double(k), 100 + 20 * double(k % 5));
+            if (m.kind == MarkupKind::snip)
+                m.snipData = blankPdf(1, QRectF(0, 0, 50, 50));
+            if (k % 4 == 0)
+                m.groupID = group;
+            c.add(m, "Add");
+        }
+        const QList<Markup> before = c.all();
+        QCOMPARE(before.size(), qsizetype(names.size()));
+        c.withAnnotationsDisplayed([&] { MarkupStore::saveSmallest(doc, path); });
+        for (int round = 0; round < 2; ++round) {
+            PdfDocument reopened = PdfDocument::open(path);
+            MarkupCollection back(reopened);
+            QCOMPARE(back.all(), before);
+            back.withAnnotationsDisplayed([&] { MarkupStore::saveSmallest(reopened, path); });
+        }
+    }
+
+    // Other programs' annotations keep subtype, rectangle, contents, flags and order through
+    // saving, reopening and saving again, with markups added on their page.
+    void otherProgramsAnnotationsStay()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("Plan.pdf"));
+        QVERIFY(QFile::copy(
+            QStringLiteral(AMBRELITH_TESTDATA "/annotations/openoffice_highlight-stamp-strikeout-text.pdf"), path));
+        QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner));
+        const auto foreign = [](const PdfDocument& doc) {
+            QStringList result;
+            for (const PdfObject& a : doc.page(0).annotations()) {
+                if (MarkupCarrier::markupFrom(a) || PageMetadataAnnotation::metadataFrom(a))
+                    continue;
+                const QRectF r = a.rect("Rect").value_or(QRectF());
+                result.append(QStringLiteral("%1 %2 %3 %4 %5 %6 %7")
+                                  .arg(QString::fromLatin1(a.name("Subtype").value_or("?")))
+                                  .arg(r.x(), 0, 'f', 2)
+                                  .arg(r.y(), 0, 'f', 2)
+                                  .arg(r.width(), 0, 'f', 2)
+                                  .arg(r.height(), 0, 'f', 2)
+                                  .arg(a.textString("Contents").value_or(QString()))
+                                  .arg(a.number("F").value_or(-1)));
+            }
+            return result;
+        };
+        const QStringList expected = foreign(PdfDocument::open(path));
+        QVERIFY(expected.size() >= 5);
+        QList<Markup> added;
+        for (int round = 0; round < 2; ++round) {
+            PdfDocument doc = PdfDocument::open(path);
+            MarkupCollection c(doc);
+            c.setHidesAnnotations(true);
+            added.append(markupOf(MarkupKind::rectangle, 0, 100 + 100 * round, 100));
+            c.add(added.last(), "Add");
+            c.withAnnotationsDisplayed([&] { MarkupStore::saveSmallest(doc, path); });
+            QCOMPARE(foreign(PdfDocument::open(path)), expected);
+            QCOMPARE(MarkupStore::markups(PdfDocument::open(path)).size(), added.size());
+        }
+    }
+
+    // On a sheet whose media box does not start at the origin, a markup stays where it was
+    // drawn through every copy (export, extraction, insertion into another drawing), as
+    // MuPDF and poppler draw it.
+    void offsetSheetsKeepMarkupsInPlace()
+    {
+        QTemporaryDir dir;
+        const QRectF box(100, 200, 400, 300);
+        PdfDocument doc = PdfDocument::openBytes(blankPdf({QRectF(0, 0, 300, 300), box}), "Plan.pdf");
+        const Markup square = markupOf(MarkupKind::rectangle, 1, 300, 400); // 300..380 × 400..460
+        {
+            MarkupCollection c(doc);
+            c.add(square, "Add");
+        }
+        const QByteArray data = doc.toBytes({0, false});
+        QList<std::pair<QString, PdfDocument>> copies;
+        copies.append({QStringLiteral("export"), *MarkupStore::editableCopy(data)});
+        copies.append({QStringLiteral("extraction"), *MarkupStore::editableCopy(data, QList<int>{1})});
+        PdfDocument target = PdfDocument::openBytes(blankPdf(1), "Target.pdf");
+        {
+            MarkupCollection c(target);
+            QCOMPARE(c.insertPages(PdfDocument::openBytes(data, "Plan.pdf"), {1}, 0, "Add sheets"), 1);
+        }
+        copies.append({QStringLiteral("insertion"), target});
+
+        const QString pdftoppm = QStandardPaths::findExecutable(QStringLiteral("pdftoppm"));
+        for (auto& [name, copy] : copies) {
+            const QString path = dir.filePath(name + QStringLiteral(".pdf"));
+            int sheet = -1;
+            for (int i = 0; i < copy.pageCount(); ++i) {
+                if (copy.page(i).mediaBox() == box)
+                    sheet = i;
+            }
+            QVERIFY2(sheet >= 0, qPrintable(name));
+            {
+                MarkupCollection c(copy);
+                c.withAnnotationsDisplayed([&] { MarkupStore::saveSmallest(copy, path); });
+            }
+            PdfDocument saved = PdfDocument::open(path);
+            const QList<Markup> markups = MarkupStore::markups(saved.page(sheet));
+            QCOMPARE(markups.size(), 1);
+            QCOMPARE(markups[0].points, square.points);
+            // Page space (300..380, 400..460) is pixels (200..280, 40..100) of the sheet.
+            const PdfPage page = saved.page(sheet);
+            const QImage mupdf = page.renderAnnotations(page.annotations(), 1, QRect(0, 0, 400, 300));
+            QVERIFY2(inkIn(mupdf, QRect(220, 50, 40, 40)) > 1000, qPrintable(name));
+            QCOMPARE(inkIn(mupdf, QRect(0, 120, 400, 180)), 0);
+            if (pdftoppm.isEmpty())
+                continue;
+            QProcess process;
+            process.start(pdftoppm,
+                          {QStringLiteral("-r"), QStringLiteral("72"), QStringLiteral("-png"), QStringLiteral("-f"),
+                           QString::number(sheet + 1), QStringLiteral("-singlefile"), path, dir.filePath(name)});
+            QVERIFY(process.waitForFinished(30000));
+            const QImage poppler(dir.filePath(name + QStringLiteral(".png")));
+            QCOMPARE(poppler.size(), QSize(400, 300));
+            QVERIFY2(inkIn(poppler, QRect(220, 50, 40, 40)) > 1000, qPrintable(name));
+            QCOMPARE(inkIn(poppler, QRect(0, 120, 400, 180)), 0);
+        }
+        if (pdftoppm.isEmpty())
+            QSKIP("pdftoppm is not installed: poppler's drawing was not checked");
+    }
+
+    // An encrypted drawing that opens without a password saves into a file that opens again
+    // with its sheets and markups, and that other readers draw.
+    void encryptedDrawingSaves()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("Plan.pdf"));
+        QVERIFY(QFile::copy(QStringLiteral(AMBRELITH_TESTDATA "/encrypted/rc4_owner-only_no-annots_4-rotations.pdf"),
+                            path));
+        QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner));
+        PdfDocument doc = PdfDocument::open(path);
+        const QImage before = doc.page(0).render(0.5);
+        MarkupCollection c(doc);
+        const Markup box = markupOf(MarkupKind::rectangle, 2, 100, 100);
+        c.add(box, "Add");
+        c.withAnnotationsDisplayed([&] { MarkupStore::saveSmallest(doc, path); });
+        for (int round = 0; round < 2; ++round) {
+            PdfDocument reopened = PdfDocument::open(path);
+            QCOMPARE(reopened.pageCount(), 4);
+            QCOMPARE(MarkupStore::markups(reopened.page(2)), QList<Markup>{box});
+            QCOMPARE(reopened.page(0).render(0.5), before);
+            MarkupCollection again(reopened);
+            MarkupStore::saveSmallest(reopened, path);
+        }
+        const QString pdftoppm = QStandardPaths::findExecutable(QStringLiteral("pdftoppm"));
+        if (pdftoppm.isEmpty())
+            QSKIP("pdftoppm is not installed");
+        QProcess process;
+        process.start(pdftoppm,
+                      {QStringLiteral("-r"), QStringLiteral("18"), QStringLiteral("-png"), QStringLiteral("-f"),
+                       QStringLiteral("1"), QStringLiteral("-singlefile"), path, dir.filePath(QStringLiteral("out"))});
+        QVERIFY(process.waitForFinished(30000));
+        const QImage shown(dir.filePath(QStringLiteral("out.png")));
+        QVERIFY(!shown.isNull());
+        QVERIFY2(inkIn(shown) > 0, "poppler shows a blank page");
     }
 };
 

@@ -3,6 +3,7 @@
 #include "Navigation/SheetIndexer.h"
 #include "Pdf/PdfDocument.h"
 #include "Pdf/PdfPage.h"
+#include "Pdf/PdfPageLabels.h"
 #include "Persistence/BlankSheet.h"
 #include "Persistence/MarkupCollection.h"
 #include "Persistence/MarkupStore.h"
@@ -324,6 +325,111 @@ private slots:
         sourceCatalog.put("PageLabels", source.addObject(sourceLabels));
         QCOMPARE(c.insertPages(source, {0}, 3, "Add sheets"), 1);
         QCOMPARE(c.metadata(3).sheetLabel, QStringLiteral("E-7"));
+    }
+
+public:
+    // Page label ranges for a test document: (first page, style, prefix, start).
+    struct LabelRange
+    {
+        int first;
+        const char* style;
+        const char* prefix;
+        int start;
+    };
+
+private:
+    static void putLabels(const PdfDocument& doc, const QList<LabelRange>& ranges)
+    {
+        PdfObject nums = doc.newArray();
+        for (const LabelRange& r : ranges) {
+            nums.appendInt(r.first);
+            PdfObject range = doc.newDictionary();
+            if (r.style)
+                range.putName("S", r.style);
+            if (r.prefix)
+                range.putTextString("P", QString::fromLatin1(r.prefix));
+            if (r.start != 1)
+                range.putInt("St", r.start);
+            nums.append(range);
+        }
+        PdfObject labels = doc.newDictionary();
+        labels.put("Nums", nums);
+        PdfObject catalog = doc.catalog();
+        catalog.put("PageLabels", doc.addObject(labels));
+    }
+
+    // What each sheet shows in this program and in another reader (the PDF's own labels,
+    // blank where that is just the page number).
+    static QStringList shownLabels(const PdfDocument& doc)
+    {
+        QStringList result;
+        for (int i = 0; i < doc.pageCount(); ++i) {
+            const QString ours = SheetIndexer::label(doc.page(i)).value_or(QString());
+            QString theirs = PdfPageLabels::label(doc, i).value_or(QString());
+            if (theirs == QString::number(i + 1))
+                theirs.clear();
+            result.append(ours == theirs ? ours : ours + QStringLiteral(" / ") + theirs);
+        }
+        return result;
+    }
+
+private slots:
+    void labelsStayWithTheirSheets_data()
+    {
+        QTest::addColumn<QList<LabelRange>>("ranges");
+        QTest::addColumn<QString>("operation");
+        QTest::addColumn<QStringList>("expected");
+        const QList<LabelRange> uniform{{0, "D", "A-", 101}};
+        // i, ii, 1, 2, then C-1: the sheet labelled "2" sits at position 4.
+        const QList<LabelRange> mixed{{0, "r", nullptr, 1}, {2, "D", nullptr, 1}, {4, "D", "C-", 1}};
+        const QList<LabelRange> prefixed{{0, nullptr, "Cover", 1}, {1, "A", "S-", 1}};
+        QTest::newRow("uniform, blank sheet in front")
+            << uniform << "blank at 0" << QStringList{"", "A-101", "A-102", "A-103", "A-104"};
+        QTest::newRow("uniform, remove") << uniform << "remove 1" << QStringList{"A-101", "A-103", "A-104"};
+        QTest::newRow("uniform, move") << uniform << "move 3 to 0" << QStringList{"A-104", "A-101", "A-102", "A-103"};
+        QTest::newRow("mixed, remove") << mixed << "remove 0" << QStringList{"ii", "1", "2", "C-1"};
+        QTest::newRow("mixed, move") << mixed << "move 3 to 0" << QStringList{"2", "i", "ii", "1", "C-1"};
+        QTest::newRow("mixed, blank sheet") << mixed << "blank at 2" << QStringList{"i", "ii", "", "1", "2", "C-1"};
+        QTest::newRow("prefixed, remove") << prefixed << "remove 0" << QStringList{"S-A", "S-B", "S-C"};
+        QTest::newRow("prefixed, move") << prefixed << "move 0 to 4" << QStringList{"S-A", "S-B", "S-C", "Cover"};
+        QTest::newRow("uniform, copy") << uniform << "copy 3, 1" << QStringList{"A-102", "A-104"};
+        QTest::newRow("mixed, copy after a move") << mixed << "move 3 to 0, copy 0, 4" << QStringList{"2", "C-1"};
+    }
+
+    // A sheet keeps exactly the label it showed, here and in other readers, through page
+    // operations and copies; a new sheet shows none of its own.
+    void labelsStayWithTheirSheets()
+    {
+        QFETCH(QList<LabelRange>, ranges);
+        QFETCH(QString, operation);
+        QFETCH(QStringList, expected);
+        const int count = ranges.last().first == 4 ? 5 : 4;
+        PdfDocument doc = numbered(count);
+        putLabels(doc, ranges);
+        MarkupCollection c(doc);
+        const QStringList steps = operation.split(QStringLiteral(", "));
+        std::optional<PdfDocument> copied;
+        QList<int> copying;
+        for (const QString& step : steps) {
+            const QStringList words = step.split(QLatin1Char(' '));
+            if (words[0] == QLatin1String("blank"))
+                c.insertBlankPage(QSizeF(200, 200), words[2].toInt(), "Add sheet");
+            else if (words[0] == QLatin1String("remove"))
+                c.removePages({words[1].toInt()}, "Remove");
+            else if (words[0] == QLatin1String("move"))
+                c.movePages({words[1].toInt()}, words[3].toInt(), "Move");
+            else if (words[0] == QLatin1String("copy"))
+                copying.append(words[1].toInt());
+            else
+                copying.append(words[0].toInt());
+        }
+        if (!copying.isEmpty()) {
+            copied = MarkupStore::editableCopy(doc.toBytes({0, false}), copying);
+            QVERIFY(copied);
+            QCOMPARE(shownLabels(*copied), expected);
+        } else {
+            QCOMPARE(shownLabels(doc), expected);
+        }
     }
 
     void blankPage()

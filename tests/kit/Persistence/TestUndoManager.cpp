@@ -4,6 +4,9 @@
 #include <QUndoStack>
 #include <QtTest>
 
+#include <stdexcept>
+#include <utility>
+
 // A tiny model whose edits follow the pattern the live document model uses: set the name,
 // apply, register the inverse (which registers its own inverse when it runs).
 struct Counter
@@ -122,6 +125,48 @@ private slots:
         QVERIFY(!manager.isClean());
         manager.redo();
         QVERIFY(manager.isClean());
+    }
+
+    // A step whose inverse throws half-way is taken back as far as it ran: the model is as
+    // before the attempt, the step stays where it was, the reason is reported, and the
+    // manager goes on working (no undoing state or collector left behind).
+    void failingStepLeavesTheManagerUsable()
+    {
+        UndoManager manager;
+        Counter c;
+        c.undo = &manager;
+        QStringList failures;
+        connect(&manager, &UndoManager::stepFailed, this,
+                [&](const QString& what, const QString& why) { failures.append(what + QLatin1Char('|') + why); });
+        c.add("a", "Add markup");
+        manager.closeGroup();
+        bool failNext = true;
+        manager.setActionName("Add two");
+        c.performAdd("b");
+        manager.registerUndo([&] {
+            if (std::exchange(failNext, false))
+                throw std::runtime_error("disk on fire");
+        });
+        c.performAdd("c");
+        manager.closeGroup();
+
+        QVERIFY(!manager.undo());
+        QCOMPARE(c.items, (QStringList{"a", "b", "c"}));
+        QCOMPARE(failures, QStringList{"Could not undo Add two.|disk on fire"});
+        QVERIFY(!manager.isUndoing() && !manager.isRedoing());
+        QCOMPARE(manager.stack()->index(), 2);
+        QCOMPARE(manager.undoActionName(), QStringLiteral("Add two"));
+
+        // The same step undoes once the cause is gone, redoes, and new edits still record.
+        QVERIFY(manager.undo());
+        QCOMPARE(c.items, QStringList{"a"});
+        QVERIFY(manager.redo());
+        QCOMPARE(c.items, (QStringList{"a", "b", "c"}));
+        c.add("d", "Add markup");
+        manager.closeGroup();
+        QCOMPARE(manager.stack()->count(), 3);
+        QVERIFY(manager.undo());
+        QCOMPARE(c.items, (QStringList{"a", "b", "c"}));
     }
 
     void editsApplyWithoutAManager()
