@@ -51,13 +51,13 @@ struct PdfPaintDevice::Impl
     ~Impl()
     {
         for (Graft& graft : grafts)
-            pdf_drop_graft_map(PdfContext::main().raw(), graft.map);
+            pdf_drop_graft_map(PdfContext::current().raw(), graft.map);
     }
 };
 
 namespace {
 
-fz_context* ctx() { return PdfContext::main().raw(); }
+fz_context* ctx() { return PdfContext::current().raw(); }
 
 fz_rect toFz(const QRectF& r)
 {
@@ -160,6 +160,53 @@ QByteArray pageContent(pdf_obj* page)
         fz_drop_buffer(ctx(), buffer);
     }
     return result;
+}
+
+// The layers (optional content groups) of source become layers of target with the same
+// default visibility, so that a page copied from source hides what source hides: without
+// /OCProperties a reader shows every layer. Runs inside a MuPDF try block.
+void carryOptionalContent(pdf_document* target, pdf_document* source, pdf_graft_map* map)
+{
+    pdf_obj* sourceProperties = pdf_dict_getp(ctx(), pdf_trailer(ctx(), source), "Root/OCProperties");
+    pdf_obj* groups = pdf_dict_get(ctx(), sourceProperties, PDF_NAME(OCGs));
+    if (!pdf_is_array(ctx(), groups))
+        return;
+    pdf_obj* config = pdf_dict_get(ctx(), sourceProperties, PDF_NAME(D));
+    const bool offByDefault = pdf_name_eq(ctx(), pdf_dict_get(ctx(), config, PDF_NAME(BaseState)), PDF_NAME(OFF));
+    pdf_obj* on = pdf_dict_get(ctx(), config, PDF_NAME(ON));
+    pdf_obj* off = pdf_dict_get(ctx(), config, PDF_NAME(OFF));
+
+    pdf_obj* root = pdf_dict_get(ctx(), pdf_trailer(ctx(), target), PDF_NAME(Root));
+    pdf_obj* properties = pdf_dict_get(ctx(), root, PDF_NAME(OCProperties));
+    if (!pdf_is_dict(ctx(), properties))
+        properties = pdf_dict_put_dict(ctx(), root, PDF_NAME(OCProperties), 2);
+    pdf_obj* targetGroups = pdf_dict_get(ctx(), properties, PDF_NAME(OCGs));
+    if (!pdf_is_array(ctx(), targetGroups))
+        targetGroups = pdf_dict_put_array(ctx(), properties, PDF_NAME(OCGs), 4);
+    pdf_obj* targetConfig = pdf_dict_get(ctx(), properties, PDF_NAME(D));
+    if (!pdf_is_dict(ctx(), targetConfig))
+        targetConfig = pdf_dict_put_dict(ctx(), properties, PDF_NAME(D), 2);
+    pdf_obj* targetOff = pdf_dict_get(ctx(), targetConfig, PDF_NAME(OFF));
+    if (!pdf_is_array(ctx(), targetOff))
+        targetOff = pdf_dict_put_array(ctx(), targetConfig, PDF_NAME(OFF), 4);
+
+    const int count = pdf_array_len(ctx(), groups);
+    for (int i = 0; i < count; ++i) {
+        pdf_obj* group = pdf_array_get(ctx(), groups, i);
+        if (!pdf_is_indirect(ctx(), group))
+            continue;
+        const bool hidden = offByDefault ? !pdf_array_contains(ctx(), on, group) : pdf_array_contains(ctx(), off, group);
+        pdf_obj* mapped = pdf_graft_mapped_object(ctx(), map, group);
+        fz_try(ctx())
+        {
+            if (!pdf_array_contains(ctx(), targetGroups, mapped))
+                pdf_array_push(ctx(), targetGroups, mapped);
+            if (hidden && !pdf_array_contains(ctx(), targetOff, mapped))
+                pdf_array_push(ctx(), targetOff, mapped);
+        }
+        fz_always(ctx()) { pdf_drop_obj(ctx(), mapped); }
+        fz_catch(ctx()) { fz_rethrow(ctx()); }
+    }
 }
 
 } // namespace
@@ -481,6 +528,9 @@ QByteArray PdfPaintDevice::pageResource(const PdfPage& source, QRectF* bbox)
                 pdfguard::run(ctx(), PdfError::Kind::Other, QStringLiteral("Could not copy a page."),
                               [&] { map = pdf_new_graft_map(ctx(), doc); });
                 m_impl->grafts.push_back({sourceDocument, map});
+                pdf_document* from = sourceDocument.raw();
+                pdfguard::run(ctx(), PdfError::Kind::Other, QStringLiteral("Could not copy the layers of a page."),
+                              [&] { carryOptionalContent(doc, from, map); });
             }
         }
         pdf_obj* page = source.object().raw();
