@@ -64,8 +64,8 @@ PdfPage PdfPageBuilder::addJpegPage(const PdfDocument& document, const QSizeF& s
                                     const QSize& pixels, int components)
 {
     pdf_document* doc = document.raw();
-    if (!doc || jpeg.isEmpty() || pixels.isEmpty() || (components != 1 && components != 3)
-        || !(size.width() > 0) || !(size.height() > 0))
+    if (!doc || jpeg.isEmpty() || pixels.isEmpty() || (components != 1 && components != 3) || !(size.width() > 0) ||
+        !(size.height() > 0))
         throw PdfError(PdfError::Kind::Other, QStringLiteral("Could not add an image page: the image is not usable."));
     const unsigned char* bytes = reinterpret_cast<const unsigned char*>(jpeg.constData());
     const std::size_t byteCount = std::size_t(jpeg.size());
@@ -109,10 +109,11 @@ PdfPage PdfPageBuilder::addJpegPage(const PdfDocument& document, const QSizeF& s
     }
     if (failed) {
         pdfguard::attempt(ctx(), [&] { pdf_drop_obj(ctx(), resources); });
-        throw PdfError(PdfError::Kind::Other, QStringLiteral("Could not add an image page to %1.").arg(document.displayName()));
+        throw PdfError(PdfError::Kind::Other,
+                       QStringLiteral("Could not add an image page to %1.").arg(document.displayName()));
     }
-    const QByteArray content = "q " + QByteArray::number(size.width(), 'f', 4) + " 0 0 "
-                               + QByteArray::number(size.height(), 'f', 4) + " 0 0 cm /Im0 Do Q\n";
+    const QByteArray content = "q " + QByteArray::number(size.width(), 'f', 4) + " 0 0 " +
+                               QByteArray::number(size.height(), 'f', 4) + " 0 0 cm /Im0 Do Q\n";
     return addPage(document, QRectF(QPointF(0, 0), size), content, PdfObject::adopt(resources));
 }
 

@@ -195,7 +195,8 @@ void carryOptionalContent(pdf_document* target, pdf_document* source, pdf_graft_
         pdf_obj* group = pdf_array_get(ctx(), groups, i);
         if (!pdf_is_indirect(ctx(), group))
             continue;
-        const bool hidden = offByDefault ? !pdf_array_contains(ctx(), on, group) : pdf_array_contains(ctx(), off, group);
+        const bool hidden =
+            offByDefault ? !pdf_array_contains(ctx(), on, group) : pdf_array_contains(ctx(), off, group);
         pdf_obj* mapped = pdf_graft_mapped_object(ctx(), map, group);
         fz_try(ctx())
         {
