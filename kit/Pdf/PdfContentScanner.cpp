@@ -254,7 +254,7 @@ bool PdfContentScanner::scan(const PdfPage& page, Handler& handler)
 {
     if (page.isNull())
         return false;
-    return run(PdfContext::main().raw(), page.document().raw(), page.object().raw(), handler);
+    return run(PdfContext::current().raw(), page.document().raw(), page.object().raw(), handler);
 }
 
 bool PdfContentScanner::scan(const PdfContext& context, const QByteArray& pdf, int pageIndex, Handler& handler)

@@ -55,7 +55,7 @@ public:
         bool m_stopRequested = false;
     };
 
-    // Scans a page of an open document, on the main thread's context. Returns false when
+    // Scans a page of an open document, on the calling thread's context. Returns false when
     // the page's content could not be read to its end (what was read before is reported).
     static bool scan(const PdfPage& page, Handler& handler);
 

@@ -4,6 +4,7 @@
 
 #include <mutex>
 #include <stdexcept>
+#include <thread>
 
 namespace {
 
@@ -13,6 +14,8 @@ void lockFn(void*, int lock) { g_locks[lock].lock(); }
 void unlockFn(void*, int lock) { g_locks[lock].unlock(); }
 
 fz_locks_context g_lockContext = {nullptr, lockFn, unlockFn};
+
+std::thread::id g_mainThread;
 
 } // namespace
 
@@ -27,9 +30,19 @@ PdfContext& PdfContext::main()
         // MuPDF prints warnings about repaired files to stderr; the layer reports errors itself.
         fz_set_warning_callback(ctx, [](void*, const char*) {}, nullptr);
         fz_set_error_callback(ctx, [](void*, const char*) {}, nullptr);
+        g_mainThread = std::this_thread::get_id();
         return new PdfContext(ctx);
     }();
     return *instance;
+}
+
+PdfContext& PdfContext::current()
+{
+    PdfContext& mainContext = main();
+    if (std::this_thread::get_id() == g_mainThread)
+        return mainContext;
+    thread_local std::unique_ptr<PdfContext> own = mainContext.clone();
+    return *own;
 }
 
 std::unique_ptr<PdfContext> PdfContext::clone() const

@@ -10,8 +10,15 @@ struct fz_context;
 class PdfContext
 {
 public:
-    // The main thread's context, created on first use.
+    // The main thread's context, created on first use (the thread that first asks for it
+    // counts as the main thread).
     static PdfContext& main();
+    // The context of the calling thread: the main context on the main thread, elsewhere a
+    // clone made on the thread's first call and dropped when the thread ends. The layer's
+    // classes work through it, so a document opened on a worker (its own copy, from bytes)
+    // is read and rendered there with that worker's context. A document still belongs to
+    // the thread that opened it.
+    static PdfContext& current();
 
     // A fresh context sharing the main one's store and fonts, for one worker thread.
     std::unique_ptr<PdfContext> clone() const;

@@ -60,12 +60,12 @@ struct PdfDocument::Impl
     QString stampedPath;
     std::optional<FileStamp> stamp;
 
-    ~Impl() { pdf_drop_document(PdfContext::main().raw(), doc); }
+    ~Impl() { pdf_drop_document(PdfContext::current().raw(), doc); }
 };
 
 namespace {
 
-fz_context* ctx() { return PdfContext::main().raw(); }
+fz_context* ctx() { return PdfContext::current().raw(); }
 
 // Opening steps shared by files and bytes; checks that the result is usable.
 void checkOpened(pdf_document* doc, const QString& name)

@@ -11,7 +11,8 @@
 struct pdf_document;
 class PdfPage;
 
-// One open PDF document on the main thread's context. Copies share the same document.
+// One open PDF document, used on the thread that opened it (through that thread's
+// PdfContext::current()). Copies share the same document.
 class PdfDocument
 {
 public:

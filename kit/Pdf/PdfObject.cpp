@@ -9,7 +9,7 @@
 
 namespace {
 
-fz_context* ctx() { return PdfContext::main().raw(); }
+fz_context* ctx() { return PdfContext::current().raw(); }
 
 template <typename F>
 void write(const char* what, F&& block)

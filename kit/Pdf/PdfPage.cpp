@@ -12,7 +12,7 @@
 
 namespace {
 
-fz_context* ctx() { return PdfContext::main().raw(); }
+fz_context* ctx() { return PdfContext::current().raw(); }
 
 QRectF toQRect(fz_rect r) { return QRectF(QPointF(r.x0, r.y0), QPointF(r.x1, r.y1)); }
 
@@ -415,7 +415,7 @@ PdfDisplayList PdfPage::displayList() const
     if (!list)
         return {};
     auto owner = std::shared_ptr<fz_display_list>(list, [](fz_display_list* l) {
-        fz_drop_display_list(PdfContext::main().raw(), l);
+        fz_drop_display_list(PdfContext::current().raw(), l);
     });
     return PdfDisplayList(owner, displaySize());
 }

@@ -6,6 +6,8 @@
 
 #include <QByteArray>
 #include <QRectF>
+#include <QSize>
+#include <QSizeF>
 #include <QTransform>
 
 // Adds pages and form XObjects whose content streams are given as bytes of PDF operators.
@@ -19,6 +21,13 @@ public:
 
     // A form XObject (an indirect stream) with the given content, bounding box, form matrix
     // and resources dictionary (none when null). Throws PdfError when MuPDF fails.
+    // Appends a page with media box (0, 0, size) filled by one JPEG image whose bytes are
+    // embedded unchanged (/DCTDecode): pixels is the image's size and components its
+    // colour components (1 grey, 3 RGB). Throws PdfError for anything else or when MuPDF
+    // fails.
+    static PdfPage addJpegPage(const PdfDocument& document, const QSizeF& size, const QByteArray& jpeg,
+                               const QSize& pixels, int components);
+
     static PdfObject addForm(const PdfDocument& document, const QByteArray& content, const QRectF& bbox,
                              const QTransform& matrix = QTransform(), const PdfObject& resources = {});
 };

@@ -53,13 +53,13 @@ struct PdfPaintDevice::Impl
     ~Impl()
     {
         for (Graft& graft : grafts)
-            pdf_drop_graft_map(PdfContext::main().raw(), graft.map);
+            pdf_drop_graft_map(PdfContext::current().raw(), graft.map);
     }
 };
 
 namespace {
 
-fz_context* ctx() { return PdfContext::main().raw(); }
+fz_context* ctx() { return PdfContext::current().raw(); }
 
 fz_rect toFz(const QRectF& r)
 {

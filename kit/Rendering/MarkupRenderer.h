@@ -249,9 +249,6 @@ public:
     static bool drawMaskedSnipComposite(QPainter& painter, const Markup& markup, const PdfPage& page,
                                         const PdfPage& backdrop, const std::optional<QColor>& tint, const QRectF& box,
                                         const QTransform& placement);
-    // The placement of a snip's page in its box: the media box centre to the box centre,
-    // stretched to fill the box, mirrored and turned in quarter turns.
-    static QTransform snipPlacement(const QRectF& mediaBox, const QRectF& box, qint64 turns, bool flipped);
     // "AMBRELITH_SNIP_DEBUG" and "AMBRELITH_SNIP_MASKED", each read once per process.
     static bool logsSnipCompositing();
     static bool usesMaskedSnipCompositing();

@@ -6,6 +6,7 @@
 #include "PainterHelpers.h"
 #include "Pdf/PdfPaintDevice.h"
 #include "SnipEngine/SnipEngine.h"
+#include "SnipEngine/SnipGeometry.h"
 
 #include <QImage>
 #include <QPainter>
@@ -64,20 +65,6 @@ bool MarkupRenderer::usesMaskedSnipCompositing()
 {
     static const bool on = qEnvironmentVariableIsSet("AMBRELITH_SNIP_MASKED");
     return on;
-}
-
-QTransform MarkupRenderer::snipPlacement(const QRectF& mediaBox, const QRectF& box, qint64 turns, bool flipped)
-{
-    const qint64 t = ((turns % 4) + 4) % 4;
-    const bool odd = t % 2 != 0;
-    const double sx = (odd ? box.height() : box.width()) / mediaBox.width();
-    const double sy = (odd ? box.width() : box.height()) / mediaBox.height();
-    QTransform turn;
-    turn.rotate(90.0 * double(t));
-    // Applied to a snip-page point first step first (Qt multiplies left to right).
-    return QTransform::fromTranslate(-mediaBox.center().x(), -mediaBox.center().y()) * QTransform::fromScale(sx, sy) *
-           QTransform::fromScale(flipped ? -1 : 1, 1) * turn *
-           QTransform::fromTranslate(box.center().x(), box.center().y());
 }
 
 bool MarkupRenderer::drawPdfPage(QPainter& painter, const PdfPage& page)
@@ -202,7 +189,7 @@ void MarkupRenderer::drawSnip(QPainter& painter, const Markup& markup, const Pdf
     if (!(box.width() > 0 && box.height() > 0 && media.width() > 0 && media.height() > 0))
         return;
     const QTransform placement =
-        snipPlacement(media, box, markup.symbolTurns.value_or(0), markup.symbolFlipped.value_or(false));
+        SnipGeometry::boxTransform(media, box, markup.symbolTurns.value_or(0), markup.symbolFlipped.value_or(false));
     const std::optional<QColor> tint =
         markup.snipTint ? std::optional<QColor>(opaque(markup.snipTint->qColor())) : std::nullopt;
     const bool composite = markup.snipRemovesBackground.value_or(false) || tint.has_value();

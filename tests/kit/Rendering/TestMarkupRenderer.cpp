@@ -9,6 +9,7 @@
 #include "Rendering/MarkupRenderer.h"
 #include "Rendering/PainterHelpers.h"
 #include "Rendering/WatermarkRenderer.h"
+#include "SnipEngine/SnipGeometry.h"
 #include "TextLayout/MarkupText.h"
 
 #include <QPen>
@@ -628,7 +629,7 @@ private slots:
         QFETCH(QPointF, mediaTopLeftGoesTo);
         const QRectF media(0, 0, 100, 50);
         const QRectF box(0, 0, 200, 100);
-        const QTransform t = MarkupRenderer::snipPlacement(media, box, turns, flipped);
+        const QTransform t = SnipGeometry::boxTransform(media, box, turns, flipped);
         QCOMPARE(t.mapRect(media), box); // stretched to fill the box exactly
         const QPointF mapped = t.map(QPointF(0, 50));
         QVERIFY(QLineF(mapped, mediaTopLeftGoesTo).length() < 1e-9);

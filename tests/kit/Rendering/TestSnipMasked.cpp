@@ -5,6 +5,7 @@
 // debug line.
 
 #include "RenderCases.h"
+#include "SnipEngine/SnipGeometry.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -112,7 +113,7 @@ private slots:
         p.scale(scale, scale);
         const QRectF box(20, 25, 120, 50);
         QCOMPARE(MarkupRenderer::drawMaskedSnipComposite(p, m, page, sheet.page(0), std::nullopt, box,
-                                                         MarkupRenderer::snipPlacement(page.mediaBox(), box, 0, false)),
+                                                         SnipGeometry::boxTransform(page.mediaBox(), box, 0, false)),
                  masked);
     }
 
