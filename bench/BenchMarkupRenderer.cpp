@@ -1,8 +1,9 @@
 // One frame of the canvas overlay: 1,000 mixed markups of every kind over an A1 sheet drawn
 // through the markup renderer, at 100 % (the whole sheet, 2384 x 1684 pixels) and at 400 %
 // (a 1600 x 1000 pane in the middle of the sheet), on one thread and in four bands on four.
-// Snips are left out: the canvas caches their renderings. Target: under 16 ms per frame at
-// 100 %.
+// Snips are left out: the canvas caches their renderings. A second set of 1,000 markups
+// holds only catalogue drawings: steel and timber sections (bolts in elevation following
+// their boxes) and rebar shapes with their labels. Target: under 16 ms per frame at 100 %.
 #include "MarkupModel/Markup.h"
 #include "Rendering/MarkupRenderer.h"
 
@@ -155,6 +156,47 @@ QList<Markup> mixedMarkups(int count)
     return list;
 }
 
+// Sections of every family, every rebar shape (some edited, turned or mirrored), in boxes
+// of the drawings' proportions.
+QList<Markup> catalogueMarkups(int count)
+{
+    std::mt19937 rng(20240612);
+    std::uniform_real_distribution<double> x(40, sheet.width() - 200);
+    std::uniform_real_distribution<double> y(40, sheet.height() - 200);
+    std::uniform_real_distribution<double> size(15, 120);
+    const QList<SteelProfiles::Section>& sections = SteelProfiles::all();
+    const QList<RebarShapes::Shape>& shapes = RebarShapes::all();
+    QList<Markup> list;
+    list.reserve(count);
+    for (int i = 0; i < count; ++i) {
+        Markup m;
+        m.style.color = colour(rng);
+        m.style.lineWidth = 1;
+        const PagePoint a{x(rng), y(rng)};
+        const double side = size(rng);
+        if (i % 2 == 0) {
+            const SteelProfiles::Section& section = sections[(i / 2) % sections.size()];
+            const QSizeF e = SteelProfiles::envelope(section.outline);
+            m.kind = MarkupKind::steelProfile;
+            m.profileDesignation = section.designation;
+            m.points = {a, {a.x + side * e.width() / e.height(), a.y + side}};
+            if (i % 6 == 0)
+                m.style.fill = MarkupColor{0.8, 0.85, 0.95, 1};
+        } else {
+            const RebarShapes::Shape& shape = shapes[(i / 2) % shapes.size()];
+            m.kind = MarkupKind::rebar;
+            m.rebarShape = shape.code;
+            m.points = {a, {a.x + side * 1.5, a.y + side}};
+            m.symbolTurns = i % 7 == 1 ? std::optional<qint64>(1) : std::nullopt;
+            m.symbolFlipped = i % 5 == 1 ? std::optional<bool>(true) : std::nullopt;
+            if (i % 3 == 1)
+                m = m.settingRebarDimension(shape.dimensions.first().key, 750);
+        }
+        list.append(m);
+    }
+    return list;
+}
+
 // The overlay's part of one frame: every markup whose drawn bounds meet the pixels of the
 // band is drawn, in order. The bounds are the model's (the canvas keeps them with its
 // markups), so they are worked out once, outside the timing.
@@ -175,9 +217,8 @@ void paintBand(QImage& image, int top, int height, const QTransform& view, const
 // zoom: pixels per point; pane: the view in pixels, centred on the sheet; bands: the
 // horizontal bands painted at once on as many threads (the renderer keeps no state, so a
 // canvas may split its frame so).
-void frame(benchmark::State& state, double zoom, QSize pane, int bands)
+void frame(benchmark::State& state, double zoom, QSize pane, int bands, const QList<Markup>& markups, const char* label)
 {
-    const QList<Markup> markups = mixedMarkups(1000);
     QImage image(pane, QImage::Format_ARGB32_Premultiplied);
     const QPointF centre = sheet.center();
     QTransform view;
@@ -213,21 +254,26 @@ void frame(benchmark::State& state, double zoom, QSize pane, int bands)
     const double ms = 1000 * total / double(state.iterations());
     state.counters["ms_per_frame"] = ms;
     state.counters["markups_shown"] = shown;
-    std::printf("1,000 markups (%d in view) at %.0f %% in %d x %d pixels on %d thread%s: %.2f ms per frame%s\n", shown,
-                zoom * 100, pane.width(), pane.height(), bands, bands == 1 ? "" : "s", ms,
+    std::printf("1,000 %s markups (%d in view) at %.0f %% in %d x %d pixels on %d thread%s: %.2f ms per frame%s\n",
+                label, shown, zoom * 100, pane.width(), pane.height(), bands, bands == 1 ? "" : "s", ms,
                 zoom == 1 ? " (target < 16 ms)" : "");
 }
 
 void BM_MarkupFrame100(benchmark::State& state)
 {
-    frame(state, 1, sheet.size().toSize(), int(state.range(0)));
+    frame(state, 1, sheet.size().toSize(), int(state.range(0)), mixedMarkups(1000), "mixed");
 }
 void BM_MarkupFrame400(benchmark::State& state)
 {
-    frame(state, 4, QSize(1600, 1000), int(state.range(0)));
+    frame(state, 4, QSize(1600, 1000), int(state.range(0)), mixedMarkups(1000), "mixed");
+}
+void BM_CatalogueFrame100(benchmark::State& state)
+{
+    frame(state, 1, sheet.size().toSize(), int(state.range(0)), catalogueMarkups(1000), "section and rebar");
 }
 
 BENCHMARK(BM_MarkupFrame100)->Arg(1)->Arg(4)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK(BM_CatalogueFrame100)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2);
 BENCHMARK(BM_MarkupFrame400)->Arg(1)->Arg(4)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2);
 
 } // namespace

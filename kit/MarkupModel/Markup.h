@@ -12,6 +12,8 @@
 #include "Measurement/MeasurementInfo.h"
 #include "PagePoint.h"
 #include "PageRect.h"
+#include "Symbols/RebarShapes.h"
+#include "Symbols/SteelProfiles.h"
 #include "TableCellRange.h"
 #include "TableCellRef.h"
 #include "TableGrid.h"
@@ -404,6 +406,35 @@ struct Markup
     // then the rows fitted tightly.
     Markup fittingTableToText(int pageRotation) const;
 
+    // --- Steel sections and rebar shapes from the catalogues (MarkupCatalogues.cpp) ---
+    // A steelProfile markup names its section by profileDesignation and draws it fitted into
+    // the box of its first two points; a rebar markup draws its rebarShape with rebarDims.
+
+    // The section a steelProfile markup names; nothing for other kinds or unknown names.
+    std::optional<SteelProfiles::Section> profileSection() const;
+    // The section's drawing, with the box's aspect (height ÷ width in the section's own
+    // frame, the sides swapped for odd turns) setting the grip of a bolt in elevation; no
+    // aspect when a box side is zero.
+    std::optional<SteelProfiles::Drawing> profileDrawing() const;
+    // A bolt in elevation, whose drawn length follows the box height.
+    bool profileHasAdjustableLength() const;
+    // A copy whose box is scaled about its centre so that the section's width measures true
+    // at mmPerPoint; unchanged for other markups, bad scales or boxes within 0.05 % of it.
+    Markup sizedToTrueScale(double mmPerPoint) const;
+    // A copy naming another section, its box resized about its centre so that the new
+    // drawing keeps the old one's millimetres-to-points scale. Unchanged when either
+    // designation is unknown.
+    Markup settingProfileDesignation(const QString& designation) const;
+
+    std::optional<RebarShapes::Drawing> rebarDrawing() const;
+    std::optional<RebarShapes::Shape> rebarShapeDefinition() const;
+    // Every dimension of the shape as drawn; empty without a known shape.
+    QMap<QString, double> rebarResolvedDimensions() const;
+    // A copy with one dimension changed (clamped), every dimension of the shape stored, and
+    // the box resized about its centre so that the bar keeps its points per millimetre.
+    // Unchanged for an unknown key or shape, another kind or fewer than two points.
+    Markup settingRebarDimension(const QString& key, double value) const;
+
     // --- Markups list (MarkupListPresentation.cpp) ---
     // The row of the markups list: the type ("Length", "Table 3×3", "Cloud note", a
     // symbol's or section's name), the text (its lines trimmed, or a table's first-row
@@ -424,6 +455,8 @@ struct Markup
     bool operator==(const Markup&) const = default;
 
 private:
+    // How far a rebar markup's labels may reach beyond its box.
+    double rebarLabelReach() const;
     Markup settingTableSizes(QList<double> columnWidths, QList<double> rowHeights, const QList<TableCell>& cells,
                              std::optional<qint64> headerRows, int pageRotation) const;
 

@@ -105,16 +105,7 @@ PageRect Markup::renderBounds() const
         pad += cloudArcSize() + std::max(cloudHasNote() ? endSize : 0, badge);
         break;
     case MarkupKind::rebar:
-        if (rebarShape) {
-            if (const auto drawing = RebarShapes::drawing(*rebarShape, rebarDims)) {
-                const PageRect bounds = geometryBounds();
-                const double size = std::min(std::max(0.09 * std::max(bounds.width, bounds.height), 5.0), 12.0);
-                double widest = 0;
-                for (const RebarShapes::Label& label : drawing->labels)
-                    widest = std::max(widest, labelWidth(label.text, size));
-                pad += 2.2 * size + widest / 2;
-            }
-        }
+        pad = h + rebarLabelReach();
         break;
     case MarkupKind::triangle: {
         const double size = fontSize.value_or(defaultLabelFontSize);
@@ -160,6 +151,44 @@ PageRect Markup::renderBounds() const
 
     const PageRect r = pageBounds(geometryBounds());
     return {r.x - pad, r.y - pad, r.width + 2 * pad, r.height + 2 * pad};
+}
+
+double Markup::rebarLabelReach() const
+{
+    const std::optional<RebarShapes::Drawing> drawing = rebarDrawing();
+    if (!drawing || points.size() < 2)
+        return 0;
+    const PageRect box = geometryBounds();
+    const QRectF ink = drawing->inkBox();
+    const bool odd = symbolTurns && (*symbolTurns % 2) != 0;
+    const double iw = odd ? ink.height() : ink.width();
+    const double ih = odd ? ink.width() : ink.height();
+    const double k = std::min(box.width / iw, box.height / ih);
+    if (!(k > 0) || !std::isfinite(k))
+        return 0;
+    // The bar fitted into the box as it is drawn: centred, scaled, mirrored, turned.
+    QTransform fit = QTransform::fromTranslate(-ink.center().x(), -ink.center().y()) * QTransform::fromScale(k, k);
+    if (symbolFlipped.value_or(false))
+        fit *= QTransform::fromScale(-1, 1);
+    QTransform turn;
+    turn.rotate(double(symbolTurns.value_or(0) % 4) * 90);
+    fit *= turn * QTransform::fromTranslate(box.x + box.width / 2, box.y + box.height / 2);
+
+    // A label's centre lies at most clearance + 0.6·f + room/2 from its anchor, and the label
+    // reaches at most room/2 (or its line height) and its padding beyond that centre.
+    const double f = std::min(std::max(0.09 * std::max(box.width, box.height), 5.0), 12.0);
+    const double clearance = 0.45 * f + style.lineWidth / 2 + 1;
+    double reach = 0;
+    for (const RebarShapes::Label& label : drawing->labels) {
+        if (label.text.isEmpty())
+            continue;
+        const QPointF anchor = fit.map(label.anchor);
+        const double outside = std::max({box.x - anchor.x(), anchor.x() - (box.x + box.width), box.y - anchor.y(),
+                                         anchor.y() - (box.y + box.height), 0.0});
+        const double room = labelWidth(label.text, f);
+        reach = std::max(reach, outside + clearance + 0.6 * f + room / 2 + std::max(room / 2, 0.75 * f) + 0.2 * f);
+    }
+    return reach;
 }
 
 // --- Transforms ---

@@ -120,7 +120,7 @@ void MarkupRenderer::drawRebar(QPainter& painter, const Markup& markup, int page
     if (markup.points.size() < 2 || markup.kind != MarkupKind::rebar || !markup.rebarShape)
         return;
     // A shape code the catalogue does not hold draws nothing.
-    if (const std::optional<RebarShapes::Drawing> drawing = RebarShapes::drawing(*markup.rebarShape, markup.rebarDims))
+    if (const std::optional<RebarShapes::Drawing> drawing = markup.rebarDrawing())
         drawRebarDrawing(painter, markup, *drawing, pageRotation);
 }
 
@@ -162,8 +162,9 @@ void MarkupRenderer::drawSteelProfile(QPainter& painter, const Markup& markup, i
     const PageRect box = PageRect::fromCorners(markup.points[0], markup.points[1]);
     if (!(box.width > 0) || !(box.height > 0))
         return;
-    // A designation the catalogue does not hold draws nothing.
-    if (const std::optional<SteelProfiles::Drawing> drawing = SteelProfiles::drawing(*markup.profileDesignation))
+    // A designation the catalogue does not hold draws nothing; the drawing follows the box's
+    // aspect (a bolt in elevation takes the length of its box).
+    if (const std::optional<SteelProfiles::Drawing> drawing = markup.profileDrawing())
         drawSectionDrawing(painter, markup, *drawing, pageRotation);
 }
 

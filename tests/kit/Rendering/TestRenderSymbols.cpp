@@ -192,7 +192,7 @@ Sheet unknownCodesSheet()
     Markup rebar = boxMarkup(MarkupKind::rebar, QRectF(90, 20, 60, 60), style(red, 1));
     rebar.rebarShape = QStringLiteral("99");
     Markup section = boxMarkup(MarkupKind::steelProfile, QRectF(170, 20, 60, 60), style(red, 1));
-    section.profileDesignation = QStringLiteral("310UB40.4");
+    section.profileDesignation = QStringLiteral("999UB9.9");
     MarkupStyle outline = style(MarkupColor{0.6, 0.6, 0.6, 1}, 0.5);
     outline.linePattern = LinePattern::dotted;
     for (const Markup& m : {symbol, rebar, section}) {
@@ -203,6 +203,113 @@ Sheet unknownCodesSheet()
     return sheet;
 }
 
+// The scale of a sheet drawn at 1:n, in millimetres per point.
+double sheetScale(int n)
+{
+    return 25.4 / 72 * n;
+}
+
+// Every section of a family at true size on a sheet of the smallest usual scale that keeps
+// the largest within a 60-point cell, in rows of eight, filled light and outlined.
+Sheet familySheet(SteelProfiles::Family family)
+{
+    const QList<SteelProfiles::Section> sections = SteelProfiles::sections(family);
+    double largest = 0;
+    for (const SteelProfiles::Section& s : sections) {
+        const QSizeF e = SteelProfiles::envelope(s.outline);
+        largest = std::max({largest, e.width(), e.height()});
+    }
+    int n = 1;
+    for (int candidate : {1, 2, 5, 10, 20, 25, 50, 100}) {
+        n = candidate;
+        if (largest / sheetScale(n) <= 60)
+            break;
+    }
+    const double mmPerPoint = sheetScale(n);
+    const double cell = 66;
+    const int columns = 8;
+    Sheet sheet;
+    const qsizetype rows = (sections.size() + columns - 1) / columns;
+    sheet.size = {columns * cell + 6, rows * cell + 6};
+    MarkupStyle look = style(MarkupColor{0.15, 0.2, 0.35, 1}, 0.6);
+    look.fill = MarkupColor{0.75, 0.82, 0.95, 1};
+    for (qsizetype i = 0; i < sections.size(); ++i) {
+        const double cx = 3 + cell * (i % columns + 0.5);
+        const double cy = sheet.size.height() - 3 - cell * (i / columns + 0.5);
+        // A box of the wrong size, sized to true scale as the canvas does when it places one.
+        const QSizeF e = SteelProfiles::envelope(sections[i].outline);
+        const double w = 10;
+        const double h = 10 * e.height() / e.width();
+        Markup m = boxMarkup(MarkupKind::steelProfile, QRectF(cx - w / 2, cy - h / 2, w, h), look);
+        m.profileDesignation = sections[i].designation;
+        sheet.markups.append(m.sizedToTrueScale(mmPerPoint));
+    }
+    return sheet;
+}
+
+// Every bolt size in its four forms at 1:5, and a simple and a detailed elevation in a box
+// three times as high as wide, whose grip follows the box.
+Sheet boltSheet()
+{
+    const QList<SteelProfiles::BoltSpec>& specs = SteelProfiles::boltSpecs();
+    const double mmPerPoint = sheetScale(5);
+    const double cell = 90;
+    const double rowHeight = 130;
+    Sheet sheet;
+    sheet.size = {6 * cell, specs.size() * rowHeight};
+    const MarkupStyle look = style(black, 0.5);
+    for (qsizetype row = 0; row < specs.size(); ++row) {
+        const QStringList forms{"-plan-simple",        "-plan-detailed",    "-elevation-simple",
+                                "-elevation-detailed", "-elevation-simple", "-elevation-detailed"};
+        for (qsizetype column = 0; column < forms.size(); ++column) {
+            const QString designation = specs[row].name + forms[column];
+            const QSizeF e = SteelProfiles::envelope(SteelProfiles::section(designation)->outline);
+            const double aspect = column >= 4 ? 3 : e.height() / e.width();
+            const double w = e.width() / mmPerPoint;
+            const double cx = cell * (column + 0.5);
+            const double cy = sheet.size.height() - rowHeight * (row + 0.5);
+            Markup m =
+                boxMarkup(MarkupKind::steelProfile, QRectF(cx - w / 2, cy - w * aspect / 2, w, w * aspect), look);
+            m.profileDesignation = designation;
+            sheet.markups.append(m);
+        }
+    }
+    return sheet;
+}
+
+// Every rebar shape: at its defaults, with a dimension edited, turned a quarter, mirrored.
+Sheet rebarShapesSheet()
+{
+    const double cellW = 130;
+    const double cellH = 90;
+    const QList<RebarShapes::Shape>& shapes = RebarShapes::all();
+    Sheet sheet;
+    sheet.size = {4 * cellW, shapes.size() * cellH};
+    for (qsizetype row = 0; row < shapes.size(); ++row) {
+        const RebarShapes::Shape& shape = shapes[row];
+        const double y = sheet.size.height() - cellH * (row + 1) + 22;
+        for (int column = 0; column < 4; ++column) {
+            const double x = cellW * column + 25;
+            Markup m = boxMarkup(MarkupKind::rebar, QRectF(x, y, cellW - 50, cellH - 44),
+                                 style(column == 0   ? black
+                                       : column == 1 ? red
+                                       : column == 2 ? blue
+                                                     : green,
+                                       1.2));
+            m.rebarShape = shape.code;
+            if (column == 1) {
+                const RebarShapes::Dimension& d = shape.dimensions.first();
+                m = m.settingRebarDimension(d.key, d.isAngle ? 60 : d.defaultValue * 1.6);
+            }
+            if (column == 2)
+                m.symbolTurns = 1;
+            if (column == 3)
+                m.symbolFlipped = true;
+            sheet.markups.append(m);
+        }
+    }
+    return sheet;
+}
 } // namespace
 
 class TestRenderSymbols : public QObject
@@ -228,6 +335,12 @@ private slots:
     void barKeepsTheMarkupLineWidth();
     void groupFrameTitleSitsUnderTheDisplayBottom_data();
     void groupFrameTitleSitsUnderTheDisplayBottom();
+    void catalogueReferenceImages_data();
+    void catalogueReferenceImages();
+    void sectionsDrawAtTrueScale_data();
+    void sectionsDrawAtTrueScale();
+    void rebarLabelsStayInsideTheRenderBounds_data();
+    void rebarLabelsStayInsideTheRenderBounds();
 };
 
 void TestRenderSymbols::referenceImages_data()
@@ -424,7 +537,7 @@ void TestRenderSymbols::unknownNamesAndCodesDrawNothing_data()
     MarkupStyle filled = style(black, 1);
     filled.fill = blue;
     Markup section = boxMarkup(MarkupKind::steelProfile, box, filled);
-    section.profileDesignation = QStringLiteral("310UB40.4");
+    section.profileDesignation = QStringLiteral("999UB9.9");
     QTest::newRow("steel section") << section;
 }
 
@@ -493,6 +606,140 @@ void TestRenderSymbols::groupFrameTitleSitsUnderTheDisplayBottom()
     Sheet rectangle = sheet;
     rectangle.markups = {boxMarkup(MarkupKind::rectangle, QRectF(40, 40, 100, 60), style(black, 1))};
     QCOMPARE(raster(plain), raster(rectangle));
+}
+
+void TestRenderSymbols::catalogueReferenceImages_data()
+{
+    QTest::addColumn<QString>("name");
+    for (SteelProfiles::Family family : SteelProfiles::allFamilies()) {
+        if (family != SteelProfiles::Family::structuralBolt)
+            QTest::newRow(qPrintable("sections-" + SteelProfiles::rawValue(family)))
+                << "sections-" + SteelProfiles::rawValue(family);
+    }
+    QTest::newRow("bolts") << QStringLiteral("bolts");
+    QTest::newRow("rebar-shapes") << QStringLiteral("rebar-shapes");
+}
+
+void TestRenderSymbols::catalogueReferenceImages()
+{
+    QFETCH(QString, name);
+    Sheet sheet;
+    if (name == QLatin1String("bolts"))
+        sheet = boltSheet();
+    else if (name == QLatin1String("rebar-shapes"))
+        sheet = rebarShapesSheet();
+    else
+        sheet = familySheet(*SteelProfiles::family(name.mid(9)));
+    QString message;
+    QVERIFY2(matchesReference(name, raster(sheet), &message), qPrintable(message));
+}
+
+void TestRenderSymbols::sectionsDrawAtTrueScale_data()
+{
+    QTest::addColumn<qint64>("turns");
+    QTest::addColumn<QSizeF>("millimetres"); // across and up the sheet
+    QTest::newRow("upright") << qint64(0) << QSizeF(165, 304);
+    QTest::newRow("on its side") << qint64(1) << QSizeF(304, 165);
+}
+
+void TestRenderSymbols::sectionsDrawAtTrueScale()
+{
+    // 310UB40.4 on a sheet calibrated 1:50, placed in a box of the wrong size and sized.
+    QFETCH(qint64, turns);
+    QFETCH(QSizeF, millimetres);
+    const double mmPerPoint = 25.4 / 72 * 50;
+    MarkupStyle look = style(black, 0.05);
+    look.fill = black;
+    // A box of the section's proportions (as a placed section has), at the wrong size.
+    const QSizeF wrong = turns % 2 ? QSizeF(7 * 304.0 / 165, 7) : QSizeF(7, 7 * 304.0 / 165);
+    Markup m = boxMarkup(MarkupKind::steelProfile, QRectF(QPointF(20, 20), wrong), look);
+    m.profileDesignation = QStringLiteral("310UB40.4");
+    m.symbolTurns = turns;
+    m = m.sizedToTrueScale(mmPerPoint);
+
+    // The path as mapped into the page, in millimetres at the sheet's scale.
+    const auto drawing = m.profileDrawing();
+    const auto fit = MarkupRenderer::catalogueFit(PageRect::fromCorners(m.points[0], m.points[1]).qRectF(),
+                                                  drawing->inkBox, turns, false, false);
+    QVERIFY(fit);
+    const QRectF mapped = fit->transform.map(drawing->path).boundingRect();
+    QVERIFY2(
+        std::abs(mapped.width() * mmPerPoint - millimetres.width()) < 0.01 &&
+            std::abs(mapped.height() * mmPerPoint - millimetres.height()) < 0.01,
+        qPrintable(QStringLiteral("%1 × %2 mm").arg(mapped.width() * mmPerPoint).arg(mapped.height() * mmPerPoint)));
+
+    // The image, at 20 pixels per point: the ink spans the true size within one pixel.
+    const double pixelsPerPoint = 20;
+    const QRectF page(0, 0, 60, 60);
+    const QImage image = rendertest::raster(
+        page, 0,
+        [&](QPainter& p) {
+            p.setRenderHint(QPainter::Antialiasing);
+            MarkupRenderer::draw(p, m, 0);
+        },
+        pixelsPerPoint);
+    QRect ink;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (qGray(image.pixel(x, y)) < 128)
+                ink |= QRect(x, y, 1, 1);
+        }
+    }
+    // The outline's stroke adds half its width on either side.
+    const double stroke = look.lineWidth * pixelsPerPoint;
+    const double expectedWidth = millimetres.width() / mmPerPoint * pixelsPerPoint + stroke;
+    const double expectedHeight = millimetres.height() / mmPerPoint * pixelsPerPoint + stroke;
+    QVERIFY2(std::abs(ink.width() - expectedWidth) <= 1 && std::abs(ink.height() - expectedHeight) <= 1,
+             qPrintable(QStringLiteral("%1 × %2 px, expected %3 × %4")
+                            .arg(ink.width())
+                            .arg(ink.height())
+                            .arg(expectedWidth)
+                            .arg(expectedHeight)));
+}
+
+void TestRenderSymbols::rebarLabelsStayInsideTheRenderBounds_data()
+{
+    QTest::addColumn<Markup>("m");
+    QTest::addColumn<int>("rotation");
+    for (const RebarShapes::Shape& shape : RebarShapes::all()) {
+        for (const QRectF& box : {QRectF(100, 100, 40, 20), QRectF(100, 100, 160, 90)}) {
+            for (qint64 turns : {0, 1}) {
+                Markup m = boxMarkup(MarkupKind::rebar, box, style(black, 2));
+                m.rebarShape = shape.code;
+                m.symbolTurns = turns;
+                QTest::addRow("%s %gx%g turns %lld", qPrintable(shape.code), box.width(), box.height(),
+                              static_cast<long long>(turns))
+                    << m << 0;
+                // A long last dimension: its label reaches furthest (and the stirrup's C
+                // anchor leaves the bar).
+                const RebarShapes::Dimension& last = shape.dimensions.last();
+                Markup edited = m;
+                edited.rebarDims = QMap<QString, double>{{last.key, last.isAngle ? 80 : 99999.5}};
+                QTest::addRow("%s %gx%g turns %lld, long %s, rotated", qPrintable(shape.code), box.width(),
+                              box.height(), static_cast<long long>(turns), qPrintable(last.key))
+                    << edited << 90;
+            }
+        }
+    }
+}
+
+void TestRenderSymbols::rebarLabelsStayInsideTheRenderBounds()
+{
+    QFETCH(Markup, m);
+    QFETCH(int, rotation);
+    Sheet sheet;
+    sheet.size = {400, 400};
+    sheet.rotation = rotation;
+    sheet.markups = {m};
+    const QImage image = raster(sheet);
+    const PageRect bounds = m.renderBounds();
+    const QRect inside = rendertest::pageToImage(boxOf(sheet), rotation, kScale)
+                             .mapRect(bounds.qRectF())
+                             .toAlignedRect()
+                             .adjusted(-1, -1, 1, 1);
+    const qint64 all = inkedPixels(image);
+    QVERIFY(all > 0);
+    QCOMPARE(inkedPixels(image, inside), all);
 }
 
 QTEST_MAIN(TestRenderSymbols)
