@@ -1,7 +1,7 @@
 #include "Export/Flattener.h"
 
 #include "../Rendering/RenderFixtures.h"
-#include "../Rendering/RenderTestSupport.h"
+#include "RenderTestSupport.h"
 #include "BlankPdf.h"
 
 #include "MarkupModel/PageSpace.h"

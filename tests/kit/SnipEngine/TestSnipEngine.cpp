@@ -1,7 +1,7 @@
 // Captures: regions of sheets as payloads (vector, or JPEG above the ceiling), what they show
 // in MuPDF and poppler, the page cache on several threads, and the storage limit.
 
-#include "../Rendering/RenderTestSupport.h"
+#include "RenderTestSupport.h"
 #include "SnipTestSupport.h"
 
 #include "MarkupModel/Markup.h"
