@@ -99,10 +99,14 @@ struct Pane
     }
 };
 
+// Made on first use and gone before the application.
+std::unique_ptr<Pane> busyPane;
+
 Pane& sharedPane()
 {
-    static Pane pane(sheetWithMarkups(1000));
-    return pane;
+    if (!busyPane)
+        busyPane = std::make_unique<Pane>(sheetWithMarkups(1000));
+    return *busyPane;
 }
 
 // zoom 0: fitted to the width; else view points per page point.
@@ -211,7 +215,7 @@ void BM_PointerDirect(benchmark::State& state)
 
 // The first picture of a freshly opened sheet: configure, paint the viewport with the
 // overlay over it, wait for the sheet's tiles and paint again.
-void firstView(benchmark::State& state, int markups)
+void firstView(benchmark::State& state, int markups, bool layer = true)
 {
     double total = 0;
     for (auto _ : state) {
@@ -219,6 +223,7 @@ void firstView(benchmark::State& state, int markups)
         auto collection =
             markups ? sheetWithMarkups(markups) : std::make_shared<MarkupCollection>(PdfDocument::open(a1Sheet));
         Pane pane(collection, false);
+        pane.canvas->setUsesMarkupLayer(layer);
         state.ResumeTiming();
         const auto start = std::chrono::steady_clock::now();
         pane.view->configure(collection->document());
@@ -230,13 +235,18 @@ void firstView(benchmark::State& state, int markups)
         total += time;
         state.SetIterationTime(time);
     }
-    std::printf("first view, %s: %.0f ms\n", markups ? "1,000 markups" : "bare sheet",
+    std::printf("first view, %s: %.0f ms\n",
+                markups ? (layer ? "1,000 markups through the layer" : "1,000 markups markup by markup") : "bare sheet",
                 1000 * total / double(state.iterations()));
 }
 
 void BM_FirstViewMarkups(benchmark::State& state)
 {
     firstView(state, 1000);
+}
+void BM_FirstViewMarkupsDirect(benchmark::State& state)
+{
+    firstView(state, 1000, false);
 }
 void BM_FirstViewBare(benchmark::State& state)
 {
@@ -250,6 +260,7 @@ BENCHMARK(BM_Pan100Direct)->UseManualTime()->Unit(benchmark::kMillisecond)->Iter
 BENCHMARK(BM_PointerLayer)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(2000);
 BENCHMARK(BM_PointerDirect)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(30);
 BENCHMARK(BM_FirstViewMarkups)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_FirstViewMarkupsDirect)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_FirstViewBare)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
 } // namespace
@@ -262,9 +273,12 @@ int main(int argc, char** argv)
     // The benchmark never touches the user's settings.
     QTemporaryDir settingsDir;
     AppSettings::instance().useStore(settingsDir.filePath(QStringLiteral("settings.json")));
-    return runWithRatios(argc, argv,
-                         {{"BM_PanFittedLayer", "BM_PanFittedDirect"},
-                          {"BM_Pan100Layer", "BM_Pan100Direct"},
-                          {"BM_PointerLayer", "BM_PointerDirect"},
-                          {"BM_FirstViewMarkups", "BM_FirstViewBare"}});
+    const int result = runWithRatios(argc, argv,
+                                     {{"BM_PanFittedLayer", "BM_PanFittedDirect"},
+                                      {"BM_Pan100Layer", "BM_Pan100Direct"},
+                                      {"BM_PointerLayer", "BM_PointerDirect"},
+                                      {"BM_FirstViewMarkups", "BM_FirstViewBare"},
+                                      {"BM_FirstViewMarkupsDirect", "BM_FirstViewBare"}});
+    busyPane.reset();
+    return result;
 }

@@ -98,6 +98,7 @@ void CanvasController::drawOverlayContent(QPainter& painter, const QRegion& expo
     }
     if (!m_textSession && m_activeToolKind == ToolKind::select)
         drawSelectionHandles(painter);
+    m_exposed = QRegion();
 }
 
 void CanvasController::drawOverlayComposite(QPainter& painter)

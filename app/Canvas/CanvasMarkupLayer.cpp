@@ -8,8 +8,9 @@
 
 namespace {
 
-// Tiles kept, in kilobytes (the cost unit of the cache): about 150 full tiles.
-constexpr int cacheBudgetKb = 160 * 1024;
+// Tiles kept per pane, in kilobytes (the cost unit of the cache): about 96 full tiles,
+// several screens' worth; tiles without markups cost next to nothing.
+constexpr int cacheBudgetKb = 96 * 1024;
 // What a change grows by in view points, as the sheet view's redraw of it.
 constexpr double changeGrowth = 6;
 
