@@ -2,6 +2,7 @@
 // what each pane does after a change.
 #include "CanvasController.h"
 
+#include "CanvasMarkupLayer.h"
 #include "CollectionChangeFeed.h"
 #include "MarkupOverlayView.h"
 #include "SheetView/DrawingView.h"
@@ -50,8 +51,10 @@ void CanvasController::invalidate(const QList<MarkupCollection::ChangedRegion>& 
     emit willChange();
     scheduleInstanceSync();
     QSet<int> pages;
-    for (const MarkupCollection::ChangedRegion& region : regions)
+    for (const MarkupCollection::ChangedRegion& region : regions) {
         pages.insert(region.pageIndex);
+        markupLayer().invalidate(region.pageIndex, region.bounds.qRectF());
+    }
     syncLegends(pages);
     syncGroupFrames(pages);
     if (m_pdfView) {
@@ -243,6 +246,8 @@ void CanvasController::pagesDidChange()
     }
     emit willChange();
     ++m_pagesGeneration;
+    // Sheets may have moved, turned or gone: the layer keeps nothing of before.
+    markupLayer().clear();
     syncLegends(allPages);
     syncGroupFrames(allPages);
     refreshChrome();

@@ -24,6 +24,7 @@
 #include <QPointF>
 #include <QPointer>
 #include <QRectF>
+#include <QRegion>
 #include <QSet>
 #include <QTransform>
 #include <QUuid>
@@ -36,6 +37,7 @@
 
 class CalibrateLineTool;
 class CalibrationSession;
+class CanvasMarkupLayer;
 class CollectionChangeFeed;
 class DrawingView;
 class FormatPainterTool;
@@ -399,7 +401,8 @@ public:
     // watermarks, the committed markups of the sheets on screen (other programs'
     // annotations beneath them), the active tool's preview, the snap marker, the
     // calibration line, the group-editing veil and frame, then the selection handles.
-    void drawOverlayContent(QPainter& painter);
+    // exposed is the part of the overlay being repainted (empty: all of it).
+    void drawOverlayContent(QPainter& painter, const QRegion& exposed = QRegion());
     void drawOverlayComposite(QPainter& painter);
     void drawWatermark(QPainter& painter);
     void drawCommittedMarkups(QPainter& painter);
@@ -407,11 +410,31 @@ public:
     void drawSnapRing(const PagePoint& at, QPainter& painter) const;
     void dimEverythingExcept(const QList<Markup>& markups, QPainter& painter) const;
     void drawGroupContainer(const QList<Markup>& markups, QPainter& painter) const;
+    // The overlay rectangle the snap marker covers when drawn at a page point of the
+    // current sheet; empty without one.
+    QRectF snapMarkerRect(const PagePoint& at) const;
+    // Repaints what a pointer event may have changed over the sheet: the snap marker and
+    // the active tool's preview, each where it was last drawn and where it is now.
+    void repaintPointerFeedback();
+    // For tests: the overlay rectangles repainted by the last pointer feedback.
+    const QList<QRect>& lastPointerRepaint() const { return m_lastPointerRepaint; }
     // A markup's sheet index as an int; -1 (no sheet) for one beyond what an int holds, so
     // that a stray index from a file never wraps round onto another sheet.
     static int sheetIndex(const Markup& markup);
     static QColor containerColor();
     static QColor instrumentColor();
+
+    // --- The committed-markup layer ------------------------------------------------------------
+
+    // The tiles the committed markups of the sheets on screen are drawn from.
+    CanvasMarkupLayer& markupLayer();
+    // Whether markups are drawn through the layer: on unless AMBRELITH_MARKUP_LAYER is "0"
+    // (read once); benchmarks compare both ways in one run.
+    bool usesMarkupLayer() const { return m_usesMarkupLayer; }
+    void setUsesMarkupLayer(bool on);
+    // Draws a sheet's committed markups through the layer; false when the sheet is drawn
+    // markup by markup (it holds snips, which keep bitmaps of their own).
+    bool drawThroughMarkupLayer(int pageIndex, QPainter& painter);
 
     // --- Render caches -----------------------------------------------------------------------
 
@@ -619,6 +642,12 @@ private:
     bool m_syncingGroupFrames = false;
     bool m_syncingLegends = false;
     std::optional<PagePoint> m_currentSnapTarget;
+    // Where the snap marker and the tool's preview were last drawn (overlay coordinates),
+    // and what the last pointer event repainted.
+    QRectF m_paintedSnapMarker;
+    QRectF m_paintedPreview;
+    QList<QRect> m_lastPointerRepaint;
+    void repaintOverlayRects(const QList<QRectF>& rects);
     std::optional<RotationDrag> m_rotationDrag;
 
     // Snapping: linework indexes by page object number, and builds under way on workers.
@@ -635,6 +664,15 @@ private:
     int m_snapIndexesBuiltSynchronously = 0;
     int m_snapIndexesBuiltOnWorkers = 0;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+
+    // The committed-markup layer, the ids it was last told to leave out, and the part of
+    // the overlay the drawing pass under way repaints.
+    std::shared_ptr<CanvasMarkupLayer> m_markupLayer;
+    static bool markupLayerSwitch();
+    bool m_usesMarkupLayer = markupLayerSwitch();
+    QSet<QUuid> m_markupLayerLeavesOut;
+    QRegion m_exposed;
+    void followLeftOutMarkups();
 
     // Snip render cache.
     struct SnipCacheSignature

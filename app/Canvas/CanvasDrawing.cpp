@@ -57,8 +57,14 @@ QColor CanvasController::instrumentColor()
     return colour;
 }
 
-void CanvasController::drawOverlayContent(QPainter& painter)
+void CanvasController::drawOverlayContent(QPainter& painter, const QRegion& exposed)
 {
+    // What was drawn where the repaint did not reach is still on screen: remembered with it.
+    const auto remember = [&](QRectF& painted, const QRectF& now) {
+        painted = exposed.isEmpty() || exposed.contains(painted.toAlignedRect()) ? now : painted.united(now);
+    };
+    m_exposed = exposed;
+
     // A sheet coming into view gets its linework index read on a worker, so that the
     // first pointer move over it finds the index ready.
     for (int pageIndex : pagesOnScreen())
@@ -73,8 +79,11 @@ void CanvasController::drawOverlayContent(QPainter& painter)
         tool->drawOverlay(painter);
         painter.restore();
     }
-    if (m_currentSnapTarget && tool && tool->wantsLineworkSnapping() && snapsToLinework())
+    remember(m_paintedPreview, tool ? tool->previewBounds() : QRectF());
+    const bool showsSnapMarker = m_currentSnapTarget && tool && tool->wantsLineworkSnapping() && snapsToLinework();
+    if (showsSnapMarker)
         drawSnapRing(*m_currentSnapTarget, painter);
+    remember(m_paintedSnapMarker, showsSnapMarker ? snapMarkerRect(*m_currentSnapTarget) : QRectF());
     if (m_calibrationSession && !m_calibrationSession->wantsLine()) {
         painter.save();
         calibrateLineTool()->drawOverlay(painter);
@@ -89,6 +98,7 @@ void CanvasController::drawOverlayContent(QPainter& painter)
     }
     if (!m_textSession && m_activeToolKind == ToolKind::select)
         drawSelectionHandles(painter);
+    m_exposed = QRegion();
 }
 
 void CanvasController::drawOverlayComposite(QPainter& painter)
@@ -137,7 +147,7 @@ void CanvasController::drawCommittedMarkups(QPainter& painter)
 void CanvasController::drawCommittedMarkups(int pageIndex, QPainter& painter, QSet<QUuid>& liveSnipIDs)
 {
     drawForeignAnnotations(pageIndex, painter);
-    if (!m_pdfView)
+    if (!m_pdfView || drawThroughMarkupLayer(pageIndex, painter))
         return;
     const PdfDocument document = m_pdfView->document();
     const auto drawDirectly = [&](const Markup& markup) {

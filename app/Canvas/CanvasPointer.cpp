@@ -51,6 +51,7 @@ void CanvasController::mouseDown(const QPointF& point, const PointerEvent& event
     }
     const PointerEvent located = at(event, *page);
     tool->mouseDown(applyingSnap(*page, located), located);
+    repaintPointerFeedback();
 }
 
 void CanvasController::mouseDragged(const QPointF& point, const PointerEvent& event)
@@ -62,6 +63,7 @@ void CanvasController::mouseDragged(const QPointF& point, const PointerEvent& ev
         return;
     const PointerEvent located = at(event, *page);
     activeTool()->mouseDragged(applyingSnap(*page, located), located);
+    repaintPointerFeedback();
 }
 
 void CanvasController::mouseUp(const QPointF& point, const PointerEvent& event)
@@ -73,6 +75,7 @@ void CanvasController::mouseUp(const QPointF& point, const PointerEvent& event)
         return;
     const PointerEvent located = at(event, *page);
     activeTool()->mouseUp(applyingSnap(*page, located), located);
+    repaintPointerFeedback();
 }
 
 void CanvasController::mouseMoved(const QPointF& point, const PointerEvent& event)
@@ -85,6 +88,7 @@ void CanvasController::mouseMoved(const QPointF& point, const PointerEvent& even
         return;
     const PointerEvent located = at(event, *page);
     activeTool()->mouseMoved(applyingSnap(*page, located), located);
+    repaintPointerFeedback();
 }
 
 void CanvasController::rightMouseDown(const QPointF& point, const PointerEvent& event)

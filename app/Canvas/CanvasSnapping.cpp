@@ -86,8 +86,13 @@ PagePoint CanvasController::applyingSnap(const PagePoint& point, const PointerEv
         m_currentSnapTarget = target;
         result = target ? *target : straighteningDisplacement(point, event);
     }
-    if (before != m_currentSnapTarget && m_overlay)
-        m_overlay->update();
+    // Only the marker's old and new places are repainted.
+    if (before != m_currentSnapTarget && m_overlay) {
+        QList<QRectF> rects{m_paintedSnapMarker};
+        if (m_currentSnapTarget)
+            rects.append(snapMarkerRect(*m_currentSnapTarget));
+        repaintOverlayRects(rects);
+    }
     return result;
 }
 

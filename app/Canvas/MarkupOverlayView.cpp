@@ -21,6 +21,7 @@
 #include <QLineEdit>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QTimer>
 #include <QUrl>
@@ -99,13 +100,13 @@ bool MarkupOverlayView::event(QEvent* event)
     return QWidget::event(event);
 }
 
-void MarkupOverlayView::paintEvent(QPaintEvent*)
+void MarkupOverlayView::paintEvent(QPaintEvent* event)
 {
     if (!m_canvas)
         return;
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    m_canvas->drawOverlayContent(painter);
+    m_canvas->drawOverlayContent(painter, event->region());
 }
 
 // --- Following the sheet view ---------------------------------------------------------

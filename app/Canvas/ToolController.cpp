@@ -19,6 +19,11 @@ void ToolController::drawOverlay(QPainter&)
 {
 }
 
+QRectF ToolController::previewBounds() const
+{
+    return QRectF();
+}
+
 bool ToolController::hasWorkInProgress() const
 {
     return false;

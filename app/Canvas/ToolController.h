@@ -3,6 +3,8 @@
 #include "MarkupModel/PagePoint.h"
 #include "PointerEvent.h"
 
+#include <QRectF>
+
 #include <optional>
 #include <variant>
 
@@ -72,6 +74,11 @@ public:
     virtual void rightMouseDown(const PagePoint& point, const PointerEvent& event);
     // 7: draws the preview in overlay coordinates.
     virtual void drawOverlay(QPainter& painter);
+    // The overlay rectangle the preview covers now (overlay coordinates); empty when the
+    // tool draws nothing. After each pointer event the canvas repaints the preview's
+    // rectangles from before and after the event and nothing else, so a tool whose
+    // preview follows the pointer reports its bounds here instead of repainting itself.
+    virtual QRectF previewBounds() const;
     // 8: something is half done; Return finishes it, Escape cancels it.
     virtual bool hasWorkInProgress() const;
     // 9: whether pointer points snap to the sheet's linework.

@@ -1,0 +1,119 @@
+// The committed markups drawn through the layer of tiles: what the layer is given to draw,
+// and what it must be told besides the collection's changes.
+#include "CanvasController.h"
+
+#include "CanvasMarkupLayer.h"
+#include "MarkupOverlayView.h"
+#include "SheetView/DrawingView.h"
+#include "Tools/TextEditingSession.h"
+
+#include "Pdf/PdfError.h"
+#include "Pdf/PdfPage.h"
+#include "Rendering/MarkupRenderer.h"
+
+#include <QPainter>
+
+#include <cstdlib>
+#include <cstring>
+
+bool CanvasController::markupLayerSwitch()
+{
+    static const bool on = [] {
+        const char* value = std::getenv("AMBRELITH_MARKUP_LAYER");
+        return !(value && std::strcmp(value, "0") == 0);
+    }();
+    return on;
+}
+
+CanvasMarkupLayer& CanvasController::markupLayer()
+{
+    if (!m_markupLayer) {
+        m_markupLayer = std::make_shared<CanvasMarkupLayer>();
+        m_markupLayer->onRefreshWanted = [this] {
+            if (m_overlay)
+                m_overlay->update();
+        };
+    }
+    return *m_markupLayer;
+}
+
+void CanvasController::setUsesMarkupLayer(bool on)
+{
+    m_usesMarkupLayer = on;
+    if (m_overlay)
+        m_overlay->update();
+}
+
+void CanvasController::followLeftOutMarkups()
+{
+    if (m_markupLayerLeavesOut == m_suppressedMarkupIDs)
+        return;
+    // A markup left out or shown again changes what its place shows.
+    for (const QSet<QUuid>* ids : {&m_markupLayerLeavesOut, &m_suppressedMarkupIDs}) {
+        for (const QUuid& id : *ids) {
+            if (m_markupLayerLeavesOut.contains(id) && m_suppressedMarkupIDs.contains(id))
+                continue;
+            if (const std::optional<Markup> markup = m_collection->markup(id))
+                markupLayer().invalidate(sheetIndex(*markup), markup->renderBounds().qRectF());
+        }
+    }
+    m_markupLayerLeavesOut = m_suppressedMarkupIDs;
+}
+
+bool CanvasController::drawThroughMarkupLayer(int pageIndex, QPainter& painter)
+{
+    if (!m_usesMarkupLayer || !m_pdfView || !m_overlay || pageIndex < 0 || pageIndex >= m_pdfView->pageCount())
+        return false;
+    const PdfDocument document = m_pdfView->document();
+    PdfPage page;
+    try {
+        page = document.page(pageIndex);
+    } catch (const PdfError&) {
+        return false;
+    }
+    CanvasMarkupLayer& layer = markupLayer();
+    layer.followDocument(document);
+    followLeftOutMarkups();
+    const auto content = [this, pageIndex] {
+        QList<Markup> shown;
+        for (const Markup& markup : m_collection->markupsInDrawOrder(pageIndex)) {
+            // The sheet view draws text highlights; markups under edit are drawn live.
+            if (markup.kind != MarkupKind::textHighlight && !m_suppressedMarkupIDs.contains(markup.id))
+                shown.append(markup);
+        }
+        return shown;
+    };
+    const QList<Markup>& shown = layer.markups(pageIndex, content);
+    if (std::any_of(shown.cbegin(), shown.cend(), [](const Markup& m) { return m.kind == MarkupKind::snip; }))
+        return false;
+
+    const int rotation = page.rotation();
+    CanvasMarkupLayer::PageView view;
+    view.pageToOverlay = pageToOverlayTransform(pageIndex);
+    const QRectF inView = m_pdfView->pageRectInView(pageIndex);
+    view.origin = overlayPointFromView(inView.topLeft());
+    view.sizeInView = inView.size();
+    view.scale = m_pdfView->scaleFactor();
+    view.dpr = m_overlay->devicePixelRatioF();
+    layer.paintPage(painter, pageIndex, view, m_exposed, content, [rotation](QPainter& target, const Markup& markup) {
+        MarkupRenderer::draw(target, markup, rotation);
+    });
+
+    // While its text is edited in place, a callout's or cloud's frame and leaders stay
+    // drawn from the editor's draft; the editor shows the text.
+    if (m_textSession) {
+        for (const QUuid& id : std::as_const(m_suppressedMarkupIDs)) {
+            const std::optional<Markup> stored = m_collection->markup(id);
+            if (!stored || sheetIndex(*stored) != pageIndex ||
+                (stored->kind != MarkupKind::callout && stored->kind != MarkupKind::cloud))
+                continue;
+            Markup draft = m_textSession->draft().id == stored->id ? m_textSession->draft() : *stored;
+            draft.text.reset();
+            painter.save();
+            painter.setTransform(view.pageToOverlay, true);
+            MarkupRenderer::draw(painter, draft, rotation, page, false);
+            painter.restore();
+        }
+    }
+    return true;
+}

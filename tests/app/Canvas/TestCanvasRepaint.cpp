@@ -1,0 +1,290 @@
+#include "CanvasPane.h"
+#include "TestSettingsStore.h"
+
+#include "Canvas/CanvasMarkupLayer.h"
+#include "Foundation/AppSettings.h"
+
+#include <QPaintEvent>
+#include <QPainter>
+#include <QTest>
+
+#include <memory>
+
+namespace {
+
+// A tool whose preview is a 40-point square following the pointer, snapping to linework.
+class FollowingTool : public ToolController
+{
+public:
+    using ToolController::ToolController;
+    std::optional<PagePoint> at;
+    void mouseDown(const PagePoint&, const PointerEvent&) override {}
+    void mouseMoved(const PagePoint& point, const PointerEvent&) override { at = point; }
+    bool wantsLineworkSnapping() const override { return true; }
+    QRectF previewBounds() const override
+    {
+        const std::optional<QPointF> p = at ? canvas()->overlayPoint(*at, 0) : std::nullopt;
+        return p ? QRectF(*p - QPointF(20, 20), QSizeF(40, 40)) : QRectF();
+    }
+    void drawOverlay(QPainter& painter) override
+    {
+        if (const QRectF r = previewBounds(); !r.isEmpty())
+            painter.fillRect(r.adjusted(2, 2, -2, -2), Qt::red);
+    }
+};
+
+// Collects the regions the overlay is asked to paint.
+class PaintRecorder : public QObject
+{
+public:
+    QRegion painted;
+    int paints = 0;
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint) {
+            painted += static_cast<QPaintEvent*>(event)->region();
+            ++paints;
+        }
+        return false;
+    }
+};
+
+Markup redBox(int page, double x, double y)
+{
+    Markup markup = CanvasPane::rectangle(page, x, y, 60, 40);
+    markup.style.color = MarkupColor{0.9, 0.1, 0.1, 1};
+    markup.style.lineWidth = 3;
+    return markup;
+}
+
+bool isRed(const QImage& image, const QPointF& overlayPoint)
+{
+    const QColor c = image.pixelColor((overlayPoint * image.devicePixelRatio()).toPoint());
+    return c.alpha() > 200 && c.red() > 150 && c.green() < 100;
+}
+
+// The overlay as the layer shows it and as drawn markup by markup, and the largest
+// difference of a channel between them.
+int differenceFromDirectDrawing(CanvasPane& pane)
+{
+    const QImage layered = pane.overlay->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+    pane.canvas->setUsesMarkupLayer(false);
+    const QImage direct = pane.overlay->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+    pane.canvas->setUsesMarkupLayer(true);
+    if (layered.size() != direct.size())
+        return 255;
+    int worst = 0;
+    for (int y = 0; y < layered.height(); ++y) {
+        const QRgb* a = reinterpret_cast<const QRgb*>(layered.constScanLine(y));
+        const QRgb* b = reinterpret_cast<const QRgb*>(direct.constScanLine(y));
+        for (int x = 0; x < layered.width(); ++x) {
+            worst = std::max({worst, std::abs(qRed(a[x]) - qRed(b[x])), std::abs(qGreen(a[x]) - qGreen(b[x])),
+                              std::abs(qBlue(a[x]) - qBlue(b[x])), std::abs(qAlpha(a[x]) - qAlpha(b[x]))});
+        }
+    }
+    return worst;
+}
+
+// Zooms as the user does, so that the view keeps the scale (it is no longer fitted).
+void zoomTo(CanvasPane& pane, double scale)
+{
+    pane.view->zoomIn();
+    pane.view->setScaleFactor(scale);
+}
+
+// Largest channel difference allowed between the layer and direct drawing: antialiased
+// edges may round apart by a step or two.
+constexpr int edgeTolerance = 24;
+
+} // namespace
+
+class TestCanvasRepaint : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<TestSettingsStore> m_store;
+
+private slots:
+    void initTestCase() { m_store = std::make_unique<TestSettingsStore>(); }
+
+    // Moving the pointer repaints the preview's old and new places and the snap marker's,
+    // and nothing far from them.
+    void aPointerMoveRepaintsOnlyWhatChanged()
+    {
+        CanvasPane pane(CanvasPane::drawing(1));
+        for (int i = 0; i < 20; ++i)
+            pane.collection->add(CanvasPane::rectangle(0, 20 + 25 * i, 300, 20, 20), QStringLiteral("Add"));
+        auto owned = std::make_unique<FollowingTool>(pane.canvas.get());
+        FollowingTool* tool = owned.get();
+        pane.canvas->replaceTool(ToolKind::select, std::move(owned));
+        const QPointF a = pane.overlayPointOf({100, 100}, 0);
+        const QPointF b = pane.overlayPointOf({200, 120}, 0);
+        QTest::mouseMove(pane.overlay, a.toPoint());
+        pane.settle();
+
+        PaintRecorder recorder;
+        pane.overlay->installEventFilter(&recorder);
+        QTest::mouseMove(pane.overlay, b.toPoint());
+        pane.settle();
+        QVERIFY(tool->at);
+        QVERIFY(recorder.paints > 0);
+        QVERIFY(recorder.painted.contains(QRect(a.toPoint() - QPoint(19, 19), QSize(38, 38))));
+        QVERIFY(recorder.painted.contains(QRect(b.toPoint() - QPoint(19, 19), QSize(38, 38))));
+        const QPoint far = pane.overlayPointOf({500, 350}, 0).toPoint();
+        QVERIFY(!recorder.painted.contains(far));
+        QVERIFY(recorder.painted.boundingRect().width() < pane.overlay->width() / 2);
+
+        // Onto a markup's corner: the marker shows there, and that is what is repainted.
+        recorder.painted = QRegion();
+        const QPointF corner = pane.overlayPointOf({20, 300}, 0);
+        QTest::mouseMove(pane.overlay, (corner + QPointF(3, 2)).toPoint());
+        pane.settle();
+        QCOMPARE(pane.canvas->currentSnapTarget(), (PagePoint{20, 300}));
+        QVERIFY(recorder.painted.contains(pane.canvas->snapMarkerRect({20, 300}).toAlignedRect()));
+        QVERIFY(!recorder.painted.contains(far));
+        // And off it again: the marker's old place is cleared.
+        recorder.painted = QRegion();
+        QTest::mouseMove(pane.overlay, b.toPoint());
+        pane.settle();
+        QVERIFY(!pane.canvas->currentSnapTarget());
+        QVERIFY(recorder.painted.contains(pane.canvas->snapMarkerRect({20, 300}).toAlignedRect()));
+        pane.overlay->removeEventFilter(&recorder);
+    }
+    // After a markup moves the layer shows it at its new place and not at its old one, at
+    // the zoom it was changed at and at a zoom whose tiles were kept from before, upright
+    // and on a turned sheet.
+    void aChangeShowsAtItsNewPlace_data()
+    {
+        QTest::addColumn<int>("rotate");
+        QTest::addColumn<double>("zoom");
+        QTest::newRow("upright, close up") << 0 << 2.5;
+        QTest::newRow("upright, far") << 0 << 0.7;
+        QTest::newRow("turned, close up") << 90 << 2.5;
+        QTest::newRow("turned, far") << 90 << 0.7;
+    }
+    void aChangeShowsAtItsNewPlace()
+    {
+        QFETCH(int, rotate);
+        QFETCH(double, zoom);
+        auto collection = std::make_shared<MarkupCollection>(
+            PdfDocument::openBytes(makeTestPdf({TestPage{QSizeF(600, 400), rotate}}), QStringLiteral("turned.pdf")));
+        CanvasPane pane(collection);
+        QTest::qWait(300); // the first fit is done
+        const Markup before = redBox(0, 250, 170);
+        pane.collection->add(before, QStringLiteral("Add"));
+        pane.collection->add(redBox(0, 400, 300), QStringLiteral("Add"));
+        const double fit = pane.view->scaleFactor();
+        // Tiles at both zooms are kept before the change.
+        pane.overlay->grab();
+        zoomTo(pane, zoom);
+        pane.overlay->grab();
+        QVERIFY(pane.canvas->markupLayer().cachedTileCount(0) > 0);
+
+        Markup after = before;
+        after.points = {{300, 200}, {360, 240}};
+        pane.collection->update(after, before, QStringLiteral("Move"));
+        for (double scale : {zoom, fit}) {
+            zoomTo(pane, scale);
+            QTest::qWait(CanvasMarkupLayer::zoomRestMs + 50);
+            const QImage image = pane.overlay->grab().toImage();
+            QVERIFY(isRed(image, pane.overlayPointOf({330, 240}, 0)));  // the new top edge
+            QVERIFY(!isRed(image, pane.overlayPointOf({280, 170}, 0))); // the old bottom edge
+            QVERIFY(!isRed(image, pane.overlayPointOf({250, 190}, 0))); // the old left edge
+            QVERIFY2(differenceFromDirectDrawing(pane) <= edgeTolerance, qPrintable(QString::number(scale)));
+        }
+    }
+
+    // A change repaints only the tiles of its sheet.
+    void aChangeOnOneSheetLeavesOtherSheetsTiles()
+    {
+        AppSettings::instance().setValue(QStringLiteral("pageDisplayMode"), QStringLiteral("continuous"));
+        CanvasPane pane(CanvasPane::drawing(2));
+        zoomTo(pane, 0.6);
+        pane.settle();
+        QVERIFY(pane.canvas->showsSheet(0) && pane.canvas->showsSheet(1));
+        pane.collection->add(redBox(0, 100, 100), QStringLiteral("Add"));
+        pane.collection->add(redBox(1, 100, 100), QStringLiteral("Add"));
+        pane.overlay->grab();
+        CanvasMarkupLayer& layer = pane.canvas->markupLayer();
+        const int secondTiles = layer.cachedTileCount(1);
+        const int secondMade = layer.tilesMade(1);
+        const int secondRepainted = layer.tilesRepainted(1);
+        const int firstRepainted = layer.tilesRepainted(0);
+        QVERIFY(secondTiles > 0);
+
+        pane.collection->add(redBox(0, 300, 200), QStringLiteral("Add"));
+        const QImage image = pane.overlay->grab().toImage();
+        QVERIFY(isRed(image, pane.overlayPointOf({330, 200}, 0)));
+        QVERIFY(layer.tilesRepainted(0) > firstRepainted);
+        QCOMPARE(layer.cachedTileCount(1), secondTiles);
+        QCOMPARE(layer.tilesMade(1), secondMade);
+        QCOMPARE(layer.tilesRepainted(1), secondRepainted);
+        AppSettings::instance().setValue(QStringLiteral("pageDisplayMode"), QStringLiteral("pageByPage"));
+    }
+
+    // Undo, a page operation and its undo, and leaving a markup out while it is edited
+    // all show at once: the layer never shows what was before.
+    void nothingStaleAfterUndoPageOperationsOrLeavingOut()
+    {
+        UndoManager undo;
+        CanvasPane pane(CanvasPane::drawing(1, &undo));
+        QTest::qWait(300);
+        const Markup box = redBox(0, 100, 100);
+        pane.collection->add(box, QStringLiteral("Add"));
+        undo.closeGroup();
+        pane.overlay->grab();
+        Markup moved = box;
+        moved.points = {{300, 200}, {360, 240}};
+        pane.collection->update(moved, box, QStringLiteral("Move"));
+        undo.closeGroup();
+        QVERIFY(isRed(pane.overlay->grab().toImage(), pane.overlayPointOf({330, 240}, 0)));
+
+        undo.undo();
+        QImage image = pane.overlay->grab().toImage();
+        QVERIFY(isRed(image, pane.overlayPointOf({130, 140}, 0)));
+        QVERIFY(!isRed(image, pane.overlayPointOf({330, 240}, 0)));
+        QVERIFY(differenceFromDirectDrawing(pane) <= edgeTolerance);
+
+        pane.collection->rotatePages({0}, 1, QStringLiteral("Rotate"));
+        undo.closeGroup();
+        pane.settle();
+        QVERIFY(differenceFromDirectDrawing(pane) <= edgeTolerance);
+        QVERIFY(pane.canvas->markupLayer().cachedTileCount(0) > 0);
+        undo.undo();
+        pane.settle();
+        QVERIFY(differenceFromDirectDrawing(pane) <= edgeTolerance);
+        QVERIFY(isRed(pane.overlay->grab().toImage(), pane.overlayPointOf({130, 140}, 0)));
+
+        pane.canvas->suppressMarkups({box.id});
+        QVERIFY(!isRed(pane.overlay->grab().toImage(), pane.overlayPointOf({130, 140}, 0)));
+        pane.canvas->suppressMarkups({});
+        QVERIFY(isRed(pane.overlay->grab().toImage(), pane.overlayPointOf({130, 140}, 0)));
+    }
+
+    // During a zoom gesture tiles of the earlier scale stand in; once the zoom rests the
+    // tiles of the new scale are made and show what direct drawing shows.
+    void aZoomGestureStretchesTilesUntilItRests()
+    {
+        CanvasPane pane(CanvasPane::drawing(1));
+        QTest::qWait(300);
+        pane.collection->add(redBox(0, 250, 170), QStringLiteral("Add"));
+        pane.overlay->grab();
+        CanvasMarkupLayer& layer = pane.canvas->markupLayer();
+        const double scale = pane.view->scaleFactor();
+        zoomTo(pane, scale * 1.1);
+        pane.overlay->grab();
+        const int made = layer.tilesMade(0);
+        zoomTo(pane, scale * 1.2);
+        const QImage stretched = pane.overlay->grab().toImage();
+        QCOMPARE(layer.tilesMade(0), made);
+        QVERIFY(layer.refreshScheduled());
+        QVERIFY(isRed(stretched, pane.overlayPointOf({280, 170}, 0)));
+        QTRY_VERIFY(!layer.refreshScheduled());
+        pane.overlay->grab();
+        QVERIFY(layer.tilesMade(0) > made);
+        QVERIFY(differenceFromDirectDrawing(pane) <= edgeTolerance);
+    }
+};
+
+QTEST_MAIN(TestCanvasRepaint)
+#include "TestCanvasRepaint.moc"
