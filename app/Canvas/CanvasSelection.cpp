@@ -159,8 +159,8 @@ void CanvasController::setSelectionPinned(bool pinned)
     }
     if (changing.isEmpty())
         return;
-    const QString name = QString::fromLatin1(pinned ? "Pin" : "Unpin")
-                         + QString::fromLatin1(changing.size() == 1 ? " markup" : " markups");
+    const QString name = QString::fromLatin1(pinned ? "Pin" : "Unpin") +
+                         QString::fromLatin1(changing.size() == 1 ? " markup" : " markups");
     for (const Markup& markup : std::as_const(changing)) {
         Markup changed = markup;
         changed.pinned = pinned ? std::optional<bool>(true) : std::nullopt;
@@ -186,9 +186,10 @@ void CanvasController::suppressMarkups(const QSet<QUuid>& ids)
         for (const Markup& highlight : std::as_const(highlights)) {
             const int page = sheetIndex(highlight);
             if (page >= 0 && page < m_pdfView->pageCount())
-                m_pdfView->viewport()->update(
-                    m_pdfView->pageToView(page).mapRect(highlight.renderBounds().qRectF()).toAlignedRect().adjusted(
-                        -6, -6, 6, 6));
+                m_pdfView->viewport()->update(m_pdfView->pageToView(page)
+                                                  .mapRect(highlight.renderBounds().qRectF())
+                                                  .toAlignedRect()
+                                                  .adjusted(-6, -6, 6, 6));
         }
     }
     refreshChrome();

@@ -77,9 +77,8 @@ QString CanvasController::dimensionText(double mm)
     return oneDecimal;
 }
 
-std::optional<PagePoint> CanvasController::typedAimDirection(const PagePoint& start,
-                                                             const std::optional<PagePoint>& toward,
-                                                             int pageIndex) const
+std::optional<PagePoint>
+CanvasController::typedAimDirection(const PagePoint& start, const std::optional<PagePoint>& toward, int pageIndex) const
 {
     if (toward) {
         const double dx = toward->x - start.x, dy = toward->y - start.y;
@@ -94,8 +93,8 @@ std::optional<PagePoint> CanvasController::typedAimDirection(const PagePoint& st
 
 std::optional<CanvasController::DisplayAxes> CanvasController::displayAxes(int pageIndex) const
 {
-    if (!m_pdfView || !m_overlay || m_pdfView->document().isNull() || pageIndex < 0
-        || pageIndex >= m_pdfView->pageCount())
+    if (!m_pdfView || !m_overlay || m_pdfView->document().isNull() || pageIndex < 0 ||
+        pageIndex >= m_pdfView->pageCount())
         return std::nullopt;
     bool invertible = false;
     const QTransform inverse = pageToOverlayTransform(pageIndex).inverted(&invertible);
@@ -124,8 +123,8 @@ std::optional<QString> CanvasController::boxSizeReadout(const PagePoint& corner,
                                                         int pageIndex) const
 {
     const std::optional<PageCalibration> calibration = effectiveCalibration(corner, pageIndex);
-    if (!calibration || !(calibration->mmPerPoint > 0) || !m_pdfView || pageIndex < 0
-        || pageIndex >= m_pdfView->pageCount())
+    if (!calibration || !(calibration->mmPerPoint > 0) || !m_pdfView || pageIndex < 0 ||
+        pageIndex >= m_pdfView->pageCount())
         return std::nullopt;
     const double w = std::abs(otherCorner.x - corner.x) * calibration->mmPerPoint;
     const double h = std::abs(otherCorner.y - corner.y) * calibration->mmPerPoint;

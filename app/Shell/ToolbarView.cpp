@@ -49,8 +49,8 @@ QWidget* groupDivider(QWidget* parent)
 
 QString edges(double first, double second)
 {
-    return QString::number(qint64(first)) + QStringLiteral(" × ") + QString::number(qint64(second))
-           + QStringLiteral(" mm");
+    return QString::number(qint64(first)) + QStringLiteral(" × ") + QString::number(qint64(second)) +
+           QStringLiteral(" mm");
 }
 
 QHBoxLayout* rowLayout(QWidget* row)
@@ -71,11 +71,11 @@ QColor ToolbarView::accent()
 
 QList<ToolKind> ToolbarView::toolOrder()
 {
-    return {ToolKind::select,        ToolKind::callout,     ToolKind::text,         ToolKind::pen,
-            ToolKind::highlighter,   ToolKind::textHighlight, ToolKind::line,       ToolKind::arrow,
-            ToolKind::rectangle,     ToolKind::ellipse,     ToolKind::polyline,     ToolKind::polygon,
-            ToolKind::triangle,      ToolKind::cloud,       ToolKind::table,        ToolKind::measureLength,
-            ToolKind::measurePath,   ToolKind::measureArea, ToolKind::count,        ToolKind::snip,
+    return {ToolKind::select,      ToolKind::callout,       ToolKind::text,     ToolKind::pen,
+            ToolKind::highlighter, ToolKind::textHighlight, ToolKind::line,     ToolKind::arrow,
+            ToolKind::rectangle,   ToolKind::ellipse,       ToolKind::polyline, ToolKind::polygon,
+            ToolKind::triangle,    ToolKind::cloud,         ToolKind::table,    ToolKind::measureLength,
+            ToolKind::measurePath, ToolKind::measureArea,   ToolKind::count,    ToolKind::snip,
             ToolKind::snipPolygon};
 }
 
@@ -83,8 +83,8 @@ QList<PullDownMenu::Item> ToolbarView::newSheetItems()
 {
     const auto row = [](const SheetSize& size, bool portrait) {
         PullDownMenu::Item item;
-        item.title = size.name + QStringLiteral(" — ")
-                     + (portrait ? edges(size.shortEdgeMM, size.longEdgeMM) : edges(size.longEdgeMM, size.shortEdgeMM));
+        item.title = size.name + QStringLiteral(" — ") +
+                     (portrait ? edges(size.shortEdgeMM, size.longEdgeMM) : edges(size.longEdgeMM, size.shortEdgeMM));
         const QString name = size.name;
         item.action = [name, portrait] {
             if (CanvasController::presentNewDocument)
@@ -148,7 +148,7 @@ ToolbarView::ToolbarView(QWidget* parent) : QWidget(parent)
     m_shortcuts = makeButton(QStringLiteral("keyboard"), tr("Keyboard shortcuts"));
     m_settings = makeButton(QStringLiteral("gearshape"), tr("Settings (Ctrl ,)"));
     for (QWidget* item : std::initializer_list<QWidget*>{m_sidebar, m_newDrawing, m_open, m_save, m_saveAs, m_export,
-                                                          m_recent, m_detailLibrary})
+                                                         m_recent, m_detailLibrary})
         appLayout->addWidget(item);
     appLayout->addWidget(groupDivider(app));
     appLayout->addWidget(m_overlay);
@@ -176,8 +176,8 @@ ToolbarView::ToolbarView(QWidget* parent) : QWidget(parent)
     for (const ToolKind kind : toolOrder()) {
         const QString letter = QString(ToolKindInfo::shortcutKey(kind)).toUpper();
         SymbolButton* button =
-            makeButton(ToolKindInfo::symbolName(kind), ToolKindInfo::displayName(kind) + QStringLiteral(" (") + letter
-                                                           + QStringLiteral(")"));
+            makeButton(ToolKindInfo::symbolName(kind),
+                       ToolKindInfo::displayName(kind) + QStringLiteral(" (") + letter + QStringLiteral(")"));
         button->setCheckable(true);
         button->setAccent(accent());
         button->setBadge(letter);
@@ -223,8 +223,7 @@ ToolbarView::ToolbarView(QWidget* parent) : QWidget(parent)
         later->setEnabled(false);
 
     connect(m_sidebar, &QToolButton::clicked, this, [] { flipSetting(DocumentWindowView::showSheetSidebarKey); });
-    connect(m_rightPanel, &QToolButton::clicked, this,
-            [] { flipSetting(DocumentWindowView::showLibraryPanelKey); });
+    connect(m_rightPanel, &QToolButton::clicked, this, [] { flipSetting(DocumentWindowView::showLibraryPanelKey); });
     connect(m_open, &QToolButton::clicked, this, [this] { ResponderChain::send("openDocument", nullptr, window()); });
     connect(m_save, &QToolButton::clicked, this, [this] { ResponderChain::send("saveDocument", nullptr, window()); });
     connect(m_saveAs, &QToolButton::clicked, this,
@@ -257,24 +256,78 @@ SymbolButton* ToolbarView::makeButton(const QString& symbol, const QString& help
     return button;
 }
 
-QToolButton* ToolbarView::sidebarToggle() const { return m_sidebar; }
-QToolButton* ToolbarView::openButton() const { return m_open; }
-QToolButton* ToolbarView::saveButton() const { return m_save; }
-QToolButton* ToolbarView::saveAsButton() const { return m_saveAs; }
-QToolButton* ToolbarView::exportButton() const { return m_export; }
-QToolButton* ToolbarView::recentButton() const { return m_recent; }
-QToolButton* ToolbarView::detailLibraryButton() const { return m_detailLibrary; }
-QToolButton* ToolbarView::overlayButton() const { return m_overlay; }
-QToolButton* ToolbarView::previousViewButton() const { return m_previous; }
-QToolButton* ToolbarView::nextViewButton() const { return m_next; }
-QToolButton* ToolbarView::undoButton() const { return m_undoRedo->undoButton(); }
-QToolButton* ToolbarView::redoButton() const { return m_undoRedo->redoButton(); }
-QToolButton* ToolbarView::shortcutsButton() const { return m_shortcuts; }
-QToolButton* ToolbarView::settingsButton() const { return m_settings; }
-QToolButton* ToolbarView::rightPanelToggle() const { return m_rightPanel; }
-QToolButton* ToolbarView::cutButton() const { return m_cut; }
-QToolButton* ToolbarView::copyButton() const { return m_copy; }
-QToolButton* ToolbarView::markupActionsButton() const { return m_markupActions; }
+QToolButton* ToolbarView::sidebarToggle() const
+{
+    return m_sidebar;
+}
+QToolButton* ToolbarView::openButton() const
+{
+    return m_open;
+}
+QToolButton* ToolbarView::saveButton() const
+{
+    return m_save;
+}
+QToolButton* ToolbarView::saveAsButton() const
+{
+    return m_saveAs;
+}
+QToolButton* ToolbarView::exportButton() const
+{
+    return m_export;
+}
+QToolButton* ToolbarView::recentButton() const
+{
+    return m_recent;
+}
+QToolButton* ToolbarView::detailLibraryButton() const
+{
+    return m_detailLibrary;
+}
+QToolButton* ToolbarView::overlayButton() const
+{
+    return m_overlay;
+}
+QToolButton* ToolbarView::previousViewButton() const
+{
+    return m_previous;
+}
+QToolButton* ToolbarView::nextViewButton() const
+{
+    return m_next;
+}
+QToolButton* ToolbarView::undoButton() const
+{
+    return m_undoRedo->undoButton();
+}
+QToolButton* ToolbarView::redoButton() const
+{
+    return m_undoRedo->redoButton();
+}
+QToolButton* ToolbarView::shortcutsButton() const
+{
+    return m_shortcuts;
+}
+QToolButton* ToolbarView::settingsButton() const
+{
+    return m_settings;
+}
+QToolButton* ToolbarView::rightPanelToggle() const
+{
+    return m_rightPanel;
+}
+QToolButton* ToolbarView::cutButton() const
+{
+    return m_cut;
+}
+QToolButton* ToolbarView::copyButton() const
+{
+    return m_copy;
+}
+QToolButton* ToolbarView::markupActionsButton() const
+{
+    return m_markupActions;
+}
 
 QToolButton* ToolbarView::toolButton(ToolKind kind) const
 {

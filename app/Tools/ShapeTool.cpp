@@ -197,8 +197,8 @@ void ShapeTool::drawOverlay(QPainter& painter)
     const std::optional<QPointF> at = canvas->overlayPoint(far, page);
     if (!at)
         return;
-    const std::optional<QString> text = isBox() ? canvas->boxSizeReadout(*m_anchor, far, page)
-                                                : canvas->dimensionReadout(distance(*m_anchor, far));
+    const std::optional<QString> text =
+        isBox() ? canvas->boxSizeReadout(*m_anchor, far, page) : canvas->dimensionReadout(distance(*m_anchor, far));
     if (text)
         canvas->drawDistanceReadout(*text, *at, painter);
 }

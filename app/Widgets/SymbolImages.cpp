@@ -30,13 +30,13 @@ const QHash<QString, const char*>& drawings()
          R"(<circle cx="5" cy="5" r="2"/><circle cx="19" cy="19" r="2"/><path d="M6.5 6.5l5 5.5-2.5 4.5 8 1.5"/>)"},
         {QStringLiteral("pentagon"), R"(<path d="M12 3.5l8.5 6.2-3.2 10H6.7l-3.2-10z"/>)"},
         {QStringLiteral("triangle"), R"(<path d="M12 4.5l8.5 15h-17z"/>)"},
-        {QStringLiteral("cloud"),
-         R"(<path d="M7 18.5a4 4 0 0 1-.6-8 5.5 5.5 0 0 1 10.7-1.4 4.7 4.7 0 0 1 .4 9.4z"/>)"},
+        {QStringLiteral("cloud"), R"(<path d="M7 18.5a4 4 0 0 1-.6-8 5.5 5.5 0 0 1 10.7-1.4 4.7 4.7 0 0 1 .4 9.4z"/>)"},
         {QStringLiteral("tablecells"),
          R"(<rect x="3" y="5" width="18" height="14" rx="1.5"/><path d="M3 9.7h18M3 14.3h18M9 5v14M15 5v14"/>)"},
         {QStringLiteral("viewfinder"),
          R"(<path d="M4 9V5h4M16 5h4v4M20 15v4h-4M8 19H4v-4"/><circle cx="12" cy="12" r="2"/>)"},
-        {QStringLiteral("lasso"), R"(<ellipse cx="12" cy="9.5" rx="8" ry="5.5"/><path d="M8.5 14.5c-1.5 2-.5 4 1.5 4s2 2 0 3"/>)"},
+        {QStringLiteral("lasso"),
+         R"(<ellipse cx="12" cy="9.5" rx="8" ry="5.5"/><path d="M8.5 14.5c-1.5 2-.5 4 1.5 4s2 2 0 3"/>)"},
         {QStringLiteral("ruler"),
          R"(<rect x="2.5" y="8" width="19" height="8" rx="1"/><path d="M6 8v3M9 8v2M12 8v3M15 8v2M18 8v3"/>)"},
         {QStringLiteral("lines.measurement.horizontal"),
@@ -54,19 +54,24 @@ const QHash<QString, const char*>& drawings()
          R"(<path d="M12 21H6.5A1.5 1.5 0 0 1 5 19.5v-15A1.5 1.5 0 0 1 6.5 3H13l5 5v4M13 3v5h5"/><path d="M18 15v6M15 18h6"/>)"},
         {QStringLiteral("folder"),
          R"(<path d="M3 6.5V18a1 1 0 0 0 1 1h16a1 1 0 0 0 1-1V9a1 1 0 0 0-1-1h-8.5L9.5 5.5H4a1 1 0 0 0-1 1z"/>)"},
-        {QStringLiteral("square.and.arrow.down"), R"(<path d="M8 9H5v11h14V9h-3"/><path d="M12 3v11M8.5 10.5L12 14l3.5-3.5"/>)"},
+        {QStringLiteral("square.and.arrow.down"),
+         R"(<path d="M8 9H5v11h14V9h-3"/><path d="M12 3v11M8.5 10.5L12 14l3.5-3.5"/>)"},
         {QStringLiteral("square.and.arrow.down.on.square"),
          R"(<path d="M10 7H8v10h12V7h-2"/><path d="M14 2.5v9.5M11 9l3 3 3-3"/><path d="M4.5 10v10.5H16"/>)"},
-        {QStringLiteral("square.and.arrow.up"), R"(<path d="M8 9H5v11h14V9h-3"/><path d="M12 15V3M8.5 6.5L12 3l3.5 3.5"/>)"},
+        {QStringLiteral("square.and.arrow.up"),
+         R"(<path d="M8 9H5v11h14V9h-3"/><path d="M12 15V3M8.5 6.5L12 3l3.5 3.5"/>)"},
         {QStringLiteral("clock.arrow.circlepath"),
          R"(<path d="M4 12a8 8 0 1 0 2.3-5.7"/><path d="M6 3v3.5h3.5"/><path d="M12 8v4.5l3 2"/>)"},
         {QStringLiteral("books.vertical"),
          R"(<rect x="3" y="4" width="4" height="16" rx=".5"/><rect x="8.5" y="4" width="4" height="16" rx=".5"/><path d="M14 5.2l3.8-1 4 14.6-3.8 1z"/>)"},
-        {QStringLiteral("square.2.layers.3d"), R"(<path d="M12 4l8 4-8 4-8-4z"/><path d="M4 12l8 4 8-4M4 16l8 4 8-4"/>)"},
+        {QStringLiteral("square.2.layers.3d"),
+         R"(<path d="M12 4l8 4-8 4-8-4z"/><path d="M4 12l8 4 8-4M4 16l8 4 8-4"/>)"},
         {QStringLiteral("chevron.backward"), R"(<path d="M15 5l-7 7 7 7"/>)"},
         {QStringLiteral("chevron.forward"), R"(<path d="M9 5l7 7-7 7"/>)"},
-        {QStringLiteral("arrow.uturn.backward"), R"(<path d="M9 14L4 9l5-5"/><path d="M4 9h10a5.5 5.5 0 0 1 0 11h-3"/>)"},
-        {QStringLiteral("arrow.uturn.forward"), R"(<path d="M15 14l5-5-5-5"/><path d="M20 9H10a5.5 5.5 0 0 0 0 11h3"/>)"},
+        {QStringLiteral("arrow.uturn.backward"),
+         R"(<path d="M9 14L4 9l5-5"/><path d="M4 9h10a5.5 5.5 0 0 1 0 11h-3"/>)"},
+        {QStringLiteral("arrow.uturn.forward"),
+         R"(<path d="M15 14l5-5-5-5"/><path d="M20 9H10a5.5 5.5 0 0 0 0 11h3"/>)"},
         {QStringLiteral("keyboard"),
          R"(<rect x="2.5" y="6" width="19" height="12" rx="2"/><path d="M6 10h1M9.5 10h1M13 10h1M16.5 10h1M7 14h10"/>)"},
         {QStringLiteral("gearshape"),
@@ -105,10 +110,10 @@ QByteArray SymbolImages::svg(const QString& name, const QColor& ink)
     const QByteArray colour = ink.name(QColor::HexRgb).toLatin1();
     QByteArray body(*found);
     body.replace("INK", colour);
-    return QByteArrayLiteral(R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 24 24" fill="none" stroke=")")
-           + colour + QByteArrayLiteral(R"(" stroke-opacity=")") + QByteArray::number(ink.alphaF(), 'f', 3)
-           + QByteArrayLiteral(R"(" stroke-width="1.6" stroke-linecap="round" stroke-linejoin="round">)") + body
-           + QByteArrayLiteral("</svg>");
+    return QByteArrayLiteral(R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 24 24" fill="none" stroke=")") +
+           colour + QByteArrayLiteral(R"(" stroke-opacity=")") + QByteArray::number(ink.alphaF(), 'f', 3) +
+           QByteArrayLiteral(R"(" stroke-width="1.6" stroke-linecap="round" stroke-linejoin="round">)") + body +
+           QByteArrayLiteral("</svg>");
 }
 
 void SymbolImages::paint(QPainter& painter, const QString& name, const QRectF& box, const QColor& ink)

@@ -33,8 +33,7 @@ struct ShapePane
     UndoManager undo;
     CanvasPane pane;
 
-    explicit ShapePane(ToolKind kind, double zoom = 1, int pages = 3)
-        : pane(CanvasPane::drawing(pages, &undo))
+    explicit ShapePane(ToolKind kind, double zoom = 1, int pages = 3) : pane(CanvasPane::drawing(pages, &undo))
     {
         CanvasPane::settle();
         pane.view->zoomIn(); // the user's zoom from now on: the view no longer fits the page
@@ -79,9 +78,9 @@ private slots:
         QTest::addColumn<ToolKind>("kind");
         QTest::addColumn<bool>("byDrag");
         QTest::addColumn<QString>("step");
-        for (const auto& [kind, step] : {std::pair{ToolKind::rectangle, "Add rectangle"},
-                                         std::pair{ToolKind::line, "Add line"}, std::pair{ToolKind::arrow, "Add arrow"},
-                                         std::pair{ToolKind::ellipse, "Add ellipse"}}) {
+        for (const auto& [kind, step] :
+             {std::pair{ToolKind::rectangle, "Add rectangle"}, std::pair{ToolKind::line, "Add line"},
+              std::pair{ToolKind::arrow, "Add arrow"}, std::pair{ToolKind::ellipse, "Add ellipse"}}) {
             QTest::addRow("%s by drag", step) << kind << true << QString::fromLatin1(step);
             QTest::addRow("%s by clicks", step) << kind << false << QString::fromLatin1(step);
         }
@@ -276,8 +275,8 @@ private slots:
         const QList<Markup> markups = p.pane.collection->markups(0);
         QCOMPARE(markups.size(), 1);
         // The far end lies where the pointer was, in the first sheet's space (below it).
-        const PagePoint expected = PagePoint::fromQPointF(p.pane.view->convertToPage(
-            p.pane.overlay->mapTo(p.pane.view->viewport(), second), 0));
+        const PagePoint expected = PagePoint::fromQPointF(
+            p.pane.view->convertToPage(p.pane.overlay->mapTo(p.pane.view->viewport(), second), 0));
         QVERIFY2(near(markups.first().points[1], expected, 0.5), qPrintable(describe(markups.first().points[1])));
         QVERIFY(markups.first().points[1].y < 0);
     }

@@ -14,7 +14,8 @@ namespace {
 
 QJsonObject storedDefaults()
 {
-    return QJsonDocument::fromJson(AppSettings::instance().value(ToolDefaults::toolStyleDefaultsKey).toString().toUtf8())
+    return QJsonDocument::fromJson(
+               AppSettings::instance().value(ToolDefaults::toolStyleDefaultsKey).toString().toUtf8())
         .object();
 }
 
@@ -38,10 +39,9 @@ private slots:
     void initTestCase() { m_store = std::make_unique<TestSettingsStore>(); }
     void init()
     {
-        for (const QString& key :
-             {ToolDefaults::toolStyleDefaultsKey, ToolDefaults::countSymbolDefaultKey,
-              ToolDefaults::countSymbolSizeDefaultKey, ToolDefaults::tableHasHeaderRowDefaultKey,
-              AppSettings::angleLockStepDegreesKey, AppSettings::snapToLineworkKey})
+        for (const QString& key : {ToolDefaults::toolStyleDefaultsKey, ToolDefaults::countSymbolDefaultKey,
+                                   ToolDefaults::countSymbolSizeDefaultKey, ToolDefaults::tableHasHeaderRowDefaultKey,
+                                   AppSettings::angleLockStepDegreesKey, AppSettings::snapToLineworkKey})
             AppSettings::instance().remove(key);
     }
 
@@ -67,20 +67,23 @@ private slots:
         QTest::addColumn<QVariant>("stored");
         QTest::addColumn<QVariant>("expected");
         const QVariant absent;
-        QTest::newRow("angle step 20 gives 15") << AppSettings::angleLockStepDegreesKey << QVariant(20) << QVariant(15.0);
-        QTest::newRow("angle step 22.5 stays") << AppSettings::angleLockStepDegreesKey << QVariant(22.5)
-                                                << QVariant(22.5);
+        QTest::newRow("angle step 20 gives 15")
+            << AppSettings::angleLockStepDegreesKey << QVariant(20) << QVariant(15.0);
+        QTest::newRow("angle step 22.5 stays")
+            << AppSettings::angleLockStepDegreesKey << QVariant(22.5) << QVariant(22.5);
         QTest::newRow("angle step absent gives 15") << AppSettings::angleLockStepDegreesKey << absent << QVariant(15.0);
         QTest::newRow("snapping absent is on") << AppSettings::snapToLineworkKey << absent << QVariant(true);
         QTest::newRow("snapping stored off") << AppSettings::snapToLineworkKey << QVariant(false) << QVariant(false);
         QTest::newRow("count symbol unknown gives cross")
-            << ToolDefaults::countSymbolDefaultKey << QVariant(QStringLiteral("star")) << QVariant(int(CountSymbol::cross));
-        QTest::newRow("count symbol stored") << ToolDefaults::countSymbolDefaultKey << QVariant(QStringLiteral("diamond"))
-                                             << QVariant(int(CountSymbol::diamond));
+            << ToolDefaults::countSymbolDefaultKey << QVariant(QStringLiteral("star"))
+            << QVariant(int(CountSymbol::cross));
+        QTest::newRow("count symbol stored")
+            << ToolDefaults::countSymbolDefaultKey << QVariant(QStringLiteral("diamond"))
+            << QVariant(int(CountSymbol::diamond));
         QTest::newRow("header row as text gives true")
             << ToolDefaults::tableHasHeaderRowDefaultKey << QVariant(QStringLiteral("false")) << QVariant(true);
-        QTest::newRow("header row stored off") << ToolDefaults::tableHasHeaderRowDefaultKey << QVariant(false)
-                                               << QVariant(false);
+        QTest::newRow("header row stored off")
+            << ToolDefaults::tableHasHeaderRowDefaultKey << QVariant(false) << QVariant(false);
     }
 
     void settingsRead()
