@@ -7,6 +7,8 @@
 #include "SheetView/DrawingView.h"
 #include "Tools/TextEditingSession.h"
 
+#include <QTimer>
+
 #include <algorithm>
 
 QList<Markup> CanvasController::selectedMarkups() const
@@ -55,22 +57,30 @@ void CanvasController::reveal(const Markup& markup)
     if (currentPageIndex() != page)
         m_pdfView->goToSheet(page);
     select(groupSelection(markup));
-    // Bring the markup with a margin of 36 points into view, moving as little as needed.
-    const QRectF wanted = m_pdfView->pageToView(page).mapRect(markup.renderBounds().insetBy(-36).qRectF());
-    const QRectF shown(m_pdfView->viewport()->rect());
-    const auto shift = [](double low, double high, double shownLow, double shownHigh) {
-        if (high - low > shownHigh - shownLow)
-            return (low + high) / 2 - (shownLow + shownHigh) / 2;
-        if (low < shownLow)
-            return low - shownLow;
-        if (high > shownHigh)
-            return high - shownHigh;
-        return 0.0;
+    // Bring the markup with a margin of 36 points into view, moving as little as needed;
+    // again on the next turn, after the sheet view has settled on the sheet it went to.
+    const PageRect wanted = markup.renderBounds().insetBy(-36);
+    const auto bringIntoView = [view = QPointer<DrawingView>(m_pdfView), page, wanted] {
+        if (!view || view->currentPageIndex() != page)
+            return;
+        const QRectF rect = view->pageToView(page).mapRect(wanted.qRectF());
+        const QRectF shown(view->viewport()->rect());
+        const auto shift = [](double low, double high, double shownLow, double shownHigh) {
+            if (high - low > shownHigh - shownLow)
+                return (low + high) / 2 - (shownLow + shownHigh) / 2;
+            if (low < shownLow)
+                return low - shownLow;
+            if (high > shownHigh)
+                return high - shownHigh;
+            return 0.0;
+        };
+        const QPointF delta(shift(rect.left(), rect.right(), shown.left(), shown.right()),
+                            shift(rect.top(), rect.bottom(), shown.top(), shown.bottom()));
+        if (!delta.isNull())
+            view->scrollContent(delta);
     };
-    const QPointF delta(shift(wanted.left(), wanted.right(), shown.left(), shown.right()),
-                        shift(wanted.top(), wanted.bottom(), shown.top(), shown.bottom()));
-    if (!delta.isNull())
-        m_pdfView->scrollContent(delta);
+    bringIntoView();
+    QTimer::singleShot(0, m_pdfView, bringIntoView);
     refreshChrome();
 }
 

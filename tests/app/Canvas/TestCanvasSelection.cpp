@@ -189,11 +189,15 @@ private slots:
         CanvasPane::settle();
         const int steps = undo.stack()->count();
 
-        // A pinned markup in the selection: nothing goes, the selection stays.
+        // A pinned markup in the selection: nothing goes, the selection and an open handle
+        // aim stay.
         pane.canvas->select({first.id, fixed.id});
+        pane.canvas->beginHandleAim({first.id, 0, 0, first.points[0], std::nullopt});
         pane.canvas->deleteSelection();
         QVERIFY(pane.collection->markup(first.id));
         QCOMPARE(pane.canvas->selectedIDs(), (QSet<QUuid>{first.id, fixed.id}));
+        QVERIFY(pane.canvas->handleAimSession());
+        pane.canvas->endHandleAim();
 
         // Unpinning writes only the pinned one, and stores no pin at all.
         pane.canvas->setSelectionPinned(false);
@@ -250,6 +254,26 @@ private slots:
         CanvasPane::settle();
         QCOMPARE(undo.stack()->undoText(), QStringLiteral("Fit box to text"));
         QVERIFY(pane.collection->markup(text.id)->textBox().width < 300);
+    }
+
+    void revealShowsTheSheetAndSelectsTheGroup()
+    {
+        CanvasPane pane(CanvasPane::drawing());
+        const QUuid g = QUuid::createUuid();
+        const Markup one = grouped(CanvasPane::rectangle(2, 500, 30), g);
+        const Markup two = grouped(CanvasPane::rectangle(2, 10, 300), g);
+        pane.collection->add(one, QStringLiteral("Add"));
+        pane.collection->add(two, QStringLiteral("Add"));
+        pane.view->zoomIn();
+        pane.view->setScaleFactor(4);
+        pane.canvas->reveal(one);
+        CanvasPane::settle();
+        QCOMPARE(pane.canvas->currentPageIndex(), std::optional(2));
+        QVERIFY(pane.canvas->selectedIDs().contains(one.id) && pane.canvas->selectedIDs().contains(two.id));
+        QVERIFY(!pane.view->backHistory().isEmpty());
+        // The markup is in view.
+        const QRectF inView = pane.view->pageToView(2).mapRect(one.renderBounds().qRectF());
+        QVERIFY(QRectF(pane.view->viewport()->rect()).contains(inView));
     }
 
     void suppressingTheSameSetChangesNothing()
