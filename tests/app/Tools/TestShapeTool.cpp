@@ -4,6 +4,7 @@
 
 #include "Foundation/AppSettings.h"
 #include "Tools/ShapeTool.h"
+#include "Tools/ToolDefaults.h"
 
 #include "Measurement/PageMetadata.h"
 #include "Persistence/UndoManager.h"
@@ -120,6 +121,30 @@ private slots:
         // The tool's style for a fresh user: an arrow has its head at the far end.
         if (kind == ToolKind::arrow)
             QCOMPARE(added.style.endEnding->shape, LineEndingShape::closedArrow);
+    }
+
+    void aStyleArmedForTheToolWins()
+    {
+        ShapePane p(ToolKind::rectangle);
+        MarkupStyle armed;
+        armed.color = {0, 0.4, 0.8, 1};
+        armed.lineWidth = 4;
+        p.canvas().setTransientStyle(CanvasController::TransientStyle{ToolKind::rectangle, armed, 20, std::nullopt});
+        OverlayInput::drag(p.overlay(), p.at({100, 100}), p.at({160, 140}));
+        // Armed for another tool: the remembered style.
+        p.canvas().setActiveToolKind(ToolKind::line);
+        p.canvas().setTransientStyle(CanvasController::TransientStyle{ToolKind::arrow, armed, 20, std::nullopt});
+        OverlayInput::drag(p.overlay(), p.at({100, 200}), p.at({160, 240}));
+        p.settle();
+        QList<Markup> markups = p.pane.collection->markups(0);
+        QCOMPARE(markups.size(), 2);
+        for (const Markup& markup : markups) {
+            if (markup.kind == MarkupKind::rectangle)
+                QCOMPARE(markup.style, armed);
+            else
+                QCOMPARE(markup.style, ToolDefaults::style(ToolKind::line));
+            QVERIFY(!markup.fontSize); // a shape has no font size
+        }
     }
 
     void aSecondClickNextToTheFirstWaitsOn()
