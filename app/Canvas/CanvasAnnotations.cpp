@@ -23,7 +23,7 @@ bool isLink(const PdfObject& annotation)
 }
 
 // The annotation's rectangle grown by tolerance on every side contains point.
-bool hits(const PdfObject& annotation, const PagePoint& point, double tolerance)
+bool annotationHits(const PdfObject& annotation, const PagePoint& point, double tolerance)
 {
     const std::optional<QRectF> rect = annotation.rect("Rect");
     if (!rect)
@@ -105,7 +105,7 @@ std::optional<PdfObject> CanvasController::foreignAnnotation(const PagePoint& po
     for (auto it = annotations.crbegin(); it != annotations.crend(); ++it) {
         if (isLink(*it))
             continue;
-        if (hits(*it, point, tolerance))
+        if (annotationHits(*it, point, tolerance))
             return *it;
     }
     return std::nullopt;
@@ -119,7 +119,7 @@ std::optional<PdfObject> CanvasController::linkAnnotation(const PagePoint& point
     const double tolerance = std::max(2.0, pageDistance(6));
     try {
         for (const PdfObject& annotation : m_pdfView->document().page(*page).annotations()) {
-            if (isLink(annotation) && hits(annotation, point, tolerance))
+            if (isLink(annotation) && annotationHits(annotation, point, tolerance))
                 return annotation;
         }
     } catch (const PdfError&) {

@@ -16,6 +16,7 @@
 #include "ToolLibrary/SavedTool.h"
 
 #include <QColor>
+#include <QFont>
 #include <QHash>
 #include <QImage>
 #include <QList>
@@ -487,6 +488,72 @@ public:
 
     // True when the canvas consumed the key; otherwise it goes on to the sheet view.
     bool handleKey(const QKeyEvent* event);
+
+    // --- Selection and committing markups -------------------------------------------------
+
+    // Every selected markup of the collection, in collection order.
+    QList<Markup> selectedMarkups() const;
+    // What a click on a markup selects: its whole group on its sheet, except inside the
+    // group being edited, where members are picked one by one.
+    QSet<QUuid> groupSelection(const Markup& markup) const;
+    // Adds the set to the selection, or takes it out when all of it is selected already.
+    void toggleSelection(const QSet<QUuid>& ids);
+    // Shows a markup picked in the markups list on its sheet and selects it (with its group).
+    void reveal(const Markup& markup);
+    // The markups of the current sheet under a page point, topmost first, within the hit
+    // tolerance of 6 view points.
+    QList<Markup> hits(const PagePoint& point) const;
+    // 6 view points in page points at a view scale (the scale taken as at least 0.0001).
+    static double hitTolerance(double scaleFactor);
+    // The one door for a new markup: it joins the group being edited, is added as one undo
+    // step under actionName, becomes the whole selection, and the pane returns to Select.
+    void addMarkup(const Markup& markup, const QString& actionName);
+    // The markup as it is stored while a group is being edited: a member of that group when
+    // it is drawn on the group's sheet.
+    Markup joinedToEditedGroup(const Markup& markup) const;
+    // Pins or unpins the selected markups on every sheet; one step when any changes.
+    void setSelectionPinned(bool pinned);
+    // Fits the single selected text box, callout or noted cloud to its text.
+    void autosizeSelectedTextBox();
+    // Applies an edit to the single selected, unpinned markup as one step under actionName;
+    // refits its text box and callout elbows. An edit that changes nothing writes nothing.
+    void amendSelection(const QString& actionName, const std::function<void(Markup&)>& edit);
+
+    // --- Typed sizes and live readouts -----------------------------------------------------
+
+    struct DimensionInput
+    {
+        double first = 0;
+        std::optional<double> second;
+        bool operator==(const DimensionInput&) const = default;
+    };
+    struct DisplayAxes
+    {
+        PagePoint right;
+        PagePoint down;
+        bool operator==(const DisplayAxes&) const = default;
+    };
+    // A typed size: one positive number, or two joined by "x" or "×" (any case, spaces
+    // around each); a decimal comma is taken as a point.
+    static std::optional<DimensionInput> parseDimensionInput(const QString& text);
+    // A millimetre value as chips and readouts show it: whole from 10 up, else one decimal
+    // without a trailing ".0". No unit.
+    static QString dimensionText(double mm);
+    // The unit direction, in page space, a typed distance from start goes: toward the
+    // pointer when it lies more than 8 view points away, else the sheet's screen-right.
+    std::optional<PagePoint> typedAimDirection(const PagePoint& start, const std::optional<PagePoint>& toward,
+                                               int pageIndex) const;
+    // The page-space unit vectors that show as right and down on screen.
+    std::optional<DisplayAxes> displayAxes(int pageIndex) const;
+    // The live length readout, "12.5 mm", on a calibrated current sheet.
+    std::optional<QString> dimensionReadout(double pointsLength) const;
+    // The live box size readout, screen width first, "50 × 20 mm".
+    std::optional<QString> boxSizeReadout(const PagePoint& corner, const PagePoint& otherCorner, int pageIndex) const;
+    // A readout label whose text starts 14 view points right of and below a view point.
+    void drawDistanceReadout(const QString& text, const QPointF& nearViewPoint, QPainter& painter) const;
+    // The text style of readouts and dimension chips.
+    static QFont dimensionChipFont();
+    static double angleLockStep();
 
     // --- Editing operations used here ---------------------------------------------------------
 

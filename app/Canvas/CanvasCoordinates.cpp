@@ -67,6 +67,10 @@ void CanvasController::notePointerPage(const QPointF& overlayPoint, bool fromMov
         return;
     if (fromMove && (!m_selectedIDs.isEmpty() || m_textSession))
         return;
+    // A tool half way through a markup keeps the sheet it began on: its points are in that
+    // sheet's space, so a click over the next sheet must not move them onto another.
+    if (activeTool()->hasWorkInProgress())
+        return;
     const int index = m_pdfView->pageAt(viewPointFromOverlay(overlayPoint), true);
     if (index < 0)
         return;

@@ -37,38 +37,12 @@ QList<Markup> CanvasController::selectedMarkupsOnCurrentSheet() const
     return result;
 }
 
-void CanvasController::suppressMarkups(const QSet<QUuid>& ids)
-{
-    if (ids == m_suppressedMarkupIDs)
-        return;
-    m_suppressedMarkupIDs = ids;
-    refreshChrome();
-}
-
 void CanvasController::redisplayCurrentSheet()
 {
     if (m_pdfView)
         m_pdfView->viewport()->update();
     if (m_overlay)
         m_overlay->update();
-}
-
-void CanvasController::deleteSelection()
-{
-    endHandleAim();
-    QList<Markup> selected;
-    for (const QUuid& id : std::as_const(m_selectedIDs)) {
-        if (const std::optional<Markup> markup = m_collection->markup(id))
-            selected.append(*markup);
-    }
-    for (const Markup& markup : std::as_const(selected)) {
-        if (markup.isPinned())
-            return;
-    }
-    const QString name = selected.size() == 1 ? QStringLiteral("Delete markup") : QStringLiteral("Delete markups");
-    for (const Markup& markup : std::as_const(selected))
-        m_collection->remove(markup.id, name);
-    select({});
 }
 
 void CanvasController::dismissSnipCaptureOffer()

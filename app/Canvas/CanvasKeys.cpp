@@ -141,15 +141,13 @@ bool CanvasController::handleKey(const QKeyEvent* event)
         refreshChrome();
         return true;
     }
-    // A typed dimension of the shape being drawn.
+    // A size typed while a shape is drawn on a calibrated sheet. The entry that takes it is
+    // not built yet: the characters are taken so that they do not pick a tool of the tool
+    // set half way through the shape, and open nothing.
     if (const std::optional<TypedDimensionRequest> request = activeTool()->typedDimensionRequest()) {
         const std::optional<int> page = currentPageIndex();
-        if (page && effectiveCalibration(request->anchor, *page) && (isNumeric(c) || decimal)) {
-            const QString draft =
-                m_dimensionEntrySession ? m_dimensionEntrySession->draft.value_or(QString()) : QString();
-            openDimensionEntry(draft + c);
+        if (page && effectiveCalibration(request->anchor, *page) && (isNumeric(c) || decimal))
             return true;
-        }
     }
     // Tools 1 to 9 of the active tool set.
     const int digit = c.digitValue();

@@ -10,6 +10,7 @@
 #include "Snips/SnipTool.h"
 #include "Tools/MoveCopyTool.h"
 #include "Tools/SelectTool.h"
+#include "Tools/ShapeTool.h"
 #include "Tools/TextHighlightTool.h"
 #include "Tools/Tools.h"
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "MarkupModel/MarkupKind.h"
 #include "MarkupModel/StoredEnum.h"
 
 #include <QChar>
@@ -40,10 +41,19 @@ template <> struct StoredEnumNames<ToolKind>
     };
 };
 
-// The one-letter key that picks a tool kind (lower case) and its title.
+#include <optional>
+
+// What the tool bar and the tools know of each tool kind: the one-letter key that picks it
+// (lower case), its title, the name of its symbol and the kind of markup it draws.
 class ToolKindInfo
 {
 public:
     static QChar shortcutKey(ToolKind kind);
     static QString displayName(ToolKind kind);
+    static QString symbolName(ToolKind kind);
+    // Absent only for select.
+    static std::optional<MarkupKind> markupKind(ToolKind kind);
+    // The first tool kind, in tool-bar order, that draws a markup kind: measurement gives
+    // measureLength, snip gives snip; symbols, rebar, group frames and sections none.
+    static std::optional<ToolKind> tool(MarkupKind kind);
 };

@@ -1,18 +1,27 @@
 #pragma once
 
+#include "Canvas/ToolKind.h"
+#include "Widgets/PullDownMenu.h"
+
 #include <QColor>
 #include <QPointer>
 #include <QWidget>
 
+#include <map>
+
 class CanvasController;
-class QIcon;
 class DeferredCall;
 class QToolButton;
+class SidewaysScrollArea;
+class SymbolButton;
+class UndoRedoCluster;
 
-// The bar across the top of a drawing window. It acts on the focused pane's canvas: Open
-// and Save go along the menu commands' route, Previous and Next view move the pane's view
-// history, Undo and Redo step the drawing's history; the last two buttons open the
-// Keyboard shortcuts and Settings windows.
+// The bar across the top of a drawing window, in two rows that scroll sideways without
+// scroll bars. The app row holds the document commands, the view history, undo and redo
+// with their history menus and the shortcuts and settings windows, with the right-panel
+// switch outside the scrolling part; the tool row holds one button per tool, then cut,
+// copy, paste and the actions on the selected markups. It acts on the focused pane's
+// canvas. Commands whose features are not in the program yet show disabled.
 class ToolbarView : public QWidget
 {
     Q_OBJECT
@@ -28,34 +37,71 @@ public:
     // Whether the window's drawing has unsaved changes: Save is enabled only then.
     void setDocumentEdited(bool edited);
 
-    QToolButton* openButton() const { return m_open; }
-    QToolButton* saveButton() const { return m_save; }
-    QToolButton* previousViewButton() const { return m_previous; }
-    QToolButton* nextViewButton() const { return m_next; }
-    QToolButton* undoButton() const { return m_undo; }
-    QToolButton* redoButton() const { return m_redo; }
-    QToolButton* shortcutsButton() const { return m_shortcuts; }
-    QToolButton* settingsButton() const { return m_settings; }
+    QToolButton* sidebarToggle() const;
+    PullDownMenu* newDrawingMenu() const { return m_newDrawing; }
+    QToolButton* openButton() const;
+    QToolButton* saveButton() const;
+    QToolButton* saveAsButton() const;
+    QToolButton* exportButton() const;
+    QToolButton* recentButton() const;
+    QToolButton* detailLibraryButton() const;
+    QToolButton* overlayButton() const;
+    QToolButton* previousViewButton() const;
+    QToolButton* nextViewButton() const;
+    QToolButton* undoButton() const;
+    QToolButton* redoButton() const;
+    UndoRedoCluster* undoRedoCluster() const { return m_undoRedo; }
+    QToolButton* shortcutsButton() const;
+    QToolButton* settingsButton() const;
+    QToolButton* rightPanelToggle() const;
+    QToolButton* toolButton(ToolKind kind) const;
+    // The tool buttons in bar order.
+    QList<QToolButton*> toolButtons() const;
+    QToolButton* cutButton() const;
+    QToolButton* copyButton() const;
+    PullDownMenu* pasteMenu() const { return m_paste; }
+    QToolButton* markupActionsButton() const;
+    SidewaysScrollArea* appRow() const { return m_appRow; }
+    SidewaysScrollArea* toolRow() const { return m_toolRow; }
 
-    // Brings the buttons' enabled states and help texts in line now.
+    // The tool kinds in bar order: select, then callout before text, the drawing tools,
+    // the measuring tools and the snip tools.
+    static QList<ToolKind> toolOrder();
+    // The rows of the new-drawing menu: landscape sizes under a header, a separator, and a
+    // Portrait submenu with the edges swapped. A row calls the new-drawing hook.
+    static QList<PullDownMenu::Item> newSheetItems();
+
+    // Brings the buttons' states and help texts in line now.
     void refresh();
 
 private:
-    QToolButton* makeButton(const QString& icon, const QIcon& fallback, const QString& help);
-    QToolButton* makeButton(const QString& icon, const QString& glyph, const QString& help);
-    void finishButton(QToolButton* button, const QString& help);
+    SymbolButton* makeButton(const QString& symbol, const QString& help, int width = 34);
     void scheduleRefresh();
 
     QPointer<CanvasController> m_canvas;
     QList<QMetaObject::Connection> m_canvasConnections;
     bool m_edited = false;
     DeferredCall* m_refresh;
-    QToolButton* m_open;
-    QToolButton* m_save;
-    QToolButton* m_previous;
-    QToolButton* m_next;
-    QToolButton* m_undo;
-    QToolButton* m_redo;
-    QToolButton* m_shortcuts;
-    QToolButton* m_settings;
+    SidewaysScrollArea* m_appRow;
+    SidewaysScrollArea* m_toolRow;
+    SymbolButton* m_sidebar;
+    PullDownMenu* m_newDrawing;
+    SymbolButton* m_open;
+    SymbolButton* m_save;
+    SymbolButton* m_saveAs;
+    SymbolButton* m_export;
+    SymbolButton* m_recent;
+    SymbolButton* m_detailLibrary;
+    SymbolButton* m_overlay;
+    SymbolButton* m_previous;
+    SymbolButton* m_next;
+    UndoRedoCluster* m_undoRedo;
+    SymbolButton* m_shortcuts;
+    SymbolButton* m_settings;
+    SymbolButton* m_rightPanel;
+    std::map<ToolKind, SymbolButton*> m_tools;
+    SymbolButton* m_cut;
+    SymbolButton* m_copy;
+    PullDownMenu* m_paste;
+    SymbolButton* m_markupActions;
 };

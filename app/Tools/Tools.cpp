@@ -27,22 +27,6 @@ void FormatPainterTool::mouseDown(const PagePoint&, const PointerEvent&)
 {
 }
 
-void ShapeTool::mouseDown(const PagePoint& point, const PointerEvent&)
-{
-    if (!m_anchor) {
-        m_anchor = point;
-        canvas()->refreshChrome();
-    }
-}
-
-std::optional<TypedDimensionRequest> ShapeTool::typedDimensionRequest() const
-{
-    if (!m_anchor)
-        return std::nullopt;
-    const bool box = m_kind == ToolKind::rectangle || m_kind == ToolKind::ellipse;
-    return TypedDimensionRequest{*m_anchor, box, m_kind == ToolKind::ellipse};
-}
-
 void StampTool::mouseDown(const PagePoint& point, const PointerEvent&)
 {
     anchor = point;

@@ -6,9 +6,9 @@
 
 #include <optional>
 
-// The drawing tools. So far stand-ins that answer the interface's defaults and the
-// constant answers the canvas relies on (which tools snap to linework); a shape keeps its
-// first corner so that it can be cancelled. Drawing comes with the drawing tools.
+// The drawing tools still to come. So far stand-ins that answer the interface's defaults
+// and the constant answers the canvas relies on (which tools snap to linework). The shape
+// tool has its own file.
 
 class TextTool : public ToolController
 {
@@ -34,28 +34,6 @@ public:
 
 private:
     ToolKind m_kind;
-};
-
-// Lines, arrows, rectangles and ellipses.
-class ShapeTool : public ToolController
-{
-public:
-    ShapeTool(CanvasController* canvas, ToolKind kind) : ToolController(canvas), m_kind(kind) {}
-    ToolKind kind() const { return m_kind; }
-    // The first corner or end, once placed.
-    const std::optional<PagePoint>& anchor() const { return m_anchor; }
-
-    void mouseDown(const PagePoint& point, const PointerEvent& event) override;
-    bool hasWorkInProgress() const override { return m_anchor.has_value(); }
-    bool wantsLineworkSnapping() const override { return true; }
-    // While the first corner is placed: measured from it; a box for rectangles and
-    // ellipses, a circle value for ellipses.
-    std::optional<TypedDimensionRequest> typedDimensionRequest() const override;
-    void cancel() override { m_anchor.reset(); }
-
-private:
-    ToolKind m_kind;
-    std::optional<PagePoint> m_anchor;
 };
 
 // Polylines and polygons.

@@ -1,6 +1,7 @@
 #include "PullDownMenu.h"
 
 #include "PanelSymbols.h"
+#include "SymbolImages.h"
 #include "UtilityWindowStyle.h"
 
 #include <QMenu>
@@ -103,6 +104,9 @@ void PullDownMenu::applyFace()
     const int iconSide = std::max(6, int(std::lround(symbolSize * 1.2)));
     if (const std::optional<PanelSymbols::Symbol> symbol = PanelSymbols::named(m_face.symbolName)) {
         setIcon(PanelSymbols::icon(*symbol, iconSide, ink, 1.3));
+        setIconSize(QSize(iconSide, iconSide));
+    } else if (SymbolImages::has(m_face.symbolName)) {
+        setIcon(SymbolImages::icon(m_face.symbolName, iconSide, ink));
         setIconSize(QSize(iconSide, iconSide));
     } else {
         setIcon(QIcon());

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QColor>
+#include <QString>
+#include <QToolButton>
+
+// A borderless button of the dark bars that shows one symbol of SymbolImages. As a plain
+// button its ink is a light grey, dimmer while disabled. As a toggle (checkable) the
+// checked button is drawn in white on a rounded patch of the accent colour. A badge, when
+// set, is a small bold letter over the bottom-right corner.
+class SymbolButton : public QToolButton
+{
+    Q_OBJECT
+
+public:
+    SymbolButton(const QString& symbolName, int width, QWidget* parent = nullptr);
+
+    QString symbolName() const { return m_symbolName; }
+    void setAccent(const QColor& accent);
+    QString badge() const { return m_badge; }
+    void setBadge(const QString& badge);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QString m_symbolName;
+    QColor m_accent;
+    QString m_badge;
+};

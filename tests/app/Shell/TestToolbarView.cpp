@@ -1,0 +1,269 @@
+// The tool bar: tool buttons and keys picking tools, the new-drawing menu, undo and redo
+// with their history menus, and the commands shown disabled until their features come.
+#include "OverlayInput.h"
+#include "ShellTestSupport.h"
+
+#include "Canvas/CanvasController.h"
+#include "Canvas/MarkupOverlayView.h"
+#include "SheetView/DrawingView.h"
+#include "Shell/DocumentWindowView.h"
+#include "Shell/SplitController.h"
+#include "Shell/ToolbarView.h"
+#include "Shell/UndoRedoCluster.h"
+
+#include "Persistence/MarkupCollection.h"
+#include "Persistence/UndoManager.h"
+
+#include <QToolButton>
+#include <QUndoStack>
+
+namespace {
+
+QStringList titles(const QList<PullDownMenu::Item>& items)
+{
+    QStringList result;
+    for (const PullDownMenu::Item& item : items)
+        result.append(item.isSeparator ? QStringLiteral("—separator—") : item.title);
+    return result;
+}
+
+const PullDownMenu::Item* row(const QList<PullDownMenu::Item>& items, const QString& title)
+{
+    for (const PullDownMenu::Item& item : items) {
+        if (item.title == title)
+            return &item;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+class TestToolbarView : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<ShellEnvironment> m_env;
+
+    struct Drawing
+    {
+        AmbrelithDocument* document;
+        ToolbarView* toolbar;
+        CanvasController* canvas;
+    };
+
+    Drawing openDrawing()
+    {
+        AmbrelithDocument* document = m_env->openNew(QStringLiteral("Plan.pdf"), 2);
+        return {document, document->window()->toolbar(), document->split()->focused()};
+    }
+
+    // Draws a rectangle with the Rectangle button and a drag through the pane's overlay.
+    static void drawRectangle(const Drawing& d, double x)
+    {
+        d.toolbar->toolButton(ToolKind::rectangle)->click();
+        MarkupOverlayView* overlay = d.canvas->overlay();
+        OverlayInput::drag(overlay, *d.canvas->overlayPoint({x, 100}, 0), *d.canvas->overlayPoint({x + 20, 140}, 0));
+        ShellEnvironment::settle();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        m_env = std::make_unique<ShellEnvironment>();
+        AppSettings::instance().setValue(AppSettings::snapToLineworkKey, false);
+    }
+    void cleanupTestCase() { m_env.reset(); }
+    void cleanup() { ShellEnvironment::clear(); }
+
+    void keysAndButtonsPickTools_data()
+    {
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<bool>("picks");
+        QTest::newRow("R") << int(Qt::NoModifier) << true;
+        QTest::newRow("Shift R") << int(Qt::ShiftModifier) << true;
+        QTest::newRow("Ctrl R") << int(Qt::ControlModifier) << false;
+    }
+
+    void keysAndButtonsPickTools()
+    {
+        QFETCH(int, modifiers);
+        QFETCH(bool, picks);
+        const Drawing d = openDrawing();
+        QTest::keyClick(d.canvas->pdfView(), Qt::Key_R, Qt::KeyboardModifiers(modifiers));
+        ShellEnvironment::settle();
+        QCOMPARE(d.toolbar->toolButton(ToolKind::rectangle)->isChecked(), picks);
+        QCOMPARE(d.toolbar->toolButton(ToolKind::select)->isChecked(), !picks);
+
+        d.toolbar->toolButton(ToolKind::measureLength)->click();
+        QCOMPARE(d.canvas->activeToolKind(), ToolKind::measureLength);
+        ShellEnvironment::settle();
+        QVERIFY(d.toolbar->toolButton(ToolKind::measureLength)->isChecked());
+        QVERIFY(!d.toolbar->toolButton(ToolKind::rectangle)->isChecked());
+        // The active tool's button again changes nothing.
+        d.toolbar->toolButton(ToolKind::measureLength)->click();
+        QVERIFY(d.toolbar->toolButton(ToolKind::measureLength)->isChecked());
+        QCOMPARE(d.canvas->activeToolKind(), ToolKind::measureLength);
+    }
+
+    void toolButtonsInBarOrderWithTheirLetters()
+    {
+        const Drawing d = openDrawing();
+        QStringList tips;
+        for (QToolButton* button : d.toolbar->toolButtons())
+            tips.append(button->toolTip());
+        QCOMPARE(tips, (QStringList{"Select (V)",       "Callout (C)",        "Text (T)",     "Pen (P)",
+                                    "Highlighter (H)",  "Text highlight (Y)", "Line (L)",     "Arrow (A)",
+                                    "Rectangle (R)",    "Ellipse (O)",        "Polyline (N)", "Polygon (G)",
+                                    "Triangle (I)",     "Cloud (D)",          "Table (B)",    "Measure (M)",
+                                    "Measure path (K)", "Measure area (E)",   "Count (Q)",    "Snip (S)",
+                                    "Polygon snip (W)"}));
+        // Callout stands left of Text in the row.
+        QVERIFY(d.toolbar->toolButton(ToolKind::callout)->x() < d.toolbar->toolButton(ToolKind::text)->x());
+        QCOMPARE(d.toolbar->saveButton()->toolTip(), QStringLiteral("Save (Ctrl S)"));
+    }
+
+    void commandsNotBuiltYetShowDisabled()
+    {
+        const Drawing d = openDrawing();
+        for (QToolButton* later : {d.toolbar->exportButton(), d.toolbar->detailLibraryButton(),
+                                   d.toolbar->overlayButton(), d.toolbar->cutButton(), d.toolbar->copyButton(),
+                                   static_cast<QToolButton*>(d.toolbar->pasteMenu()), d.toolbar->markupActionsButton(),
+                                   d.toolbar->toolButton(ToolKind::snip), d.toolbar->toolButton(ToolKind::snipPolygon)})
+            QVERIFY2(!later->isEnabled(), qPrintable(later->toolTip()));
+        // Drawing and selecting a markup enables none of them.
+        drawRectangle(d, 100);
+        QVERIFY(!d.canvas->selectedIDs().isEmpty());
+        QVERIFY(!d.toolbar->cutButton()->isEnabled());
+        QVERIFY(d.toolbar->recentButton()->isEnabled());
+        QVERIFY(d.toolbar->saveAsButton()->isEnabled());
+    }
+
+    void panelSwitchesFlipTheirSettings()
+    {
+        const Drawing d = openDrawing();
+        AppSettings::instance().setValue(DocumentWindowView::showSheetSidebarKey, true);
+        ShellEnvironment::settle();
+        QCOMPARE(d.toolbar->sidebarToggle()->toolTip(), QStringLiteral("Hide sheets"));
+        d.toolbar->sidebarToggle()->click();
+        ShellEnvironment::settle();
+        QCOMPARE(AppSettings::instance().value(DocumentWindowView::showSheetSidebarKey), QVariant(false));
+        QCOMPARE(d.toolbar->sidebarToggle()->toolTip(), QStringLiteral("Show sheets"));
+        d.toolbar->rightPanelToggle()->click();
+        ShellEnvironment::settle();
+        QCOMPARE(d.toolbar->rightPanelToggle()->toolTip(), QStringLiteral("Show the tool library and markups list"));
+        AppSettings::instance().remove(DocumentWindowView::showSheetSidebarKey);
+        AppSettings::instance().remove(DocumentWindowView::showLibraryPanelKey);
+    }
+
+    void theNewDrawingMenu()
+    {
+        const QList<PullDownMenu::Item> items = ToolbarView::newSheetItems();
+        QCOMPARE(items.size(), 15);
+        QVERIFY(items.first().isHeader);
+        QCOMPARE(items.first().title, QStringLiteral("New drawing — landscape"));
+        QCOMPARE(items[2].title, QStringLiteral("A1 — 841 × 594 mm"));
+        QVERIFY(items[13].isSeparator);
+        QCOMPARE(items[14].title, QStringLiteral("Portrait"));
+        QCOMPARE(items[14].submenu->size(), 12);
+        QCOMPARE(items[14].submenu->at(1).title, QStringLiteral("A1 — 594 × 841 mm"));
+
+        const auto hook = CanvasController::presentNewDocument;
+        QStringList asked;
+        CanvasController::presentNewDocument = [&asked](const QString& size, bool portrait) {
+            asked.append(size + (portrait ? QStringLiteral(" portrait") : QString()));
+        };
+        items[2].action();
+        items[14].submenu->at(1).action();
+        CanvasController::presentNewDocument = hook;
+        QCOMPARE(asked, (QStringList{"A1", "A1 portrait"}));
+        const Drawing d = openDrawing();
+        QCOMPARE(titles(d.toolbar->newDrawingMenu()->items()), titles(items));
+    }
+
+    void undoAndRedoByKeyAndButton()
+    {
+        const Drawing d = openDrawing();
+        QToolButton* undo = d.toolbar->undoButton();
+        QToolButton* redo = d.toolbar->redoButton();
+        QVERIFY(!undo->isEnabled());
+        QCOMPARE(undo->toolTip(), QStringLiteral("Nothing to undo"));
+        QCOMPARE(redo->toolTip(), QStringLiteral("Nothing to redo"));
+        QVERIFY(!d.toolbar->undoRedoCluster()->undoMenu()->isEnabled());
+
+        drawRectangle(d, 100);
+        QCOMPARE(d.document->collection()->markups(0).size(), 1);
+        QCOMPARE(undo->toolTip(), QStringLiteral("Undo Add rectangle (Ctrl Z)"));
+        QVERIFY(undo->isEnabled());
+
+        // Ctrl Z in the drawing window.
+        DrawingWindow* window = DrawingWindow::windowOf(d.document);
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window));
+        d.canvas->pdfView()->setFocus();
+        QTest::keyClick(window, Qt::Key_Z, Qt::ControlModifier);
+        ShellEnvironment::settle();
+        QVERIFY(d.document->collection()->markups(0).isEmpty());
+        QCOMPARE(redo->toolTip(), QStringLiteral("Redo Add rectangle (Ctrl Shift Z)"));
+        QCOMPARE(undo->toolTip(), QStringLiteral("Nothing to undo"));
+
+        redo->click();
+        ShellEnvironment::settle();
+        QCOMPARE(d.document->collection()->markups(0).size(), 1);
+        undo->click();
+        ShellEnvironment::settle();
+        QVERIFY(d.document->collection()->markups(0).isEmpty());
+    }
+
+    void historyMenus()
+    {
+        const Drawing d = openDrawing();
+        UndoRedoCluster* cluster = d.toolbar->undoRedoCluster();
+        drawRectangle(d, 10);
+        QCOMPARE(titles(cluster->undoMenu()->items()),
+                 (QStringList{"Undo these steps, newest first", "1.  Add rectangle"}));
+
+        // Steps named 2 … 20 besides: twenty rows, no older row.
+        MarkupCollection& collection = *d.document->collection();
+        for (int i = 2; i <= 20; ++i) {
+            collection.add(smallRectangle(i), QStringLiteral("Step %1").arg(i));
+            d.document->undoManager()->closeGroup();
+        }
+        ShellEnvironment::settle();
+        QList<PullDownMenu::Item> items = cluster->undoMenu()->items();
+        QCOMPARE(items.size(), 21);
+        QCOMPARE(items[1].title, QStringLiteral("1.  Step 20"));
+        QCOMPARE(items.last().title, QStringLiteral("20.  Add rectangle"));
+        for (int i = 21; i <= 25; ++i) {
+            collection.add(smallRectangle(i), QStringLiteral("Step %1").arg(i));
+            d.document->undoManager()->closeGroup();
+        }
+        ShellEnvironment::settle();
+        items = cluster->undoMenu()->items();
+        QCOMPARE(items.size(), 22);
+        QCOMPARE(items.last().title, QStringLiteral("…and 5 older"));
+        QVERIFY(items.last().isHeader);
+
+        // Row 3 undoes three steps; the redo button names row 3's step.
+        row(items, QStringLiteral("3.  Step 23"))->action();
+        ShellEnvironment::settle();
+        QCOMPARE(d.toolbar->undoButton()->toolTip(), QStringLiteral("Undo Step 22 (Ctrl Z)"));
+        QCOMPARE(d.toolbar->redoButton()->toolTip(), QStringLiteral("Redo Step 23 (Ctrl Shift Z)"));
+        QCOMPARE(titles(cluster->redoMenu()->items()),
+                 (QStringList{"Redo these steps, newest first", "1.  Step 23", "2.  Step 24", "3.  Step 25"}));
+        row(cluster->redoMenu()->items(), QStringLiteral("2.  Step 24"))->action();
+        ShellEnvironment::settle();
+        QCOMPARE(d.toolbar->redoButton()->toolTip(), QStringLiteral("Redo Step 25 (Ctrl Shift Z)"));
+    }
+
+private:
+    static Markup smallRectangle(int i)
+    {
+        Markup markup;
+        markup.kind = MarkupKind::rectangle;
+        markup.points = {{10.0 * i, 200}, {10.0 * i + 5, 210}};
+        return markup;
+    }
+};
+
+QTEST_MAIN(TestToolbarView)
+#include "TestToolbarView.moc"
