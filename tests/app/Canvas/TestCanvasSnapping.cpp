@@ -6,7 +6,9 @@
 #include "Pdf/PdfDocument.h"
 #include "Snapping/VectorSnapIndex.h"
 
+#include <QFile>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <cmath>
@@ -280,6 +282,34 @@ private slots:
         QVERIFY(!small->nearestPoint({590, 390}, 1));
         QVERIFY(pane.canvas->snapIndex(0)->nearestPoint({590, 390}, 1));
         QVERIFY(pane.canvas->snapIndex(0) != small);
+    }
+
+    // The file a drawing was opened from may no longer hold it (saved under another name,
+    // then replaced): a worker still reads the drawing's own linework.
+    void aWorkerReadsTheDrawingNotTheFileItCameFrom()
+    {
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        const QString path = folder.filePath(QStringLiteral("plan.pdf"));
+        const auto write = [](const QString& to, const QSizeF& size) {
+            QFile out(to);
+            return out.open(QIODevice::WriteOnly) && out.write(makeTestPdf({TestPage{size}})) > 0;
+        };
+        QVERIFY(write(path, QSizeF(600, 400)));
+        auto collection = std::make_shared<MarkupCollection>(PdfDocument::open(path));
+        // Another drawing, with its frame elsewhere, now lies at the old path.
+        const QString other = folder.filePath(QStringLiteral("other.pdf"));
+        QVERIFY(write(other, QSizeF(300, 200)));
+        QVERIFY(QFile::remove(path));
+        QVERIFY(QFile::rename(other, path));
+        CanvasPane pane(collection);
+        install(pane);
+        pane.canvas->prepareSnapIndex(0);
+        QTRY_VERIFY(pane.canvas->hasSnapIndex(0));
+        QCOMPARE(pane.canvas->snapIndexesBuiltSynchronously(), 0);
+        const auto index = pane.canvas->snapIndex(0);
+        QVERIFY(index->nearestPoint({590, 390}, 1));
+        QVERIFY(!index->nearestPoint({290, 190}, 1));
     }
 };
 

@@ -204,6 +204,32 @@ private slots:
         QVERIFY(!view.userOwnsView());
     }
 
+    // A floating bar lies over the sheet in the same window: the wheel over it is the
+    // bar's, in either wheel mode.
+    void wheelOverAFloatingBarIsLeftAlone()
+    {
+        QWidget window;
+        window.resize(800, 600);
+        auto* view = new DrawingView(&window);
+        view->setGeometry(window.rect());
+        view->configure(PdfDocument::openBytes(makeTestPdf({TestPage{QSizeF(600, 400)}}), QStringLiteral("test.pdf")));
+        // Placed as the pane's bars are: a child of the window, over the sheet.
+        QWidget bar(&window);
+        bar.setGeometry(QRect(20, 20, 160, 40));
+        window.show();
+        bar.raise();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        settle();
+        const double before = view->scaleFactor();
+        wheel(&bar, QPointF(10, 10), QPoint(0, 120));
+        wheel(&bar, QPointF(10, 10), QPoint(0, 120), Qt::ControlModifier);
+        QCOMPARE(view->scaleFactor(), before);
+        QVERIFY(!view->userOwnsView());
+        // Beside the bar the wheel zooms as before.
+        QVERIFY(wheel(view->viewport(), QPointF(300, 200), QPoint(0, 120)));
+        QVERIFY(view->scaleFactor() != before);
+    }
+
     void wheelMonitorFollowsVisibility()
     {
         DrawingView& view = makeView();
