@@ -24,6 +24,10 @@
 #include <QTabBar>
 #include <QUndoStack>
 
+#include <csignal>
+#include <optional>
+
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 namespace {
@@ -42,6 +46,32 @@ QStringList scratchFiles(const QString& folder)
 {
     return QDir(folder).entryList({QStringLiteral(".ambrelith-save-*")}, QDir::Files | QDir::Hidden);
 }
+
+// While it lives, no file of this process grows beyond the limit: a write past it fails
+// (EFBIG) instead of raising SIGXFSZ.
+class FileSizeLimit
+{
+public:
+    explicit FileSizeLimit(qint64 bytes)
+    {
+        ::getrlimit(RLIMIT_FSIZE, &m_was);
+        m_handler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = m_was;
+        limit.rlim_cur = rlim_t(bytes);
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit()
+    {
+        ::setrlimit(RLIMIT_FSIZE, &m_was);
+        std::signal(SIGXFSZ, m_handler);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+    rlimit m_was{};
+    void (*m_handler)(int) = nullptr;
+};
 
 QByteArray bytesOf(const QString& path)
 {
@@ -208,6 +238,8 @@ private slots:
         QTest::addColumn<QString>("how");
         QTest::newRow("destination is a folder") << "folder";
         QTest::newRow("folder refuses writing") << "locked";
+        // A file-size limit stops writes as a full disk does, for the super-user too.
+        QTest::newRow("the disk fills up") << "full";
     }
 
     void aFailedSaveLeavesTheFileAndTheEditedDrawing()
@@ -246,7 +278,7 @@ private slots:
             QDir().mkpath(destination);
             QFile marker(QDir(destination).filePath(QStringLiteral("keep.txt")));
             QVERIFY(marker.open(QIODevice::WriteOnly));
-        } else {
+        } else if (how == QLatin1String("locked")) {
             QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner);
             QFile probe(QDir(folder).filePath(QStringLiteral("probe")));
             if (probe.open(QIODevice::WriteOnly)) {
@@ -264,6 +296,9 @@ private slots:
 
         std::optional<DocumentError> failure;
         bool completed = false;
+        std::optional<FileSizeLimit> limit;
+        if (how == QLatin1String("full"))
+            limit.emplace(before.size() + 16);
         document->save(destination,
                        how == QLatin1String("folder") ? AmbrelithDocument::SaveOperation::saveAs
                                                       : AmbrelithDocument::SaveOperation::save,
@@ -271,6 +306,7 @@ private slots:
                            completed = true;
                            failure = error;
                        });
+        limit.reset();
         QVERIFY(completed);
         QVERIFY(failure.has_value());
         QCOMPARE(failure->code(), DocumentError::Code::writeUnknown);
