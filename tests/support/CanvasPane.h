@@ -5,6 +5,7 @@
 
 #include "Canvas/CanvasController.h"
 #include "Canvas/MarkupOverlayView.h"
+#include "Settle.h"
 #include "SheetView/DrawingView.h"
 #include "TestPdfs.h"
 
@@ -39,11 +40,7 @@ struct CanvasPane
         settle();
     }
 
-    static void settle()
-    {
-        for (int i = 0; i < 3; ++i)
-            QCoreApplication::processEvents();
-    }
+    static void settle() { ::settle(); }
 
     // A drawing of pages 600 × 400 points.
     static std::shared_ptr<MarkupCollection> drawing(int pages = 3, UndoManager* undo = nullptr)

@@ -1,4 +1,5 @@
 #include "CanvasPane.h"
+#include "Near.h"
 #include "TestSettingsStore.h"
 
 #include "Tools/TextEditingSession.h"
@@ -19,11 +20,6 @@ QList<int> ids(const QList<CanvasController::Handle>& handles)
     for (const CanvasController::Handle& handle : handles)
         result.append(handle.id);
     return result;
-}
-
-bool near(const PagePoint& a, const PagePoint& b, double tolerance = 1e-6)
-{
-    return std::hypot(a.x - b.x, a.y - b.y) <= tolerance;
 }
 
 Markup numbered(int page, std::optional<qint64> number, MarkupKind kind = MarkupKind::callout)

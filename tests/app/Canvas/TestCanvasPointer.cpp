@@ -1,4 +1,5 @@
 #include "CanvasPane.h"
+#include "Near.h"
 #include "TestSettingsStore.h"
 
 #include "Canvas/ClickCounter.h"
@@ -48,11 +49,6 @@ PointerEvent press(int clicks = 1, Qt::MouseButton button = Qt::LeftButton)
     return event;
 }
 
-bool near(const PagePoint& a, const PagePoint& b, double tolerance = 0.01)
-{
-    return std::hypot(a.x - b.x, a.y - b.y) <= tolerance;
-}
-
 } // namespace
 
 // Takes the URLs the canvas would open with the system's handler.
@@ -98,8 +94,8 @@ private slots:
         QStringList operations;
         for (const RecordingTool::Call& call : tool->calls) {
             operations << call.operation;
-            QVERIFY(near(call.point, {120, 80}));
-            QVERIFY(near(call.event.pagePoint, {120, 80}));
+            QVERIFY(near(call.point, {120, 80}, 0.01));
+            QVERIFY(near(call.event.pagePoint, {120, 80}, 0.01));
         }
         // Exactly two clicks are a double click; three or more are a press again.
         QCOMPARE(operations, (QStringList{"move", "down", "drag", "up", "double", "down", "right"}));

@@ -1,4 +1,5 @@
 #include "CanvasPane.h"
+#include "Near.h"
 #include "TestSettingsStore.h"
 
 #include "Foundation/AppSettings.h"
@@ -37,11 +38,6 @@ PointerEvent hover(Qt::KeyboardModifiers modifiers = Qt::NoModifier)
     event.modifiers = modifiers;
     event.clickCount = 0;
     return event;
-}
-
-bool near(const PagePoint& a, const PagePoint& b, double tolerance = 1e-6)
-{
-    return std::hypot(a.x - b.x, a.y - b.y) <= tolerance;
 }
 
 PagePoint polar(const PagePoint& anchor, double radius, double degrees)

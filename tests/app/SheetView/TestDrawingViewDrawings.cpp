@@ -1,5 +1,6 @@
 // The drawing view on real drawings made by other programs: each opens, fits, pages and
 // zooms, and what the tiles show matches MuPDF's own rendering of the same area.
+#include "Settle.h"
 #include "SheetView/DrawingView.h"
 #include "TestSettingsStore.h"
 
@@ -16,12 +17,6 @@
 #include <memory>
 
 namespace {
-
-void settle()
-{
-    for (int i = 0; i < 3; ++i)
-        QCoreApplication::processEvents();
-}
 
 // Paints the view until no tile is missing and returns the finished picture.
 QImage finishedPicture(DrawingView& view)

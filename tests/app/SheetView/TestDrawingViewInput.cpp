@@ -1,4 +1,6 @@
 #include "Canvas/CanvasController.h"
+#include "Near.h"
+#include "Settle.h"
 #include "SheetView/DrawingView.h"
 #include "TestPdfs.h"
 #include "TestSettingsStore.h"
@@ -15,11 +17,6 @@
 #include <memory>
 
 namespace {
-
-bool near(const QPointF& a, const QPointF& b, double tolerance)
-{
-    return std::hypot(a.x() - b.x(), a.y() - b.y()) <= tolerance;
-}
 
 // The pane's canvas controller over the view's drawing, counting its focus claims.
 struct Canvas
@@ -54,12 +51,6 @@ class TestDrawingViewInput : public QObject
             qWarning("window not exposed");
         settle();
         return *m_view;
-    }
-
-    static void settle()
-    {
-        for (int i = 0; i < 3; ++i)
-            QCoreApplication::processEvents();
     }
 
     // Sends a wheel event the way the window system does: to the widget under the pointer.
