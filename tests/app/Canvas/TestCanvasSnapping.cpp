@@ -102,7 +102,7 @@ private slots:
         const PagePoint at{590 + offset, 200 + 190};
         const PagePoint given = pane.canvas->applyingSnap(at, hover());
         QCOMPARE(pane.canvas->currentSnapTarget().has_value(), snaps);
-        QVERIFY(near(given, snaps ? PagePoint{590, 390} : at));
+        QVERIFY(near(given, snaps ? PagePoint{590, 390} : at, 1e-6));
     }
 
     void altPassesTheExactPointAndClearsTheMarker()
@@ -114,14 +114,14 @@ private slots:
         pane.canvas->mouseMoved(nearCorner, hover());
         QVERIFY(pane.canvas->currentSnapTarget());
         QCOMPARE(tool->points.size(), 1);
-        QVERIFY(near(tool->points.last(), {20, 20}));
+        QVERIFY(near(tool->points.last(), {20, 20}, 1e-6));
         pane.canvas->mouseMoved(nearCorner, hover(Qt::AltModifier));
         QVERIFY(!pane.canvas->currentSnapTarget());
         QCOMPARE(tool->points.size(), 2);
         QVERIFY(near(tool->points.last(), {21, 21}, 1e-3));
         // Not straightened either, though the angle lock is on and a base point is set.
         setBaseAt(pane, {300, 200});
-        QVERIFY(near(pane.canvas->applyingSnap({353, 241}, hover(Qt::AltModifier)), {353, 241}));
+        QVERIFY(near(pane.canvas->applyingSnap({353, 241}, hover(Qt::AltModifier)), {353, 241}, 1e-6));
         QVERIFY(!pane.canvas->currentSnapTarget());
     }
 
@@ -132,12 +132,12 @@ private slots:
         install(pane);
         pane.collection->add(CanvasPane::rectangle(0, 596, 390, 3, 5), QStringLiteral("Add"));
         const PagePoint given = pane.canvas->sheetSnapTarget({593, 390}, 5, {}).value_or(PagePoint{});
-        QVERIFY(near(given, {596, 390}));
+        QVERIFY(near(given, {596, 390}, 1e-6));
         // Nearer linework still wins.
-        QVERIFY(near(*pane.canvas->sheetSnapTarget({592, 390}, 5, {}), {590, 390}));
+        QVERIFY(near(*pane.canvas->sheetSnapTarget({592, 390}, 5, {}), {590, 390}, 1e-6));
         // An excluded markup (being dragged) is no candidate.
         const Markup rectangle = pane.collection->markups(0).first();
-        QVERIFY(near(*pane.canvas->sheetSnapTarget({593, 390}, 5, {rectangle.id}), {590, 390}));
+        QVERIFY(near(*pane.canvas->sheetSnapTarget({593, 390}, 5, {rectangle.id}), {590, 390}, 1e-6));
     }
 
     void aRotatedMarkupOffersItsTurnedCorners()
@@ -149,7 +149,7 @@ private slots:
         const PagePoint corner = markup.pagePoint({300, 250});
         const std::optional<PagePoint> found = pane.canvas->sheetSnapTarget({corner.x + 1, corner.y}, 3, {});
         QVERIFY(found);
-        QVERIFY(near(*found, corner));
+        QVERIFY(near(*found, corner, 1e-6));
     }
 
     void snapPointsByKind()
@@ -239,7 +239,7 @@ private slots:
         AppSettings::instance().setValue(AppSettings::snapToLineworkKey, false);
         const PagePoint given = pane.canvas->applyingSnap({21, 21}, hover());
         QVERIFY(!pane.canvas->currentSnapTarget());
-        QVERIFY(near(given, {21, 21}));
+        QVERIFY(near(given, {21, 21}, 1e-6));
         const PagePoint base{300, 200};
         setBaseAt(pane, base);
         QVERIFY(near(pane.canvas->applyingSnap(polar(base, 50, 43), hover()), polar(base, 50, 43), 1e-9));

@@ -1,4 +1,5 @@
 #include "MarkupModel/Markup.h"
+#include "Near.h"
 
 #include <QTest>
 
@@ -10,17 +11,6 @@ Markup make(MarkupKind kind, const QList<PagePoint>& points)
     markup.kind = kind;
     markup.points = points;
     return markup;
-}
-
-bool near(const PagePoint& a, const PagePoint& b, double within = 1e-9)
-{
-    return std::abs(a.x - b.x) <= within && std::abs(a.y - b.y) <= within;
-}
-
-bool near(const PageRect& a, const PageRect& b, double within = 1e-9)
-{
-    return std::abs(a.x - b.x) <= within && std::abs(a.y - b.y) <= within && std::abs(a.width - b.width) <= within &&
-           std::abs(a.height - b.height) <= within;
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "MarkupModel/Markup.h"
+#include "Near.h"
 #include "TextLayout/MarkupText.h"
 
 #include <QTest>
@@ -20,11 +21,6 @@ Markup make(MarkupKind kind, const QList<PagePoint>& points)
 double padOf(const Markup& m)
 {
     return m.rotatedGeometryBounds().x - m.renderBounds().x;
-}
-
-bool near(const PagePoint& a, const PagePoint& b, double within = 1e-9)
-{
-    return std::abs(a.x - b.x) <= within && std::abs(a.y - b.y) <= within;
 }
 
 MeasurementInfo measurementOf(MeasurementType type)
