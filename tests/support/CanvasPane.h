@@ -7,6 +7,7 @@
 #include "Canvas/MarkupOverlayView.h"
 #include "Settle.h"
 #include "SheetView/DrawingView.h"
+#include "TestMarkups.h"
 #include "TestPdfs.h"
 
 #include "Persistence/MarkupCollection.h"
@@ -54,11 +55,7 @@ struct CanvasPane
 
     static Markup rectangle(int page, double x, double y, double w = 50, double h = 30)
     {
-        Markup markup;
-        markup.kind = MarkupKind::rectangle;
-        markup.pageIndex = page;
-        markup.points = {{x, y}, {x + w, y + h}};
-        return markup;
+        return rectangleMarkup(page, x, y, w, h);
     }
 
     QPointF overlayPointOf(const PagePoint& point, int page) const { return *canvas->overlayPoint(point, page); }

@@ -1,6 +1,7 @@
 // The drawing document: reading, new drawings, saving through a scratch file, the close
 // alert and its Save panel, committing text before closing, undo in a second pane.
 #include "ShellTestSupport.h"
+#include "TestMarkups.h"
 
 #include "Canvas/CanvasController.h"
 #include "Shell/DocumentWindowView.h"
@@ -31,16 +32,6 @@
 #include <sys/stat.h>
 
 namespace {
-
-Markup textBox(int page, const QString& text)
-{
-    Markup markup;
-    markup.kind = MarkupKind::text;
-    markup.pageIndex = page;
-    markup.points = {{100, 100}, {220, 140}};
-    markup.text = text;
-    return markup;
-}
 
 QStringList scratchFiles(const QString& folder)
 {
@@ -190,7 +181,8 @@ private slots:
         AmbrelithDocument* document = openDrawing(path);
         QVERIFY(document);
         QVERIFY(!document->isDocumentEdited());
-        document->collection()->add(textBox(1, QStringLiteral("Check the lintel")), QStringLiteral("Add text"));
+        document->collection()->add(textMarkup(1, {100, 100, 120, 40}, QStringLiteral("Check the lintel")),
+                                    QStringLiteral("Add text"));
         ShellEnvironment::settle();
         QVERIFY(document->isDocumentEdited());
         RecentFilesStore::shared().clearRecent();
@@ -257,7 +249,8 @@ private slots:
 
         AmbrelithDocument* document = openDrawing(path);
         QVERIFY(document);
-        document->collection()->add(textBox(0, QStringLiteral("Note")), QStringLiteral("Add text"));
+        document->collection()->add(textMarkup(0, {100, 100, 120, 40}, QStringLiteral("Note")),
+                                    QStringLiteral("Add text"));
         ShellEnvironment::settle();
         RecentFilesStore::shared().clearRecent();
 
@@ -330,7 +323,8 @@ private slots:
         QVERIFY(QFile::link(target, link));
         AmbrelithDocument* document = openDrawing(link);
         QVERIFY(document);
-        document->collection()->add(textBox(0, QStringLiteral("Through the link")), QStringLiteral("Add text"));
+        document->collection()->add(textMarkup(0, {100, 100, 120, 40}, QStringLiteral("Through the link")),
+                                    QStringLiteral("Add text"));
         ShellEnvironment::settle();
         document->saveDocument();
         QVERIFY(!document->isDocumentEdited());
@@ -474,7 +468,7 @@ private slots:
         AmbrelithDocument* plan = openDrawing(m_env->writeDrawing(QStringLiteral("Plan.pdf")));
         AmbrelithDocument* other = openDrawing(m_env->writeDrawing(QStringLiteral("Other.pdf")));
         QVERIFY(plan && other);
-        const Markup stored = textBox(0, QStringLiteral("Beam"));
+        const Markup stored = textMarkup(0, {100, 100, 120, 40}, QStringLiteral("Beam"));
         plan->collection()->add(stored, QStringLiteral("Add text"));
         ShellEnvironment::settle();
         QVERIFY(plan->isDocumentEdited());
@@ -525,7 +519,7 @@ private slots:
     {
         AmbrelithDocument* plan = openDrawing(m_env->writeDrawing(QStringLiteral("Plan.pdf")));
         AmbrelithDocument* other = openDrawing(m_env->writeDrawing(QStringLiteral("Other.pdf")));
-        const Markup stored = textBox(0, QStringLiteral("Wall"));
+        const Markup stored = textMarkup(0, {100, 100, 120, 40}, QStringLiteral("Wall"));
         plan->collection()->add(stored, QStringLiteral("Add text"));
         ShellEnvironment::settle();
         DrawingWindow* window = DrawingWindow::windowOf(other);
@@ -562,7 +556,7 @@ private slots:
         AmbrelithDocument* plan = openDrawing(m_env->writeDrawing(QStringLiteral("Plan.pdf")));
         AmbrelithDocument* other = openDrawing(m_env->writeDrawing(QStringLiteral("Other.pdf")));
         QVERIFY(plan && other);
-        const Markup stored = textBox(0, QStringLiteral("Column"));
+        const Markup stored = textMarkup(0, {100, 100, 120, 40}, QStringLiteral("Column"));
         other->collection()->add(stored, QStringLiteral("Add text"));
         ShellEnvironment::settle();
         other->save(other->filePath(), AmbrelithDocument::SaveOperation::save, {});
@@ -607,7 +601,7 @@ private slots:
         QFETCH(bool, inOtherWindow);
         AmbrelithDocument* plan = openDrawing(m_env->writeDrawing(QStringLiteral("Plan.pdf")));
         AmbrelithDocument* other = openDrawing(m_env->writeDrawing(QStringLiteral("Other.pdf")));
-        const Markup stored = textBox(0, QStringLiteral("Slab"));
+        const Markup stored = textMarkup(0, {100, 100, 120, 40}, QStringLiteral("Slab"));
         plan->collection()->add(stored, QStringLiteral("Add text"));
         ShellEnvironment::settle();
         plan->save(plan->filePath(), AmbrelithDocument::SaveOperation::save, {});
@@ -677,12 +671,12 @@ private slots:
     {
         AmbrelithDocument* plan = openDrawing(m_env->writeDrawing(QStringLiteral("Plan.pdf")));
         AmbrelithDocument* other = openDrawing(m_env->writeDrawing(QStringLiteral("Other.pdf")));
-        other->collection()->add(textBox(0, QStringLiteral("Own")), QStringLiteral("Add text"));
+        other->collection()->add(textMarkup(0, {100, 100, 120, 40}, QStringLiteral("Own")), QStringLiteral("Add text"));
         ShellEnvironment::settle();
         other->showInSplit(plan);
         ShellEnvironment::settle();
         other->split()->focus(SplitPane::secondary);
-        const Markup added = textBox(1, QStringLiteral("Foreign"));
+        const Markup added = textMarkup(1, {100, 100, 120, 40}, QStringLiteral("Foreign"));
         other->split()->focused()->collection().add(added, QStringLiteral("Add text"));
         ShellEnvironment::settle();
         QVERIFY(plan->isDocumentEdited());
@@ -703,7 +697,8 @@ private slots:
     void duplicateMakesAnEditedCopyWithTheMarkups()
     {
         AmbrelithDocument* plan = openDrawing(m_env->writeDrawing(QStringLiteral("Plan.pdf"), 3));
-        plan->collection()->add(textBox(2, QStringLiteral("Copy me")), QStringLiteral("Add text"));
+        plan->collection()->add(textMarkup(2, {100, 100, 120, 40}, QStringLiteral("Copy me")),
+                                QStringLiteral("Add text"));
         ShellEnvironment::settle();
         plan->duplicateDocument();
         ShellEnvironment::settle();
@@ -749,7 +744,7 @@ private slots:
         QCOMPARE(plan->split()->primary()->activeToolKind(), ToolKind::select);
 
         // Not while text is being typed in the focused pane.
-        const Markup stored = textBox(0, QStringLiteral("Note"));
+        const Markup stored = textMarkup(0, {100, 100, 120, 40}, QStringLiteral("Note"));
         focused->collection().add(stored, QStringLiteral("Add text"));
         focused->beginTextSession(std::make_unique<TextEditingSession>(focused, stored, stored));
         QVERIFY(!plan->validateUserInterfaceItem(&item));
@@ -767,7 +762,7 @@ private slots:
     void undoWaitsForTheTextEditToEnd()
     {
         AmbrelithDocument* plan = openDrawing(m_env->writeDrawing(QStringLiteral("Plan.pdf")));
-        const Markup stored = textBox(0, QStringLiteral("Beam"));
+        const Markup stored = textMarkup(0, {100, 100, 120, 40}, QStringLiteral("Beam"));
         plan->collection()->add(stored, QStringLiteral("Add text"));
         ShellEnvironment::settle();
         QAction undo(QStringLiteral("Undo"));

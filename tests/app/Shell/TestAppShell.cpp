@@ -2,6 +2,7 @@
 // failure alert, new drawings from the menu tags, the last session, quitting, closing the
 // last drawing, the tab menu and the window commands.
 #include "ShellTestSupport.h"
+#include "TestMarkups.h"
 
 #include "Canvas/CanvasController.h"
 #include "Canvas/MarkupOverlayView.h"
@@ -311,16 +312,9 @@ private slots:
     {
         AmbrelithDocument* plan = openDrawing(m_env->writeDrawing(QStringLiteral("Plan.pdf"), 2));
         QVERIFY(plan && plan->split());
-        Markup a;
-        a.kind = MarkupKind::rectangle;
-        a.pageIndex = 0;
-        a.points = {{100, 100}, {150, 140}};
-        Markup b = a;
-        b.id = QUuid::createUuid();
-        b.points = {{200, 100}, {250, 140}};
-        Markup elsewhere = a;
-        elsewhere.id = QUuid::createUuid();
-        elsewhere.pageIndex = 1;
+        const Markup a = rectangleMarkup(0, 100, 100);
+        const Markup b = rectangleMarkup(0, 200, 100);
+        const Markup elsewhere = rectangleMarkup(1, 100, 100);
         for (const Markup& m : {a, b, elsewhere})
             plan->collection()->add(m, QStringLiteral("Add"));
         DrawingWindow* window = DrawingWindow::windowOf(plan);

@@ -1,6 +1,7 @@
 // The second pane: the same drawing or another open drawing, the focus between the panes,
 // and the panes on screen (kept per canvas, the divider, the focus strip, the status).
 #include "ShellTestSupport.h"
+#include "TestMarkups.h"
 
 #include "Canvas/CanvasController.h"
 #include "SheetView/CanvasSplitView.h"
@@ -15,19 +16,6 @@
 #include "Pdf/PdfPage.h"
 #include "Persistence/MarkupCollection.h"
 #include "Persistence/UndoManager.h"
-
-namespace {
-
-Markup rectangle(int page)
-{
-    Markup markup;
-    markup.kind = MarkupKind::rectangle;
-    markup.pageIndex = page;
-    markup.points = {{100, 100}, {200, 160}};
-    return markup;
-}
-
-} // namespace
 
 class TestSplitController : public QObject
 {
@@ -238,7 +226,7 @@ private slots:
         // The new pane took the keyboard, and with it the focus.
         QCOMPARE(split->focusedPane(), SplitPane::secondary);
         split->focus(SplitPane::primary);
-        Markup stored = rectangle(0);
+        Markup stored = rectangleMarkup(0, 100, 100, 100, 60);
         stored.kind = MarkupKind::text;
         stored.text = QStringLiteral("Old");
         plan->collection()->add(stored, QStringLiteral("Add text"));
