@@ -7,6 +7,7 @@
 
 #include "Pdf/PdfError.h"
 #include "Pdf/PdfPage.h"
+#include "Rendering/MarkupRenderer.h"
 
 #include <QDesktopServices>
 #include <QPainter>
@@ -132,10 +133,10 @@ void CanvasController::convertForeignAnnotation(const PdfObject& annotation)
     const std::optional<int> page = currentPageIndex();
     if (!page)
         return;
-    Q_UNUSED(annotation);
-    // The document model cannot turn other programs' annotations into markups yet; when
-    // it can, the converted markup is selected alone here, under the action name "Make
-    // markup editable". Until then nothing happens, as for an annotation it cannot convert.
+    // An annotation the collection cannot convert leaves everything, the selection too, as it was.
+    if (const std::optional<Markup> markup =
+            m_collection->convertForeignAnnotation(annotation, *page, QStringLiteral("Make markup editable")))
+        select({markup->id});
 }
 
 bool CanvasController::followLink(const PdfObject& annotation)
@@ -204,13 +205,27 @@ void CanvasController::drawSheetAnnotations(int pageIndex, QPainter& painter, co
         if (MarkupCollection::blendsWithPageBeneath(annotation) && m_collection->shouldDisplay(annotation))
             highlights.append(annotation);
     }
-    if (highlights.isEmpty())
-        return;
     const QRectF shown = m_pdfView->pageRectInView(pageIndex).intersected(viewRect);
-    painter.save();
-    painter.setCompositionMode(QPainter::CompositionMode_Multiply);
-    drawAnnotations(highlights, pageIndex, painter, shown, QPointF(0, 0));
-    painter.restore();
+    if (!highlights.isEmpty()) {
+        painter.save();
+        painter.setCompositionMode(QPainter::CompositionMode_Multiply);
+        drawAnnotations(highlights, pageIndex, painter, shown, QPointF(0, 0));
+        painter.restore();
+    }
+    // The program's own text highlights lie on the page too, beneath every other markup;
+    // the renderer multiplies them with the page.
+    if (shown.isEmpty())
+        return;
+    const int rotation = pageRotation(pageIndex);
+    for (const Markup& markup : m_collection->markupsInDrawOrder(pageIndex)) {
+        if (markup.kind != MarkupKind::textHighlight || m_suppressedMarkupIDs.contains(markup.id))
+            continue;
+        painter.save();
+        painter.setClipRect(shown);
+        painter.setTransform(m_pdfView->pageToView(pageIndex), true);
+        MarkupRenderer::draw(painter, markup, rotation);
+        painter.restore();
+    }
 }
 
 void CanvasController::drawAnnotations(const QList<PdfObject>& annotations, int pageIndex, QPainter& painter,

@@ -9,17 +9,38 @@
 #include "Snips/SnipAlignTool.h"
 
 #include "Measurement/MeasurementLegend.h"
+#include "Pdf/PdfError.h"
 #include "Persistence/UndoManager.h"
 #include "ToolLibrary/SavedTool.h"
 
 #include <QMap>
 
+namespace {
+
+PdfPage sheetAt(const PdfDocument& document, int pageIndex)
+{
+    try {
+        if (!document.isNull() && pageIndex >= 0 && pageIndex < document.pageCount())
+            return document.page(pageIndex);
+    } catch (const PdfError&) {
+    }
+    return PdfPage();
+}
+
+} // namespace
+
 void CanvasController::attach(DrawingView* pdfView, MarkupOverlayView* overlay)
 {
     m_pdfView = pdfView;
     m_overlay = overlay;
-    if (pdfView)
+    if (pdfView) {
         pdfView->setCanvas(this);
+        connect(pdfView, &DrawingView::currentPageChanged, this, [this, pdfView](int pageIndex) {
+            if (m_pdfView == pdfView)
+                rememberCurrentPage(pageIndex);
+        });
+        rememberCurrentPage(pdfView->currentPageIndex());
+    }
     if (overlay)
         overlay->setCanvas(this);
     // The overlay draws the markups and other programs' annotations itself.
@@ -83,6 +104,14 @@ QList<QRectF> CanvasController::sheetRectsToRedisplay(const QList<MarkupCollecti
     return rects;
 }
 
+void CanvasController::rememberCurrentPage(int pageIndex)
+{
+    if (!m_pdfView || pageIndex < 0 || pageIndex >= m_pdfView->pageCount())
+        return;
+    m_lastKnownPageIndex = pageIndex;
+    m_lastKnownPage = sheetAt(m_pdfView->document(), pageIndex);
+}
+
 void CanvasController::scheduleInstanceSync()
 {
     if (m_instanceSyncPending)
@@ -128,7 +157,7 @@ void CanvasController::syncLegends(const QSet<int>& pages)
                 continue;
             Markup updated = markup;
             updated.text = legend;
-            updated = updated.fittingBoxHeightToText(pageRotation(page));
+            updated = updated.fittingBoxToText(pageRotation(page));
             m_collection->stage(updated);
         }
     }
@@ -231,15 +260,29 @@ void CanvasController::pagesDidChange()
         endSnipAlign();
     QSet<int> allPages;
     if (m_pdfView) {
+        // The view keeps an index, which may now name another sheet: it follows the sheet
+        // it showed, or, when that sheet is gone, goes to the nearest index still there.
+        const PdfPage shown = m_lastKnownPage;
         m_pdfView->reloadPages();
         const int count = m_pdfView->pageCount();
         if (count > 0) {
+            int found = -1;
+            if (!shown.isNull()) {
+                for (int i = 0; i < count && found < 0; ++i) {
+                    if (sheetAt(m_pdfView->document(), i) == shown)
+                        found = i;
+                }
+            }
             const int current = m_pdfView->currentPageIndex();
-            if (current >= 0 && current < count)
-                m_lastKnownPageIndex = current;
-            else
-                // The page shown is gone: there is no view to keep in the history.
-                m_pdfView->goToPage(std::min(count - 1, m_lastKnownPageIndex));
+            int wanted = current;
+            if (found >= 0)
+                wanted = found;
+            else if (!shown.isNull() || current < 0 || current >= count)
+                wanted = std::min(count - 1, m_lastKnownPageIndex);
+            if (wanted != current)
+                // The sheet moved or went: there is no view to keep in the history.
+                m_pdfView->goToPage(wanted);
+            rememberCurrentPage(m_pdfView->currentPageIndex());
         }
         for (int i = 0; i < count; ++i)
             allPages.insert(i);

@@ -60,6 +60,20 @@ void CanvasController::select(const QSet<QUuid>& ids)
     refreshChrome();
 }
 
+bool CanvasController::selectAllOnCurrentSheet()
+{
+    const std::optional<int> page = currentPageIndex();
+    if (!page)
+        return false;
+    QSet<QUuid> ids;
+    for (const Markup& markup : m_collection->markups(*page)) {
+        if (markup.kind != MarkupKind::groupFrame)
+            ids.insert(markup.id);
+    }
+    select(ids);
+    return true;
+}
+
 void CanvasController::setTableSelection(const std::optional<TableSelection>& selection)
 {
     if (selection == m_tableSelection)

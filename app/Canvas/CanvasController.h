@@ -223,6 +223,11 @@ public:
     // Called by the pane's views when the user works in the pane; may be empty.
     std::function<void()> onFocusClaim;
     std::optional<int> pendingInitialPageIndex;
+    // The page the pane's drawing view shows, as its view reports it: the canvas keeps the
+    // index and the sheet itself, so that the view follows the sheet when sheets are moved
+    // and lands near it when it is removed.
+    void rememberCurrentPage(int pageIndex);
+    int lastKnownPageIndex() const { return m_lastKnownPageIndex; }
 
     // Tells the observers that state they show is about to change.
     void notifyWillChange() { emit willChange(); }
@@ -231,6 +236,9 @@ public:
 
     const QSet<QUuid>& selectedIDs() const { return m_selectedIDs; }
     void select(const QSet<QUuid>& ids);
+    // Selects every markup of the current sheet (group frames follow their groups and are
+    // not picked themselves); false without a current sheet.
+    bool selectAllOnCurrentSheet();
 
     // --- Tools ----------------------------------------------------------------------------
 
@@ -284,6 +292,11 @@ public:
     bool moveCopyFieldNeedsFocus() const { return m_moveCopyFieldNeedsFocus; }
     bool moveCopyFieldSelectsAll() const { return m_moveCopyFieldSelectsAll; }
     void consumeMoveCopyFieldFocus() { m_moveCopyFieldNeedsFocus = false; }
+    // The distance bar's field was edited: its text becomes the typed draft of the session
+    // the bar shows (move/copy, handle aim, dimension edit or entry).
+    void setTypedDraft(const QString& text);
+    // Escape in the distance bar's field: the session it shows ends.
+    void endTypedEntry();
     const QSet<QUuid>& suppressedMarkupIDs() const { return m_suppressedMarkupIDs; }
     std::optional<PagePoint> currentSnapTarget() const { return m_currentSnapTarget; }
     const QList<DimensionLabelHit>& dimensionLabelHitRects() const { return m_dimensionLabelHitRects; }
@@ -678,6 +691,7 @@ private:
     bool m_isFocusedPane = true;
     int m_pagesGeneration = 0;
     int m_lastKnownPageIndex = 0;
+    PdfPage m_lastKnownPage;
     PdfPage m_pointerPage;
     std::optional<QUuid> m_editingGroupID;
     QHash<QUuid, EmptyGroupSeed> m_emptyGroupSeeds;

@@ -13,7 +13,6 @@
 #include "Snapping/VectorSnapIndex.h"
 
 #include <QCoreApplication>
-#include <QFile>
 #include <QMetaObject>
 #include <QThreadPool>
 
@@ -262,34 +261,26 @@ void CanvasController::prepareSnapIndex(int pageIndex)
     const int key = pageObjectNumber(document, pageIndex);
     if (key == 0 || m_pageSnapIndexes.contains(key) || m_snapIndexesInFlight.contains(key))
         return;
-    // The worker never touches the open document: it reads bytes of it. An unchanged
-    // document is read from its file; one whose pages moved, or that has no file, from
-    // its current bytes, taken here once per change of the page structure.
-    QByteArray bytes;
-    QString path;
-    if (!document.hasDivergedFromDisk() && !document.path().isEmpty() && QFile::exists(document.path())) {
-        path = document.path();
-    } else {
-        if (!m_snapBytes || m_snapBytes->first != m_pagesGeneration) {
-            try {
-                m_snapBytes = std::make_pair(m_pagesGeneration, document.toBytes(PdfDocument::WriteOptions{}));
-            } catch (const PdfError&) {
-                return; // the pointer's first need builds it on the spot
-            }
+    // The worker never touches the open document: it reads bytes of it, taken here once
+    // per change of the page structure. Never the file the drawing came from: after Save As
+    // or a change on disk that file may hold other linework. Streams are written as they
+    // are, without compressing them anew, to keep this step short.
+    if (!m_snapBytes || m_snapBytes->first != m_pagesGeneration) {
+        PdfDocument::WriteOptions options;
+        options.compress = false;
+        try {
+            m_snapBytes = std::make_pair(m_pagesGeneration, document.toBytes(options));
+        } catch (const PdfError&) {
+            return; // the pointer's first need builds it on the spot
         }
-        bytes = m_snapBytes->second;
     }
+    const QByteArray bytes = m_snapBytes->second;
     m_snapIndexesInFlight.insert(key);
     std::shared_ptr<PdfContext> context(PdfContext::main().clone());
     QPointer<CanvasController> self(this);
     const std::weak_ptr<bool> alive = m_alive;
     const int epoch = m_snapEpoch;
-    QThreadPool::globalInstance()->start([context, bytes, path, pageIndex, key, self, alive, epoch]() mutable {
-        if (!path.isEmpty()) {
-            QFile file(path);
-            if (file.open(QIODevice::ReadOnly))
-                bytes = file.readAll();
-        }
+    QThreadPool::globalInstance()->start([context, bytes, pageIndex, key, self, alive, epoch]() mutable {
         auto index = std::make_shared<const VectorSnapIndex>(*context, bytes, pageIndex);
         context.reset();
         QMetaObject::invokeMethod(

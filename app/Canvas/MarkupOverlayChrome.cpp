@@ -36,6 +36,31 @@ void MarkupOverlayView::makePanels()
     };
     for (const auto& bar : bars)
         m_panels[size_t(bar.bar)] = new ChromePanel(tr(bar.title), bar.field);
+
+    // Escape in a bar's field ends the bar's session and gives the keyboard back to the sheet.
+    const auto backToSheet = [this] {
+        if (m_pdfView)
+            m_pdfView->setFocus(Qt::OtherFocusReason);
+    };
+    // The search itself is not built yet: its field takes no typing.
+    ChromePanel* search = m_panels[size_t(Bar::search)];
+    search->setFieldTakesTyping(false);
+    connect(search, &ChromePanel::fieldEscaped, this, [this, backToSheet] {
+        if (m_canvas && m_canvas->searchSession())
+            m_canvas->endSearch();
+        backToSheet();
+    });
+    // What is typed in the distance field is the session's draft, as if typed on the sheet.
+    ChromePanel* distance = m_panels[size_t(Bar::moveCopy)];
+    connect(distance->field(), &QLineEdit::textEdited, this, [this](const QString& text) {
+        if (m_canvas)
+            m_canvas->setTypedDraft(text);
+    });
+    connect(distance, &ChromePanel::fieldEscaped, this, [this, backToSheet] {
+        if (m_canvas)
+            m_canvas->endTypedEntry();
+        backToSheet();
+    });
 }
 
 void MarkupOverlayView::hidePanels()

@@ -13,6 +13,9 @@ class DetailLibraryController : public QObject
 public:
     static DetailLibraryController& shared();
 
+    // Whether a capture can be filed now: false until the library can write details, so
+    // that "File as detail" shows disabled rather than doing nothing.
+    bool canFile() const { return false; }
     // Files a capture as a new detail in the library's Inbox. Until the library can write
     // details this does nothing.
     void file(const SnipClipboard::Entry& entry);

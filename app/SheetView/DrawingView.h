@@ -142,6 +142,8 @@ public:
     static constexpr const char* commandProperty = "ambrelithCommand";
     // Whether the command is enabled now; sets the check mark of toggleOverlay's item.
     bool validateCommand(const QByteArray& command, QAction* item = nullptr) const;
+    // False for a command whose work is not built yet: it is never enabled.
+    static bool isBuilt(const QByteArray& command);
     // The same for the command of the item.
     Q_INVOKABLE bool validateUserInterfaceItem(QAction* item) const;
     // The undo manager of the drawing this pane shows.
@@ -151,6 +153,7 @@ public slots:
     void cut();
     void copy();
     void paste();
+    void selectAll();
     void duplicateMarkups();
     void groupMarkups();
     void ungroupMarkups();

@@ -10,6 +10,7 @@
 #include "Persistence/UndoManager.h"
 
 #include <QAction>
+#include <QSet>
 
 namespace {
 
@@ -43,10 +44,23 @@ std::optional<MarkupCollection::StackingChange> stackingChange(const QByteArray&
 
 } // namespace
 
+bool DrawingView::isBuilt(const QByteArray& command)
+{
+    // The markup clipboard, duplicating, flattened export, the spreadsheet export and
+    // printing are not built yet: their items show disabled rather than doing nothing.
+    static const QSet<QByteArray> notBuiltYet = {"cut",       "copy",      "paste",        "duplicateMarkups",
+                                                 "exportPDF", "exportCSV", "printDocument"};
+    return !notBuiltYet.contains(command);
+}
+
 bool DrawingView::validateCommand(const QByteArray& command, QAction* item) const
 {
     const CanvasController* canvas = m_canvas;
     const bool noTextSession = canvas && !canvas->textSession();
+    if (!isBuilt(command))
+        return false;
+    if (command == "selectAll")
+        return noTextSession;
     if (command == "exportOverlayPDF")
         return canvas && canvas->overlaySession() && !canvas->overlaySession()->layers.isEmpty();
     if (command == "exportCSV")
@@ -119,6 +133,12 @@ void DrawingView::paste()
 {
     if (m_canvas && !m_canvas->textSession())
         m_canvas->pasteFromClipboards();
+}
+
+void DrawingView::selectAll()
+{
+    if (m_canvas && !m_canvas->textSession())
+        m_canvas->selectAllOnCurrentSheet();
 }
 
 void DrawingView::duplicateMarkups()

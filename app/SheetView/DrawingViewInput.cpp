@@ -39,8 +39,12 @@ bool DrawingView::eventFilter(QObject* watched, QEvent* event)
     if (m_wheelMonitor && event->type() == QEvent::Wheel && watched->isWidgetType()) {
         auto* wheel = static_cast<QWheelEvent*>(event);
         const QWidget* receiver = static_cast<QWidget*>(watched);
-        // Another window (a floating panel, another document) keeps its own wheel events.
+        // Another window (a floating panel, another document) keeps its own wheel events,
+        // and so does a widget of this window that lies over the sheet without being part
+        // of it (a floating bar): only the viewport and what lies in it are the sheet's.
         if (receiver->window() != window())
+            return false;
+        if (receiver != viewport() && !viewport()->isAncestorOf(receiver))
             return false;
         const QPointF point = viewport()->mapFromGlobal(wheel->globalPosition());
         if (!QRectF(viewport()->rect()).contains(point))

@@ -2,6 +2,8 @@
 
 #include "AmbrelithDocument.h"
 #include "Canvas/CanvasController.h"
+#include "Canvas/MarkupOverlayView.h"
+#include "SheetView/DrawingView.h"
 #include "DocumentController.h"
 #include "DrawingWindow.h"
 #include "Foundation/AppSettings.h"
@@ -72,6 +74,11 @@ void AppDelegate::applicationWillFinishLaunching()
         drawing->updateChangeCount();
     };
     CanvasController::showRecentDrawings = [] { RecentDrawingsWindow::shared().show(); };
+    // A PDF dropped on a pane opens as a drawing of its own, as one handed over would.
+    MarkupOverlayView::openDroppedDocument = [](const QString& path) {
+        if (AppDelegate* delegate = instance())
+            delegate->open({path});
+    };
     CanvasController::activeCanvas = []() -> CanvasController* {
         AmbrelithDocument* document = DocumentController::shared().currentDocument();
         return document && document->split() ? document->split()->focused() : nullptr;

@@ -103,6 +103,36 @@ QString edge(double millimetres)
 
 } // namespace
 
+void MainMenu::installProgramShortcuts(QWidget* window)
+{
+    const struct
+    {
+        const char* menu;
+        const char* item;
+        const char* command;
+    } commands[] = {
+        {"Ambrelith", "Settings…", "showSettings"},
+        {"Ambrelith", "Hide Ambrelith", "hideApplication"},
+        {"Ambrelith", "Hide others", "hideOtherApplications"},
+        {"Ambrelith", "Quit Ambrelith", "terminate"},
+        {"File", "Open…", "openDocument"},
+        {"File", "Recent drawings…", "showRecentDrawings"},
+    };
+    for (const auto& command : commands) {
+        auto* action = new QAction(QObject::tr(command.item), window);
+        setCommand(action, command.command);
+        action->setShortcuts(
+            ShortcutCatalog::shortcuts(QString::fromUtf8(command.menu), QString::fromUtf8(command.item)));
+        action->setShortcutContext(Qt::WindowShortcut);
+        QObject::connect(action, &QAction::triggered, action, [action] {
+            const QByteArray name = commandOf(action);
+            if (ResponderChain::validate(name, action))
+                ResponderChain::send(name, action);
+        });
+        window->addAction(action);
+    }
+}
+
 QByteArray MainMenu::commandOf(const QAction* item)
 {
     return item ? item->property(kCommand).toByteArray() : QByteArray();

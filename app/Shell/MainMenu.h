@@ -22,6 +22,11 @@ public:
     // updates…" (no item when null).
     static QMenuBar* build(UpdaterController* updater, QWidget* window);
 
+    // The program's own commands (settings, hiding, quitting, opening drawings) with their
+    // shortcuts, for a window of the program that has no main menu (the Drawings, Settings
+    // and Shortcuts windows): they work there as they do in a drawing window.
+    static void installProgramShortcuts(QWidget* window);
+
     // The command an item sends; empty for submenus, separators and direct items.
     static QByteArray commandOf(const QAction* item);
     static void setCommand(QAction* item, const QByteArray& command);

@@ -2,6 +2,7 @@
 
 #include "Foundation/AppSettings.h"
 #include "Foundation/FileManager.h"
+#include "MainMenu.h"
 #include "Widgets/FilterField.h"
 #include "Widgets/PanelSectionHeader.h"
 #include "Widgets/PanelSymbols.h"
@@ -601,6 +602,7 @@ void RecentDrawingsWindow::show()
     auto* window = new QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                                             Qt::WindowCloseButtonHint | Qt::WindowMaximizeButtonHint);
     window->setWindowTitle(tr("Drawings"));
+    MainMenu::installProgramShortcuts(window);
     UtilityWindowStyle::applyDark(window);
     auto* layout = new QVBoxLayout(window);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -2,6 +2,7 @@
 
 #include "Canvas/CanvasController.h"
 #include "Foundation/AppSettings.h"
+#include "MainMenu.h"
 #include "RecentFiles.h"
 #include "ToolLibrary/ToolLibraryStore.h"
 #include "Widgets/PaneContainerView.h"
@@ -679,6 +680,7 @@ void SettingsWindow::show()
     m_view = new SettingsView();
     m_view->setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     m_view->setWindowTitle(tr("Settings"));
+    MainMenu::installProgramShortcuts(m_view);
     // Titled and closable only: the window keeps the size its content asks for.
     m_view->setFixedSize(620, std::max(m_view->layout()->totalHeightForWidth(620), m_view->sizeHint().height()));
     m_window = m_view;

@@ -1,5 +1,6 @@
 #include "ShortcutsWindow.h"
 
+#include "MainMenu.h"
 #include "Widgets/FilterField.h"
 #include "Widgets/UtilityWindowStyle.h"
 
@@ -235,6 +236,7 @@ void ShortcutsWindow::show()
     }
     m_view = new ShortcutsView(KeyboardShortcuts::sections());
     m_view->setWindowTitle(tr("Keyboard shortcuts"));
+    MainMenu::installProgramShortcuts(m_view);
     m_view->setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
                            Qt::WindowMaximizeButtonHint);
     m_window = m_view;

@@ -102,7 +102,7 @@ PaneContainerView* SplitCanvasView::paneView(CanvasController* canvas, SplitPane
         canvas->pendingInitialPageIndex.reset();
         view->goToPage(page);
     }
-    watch(view, status);
+    watch(view, status, canvas);
     container->setContent(view);
     container->setShowsFocusMarker(false);
     m_paneViews.insert(canvas, container);
@@ -156,26 +156,30 @@ void SplitCanvasView::pruneCache(const QList<const CanvasController*>& keeping)
     }
 }
 
-void SplitCanvasView::watch(DrawingView* view, ViewerStatus* status)
+void SplitCanvasView::watch(DrawingView* view, ViewerStatus* status, CanvasController* canvas)
 {
-    report(view, status);
+    report(view, status, canvas);
     QPointer<DrawingView> weakView(view);
     QPointer<ViewerStatus> weakStatus(status);
-    auto again = [weakView, weakStatus] {
-        if (weakView && weakStatus)
-            report(weakView, weakStatus);
+    QPointer<CanvasController> weakCanvas(canvas);
+    auto again = [weakView, weakStatus, weakCanvas] {
+        if (weakView && weakStatus && weakCanvas)
+            report(weakView, weakStatus, weakCanvas);
     };
     connect(view, &DrawingView::currentPageChanged, this, again);
     connect(view, &DrawingView::scaleChanged, this, again);
 }
 
-void SplitCanvasView::report(DrawingView* view, ViewerStatus* status)
+void SplitCanvasView::report(DrawingView* view, ViewerStatus* status, CanvasController* canvas)
 {
     if (view->document().isNull())
         return;
     const int count = view->document().pageCount();
     const int page = view->currentPageIndex();
     const std::optional<int> number = page >= 0 ? std::optional<int>(page + 1) : std::nullopt;
+    // At once, so that the canvas knows its sheet before the status does.
+    if (number && canvas)
+        canvas->rememberCurrentPage(page);
     const int zoom = int(std::round(view->scaleFactor() * 100));
     QPointer<ViewerStatus> weak(status);
     QTimer::singleShot(0, status, [weak, count, number, zoom] {

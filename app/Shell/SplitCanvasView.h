@@ -47,8 +47,8 @@ public:
     int cachedPaneCount() const { return int(m_paneViews.size()); }
 
 private:
-    void watch(DrawingView* view, ViewerStatus* status);
-    static void report(DrawingView* view, ViewerStatus* status);
+    void watch(DrawingView* view, ViewerStatus* status, CanvasController* canvas);
+    static void report(DrawingView* view, ViewerStatus* status, CanvasController* canvas);
     void centreDivider();
 
     PdfDocument m_pdfDocument;

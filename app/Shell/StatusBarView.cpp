@@ -480,6 +480,7 @@ void StatusBarView::refresh()
     const QList<SnipClipboard::Entry>& entries = SnipClipboard::shared().entries();
     m_snipMenu->setVisible(!entries.isEmpty());
     m_fileAsDetail->setVisible(!entries.isEmpty());
+    m_fileAsDetail->setEnabled(DetailLibraryController::shared().canFile());
     QPointer<StatusBarView> self(this);
     m_snipMenu->setEntries(entries, [self](const SnipClipboard::Entry& entry) {
         if (!self)

@@ -2,6 +2,7 @@
 
 #include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 
@@ -23,6 +24,7 @@ ChromePanel::ChromePanel(const QString& title, bool withField, QWidget* parent)
     if (withField) {
         m_field = new QLineEdit(this);
         m_field->setMinimumWidth(90);
+        m_field->installEventFilter(this);
         layout->addWidget(m_field);
     }
     hide();
@@ -31,4 +33,20 @@ ChromePanel::ChromePanel(const QString& title, bool withField, QWidget* parent)
 QString ChromePanel::title() const
 {
     return m_title->text();
+}
+
+void ChromePanel::setFieldTakesTyping(bool takes)
+{
+    if (m_field)
+        m_field->setReadOnly(!takes);
+}
+
+bool ChromePanel::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_field && event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+        emit fieldEscaped();
+        return true;
+    }
+    return QFrame::eventFilter(watched, event);
 }

@@ -20,6 +20,16 @@ public:
     QString title() const;
     // The bar's text field, or null for a bar without one.
     QLineEdit* field() const { return m_field; }
+    // Whether typing in the field is taken: a bar whose typing is not used yet keeps its
+    // field read-only.
+    void setFieldTakesTyping(bool takes);
+
+signals:
+    // Escape was pressed in the field: the bar's session ends.
+    void fieldEscaped();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     QLabel* m_title;

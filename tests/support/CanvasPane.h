@@ -5,7 +5,9 @@
 
 #include "Canvas/CanvasController.h"
 #include "Canvas/MarkupOverlayView.h"
+#include "Settle.h"
 #include "SheetView/DrawingView.h"
+#include "TestMarkups.h"
 #include "TestPdfs.h"
 
 #include "Persistence/MarkupCollection.h"
@@ -39,11 +41,7 @@ struct CanvasPane
         settle();
     }
 
-    static void settle()
-    {
-        for (int i = 0; i < 3; ++i)
-            QCoreApplication::processEvents();
-    }
+    static void settle() { ::settle(); }
 
     // A drawing of pages 600 × 400 points.
     static std::shared_ptr<MarkupCollection> drawing(int pages = 3, UndoManager* undo = nullptr)
@@ -57,11 +55,7 @@ struct CanvasPane
 
     static Markup rectangle(int page, double x, double y, double w = 50, double h = 30)
     {
-        Markup markup;
-        markup.kind = MarkupKind::rectangle;
-        markup.pageIndex = page;
-        markup.points = {{x, y}, {x + w, y + h}};
-        return markup;
+        return rectangleMarkup(page, x, y, w, h);
     }
 
     QPointF overlayPointOf(const PagePoint& point, int page) const { return *canvas->overlayPoint(point, page); }

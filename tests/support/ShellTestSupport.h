@@ -5,6 +5,7 @@
 // installed, and clear() ends every drawing and window between tests without asking.
 
 #include "Foundation/AppSettings.h"
+#include "Settle.h"
 #include "Shell/AmbrelithDocument.h"
 #include "Shell/AppDelegate.h"
 #include "Shell/DocumentController.h"
@@ -100,13 +101,7 @@ public:
     }
 
     // Runs the deferred steps: next-turn updates and deferred deletions.
-    static void settle()
-    {
-        for (int i = 0; i < 4; ++i) {
-            QCoreApplication::processEvents();
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        }
-    }
+    static void settle() { ::settle(); }
 
     // Answers the next application-modal alert (run with exec()) once it is up.
     static void answerNextModal(std::function<void(QMessageBox*)> answer)

@@ -200,6 +200,30 @@ private slots:
         QCOMPARE(undo.undoActionName(), QStringLiteral("Add measurement"));
     }
 
+    // A legend grows to its text, wider as well as taller, from its top-left corner: its
+    // lines are not wrapped at the width it had.
+    void aLegendGrowsToItsText()
+    {
+        CanvasPane pane(CanvasPane::drawing(1));
+        Markup legend = CanvasPane::rectangle(0, 400, 300, 20, 10);
+        legend.kind = MarkupKind::measurement;
+        legend.fontSize = 10;
+        legend.measurement = MeasurementInfo::make(MeasurementType::legend, 1, MeasurementUnit::millimetres);
+        pane.collection->add(legend, QStringLiteral("Place legend"));
+        const QRectF before = pane.collection->markup(legend.id)->textBox().qRectF();
+
+        Markup length = CanvasPane::rectangle(0, 10, 10, 100, 0);
+        length.kind = MarkupKind::measurement;
+        length.measurement = MeasurementInfo::make(MeasurementType::length, 1, MeasurementUnit::millimetres);
+        pane.collection->add(length, QStringLiteral("Add measurement"));
+        const Markup fitted = *pane.collection->markup(legend.id);
+        const QRectF after = fitted.textBox().qRectF();
+        // "Measurements" alone, in 10-point type, is wider than 50 points.
+        QVERIFY2(after.width() > 50, qPrintable(QString::number(after.width())));
+        QVERIFY(after.height() > before.height());
+        QCOMPARE(after.left(), before.left());
+    }
+
     void editingOneInstanceCopyEditsItsSiblings()
     {
         UndoManager undo;

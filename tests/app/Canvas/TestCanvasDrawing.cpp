@@ -3,6 +3,7 @@
 
 #include "ToolLibrary/SavedTool.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QImage>
 #include <QPainter>
@@ -81,7 +82,8 @@ private slots:
         if (!CanvasController::usesSnipRenderCache())
             QSKIP("the snip cache is switched off in this process");
         CanvasPane pane(CanvasPane::drawing(1));
-        QTest::qWait(300); // the first fit of the sheet is done
+        // The zoom rests: the first fit of the sheet is done.
+        QTRY_VERIFY(!pane.canvas->snipCacheRefreshScheduled());
         const Markup tinted = snip(0, 100, 100, 120, 80);
         Markup plain = snip(0, 300, 100, 120, 80);
         plain.snipRemovesBackground.reset();
@@ -130,7 +132,8 @@ private slots:
         QCOMPARE(pane.canvas->snipBitmapsRendered(), 0);
     }
 
-    // Runs itself again with AMBRELITH_SNIP_CACHE=0: every snip is then drawn directly.
+    // Runs itself again with AMBRELITH_SNIP_CACHE=0 (TestSnipsDrawnDirectly, below): every
+    // snip is then drawn directly.
     void theSwitchDrawsSnipsDirectly()
     {
         QProcess child;
@@ -141,24 +144,9 @@ private slots:
         QVERIFY(child.waitForFinished(60000));
         const QByteArray output = child.readAllStandardOutput();
         QVERIFY2(child.exitCode() == 0, output.constData());
-        QVERIFY2(output.contains("PASS   : TestCanvasDrawing::snipsInThisProcessAreDrawnDirectly"), output.constData());
+        QVERIFY2(output.contains("PASS   : TestSnipsDrawnDirectly::snipsInThisProcessAreDrawnDirectly"),
+                 output.constData());
     }
-    void snipsInThisProcessAreDrawnDirectly()
-    {
-        if (qgetenv("AMBRELITH_SNIP_CACHE") != "0")
-            QSKIP("runs in the child process of theSwitchDrawsSnipsDirectly");
-        QVERIFY(!CanvasController::usesSnipRenderCache());
-        CanvasPane pane(CanvasPane::drawing(1));
-        const Markup tinted = snip(0, 100, 100, 120, 80);
-        pane.collection->add(tinted, QStringLiteral("Add"));
-        const QImage image = pane.overlay->grab().toImage();
-        QVERIFY(pane.canvas->cachedSnipIDs().isEmpty());
-        QCOMPARE(pane.canvas->snipBitmapsRendered(), 0);
-        // And it was drawn: the snip's frame line shows over its box.
-        const QPointF corner = pane.overlayPointOf({100 + 10, 100 + 10}, 0) * image.devicePixelRatio();
-        QVERIFY(pixel(image, corner).alpha() > 0);
-    }
-
     // The layers in order over a sheet: markups, the tool's preview, the snap marker and
     // the selection's handles on top. Saved for a look, the image is also checked at the
     // places where each layer must show.
@@ -203,7 +191,7 @@ private slots:
         // The whole pane, the sheet beneath included, once its tiles are in.
         QTRY_COMPARE(pane.view->pendingTileCount(), 0);
         pane.view->viewport()->repaint();
-        const QString path = QDir::temp().filePath(QStringLiteral("ambrelith-canvas-sheet.png"));
+        const QString path = QDir::current().filePath(QStringLiteral("ambrelith-canvas-sheet.png"));
         pane.view->grab().save(path);
         qInfo("pane saved to %s", qPrintable(path));
         const double dpr = image.devicePixelRatio();
@@ -252,6 +240,55 @@ private slots:
         QVERIFY(!red({360, 110}));
         pane.canvas->suppressMarkups({rectangle.id});
         QVERIFY(!red({130, 100}));
+    }
+
+    // A text highlight lies on the sheet, multiplied with the page: white paper takes the
+    // highlight's colour and the drawing's ink stays as dark as it was.
+    void textHighlightsAreMultipliedWithTheSheet()
+    {
+        const QString path = QStringLiteral(AMBRELITH_TESTDATA "/drawings/interior-plan_A101_A2.pdf");
+        auto collection = std::make_shared<MarkupCollection>(PdfDocument::open(path));
+        CanvasPane pane(collection);
+        // Painted until no tile is missing.
+        const auto tilesIn = [&] { return (pane.view->viewport()->grab(), pane.view->pendingTileCount()) == 0; };
+        const auto sheet = [&] {
+            return pane.view->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        };
+        QTRY_VERIFY(tilesIn());
+        const QImage before = sheet();
+        const QRectF page = collection->document().page(0).mediaBox();
+        Markup highlight;
+        highlight.kind = MarkupKind::textHighlight;
+        highlight.pageIndex = 0;
+        highlight.points = {PagePoint::fromQPointF(page.topLeft()), PagePoint::fromQPointF(page.bottomRight())};
+        highlight.style.color = MarkupColor{1, 1, 0, 1};
+        collection->add(highlight, QStringLiteral("Highlight text"));
+        QTRY_VERIFY(tilesIn());
+        const QImage after = sheet();
+        QCOMPARE(after.size(), before.size());
+
+        const QRect shown =
+            pane.view->pageRectInView(0).toAlignedRect().adjusted(2, 2, -2, -2).intersected(after.rect());
+        int paper = 0, yellowed = 0, ink = 0, inkKept = 0;
+        for (int y = shown.top(); y <= shown.bottom(); y += 2) {
+            for (int x = shown.left(); x <= shown.right(); x += 2) {
+                const QColor was = before.pixelColor(x, y);
+                const QColor now = after.pixelColor(x, y);
+                if (was.red() > 245 && was.green() > 245 && was.blue() > 245) {
+                    ++paper;
+                    if (now.red() > 235 && now.green() > 235 && now.blue() < 20)
+                        ++yellowed;
+                } else if (was.red() < 80 && was.green() < 80) {
+                    ++ink;
+                    if (now.red() < 90 && now.green() < 90)
+                        ++inkKept;
+                }
+            }
+        }
+        QVERIFY(paper > 1000);
+        QVERIFY(ink > 20);
+        QCOMPARE(yellowed, paper);
+        QCOMPARE(inkKept, ink);
     }
 
     // Editing a group veils everything but the group's bounds grown by 12 points and
@@ -321,7 +358,7 @@ private slots:
         pane.canvas->select({rectangle.id});
         pane.canvas->setRotationDrag(CanvasController::RotationDrag{0, {160, 240}, {260, 220}, -10.4});
         const QImage image = pane.overlay->grab().toImage();
-        image.save(QDir::temp().filePath(QStringLiteral("ambrelith-canvas-rotation.png")));
+        image.save(QDir::current().filePath(QStringLiteral("ambrelith-canvas-rotation.png")));
         const double dpr = image.devicePixelRatio();
         const QRectF box = *pane.canvas->overlayRect(SavedTool::combinedBounds({rectangle}), 0);
         // No grab circle; the instrument's 52-point circle round the pivot instead.
@@ -331,5 +368,42 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestCanvasDrawing)
+// Runs only in a process started with AMBRELITH_SNIP_CACHE=0, as the child of
+// TestCanvasDrawing::theSwitchDrawsSnipsDirectly.
+class TestSnipsDrawnDirectly : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<TestSettingsStore> m_store;
+
+private slots:
+    void initTestCase() { m_store = std::make_unique<TestSettingsStore>(); }
+
+    void snipsInThisProcessAreDrawnDirectly()
+    {
+        QVERIFY(!CanvasController::usesSnipRenderCache());
+        CanvasPane pane(CanvasPane::drawing(1));
+        const Markup tinted = snip(0, 100, 100, 120, 80);
+        pane.collection->add(tinted, QStringLiteral("Add"));
+        const QImage image = pane.overlay->grab().toImage();
+        QVERIFY(pane.canvas->cachedSnipIDs().isEmpty());
+        QCOMPARE(pane.canvas->snipBitmapsRendered(), 0);
+        // And it was drawn: the snip's frame line shows over its box.
+        const QPointF corner = pane.overlayPointOf({100 + 10, 100 + 10}, 0) * image.devicePixelRatio();
+        QVERIFY(pixel(image, corner).alpha() > 0);
+    }
+};
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    app.setAttribute(Qt::AA_Use96Dpi, true);
+    if (qgetenv("AMBRELITH_SNIP_CACHE") == "0") {
+        TestSnipsDrawnDirectly test;
+        return QTest::qExec(&test, argc, argv);
+    }
+    TestCanvasDrawing test;
+    return QTest::qExec(&test, argc, argv);
+}
+
 #include "TestCanvasDrawing.moc"

@@ -1,4 +1,5 @@
 #include "CanvasPane.h"
+#include "Near.h"
 #include "TestSettingsStore.h"
 
 #include "Tools/TextEditingSession.h"
@@ -19,11 +20,6 @@ QList<int> ids(const QList<CanvasController::Handle>& handles)
     for (const CanvasController::Handle& handle : handles)
         result.append(handle.id);
     return result;
-}
-
-bool near(const PagePoint& a, const PagePoint& b, double tolerance = 1e-6)
-{
-    return std::hypot(a.x - b.x, a.y - b.y) <= tolerance;
 }
 
 Markup numbered(int page, std::optional<qint64> number, MarkupKind kind = MarkupKind::callout)
@@ -54,8 +50,8 @@ private slots:
         QCOMPARE(ids(pane.canvas->handles(table)), (QList<int>{0, 1, 2, 3, 4, 5, 6, 7, 100, 101, 200}));
         // The column borders lie a third and two thirds across, at half the height.
         const QList<CanvasController::Handle> tableHandles = pane.canvas->handles(table);
-        QVERIFY(near(tableHandles[8].point, {200, 150}));
-        QVERIFY(near(tableHandles[10].point, {250, 150}));
+        QVERIFY(near(tableHandles[8].point, {200, 150}, 1e-6));
+        QVERIFY(near(tableHandles[10].point, {250, 150}, 1e-6));
 
         Markup cloud;
         cloud.kind = MarkupKind::cloud;
@@ -91,7 +87,7 @@ private slots:
         rectangle.rotation = 30;
         const QList<CanvasController::Handle> handles = pane.canvas->handles(rectangle);
         QCOMPARE(ids(handles), (QList<int>{0, 1, 2, 3, 4, 5, 6, 7}));
-        QVERIFY(near(handles[2].point, rectangle.pagePoint({200, 140})));
+        QVERIFY(near(handles[2].point, rectangle.pagePoint({200, 140}), 1e-6));
         QVERIFY(!near(handles[2].point, {200, 140}, 1));
     }
 
@@ -214,7 +210,7 @@ private slots:
         const Markup turned = *pane.collection->markup(member.id);
         QCOMPARE(turned.instanceFrame->degrees, 90.0);
         // The anchor turned about the centre (120, 110): (100, 100) goes to (130, 90).
-        QVERIFY(near(turned.instanceFrame->anchor, {130, 90}));
+        QVERIFY(near(turned.instanceFrame->anchor, {130, 90}, 1e-6));
     }
 
     void cloudNotesAndLeaders()

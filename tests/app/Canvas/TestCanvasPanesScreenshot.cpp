@@ -55,7 +55,10 @@ void save(QWidget& window, const QString& name)
     if (folder.isEmpty())
         return;
     QDir().mkpath(folder);
-    QTest::qWait(400); // the sheet's tiles
+    // The sheets' tiles are in.
+    window.grab();
+    for (DrawingView* view : window.findChildren<DrawingView*>())
+        QTRY_COMPARE(view->pendingTileCount(), 0);
     QVERIFY(window.grab().save(QDir(folder).filePath(name)));
 }
 

@@ -1,4 +1,5 @@
 #include "CanvasPane.h"
+#include "Near.h"
 #include "TestSettingsStore.h"
 
 #include "Canvas/ClickCounter.h"
@@ -48,11 +49,6 @@ PointerEvent press(int clicks = 1, Qt::MouseButton button = Qt::LeftButton)
     return event;
 }
 
-bool near(const PagePoint& a, const PagePoint& b, double tolerance = 0.01)
-{
-    return std::hypot(a.x - b.x, a.y - b.y) <= tolerance;
-}
-
 } // namespace
 
 // Takes the URLs the canvas would open with the system's handler.
@@ -98,8 +94,8 @@ private slots:
         QStringList operations;
         for (const RecordingTool::Call& call : tool->calls) {
             operations << call.operation;
-            QVERIFY(near(call.point, {120, 80}));
-            QVERIFY(near(call.event.pagePoint, {120, 80}));
+            QVERIFY(near(call.point, {120, 80}, 0.01));
+            QVERIFY(near(call.event.pagePoint, {120, 80}, 0.01));
         }
         // Exactly two clicks are a double click; three or more are a press again.
         QCOMPARE(operations, (QStringList{"move", "down", "drag", "up", "double", "down", "right"}));
@@ -405,6 +401,43 @@ private slots:
         const QRectF rect = *last.rect("Rect");
         const std::optional<PdfObject> hit = pane.canvas->foreignAnnotation(PagePoint::fromQPointF(rect.center()));
         QVERIFY(hit);
+    }
+
+    // Another program's annotation becomes an editable markup, selected alone, as one undo
+    // step; one that cannot be converted leaves the selection as it was.
+    void anotherProgramsAnnotationIsMadeEditable()
+    {
+        UndoManager undo;
+        auto collection = std::make_shared<MarkupCollection>(PdfDocument::open(
+            QStringLiteral(AMBRELITH_TESTDATA "/annotations/openoffice_highlight-stamp-strikeout-text.pdf")));
+        collection->setUndoManager(&undo);
+        CanvasPane pane(collection);
+        std::optional<PdfObject> stamp;
+        for (const PdfObject& annotation : collection->foreignAnnotations(0)) {
+            if (annotation.name("Subtype") == QByteArray("Stamp"))
+                stamp = annotation;
+        }
+        QVERIFY(stamp);
+        const qsizetype foreignBefore = collection->foreignAnnotations(0).size();
+        const Markup other = CanvasPane::rectangle(0, 100, 100);
+        collection->add(other, QStringLiteral("Add"));
+        pane.canvas->select({other.id});
+        undo.closeGroup();
+
+        pane.canvas->convertForeignAnnotation(*stamp);
+        QCOMPARE(pane.canvas->selectedIDs().size(), 1);
+        const QUuid converted = *pane.canvas->selectedIDs().cbegin();
+        QVERIFY(converted != other.id);
+        QCOMPARE(collection->markup(converted)->pageIndex, 0);
+        QVERIFY(collection->foreignAnnotations(0).size() < foreignBefore);
+        undo.closeGroup();
+        QCOMPARE(undo.undoActionName(), QStringLiteral("Make markup editable"));
+
+        // Converted already, it is no longer another program's: nothing changes.
+        pane.canvas->convertForeignAnnotation(*stamp);
+        QCOMPARE(pane.canvas->selectedIDs(), QSet<QUuid>{converted});
+        undo.closeGroup();
+        QCOMPARE(undo.undoActionName(), QStringLiteral("Make markup editable"));
     }
 };
 

@@ -1,4 +1,5 @@
 #include "CanvasPane.h"
+#include "Near.h"
 #include "TestSettingsStore.h"
 
 #include "Foundation/AppSettings.h"
@@ -6,7 +7,9 @@
 #include "Pdf/PdfDocument.h"
 #include "Snapping/VectorSnapIndex.h"
 
+#include <QFile>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <cmath>
@@ -35,11 +38,6 @@ PointerEvent hover(Qt::KeyboardModifiers modifiers = Qt::NoModifier)
     event.modifiers = modifiers;
     event.clickCount = 0;
     return event;
-}
-
-bool near(const PagePoint& a, const PagePoint& b, double tolerance = 1e-6)
-{
-    return std::hypot(a.x - b.x, a.y - b.y) <= tolerance;
 }
 
 PagePoint polar(const PagePoint& anchor, double radius, double degrees)
@@ -104,7 +102,7 @@ private slots:
         const PagePoint at{590 + offset, 200 + 190};
         const PagePoint given = pane.canvas->applyingSnap(at, hover());
         QCOMPARE(pane.canvas->currentSnapTarget().has_value(), snaps);
-        QVERIFY(near(given, snaps ? PagePoint{590, 390} : at));
+        QVERIFY(near(given, snaps ? PagePoint{590, 390} : at, 1e-6));
     }
 
     void altPassesTheExactPointAndClearsTheMarker()
@@ -116,14 +114,14 @@ private slots:
         pane.canvas->mouseMoved(nearCorner, hover());
         QVERIFY(pane.canvas->currentSnapTarget());
         QCOMPARE(tool->points.size(), 1);
-        QVERIFY(near(tool->points.last(), {20, 20}));
+        QVERIFY(near(tool->points.last(), {20, 20}, 1e-6));
         pane.canvas->mouseMoved(nearCorner, hover(Qt::AltModifier));
         QVERIFY(!pane.canvas->currentSnapTarget());
         QCOMPARE(tool->points.size(), 2);
         QVERIFY(near(tool->points.last(), {21, 21}, 1e-3));
         // Not straightened either, though the angle lock is on and a base point is set.
         setBaseAt(pane, {300, 200});
-        QVERIFY(near(pane.canvas->applyingSnap({353, 241}, hover(Qt::AltModifier)), {353, 241}));
+        QVERIFY(near(pane.canvas->applyingSnap({353, 241}, hover(Qt::AltModifier)), {353, 241}, 1e-6));
         QVERIFY(!pane.canvas->currentSnapTarget());
     }
 
@@ -134,12 +132,12 @@ private slots:
         install(pane);
         pane.collection->add(CanvasPane::rectangle(0, 596, 390, 3, 5), QStringLiteral("Add"));
         const PagePoint given = pane.canvas->sheetSnapTarget({593, 390}, 5, {}).value_or(PagePoint{});
-        QVERIFY(near(given, {596, 390}));
+        QVERIFY(near(given, {596, 390}, 1e-6));
         // Nearer linework still wins.
-        QVERIFY(near(*pane.canvas->sheetSnapTarget({592, 390}, 5, {}), {590, 390}));
+        QVERIFY(near(*pane.canvas->sheetSnapTarget({592, 390}, 5, {}), {590, 390}, 1e-6));
         // An excluded markup (being dragged) is no candidate.
         const Markup rectangle = pane.collection->markups(0).first();
-        QVERIFY(near(*pane.canvas->sheetSnapTarget({593, 390}, 5, {rectangle.id}), {590, 390}));
+        QVERIFY(near(*pane.canvas->sheetSnapTarget({593, 390}, 5, {rectangle.id}), {590, 390}, 1e-6));
     }
 
     void aRotatedMarkupOffersItsTurnedCorners()
@@ -151,7 +149,7 @@ private slots:
         const PagePoint corner = markup.pagePoint({300, 250});
         const std::optional<PagePoint> found = pane.canvas->sheetSnapTarget({corner.x + 1, corner.y}, 3, {});
         QVERIFY(found);
-        QVERIFY(near(*found, corner));
+        QVERIFY(near(*found, corner, 1e-6));
     }
 
     void snapPointsByKind()
@@ -241,7 +239,7 @@ private slots:
         AppSettings::instance().setValue(AppSettings::snapToLineworkKey, false);
         const PagePoint given = pane.canvas->applyingSnap({21, 21}, hover());
         QVERIFY(!pane.canvas->currentSnapTarget());
-        QVERIFY(near(given, {21, 21}));
+        QVERIFY(near(given, {21, 21}, 1e-6));
         const PagePoint base{300, 200};
         setBaseAt(pane, base);
         QVERIFY(near(pane.canvas->applyingSnap(polar(base, 50, 43), hover()), polar(base, 50, 43), 1e-9));
@@ -280,6 +278,34 @@ private slots:
         QVERIFY(!small->nearestPoint({590, 390}, 1));
         QVERIFY(pane.canvas->snapIndex(0)->nearestPoint({590, 390}, 1));
         QVERIFY(pane.canvas->snapIndex(0) != small);
+    }
+
+    // The file a drawing was opened from may no longer hold it (saved under another name,
+    // then replaced): a worker still reads the drawing's own linework.
+    void aWorkerReadsTheDrawingNotTheFileItCameFrom()
+    {
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        const QString path = folder.filePath(QStringLiteral("plan.pdf"));
+        const auto write = [](const QString& to, const QSizeF& size) {
+            QFile out(to);
+            return out.open(QIODevice::WriteOnly) && out.write(makeTestPdf({TestPage{size}})) > 0;
+        };
+        QVERIFY(write(path, QSizeF(600, 400)));
+        auto collection = std::make_shared<MarkupCollection>(PdfDocument::open(path));
+        // Another drawing, with its frame elsewhere, now lies at the old path.
+        const QString other = folder.filePath(QStringLiteral("other.pdf"));
+        QVERIFY(write(other, QSizeF(300, 200)));
+        QVERIFY(QFile::remove(path));
+        QVERIFY(QFile::rename(other, path));
+        CanvasPane pane(collection);
+        install(pane);
+        pane.canvas->prepareSnapIndex(0);
+        QTRY_VERIFY(pane.canvas->hasSnapIndex(0));
+        QCOMPARE(pane.canvas->snapIndexesBuiltSynchronously(), 0);
+        const auto index = pane.canvas->snapIndex(0);
+        QVERIFY(index->nearestPoint({590, 390}, 1));
+        QVERIFY(!index->nearestPoint({290, 190}, 1));
     }
 };
 

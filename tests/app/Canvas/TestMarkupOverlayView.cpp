@@ -198,6 +198,42 @@ private slots:
         QVERIFY(!pane.canvas->searchSession()->needsFocus);
     }
 
+    // A bar's field takes only typing its session uses, and Escape in it ends the session
+    // and gives the keyboard back to the sheet.
+    void barFieldsTakeOnlyUsableTypingAndEndOnEscape()
+    {
+        TestSettingsStore store;
+        CanvasPane pane(CanvasPane::drawing());
+        pane.view->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(pane.view.get()));
+
+        // The search is not built yet: its field shows, takes the focus, but no typing.
+        pane.canvas->beginSearch();
+        QLineEdit* find = pane.overlay->panel(MarkupOverlayView::Bar::search)->field();
+        QTRY_VERIFY(find->hasFocus());
+        QTest::keyClicks(find, QStringLiteral("beam"));
+        QCOMPARE(find->text(), QString());
+        QTest::keyClick(find, Qt::Key_Escape);
+        QVERIFY(!pane.canvas->searchSession());
+        QVERIFY(!pane.overlay->panel(MarkupOverlayView::Bar::search)->isVisible());
+        QVERIFY(pane.view->hasFocus());
+
+        // The rotation angle typed in the distance field is the session's draft.
+        const Markup box = CanvasPane::rectangle(0, 200, 150);
+        pane.collection->add(box, QStringLiteral("Add"));
+        pane.canvas->select({box.id});
+        pane.canvas->beginMoveCopy(CanvasController::MoveCopyMode::rotate);
+        pane.canvas->setMoveCopyBasePoint({100, 100});
+        QTest::keyClick(pane.view.get(), Qt::Key_4, Qt::NoModifier);
+        QLineEdit* distance = pane.overlay->panel(MarkupOverlayView::Bar::moveCopy)->field();
+        QTRY_VERIFY(distance->hasFocus());
+        QTest::keyClicks(distance, QStringLiteral("5"));
+        QCOMPARE(pane.canvas->moveCopySession()->distanceDraft, QStringLiteral("45"));
+        QTest::keyClick(distance, Qt::Key_Escape);
+        QVERIFY(!pane.canvas->moveCopySession());
+        QVERIFY(pane.view->hasFocus());
+    }
+
     void propertiesBarSitsAboveTheSelection()
     {
         CanvasPane pane(CanvasPane::drawing());

@@ -1,4 +1,6 @@
 #include "Canvas/CanvasController.h"
+#include "Near.h"
+#include "Settle.h"
 #include "SheetView/DrawingView.h"
 #include "TestPdfs.h"
 #include "TestSettingsStore.h"
@@ -20,11 +22,6 @@ QList<TestPage> sixSheets()
     QList<TestPage> pages(5, TestPage{QSizeF(600, 400)});
     pages.append(TestPage{QSizeF(400, 600), 90});
     return pages;
-}
-
-bool near(const QPointF& a, const QPointF& b, double tolerance)
-{
-    return std::hypot(a.x() - b.x(), a.y() - b.y()) <= tolerance;
 }
 
 QString text(const QPointF& p)
@@ -51,13 +48,6 @@ class TestDrawingView : public QObject
             qWarning("window not exposed");
         settle();
         return *m_view;
-    }
-
-    static void settle()
-    {
-        // Scroll bars show and hide on the next turn; the view re-centres on the next turn too.
-        for (int i = 0; i < 3; ++i)
-            QCoreApplication::processEvents();
     }
 
     QPointF middle() const { return QPointF(m_view->viewport()->width() / 2.0, m_view->viewport()->height() / 2.0); }

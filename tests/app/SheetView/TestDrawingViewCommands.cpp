@@ -103,7 +103,8 @@ private slots:
         }
         if (!markup.isEmpty())
             pane.collection->add(added, QStringLiteral("Add"));
-        QCOMPARE(TestDrawingViewCommands::enabled(pane, "exportCSV"), enabled);
+        // Never enabled before the export itself is built.
+        QCOMPARE(TestDrawingViewCommands::enabled(pane, "exportCSV"), enabled && DrawingView::isBuilt("exportCSV"));
     }
 
     void editingCommandsWaitForAnOpenTextEdit()
@@ -132,7 +133,7 @@ private slots:
         pane.view->undo(); // Ctrl+Z pressed anyway
         QCOMPARE(int(pane.collection->all().size()), markups);
         // Commands without a rule stay enabled.
-        QVERIFY(enabled(pane, "exportPDF"));
+        QCOMPARE(enabled(pane, "exportPDF"), DrawingView::isBuilt("exportPDF"));
         QVERIFY(enabled(pane, "toggleOverlay"));
 
         pane.canvas->endTextSession();
@@ -150,6 +151,8 @@ private slots:
             QVERIFY2(!view.validateUserInterfaceItem(&item), command.constData());
         }
         item.setProperty(DrawingView::commandProperty, QByteArray("paste"));
+        QCOMPARE(view.validateUserInterfaceItem(&item), DrawingView::isBuilt("paste"));
+        item.setProperty(DrawingView::commandProperty, QByteArray("zoomIn"));
         QVERIFY(view.validateUserInterfaceItem(&item));
         view.cut(); // no canvas: nothing happens
     }

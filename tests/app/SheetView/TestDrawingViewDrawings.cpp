@@ -1,5 +1,6 @@
 // The drawing view on real drawings made by other programs: each opens, fits, pages and
 // zooms, and what the tiles show matches MuPDF's own rendering of the same area.
+#include "Settle.h"
 #include "SheetView/DrawingView.h"
 #include "TestSettingsStore.h"
 
@@ -8,18 +9,14 @@
 #include "Pdf/PdfPage.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QTest>
 
 #include <cmath>
+#include <limits>
 #include <memory>
 
 namespace {
-
-void settle()
-{
-    for (int i = 0; i < 3; ++i)
-        QCoreApplication::processEvents();
-}
 
 // Paints the view until no tile is missing and returns the finished picture.
 QImage finishedPicture(DrawingView& view)
@@ -36,10 +33,14 @@ QImage finishedPicture(DrawingView& view)
     return {};
 }
 
+// A comparison that could not be made (nothing on screen, a picture of another size)
+// counts as the largest difference, so that it never passes.
 struct Comparison
 {
-    double meanDifference = 0; // per channel, 0..255
-    double inkShare = 0;       // share of the page area that is not white
+    // Per channel, 0..255.
+    double meanDifference = std::numeric_limits<double>::infinity();
+    // The share of the page area that is not white.
+    double inkShare = 0;
 };
 
 // Compares the page's part of the picture with MuPDF rendering the same pixels in one piece.
@@ -155,25 +156,41 @@ private slots:
         QVERIFY(!finishedPicture(view).isNull());
     }
 
-    // Turned, damaged and restricted files: every sheet shows as MuPDF draws it.
+    // Turned, damaged and restricted files: every sheet shows as MuPDF draws it. A file
+    // damaged beyond repair (its page tree cannot be reached) is refused with a message that
+    // names it.
     void otherFilesShowEverySheet_data()
     {
         QTest::addColumn<QString>("path");
-        for (const char* file : {"unusual/rotate-90-180-270-360.pdf", "damaged/bad-xref-keyword.pdf",
-                                 "damaged/xref-prev-loop.pdf", "encrypted/rc4_owner-only_no-annots_4-rotations.pdf",
-                                 "annotations/openoffice_highlight-stamp-strikeout-text.pdf"})
-            QTest::newRow(file) << QStringLiteral(AMBRELITH_TESTDATA "/") + QLatin1String(file);
+        QTest::addColumn<bool>("opens");
+        const struct
+        {
+            const char* file;
+            bool opens;
+        } files[] = {
+            {"unusual/rotate-90-180-270-360.pdf", true},
+            {"damaged/bad-xref-keyword.pdf", true},
+            {"damaged/xref-prev-loop.pdf", false},
+            {"encrypted/rc4_owner-only_no-annots_4-rotations.pdf", true},
+            {"annotations/openoffice_highlight-stamp-strikeout-text.pdf", true},
+        };
+        for (const auto& row : files)
+            QTest::newRow(row.file) << QStringLiteral(AMBRELITH_TESTDATA "/") + QLatin1String(row.file) << row.opens;
     }
 
     void otherFilesShowEverySheet()
     {
         QFETCH(QString, path);
+        QFETCH(bool, opens);
         PdfDocument document;
         try {
             document = PdfDocument::open(path);
         } catch (const PdfError& error) {
-            QSKIP(qPrintable(QStringLiteral("does not open: ") + error.message()));
+            QVERIFY2(!opens, qPrintable(error.message()));
+            QVERIFY2(error.message().startsWith(QFileInfo(path).fileName()), qPrintable(error.message()));
+            return;
         }
+        QVERIFY(opens);
         DrawingView view;
         view.resize(800, 600);
         view.configure(document);

@@ -1,4 +1,6 @@
 #include "Canvas/CanvasController.h"
+#include "Near.h"
+#include "Settle.h"
 #include "SheetView/DrawingView.h"
 #include "TestPdfs.h"
 #include "TestSettingsStore.h"
@@ -15,11 +17,6 @@
 #include <memory>
 
 namespace {
-
-bool near(const QPointF& a, const QPointF& b, double tolerance)
-{
-    return std::hypot(a.x() - b.x(), a.y() - b.y()) <= tolerance;
-}
 
 // The pane's canvas controller over the view's drawing, counting its focus claims.
 struct Canvas
@@ -54,12 +51,6 @@ class TestDrawingViewInput : public QObject
             qWarning("window not exposed");
         settle();
         return *m_view;
-    }
-
-    static void settle()
-    {
-        for (int i = 0; i < 3; ++i)
-            QCoreApplication::processEvents();
     }
 
     // Sends a wheel event the way the window system does: to the widget under the pointer.
@@ -202,6 +193,32 @@ private slots:
         wheel(&other, QPointF(100, 100), QPoint(0, 120));
         QCOMPARE(view.scaleFactor(), before);
         QVERIFY(!view.userOwnsView());
+    }
+
+    // A floating bar lies over the sheet in the same window: the wheel over it is the
+    // bar's, in either wheel mode.
+    void wheelOverAFloatingBarIsLeftAlone()
+    {
+        QWidget window;
+        window.resize(800, 600);
+        auto* view = new DrawingView(&window);
+        view->setGeometry(window.rect());
+        view->configure(PdfDocument::openBytes(makeTestPdf({TestPage{QSizeF(600, 400)}}), QStringLiteral("test.pdf")));
+        // Placed as the pane's bars are: a child of the window, over the sheet.
+        QWidget bar(&window);
+        bar.setGeometry(QRect(20, 20, 160, 40));
+        window.show();
+        bar.raise();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        settle();
+        const double before = view->scaleFactor();
+        wheel(&bar, QPointF(10, 10), QPoint(0, 120));
+        wheel(&bar, QPointF(10, 10), QPoint(0, 120), Qt::ControlModifier);
+        QCOMPARE(view->scaleFactor(), before);
+        QVERIFY(!view->userOwnsView());
+        // Beside the bar the wheel zooms as before.
+        QVERIFY(wheel(view->viewport(), QPointF(300, 200), QPoint(0, 120)));
+        QVERIFY(view->scaleFactor() != before);
     }
 
     void wheelMonitorFollowsVisibility()

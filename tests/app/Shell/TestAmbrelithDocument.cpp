@@ -1,6 +1,7 @@
 // The drawing document: reading, new drawings, saving through a scratch file, the close
 // alert and its Save panel, committing text before closing, undo in a second pane.
 #include "ShellTestSupport.h"
+#include "TestMarkups.h"
 
 #include "Canvas/CanvasController.h"
 #include "Shell/DocumentWindowView.h"
@@ -24,24 +25,44 @@
 #include <QTabBar>
 #include <QUndoStack>
 
+#include <csignal>
+#include <optional>
+
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 namespace {
-
-Markup textBox(int page, const QString& text)
-{
-    Markup markup;
-    markup.kind = MarkupKind::text;
-    markup.pageIndex = page;
-    markup.points = {{100, 100}, {220, 140}};
-    markup.text = text;
-    return markup;
-}
 
 QStringList scratchFiles(const QString& folder)
 {
     return QDir(folder).entryList({QStringLiteral(".ambrelith-save-*")}, QDir::Files | QDir::Hidden);
 }
+
+// While it lives, no file of this process grows beyond the limit: a write past it fails
+// (EFBIG) instead of raising SIGXFSZ.
+class FileSizeLimit
+{
+public:
+    explicit FileSizeLimit(qint64 bytes)
+    {
+        ::getrlimit(RLIMIT_FSIZE, &m_was);
+        m_handler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = m_was;
+        limit.rlim_cur = rlim_t(bytes);
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit()
+    {
+        ::setrlimit(RLIMIT_FSIZE, &m_was);
+        std::signal(SIGXFSZ, m_handler);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+    rlimit m_was{};
+    void (*m_handler)(int) = nullptr;
+};
 
 QByteArray bytesOf(const QString& path)
 {
@@ -160,7 +181,8 @@ private slots:
         AmbrelithDocument* document = openDrawing(path);
         QVERIFY(document);
         QVERIFY(!document->isDocumentEdited());
-        document->collection()->add(textBox(1, QStringLiteral("Check the lintel")), QStringLiteral("Add text"));
+        document->collection()->add(textMarkup(1, {100, 100, 120, 40}, QStringLiteral("Check the lintel")),
+                                    QStringLiteral("Add text"));
         ShellEnvironment::settle();
         QVERIFY(document->isDocumentEdited());
         RecentFilesStore::shared().clearRecent();
@@ -208,6 +230,8 @@ private slots:
         QTest::addColumn<QString>("how");
         QTest::newRow("destination is a folder") << "folder";
         QTest::newRow("folder refuses writing") << "locked";
+        // A file-size limit stops writes as a full disk does, for the super-user too.
+        QTest::newRow("the disk fills up") << "full";
     }
 
     void aFailedSaveLeavesTheFileAndTheEditedDrawing()
@@ -225,7 +249,8 @@ private slots:
 
         AmbrelithDocument* document = openDrawing(path);
         QVERIFY(document);
-        document->collection()->add(textBox(0, QStringLiteral("Note")), QStringLiteral("Add text"));
+        document->collection()->add(textMarkup(0, {100, 100, 120, 40}, QStringLiteral("Note")),
+                                    QStringLiteral("Add text"));
         ShellEnvironment::settle();
         RecentFilesStore::shared().clearRecent();
 
@@ -246,7 +271,7 @@ private slots:
             QDir().mkpath(destination);
             QFile marker(QDir(destination).filePath(QStringLiteral("keep.txt")));
             QVERIFY(marker.open(QIODevice::WriteOnly));
-        } else {
+        } else if (how == QLatin1String("locked")) {
             QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner);
             QFile probe(QDir(folder).filePath(QStringLiteral("probe")));
             if (probe.open(QIODevice::WriteOnly)) {
@@ -264,6 +289,9 @@ private slots:
 
         std::optional<DocumentError> failure;
         bool completed = false;
+        std::optional<FileSizeLimit> limit;
+        if (how == QLatin1String("full"))
+            limit.emplace(before.size() + 16);
         document->save(destination,
                        how == QLatin1String("folder") ? AmbrelithDocument::SaveOperation::saveAs
                                                       : AmbrelithDocument::SaveOperation::save,
@@ -271,6 +299,7 @@ private slots:
                            completed = true;
                            failure = error;
                        });
+        limit.reset();
         QVERIFY(completed);
         QVERIFY(failure.has_value());
         QCOMPARE(failure->code(), DocumentError::Code::writeUnknown);
@@ -294,7 +323,8 @@ private slots:
         QVERIFY(QFile::link(target, link));
         AmbrelithDocument* document = openDrawing(link);
         QVERIFY(document);
-        document->collection()->add(textBox(0, QStringLiteral("Through the link")), QStringLiteral("Add text"));
+        document->collection()->add(textMarkup(0, {100, 100, 120, 40}, QStringLiteral("Through the link")),
+                                    QStringLiteral("Add text"));
         ShellEnvironment::settle();
         document->saveDocument();
         QVERIFY(!document->isDocumentEdited());
@@ -438,7 +468,7 @@ private slots:
         AmbrelithDocument* plan = openDrawing(m_env->writeDrawing(QStringLiteral("Plan.pdf")));
         AmbrelithDocument* other = openDrawing(m_env->writeDrawing(QStringLiteral("Other.pdf")));
         QVERIFY(plan && other);
-        const Markup stored = textBox(0, QStringLiteral("Beam"));
+        const Markup stored = textMarkup(0, {100, 100, 120, 40}, QStringLiteral("Beam"));
         plan->collection()->add(stored, QStringLiteral("Add text"));
         ShellEnvironment::settle();
         QVERIFY(plan->isDocumentEdited());
@@ -489,7 +519,7 @@ private slots:
     {
         AmbrelithDocument* plan = openDrawing(m_env->writeDrawing(QStringLiteral("Plan.pdf")));
         AmbrelithDocument* other = openDrawing(m_env->writeDrawing(QStringLiteral("Other.pdf")));
-        const Markup stored = textBox(0, QStringLiteral("Wall"));
+        const Markup stored = textMarkup(0, {100, 100, 120, 40}, QStringLiteral("Wall"));
         plan->collection()->add(stored, QStringLiteral("Add text"));
         ShellEnvironment::settle();
         DrawingWindow* window = DrawingWindow::windowOf(other);
@@ -526,7 +556,7 @@ private slots:
         AmbrelithDocument* plan = openDrawing(m_env->writeDrawing(QStringLiteral("Plan.pdf")));
         AmbrelithDocument* other = openDrawing(m_env->writeDrawing(QStringLiteral("Other.pdf")));
         QVERIFY(plan && other);
-        const Markup stored = textBox(0, QStringLiteral("Column"));
+        const Markup stored = textMarkup(0, {100, 100, 120, 40}, QStringLiteral("Column"));
         other->collection()->add(stored, QStringLiteral("Add text"));
         ShellEnvironment::settle();
         other->save(other->filePath(), AmbrelithDocument::SaveOperation::save, {});
@@ -571,7 +601,7 @@ private slots:
         QFETCH(bool, inOtherWindow);
         AmbrelithDocument* plan = openDrawing(m_env->writeDrawing(QStringLiteral("Plan.pdf")));
         AmbrelithDocument* other = openDrawing(m_env->writeDrawing(QStringLiteral("Other.pdf")));
-        const Markup stored = textBox(0, QStringLiteral("Slab"));
+        const Markup stored = textMarkup(0, {100, 100, 120, 40}, QStringLiteral("Slab"));
         plan->collection()->add(stored, QStringLiteral("Add text"));
         ShellEnvironment::settle();
         plan->save(plan->filePath(), AmbrelithDocument::SaveOperation::save, {});
@@ -641,12 +671,12 @@ private slots:
     {
         AmbrelithDocument* plan = openDrawing(m_env->writeDrawing(QStringLiteral("Plan.pdf")));
         AmbrelithDocument* other = openDrawing(m_env->writeDrawing(QStringLiteral("Other.pdf")));
-        other->collection()->add(textBox(0, QStringLiteral("Own")), QStringLiteral("Add text"));
+        other->collection()->add(textMarkup(0, {100, 100, 120, 40}, QStringLiteral("Own")), QStringLiteral("Add text"));
         ShellEnvironment::settle();
         other->showInSplit(plan);
         ShellEnvironment::settle();
         other->split()->focus(SplitPane::secondary);
-        const Markup added = textBox(1, QStringLiteral("Foreign"));
+        const Markup added = textMarkup(1, {100, 100, 120, 40}, QStringLiteral("Foreign"));
         other->split()->focused()->collection().add(added, QStringLiteral("Add text"));
         ShellEnvironment::settle();
         QVERIFY(plan->isDocumentEdited());
@@ -667,7 +697,8 @@ private slots:
     void duplicateMakesAnEditedCopyWithTheMarkups()
     {
         AmbrelithDocument* plan = openDrawing(m_env->writeDrawing(QStringLiteral("Plan.pdf"), 3));
-        plan->collection()->add(textBox(2, QStringLiteral("Copy me")), QStringLiteral("Add text"));
+        plan->collection()->add(textMarkup(2, {100, 100, 120, 40}, QStringLiteral("Copy me")),
+                                QStringLiteral("Add text"));
         ShellEnvironment::settle();
         plan->duplicateDocument();
         ShellEnvironment::settle();
@@ -713,7 +744,7 @@ private slots:
         QCOMPARE(plan->split()->primary()->activeToolKind(), ToolKind::select);
 
         // Not while text is being typed in the focused pane.
-        const Markup stored = textBox(0, QStringLiteral("Note"));
+        const Markup stored = textMarkup(0, {100, 100, 120, 40}, QStringLiteral("Note"));
         focused->collection().add(stored, QStringLiteral("Add text"));
         focused->beginTextSession(std::make_unique<TextEditingSession>(focused, stored, stored));
         QVERIFY(!plan->validateUserInterfaceItem(&item));
@@ -731,7 +762,7 @@ private slots:
     void undoWaitsForTheTextEditToEnd()
     {
         AmbrelithDocument* plan = openDrawing(m_env->writeDrawing(QStringLiteral("Plan.pdf")));
-        const Markup stored = textBox(0, QStringLiteral("Beam"));
+        const Markup stored = textMarkup(0, {100, 100, 120, 40}, QStringLiteral("Beam"));
         plan->collection()->add(stored, QStringLiteral("Add text"));
         ShellEnvironment::settle();
         QAction undo(QStringLiteral("Undo"));

@@ -2,12 +2,17 @@
 // failure alert, new drawings from the menu tags, the last session, quitting, closing the
 // last drawing, the tab menu and the window commands.
 #include "ShellTestSupport.h"
+#include "TestMarkups.h"
 
 #include "Canvas/CanvasController.h"
+#include "Canvas/MarkupOverlayView.h"
 #include "SheetView/DrawingView.h"
 #include "Shell/DocumentWindowView.h"
 #include "Shell/LastSession.h"
 #include "Shell/MainMenu.h"
+#include "Shell/ResponderChain.h"
+#include "Shell/SettingsWindow.h"
+#include "Shell/ShortcutsWindow.h"
 #include "Shell/SplitController.h"
 
 #include "Measurement/SheetSize.h"
@@ -18,6 +23,8 @@
 #include <QDesktopServices>
 #include <QFileInfo>
 #include <QMenu>
+#include <QMenuBar>
+#include <QMimeData>
 #include <QProcess>
 #include <QScopeGuard>
 #include <QScreen>
@@ -213,6 +220,112 @@ private slots:
         ShellEnvironment::settle();
         QVERIFY(!window->isMinimized());
         QVERIFY(!drawingsWindowShown());
+    }
+
+    // The program's own start-up installs the drop: a PDF dropped on a pane opens as a
+    // drawing of its own, as a tab of the same window.
+    void aPdfDroppedOnAPaneOpensAsADrawing()
+    {
+        AmbrelithDocument* plan = openDrawing(m_env->writeDrawing(QStringLiteral("Plan.pdf")));
+        QVERIFY(plan && plan->split());
+        MarkupOverlayView* overlay = plan->split()->focused()->overlay();
+        QVERIFY(overlay);
+        QMimeData data;
+        data.setUrls({QUrl::fromLocalFile(m_env->writeDrawing(QStringLiteral("Sections.pdf")))});
+        QDragEnterEvent enter(QPoint(50, 50), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(overlay, &enter);
+        QVERIFY(enter.isAccepted());
+        QDropEvent drop(QPointF(50, 50), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(overlay, &drop);
+        QVERIFY(drop.isAccepted());
+        ShellEnvironment::settle();
+        QCOMPARE(DocumentController::shared().documents().size(), 2);
+        QCOMPARE(DrawingWindow::all().size(), 1);
+        QCOMPARE(DrawingWindow::frontmost()->currentDocument()->displayName(), QStringLiteral("Sections.pdf"));
+    }
+
+    // The program's commands work from each of its windows, not only from a drawing's.
+    void theProgramsCommandsWorkFromItsOtherWindows_data()
+    {
+        QTest::addColumn<QString>("window");
+        QTest::newRow("Drawings") << QStringLiteral("Drawings");
+        QTest::newRow("Settings") << QStringLiteral("Settings");
+        QTest::newRow("Shortcuts") << QStringLiteral("Shortcuts");
+    }
+    void theProgramsCommandsWorkFromItsOtherWindows()
+    {
+        QFETCH(QString, window);
+        QVERIFY(DrawingWindow::all().isEmpty());
+        const auto shown = [](QWidget* w) { return w && w->isVisible(); };
+        QWidget* alone = nullptr;
+        if (window == QLatin1String("Drawings")) {
+            RecentDrawingsWindow::shared().show();
+            alone = RecentDrawingsWindow::shared().window();
+        } else if (window == QLatin1String("Settings")) {
+            SettingsWindow::shared().show();
+            alone = SettingsWindow::shared().window();
+        } else {
+            ShortcutsWindow::shared().show();
+            alone = ShortcutsWindow::shared().window();
+        }
+        const auto closeAll = qScopeGuard([] {
+            for (QWidget* w : {RecentDrawingsWindow::shared().window(), SettingsWindow::shared().window(),
+                               ShortcutsWindow::shared().window()}) {
+                if (w)
+                    w->close();
+            }
+        });
+        QVERIFY(alone);
+        alone->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(alone));
+
+        // Each of these keys reaches someone who carries out its command.
+        const QList<std::pair<QKeySequence, QByteArray>> keys = {
+            {QKeySequence(Qt::CTRL | Qt::Key_O), "openDocument"},
+            {QKeySequence(Qt::CTRL | Qt::Key_Q), "terminate"},
+            {QKeySequence(Qt::CTRL | Qt::Key_Comma), "showSettings"},
+            {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_R), "showRecentDrawings"},
+        };
+        for (const auto& [sequence, command] : keys) {
+            QAction* found = nullptr;
+            for (QAction* action : alone->actions()) {
+                if (action->shortcuts().contains(sequence))
+                    found = action;
+            }
+            QVERIFY2(found && found->isEnabled(), command.constData());
+            QCOMPARE(MainMenu::commandOf(found), command);
+            QVERIFY2(ResponderChain::target(command, alone), command.constData());
+        }
+
+        // And a key pressed there does it.
+        if (window == QLatin1String("Drawings")) {
+            QTest::keyClick(alone, Qt::Key_Comma, Qt::ControlModifier);
+            QTRY_VERIFY(shown(SettingsWindow::shared().window()));
+        } else {
+            QTest::keyClick(alone, Qt::Key_R, Qt::ControlModifier | Qt::ShiftModifier);
+            QTRY_VERIFY(shown(RecentDrawingsWindow::shared().window()));
+        }
+    }
+
+    // "Select all" from the menu selects every markup of the focused pane's sheet.
+    void selectAllReachesTheCanvas()
+    {
+        AmbrelithDocument* plan = openDrawing(m_env->writeDrawing(QStringLiteral("Plan.pdf"), 2));
+        QVERIFY(plan && plan->split());
+        const Markup a = rectangleMarkup(0, 100, 100);
+        const Markup b = rectangleMarkup(0, 200, 100);
+        const Markup elsewhere = rectangleMarkup(1, 100, 100);
+        for (const Markup& m : {a, b, elsewhere})
+            plan->collection()->add(m, QStringLiteral("Add"));
+        DrawingWindow* window = DrawingWindow::windowOf(plan);
+        QAction* selectAll = nullptr;
+        for (QAction* top : window->menuBar()->actions()) {
+            if (top->menu() && top->text() == QLatin1String("Edit"))
+                selectAll = item(top->menu(), QStringLiteral("Select all"));
+        }
+        QVERIFY(selectAll);
+        selectAll->trigger();
+        QCOMPARE(plan->split()->focused()->selectedIDs(), (QSet<QUuid>{a.id, b.id}));
     }
 
     void newDrawingsFollowTheMenuTag_data()

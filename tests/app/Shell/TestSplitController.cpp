@@ -1,6 +1,7 @@
 // The second pane: the same drawing or another open drawing, the focus between the panes,
 // and the panes on screen (kept per canvas, the divider, the focus strip, the status).
 #include "ShellTestSupport.h"
+#include "TestMarkups.h"
 
 #include "Canvas/CanvasController.h"
 #include "SheetView/CanvasSplitView.h"
@@ -12,20 +13,9 @@
 #include "Tools/TextEditingSession.h"
 #include "Widgets/PaneContainerView.h"
 
+#include "Pdf/PdfPage.h"
 #include "Persistence/MarkupCollection.h"
-
-namespace {
-
-Markup rectangle(int page)
-{
-    Markup markup;
-    markup.kind = MarkupKind::rectangle;
-    markup.pageIndex = page;
-    markup.points = {{100, 100}, {200, 160}};
-    return markup;
-}
-
-} // namespace
+#include "Persistence/UndoManager.h"
 
 class TestSplitController : public QObject
 {
@@ -80,6 +70,54 @@ private slots:
         // The same pane comes back, and follows the drawing again.
         ShellEnvironment::settle();
         QVERIFY(second->hasWiredCollection());
+    }
+
+    // Each pane keeps showing its sheet while sheets are moved or removed before it; a pane
+    // whose sheet is removed shows the sheet now at its place, or the last one.
+    void eachPaneFollowsItsSheetThroughPageChanges()
+    {
+        AmbrelithDocument* plan = openDrawing(QStringLiteral("Plan.pdf"), 5);
+        SplitController* split = plan->split();
+        split->openSplit(SplitOrientation::sideBySide);
+        ShellEnvironment::settle();
+        DrawingView* first = split->primary()->pdfView();
+        DrawingView* second = split->secondary()->pdfView();
+        const PdfDocument document = plan->pdfDocument();
+        const PdfPage sheet2 = document.page(1);
+        const PdfPage sheet5 = document.page(4);
+        first->goToPage(1);
+        second->goToPage(4);
+        const auto shows = [](DrawingView* view, const PdfPage& sheet) {
+            return view->document().page(view->currentPageIndex()) == sheet;
+        };
+        MarkupCollection& collection = *plan->collection();
+
+        collection.removePages({0}, QStringLiteral("Delete sheet"));
+        ShellEnvironment::settle();
+        QVERIFY(shows(first, sheet2));
+        QVERIFY(shows(second, sheet5));
+        QCOMPARE(first->currentPageIndex(), 0);
+
+        collection.movePages({3}, 0, QStringLiteral("Move sheet")); // sheet 5 to the front
+        ShellEnvironment::settle();
+        QVERIFY(shows(first, sheet2));
+        QVERIFY(shows(second, sheet5));
+        QCOMPARE(second->currentPageIndex(), 0);
+        QCOMPARE(split->secondary()->lastKnownPageIndex(), 0);
+
+        // Undo brings the sheets back where they were, and the panes go with them.
+        plan->undoManager()->undo();
+        plan->undoManager()->undo();
+        ShellEnvironment::settle();
+        QVERIFY(shows(first, sheet2));
+        QVERIFY(shows(second, sheet5));
+        QCOMPARE(second->currentPageIndex(), 4);
+
+        // The second pane's sheet is the last; removed, the pane shows the new last sheet.
+        collection.removePages({4}, QStringLiteral("Delete sheet"));
+        ShellEnvironment::settle();
+        QCOMPARE(second->currentPageIndex(), 3);
+        QVERIFY(shows(first, sheet2));
     }
 
     void changingTheOrientationKeepsTheSecondPane()
@@ -188,7 +226,7 @@ private slots:
         // The new pane took the keyboard, and with it the focus.
         QCOMPARE(split->focusedPane(), SplitPane::secondary);
         split->focus(SplitPane::primary);
-        Markup stored = rectangle(0);
+        Markup stored = rectangleMarkup(0, 100, 100, 100, 60);
         stored.kind = MarkupKind::text;
         stored.text = QStringLiteral("Old");
         plan->collection()->add(stored, QStringLiteral("Add text"));

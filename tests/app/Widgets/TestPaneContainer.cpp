@@ -1,3 +1,4 @@
+#include "Settle.h"
 #include "SheetView/CanvasSplitView.h"
 #include "Widgets/PaneContainerView.h"
 #include "Widgets/PersistentScroller.h"
@@ -44,12 +45,6 @@ struct ScrollingList
         area.resize(240, 300);
     }
 };
-
-void settle()
-{
-    for (int i = 0; i < 3; ++i)
-        QCoreApplication::processEvents();
-}
 
 } // namespace
 

@@ -1,5 +1,6 @@
 #include "MarkupModel/InstanceSync.h"
 #include "MarkupModel/Markup.h"
+#include "Near.h"
 #include "TextLayout/MarkupText.h"
 
 #include <QTest>
@@ -7,11 +8,6 @@
 #include <cmath>
 
 namespace {
-
-bool near(const PagePoint& a, const PagePoint& b, double within = 1e-9)
-{
-    return std::abs(a.x - b.x) <= within && std::abs(a.y - b.y) <= within;
-}
 
 // One member of a copy: a callout placed with its frame, in its group on its page.
 Markup member(MarkupKind kind, const QList<PagePoint>& points, const QUuid& family, const QUuid& memberID)

@@ -1,27 +1,10 @@
 #include "MarkupModel/Markup.h"
+#include "Near.h"
+#include "TestMarkups.h"
 
 #include <QTest>
 
 namespace {
-
-Markup make(MarkupKind kind, const QList<PagePoint>& points)
-{
-    Markup markup;
-    markup.kind = kind;
-    markup.points = points;
-    return markup;
-}
-
-bool near(const PagePoint& a, const PagePoint& b, double within = 1e-9)
-{
-    return std::abs(a.x - b.x) <= within && std::abs(a.y - b.y) <= within;
-}
-
-bool near(const PageRect& a, const PageRect& b, double within = 1e-9)
-{
-    return std::abs(a.x - b.x) <= within && std::abs(a.y - b.y) <= within && std::abs(a.width - b.width) <= within &&
-           std::abs(a.height - b.height) <= within;
-}
 
 } // namespace
 
@@ -34,7 +17,7 @@ private slots:
 
     void unrotatedMarkupMapsPointsUnchanged()
     {
-        Markup m = make(MarkupKind::rectangle, {{0, 0}, {10, 20}});
+        Markup m = makeMarkup(MarkupKind::rectangle, {{0, 0}, {10, 20}});
         QVERIFY(!m.isRotated());
         QVERIFY(m.rotationTransform().isIdentity());
         QCOMPARE(m.pageSpacePoints(), m.points);
@@ -45,7 +28,7 @@ private slots:
 
     void rotationTurnsCounterClockwiseAboutTheBoundsCentre()
     {
-        Markup m = make(MarkupKind::rectangle, {{0, 0}, {10, 20}});
+        Markup m = makeMarkup(MarkupKind::rectangle, {{0, 0}, {10, 20}});
         m.rotation = 90;
         QCOMPARE(m.rotationCenter(), (PagePoint{5, 10}));
         // (10, 10) is 5 right of the centre; a quarter turn counter-clockwise puts it 5 above.
@@ -58,7 +41,7 @@ private slots:
 
     void modelAndPagePointsRoundTrip()
     {
-        Markup m = make(MarkupKind::polygon, {{1, 2}, {40, 7}, {13, 33}});
+        Markup m = makeMarkup(MarkupKind::polygon, {{1, 2}, {40, 7}, {13, 33}});
         m.rotation = 37.5;
         const PagePoint p{17.25, -3.5};
         QVERIFY(near(m.modelPoint(m.pagePoint(p)), p, 1e-12));
@@ -69,7 +52,7 @@ private slots:
 
     void noPointsGiveZeroRectangles()
     {
-        const Markup m = make(MarkupKind::text, {});
+        const Markup m = makeMarkup(MarkupKind::text, {});
         QCOMPARE(m.geometryBounds(), PageRect{});
         QCOMPARE(m.textBox(), PageRect{});
         QVERIFY(m.calloutLeaders().isEmpty());
@@ -108,7 +91,7 @@ private slots:
         QFETCH(qsizetype, index);
         QFETCH(bool, hasNote);
 
-        Markup m = make(MarkupKind(kind), {});
+        Markup m = makeMarkup(MarkupKind(kind), {});
         for (int i = 0; i < pointCount; ++i)
             m.points.append({double(i), double(i * i)});
         m.cloudNoteStart = noteStart;
@@ -125,20 +108,20 @@ private slots:
 
     void textBoxTakesCornersInEitherOrder()
     {
-        const Markup m = make(MarkupKind::text, {{10, 30}, {2, 4}});
+        const Markup m = makeMarkup(MarkupKind::text, {{10, 30}, {2, 4}});
         QCOMPARE(m.textBox(), (PageRect{2, 4, 8, 26}));
     }
 
     void settingBoxReplacesOnlyTheCorners()
     {
-        const Markup callout = make(MarkupKind::callout, {{0, 0}, {10, 10}, {50, 50}, {20, 20}});
+        const Markup callout = makeMarkup(MarkupKind::callout, {{0, 0}, {10, 10}, {50, 50}, {20, 20}});
         const Markup boxed = callout.settingBox({1, 2, 3, 4});
         QCOMPARE(boxed.points, (QList<PagePoint>{{1, 2}, {4, 6}, {50, 50}, {20, 20}}));
 
-        const Markup empty = make(MarkupKind::text, {{7, 7}});
+        const Markup empty = makeMarkup(MarkupKind::text, {{7, 7}});
         QCOMPARE(empty.settingBox({1, 2, 3, 4}).points, (QList<PagePoint>{{1, 2}, {4, 6}}));
 
-        Markup cloud = make(MarkupKind::cloud, {{0, 0}, {10, 0}, {10, 10}});
+        Markup cloud = makeMarkup(MarkupKind::cloud, {{0, 0}, {10, 0}, {10, 10}});
         QCOMPARE(cloud.settingBox({1, 2, 3, 4}), cloud);
         cloud.points += {{20, 20}, {30, 30}};
         cloud.cloudNoteStart = 3;
@@ -149,7 +132,8 @@ private slots:
 
     void leadersFollowTheBoxAndIgnoreAnUnpairedPoint()
     {
-        const Markup m = make(MarkupKind::callout, {{0, 0}, {20, 10}, {100, 5}, {40, 5}, {-50, 50}, {5, 30}, {99, 99}});
+        const Markup m =
+            makeMarkup(MarkupKind::callout, {{0, 0}, {20, 10}, {100, 5}, {40, 5}, {-50, 50}, {5, 30}, {99, 99}});
         QCOMPARE(m.calloutLeaderPairs().size(), 2);
         QCOMPARE(m.calloutHeads(), (QList<PagePoint>{{100, 5}, {-50, 50}}));
         const QList<Markup::CalloutLeader> leaders = m.calloutLeaders();
@@ -162,9 +146,9 @@ private slots:
 
     void onlyCalloutsAndNotedCloudsCarryLeaders()
     {
-        QVERIFY(make(MarkupKind::callout, {}).carriesLeaders());
-        QVERIFY(!make(MarkupKind::text, {{0, 0}, {1, 1}, {2, 2}, {3, 3}}).carriesLeaders());
-        Markup cloud = make(MarkupKind::cloud, {{0, 0}, {10, 0}, {10, 10}, {20, 20}, {30, 30}, {5, 5}, {25, 25}});
+        QVERIFY(makeMarkup(MarkupKind::callout, {}).carriesLeaders());
+        QVERIFY(!makeMarkup(MarkupKind::text, {{0, 0}, {1, 1}, {2, 2}, {3, 3}}).carriesLeaders());
+        Markup cloud = makeMarkup(MarkupKind::cloud, {{0, 0}, {10, 0}, {10, 10}, {20, 20}, {30, 30}, {5, 5}, {25, 25}});
         QVERIFY(!cloud.carriesLeaders());
         cloud.cloudNoteStart = 3;
         QVERIFY(cloud.carriesLeaders());
@@ -202,21 +186,21 @@ private slots:
         const PageRect box{0, 0, 40, 20};
         const PagePoint head{140, 10};
         const PagePoint onDefault = Markup::defaultCalloutElbow(box, head, 12);
-        Markup before =
-            make(MarkupKind::callout,
-                 {{0, 0}, {40, 20}, head, {onDefault.x + 0.005, onDefault.y}, head, {onDefault.x + 0.02, onDefault.y}});
+        Markup before = makeMarkup(
+            MarkupKind::callout,
+            {{0, 0}, {40, 20}, head, {onDefault.x + 0.005, onDefault.y}, head, {onDefault.x + 0.02, onDefault.y}});
         const Markup after = before.settingBox({0, 0, 80, 40}).autoAdjustingElbows(before);
         QCOMPARE(after.points.at(3), Markup::defaultCalloutElbow({0, 0, 80, 40}, head, 12));
         QCOMPARE(after.points.at(5), before.points.at(5));
 
-        const Markup text = make(MarkupKind::text, {{0, 0}, {1, 1}, {2, 2}, {3, 3}});
+        const Markup text = makeMarkup(MarkupKind::text, {{0, 0}, {1, 1}, {2, 2}, {3, 3}});
         QCOMPARE(text.autoAdjustingElbows(before), text);
     }
 
     void autoAdjustingUsesEachSidesFontSize()
     {
         const PagePoint head{140, 10};
-        Markup before = make(MarkupKind::callout, {{0, 0}, {40, 20}, head, {0, 0}});
+        Markup before = makeMarkup(MarkupKind::callout, {{0, 0}, {40, 20}, head, {0, 0}});
         before.fontSize = 20;
         before.points[3] = Markup::defaultCalloutElbow(before.textBox(), head, 20);
         Markup edited = before;

@@ -1,4 +1,6 @@
 #include "MarkupModel/Markup.h"
+#include "Near.h"
+#include "TestMarkups.h"
 #include "TextLayout/MarkupText.h"
 
 #include <QTest>
@@ -8,23 +10,10 @@
 
 namespace {
 
-Markup make(MarkupKind kind, const QList<PagePoint>& points)
-{
-    Markup markup;
-    markup.kind = kind;
-    markup.points = points;
-    return markup;
-}
-
 // The pad renderBounds adds round the (rotated) point bounds, read back from the result.
 double padOf(const Markup& m)
 {
     return m.rotatedGeometryBounds().x - m.renderBounds().x;
-}
-
-bool near(const PagePoint& a, const PagePoint& b, double within = 1e-9)
-{
-    return std::abs(a.x - b.x) <= within && std::abs(a.y - b.y) <= within;
 }
 
 MeasurementInfo measurementOf(MeasurementType type)
@@ -47,7 +36,7 @@ private slots:
         QTest::addColumn<double>("pad");
 
         const QList<PagePoint> two{{10, 10}, {110, 60}};
-        Markup m = make(MarkupKind::line, two);
+        Markup m = makeMarkup(MarkupKind::line, two);
         m.style.lineWidth = 2;
         m.style.startEnding = LineEnding{LineEndingShape::circle, 10};
         QTest::newRow("line with a start ending") << m << 12.0;
@@ -55,13 +44,13 @@ private slots:
         QTest::newRow("arrow: default end arrow 9") << m << 12.0;
         m.style.lineWidth = 4;
         QTest::newRow("arrow: end arrow 3.5 × width") << m << 17.0;
-        m = make(MarkupKind::polyline, two);
+        m = makeMarkup(MarkupKind::polyline, two);
         m.style.lineText = LineText{QStringLiteral("GAS"), 40, 8};
         QTest::newRow("polyline with line text") << m << 9.5;
         m.style.lineText = LineText{QStringLiteral(" \n "), 40, 8};
         QTest::newRow("blank line text takes no room") << m << 1.5;
 
-        m = make(MarkupKind::callout, {{0, 0}, {40, 20}, {100, 100}, {50, 10}});
+        m = makeMarkup(MarkupKind::callout, {{0, 0}, {40, 20}, {100, 100}, {50, 10}});
         m.number = 3;
         QTest::newRow("callout with a number badge") << m << 10.5;
         m.fontSize = 20;
@@ -69,18 +58,18 @@ private slots:
         m.number.reset();
         QTest::newRow("callout without a number") << m << 10.5;
 
-        m = make(MarkupKind::snip, two);
+        m = makeMarkup(MarkupKind::snip, two);
         m.style.lineWidth = 6;
         QTest::newRow("snip without a border") << m << 2.0;
         m.style.borderColor = MarkupColor{};
         QTest::newRow("snip with a border") << m << 4.0;
 
-        QTest::newRow("text") << make(MarkupKind::text, two) << 2.0;
-        QTest::newRow("text highlight") << make(MarkupKind::textHighlight, two) << 1.0;
-        QTest::newRow("rectangle") << make(MarkupKind::rectangle, two) << 1.5;
-        QTest::newRow("table") << make(MarkupKind::table, two) << 1.5;
+        QTest::newRow("text") << makeMarkup(MarkupKind::text, two) << 2.0;
+        QTest::newRow("text highlight") << makeMarkup(MarkupKind::textHighlight, two) << 1.0;
+        QTest::newRow("rectangle") << makeMarkup(MarkupKind::rectangle, two) << 1.5;
+        QTest::newRow("table") << makeMarkup(MarkupKind::table, two) << 1.5;
 
-        m = make(MarkupKind::cloud, {{0, 0}, {48, 0}, {48, 48}});
+        m = makeMarkup(MarkupKind::cloud, {{0, 0}, {48, 0}, {48, 48}});
         QTest::newRow("cloud: the arc") << m << 13.5;
         m.style.cloudArc = 20;
         m.number = 1;
@@ -89,11 +78,11 @@ private slots:
         m.cloudNoteStart = 3;
         QTest::newRow("noted cloud: arrowhead over badge") << m << 1.5 + 20 + 9;
 
-        m = make(MarkupKind::rebar, two);
+        m = makeMarkup(MarkupKind::rebar, two);
         m.rebarShape = QStringLiteral("no such code");
         QTest::newRow("rebar missing from the catalogue") << m << 1.5;
 
-        m = make(MarkupKind::measurement, {{0, 0}, {100, 50}});
+        m = makeMarkup(MarkupKind::measurement, {{0, 0}, {100, 50}});
         m.measurement = measurementOf(MeasurementType::legend);
         m.style.lineWidth = 10;
         QTest::newRow("legend") << m << 2.0;
@@ -112,13 +101,13 @@ private slots:
 
     void renderBoundsOfNoPointsIsThePaddedZeroRectangle()
     {
-        const Markup m = make(MarkupKind::pen, {});
+        const Markup m = makeMarkup(MarkupKind::pen, {});
         QCOMPARE(m.renderBounds(), (PageRect{-1.5, -1.5, 3, 3}));
     }
 
     void renderBoundsFollowTheRotation()
     {
-        Markup m = make(MarkupKind::rectangle, {{0, 0}, {10, 20}});
+        Markup m = makeMarkup(MarkupKind::rectangle, {{0, 0}, {10, 20}});
         m.rotation = 90;
         const PageRect r = m.renderBounds();
         QVERIFY(std::abs(r.x - (-6.5)) < 1e-9);
@@ -130,7 +119,7 @@ private slots:
     // Label room is measured with the text layout; the tests check the formulas against it.
     void measurementLabelRoom()
     {
-        Markup m = make(MarkupKind::measurement, {{0, 0}, {100, 0}});
+        Markup m = makeMarkup(MarkupKind::measurement, {{0, 0}, {100, 0}});
         m.measurement = measurementOf(MeasurementType::length);
         const double h = 1.5;
         const double m10 = 10;
@@ -153,7 +142,7 @@ private slots:
 
     void countRoomAddsTheSymbol()
     {
-        Markup m = make(MarkupKind::measurement, {{0, 0}, {50, 50}, {80, 10}});
+        Markup m = makeMarkup(MarkupKind::measurement, {{0, 0}, {50, 50}, {80, 10}});
         m.measurement = measurementOf(MeasurementType::count);
         m.measurement->symbolSize = 16;
         m.fontSize = 12;
@@ -164,7 +153,7 @@ private slots:
 
     void groupFrameTitleRoom()
     {
-        Markup m = make(MarkupKind::groupFrame, {{0, 0}, {300, 200}});
+        Markup m = makeMarkup(MarkupKind::groupFrame, {{0, 0}, {300, 200}});
         QCOMPARE(padOf(m), 1.5);
         m.groupName = QStringLiteral("Level 2 framing plan");
         const double w = MarkupText::textNaturalWidth(*m.groupName, 9);
@@ -173,7 +162,7 @@ private slots:
 
     void triangleRoomForItsWidestValue()
     {
-        Markup m = make(MarkupKind::triangle, {{0, 0}, {400, 0}, {0, 300}});
+        Markup m = makeMarkup(MarkupKind::triangle, {{0, 0}, {400, 0}, {0, 300}});
         m.fontSize = 8;
         double widest = 0;
         for (TriangleValue v : {TriangleValue::sideA, TriangleValue::sideB, TriangleValue::sideC, TriangleValue::angleA,
@@ -183,7 +172,7 @@ private slots:
         }
         QCOMPARE(padOf(m), 1.5 + 2.2 * 8 + widest / 2);
         // A flat triangle has no values: the smallest label is still reserved.
-        const Markup flat = make(MarkupKind::triangle, {{0, 0}, {10, 0}, {20, 0}});
+        const Markup flat = makeMarkup(MarkupKind::triangle, {{0, 0}, {10, 0}, {20, 0}});
         QCOMPARE(padOf(flat), 1.5 + 2.2 * 10 + 20 / 2);
     }
 
@@ -191,7 +180,7 @@ private slots:
 
     void resolvedEndings()
     {
-        Markup m = make(MarkupKind::line, {});
+        Markup m = makeMarkup(MarkupKind::line, {});
         QCOMPARE(m.resolvedStartEnding(), (LineEnding{LineEndingShape::none, 0}));
         QCOMPARE(m.resolvedEndEnding(), (LineEnding{LineEndingShape::none, 0}));
         for (MarkupKind kind : {MarkupKind::arrow, MarkupKind::callout, MarkupKind::cloud}) {
@@ -210,7 +199,7 @@ private slots:
 
     void wholeTurnsChangeNothing()
     {
-        Markup m = make(MarkupKind::rectangle, {{0, 0}, {10, 20}});
+        Markup m = makeMarkup(MarkupKind::rectangle, {{0, 0}, {10, 20}});
         QCOMPARE(m.rotated(360, {100, 100}), m);
         QCOMPARE(m.rotated(-720, {100, 100}), m);
         QCOMPARE(m.rotated(std::numeric_limits<double>::quiet_NaN(), {100, 100}), m);
@@ -218,7 +207,7 @@ private slots:
 
     void rotatingMovesTheCentreAndAddsToRotation()
     {
-        const Markup m = make(MarkupKind::rectangle, {{0, 0}, {10, 20}});
+        const Markup m = makeMarkup(MarkupKind::rectangle, {{0, 0}, {10, 20}});
         const Markup turned = m.rotated(90, {0, 0});
         QCOMPARE(turned.rotation, std::optional<double>(90));
         QVERIFY(near(turned.geometryBounds().center(), {-10, 5}));
@@ -246,14 +235,14 @@ private slots:
     {
         QFETCH(double, degrees);
         QFETCH(std::optional<double>, stored);
-        const Markup m = make(MarkupKind::rectangle, {{0, 0}, {1, 1}});
+        const Markup m = makeMarkup(MarkupKind::rectangle, {{0, 0}, {1, 1}});
         QCOMPARE(m.settingRotation(degrees).rotation, stored);
         QCOMPARE(m.settingRotation(degrees).points, m.points);
     }
 
     void quarterTurnsTurnThePoints()
     {
-        Markup m = make(MarkupKind::symbol, {{10, 0}, {20, 5}});
+        Markup m = makeMarkup(MarkupKind::symbol, {{10, 0}, {20, 5}});
         const Markup cw = m.rotated90(true, {0, 0});
         QCOMPARE(cw.points, (QList<PagePoint>{{0, -10}, {5, -20}}));
         QCOMPARE(cw.symbolTurns, std::optional<qint64>(3));
@@ -270,7 +259,7 @@ private slots:
 
     void mirroring()
     {
-        Markup m = make(MarkupKind::symbol, {{10, 0}, {20, 5}});
+        Markup m = makeMarkup(MarkupKind::symbol, {{10, 0}, {20, 5}});
         m.symbolTurns = 1;
         const Markup horizontal = m.mirrored(true, {0, 0});
         QCOMPARE(horizontal.points, (QList<PagePoint>{{-10, 0}, {-20, 5}}));
@@ -283,7 +272,7 @@ private slots:
         m.symbolFlipped = false;
         QCOMPARE(m.mirrored(true, {0, 0}).symbolFlipped, std::optional<bool>(true));
 
-        Markup line = make(MarkupKind::line, {{0, 0}, {1, 1}});
+        Markup line = makeMarkup(MarkupKind::line, {{0, 0}, {1, 1}});
         line.rotation = 30;
         QCOMPARE(line.mirrored(true, {0, 0}).rotation, std::optional<double>(330));
         QVERIFY(!line.mirrored(true, {0, 0}).symbolFlipped);
@@ -291,7 +280,7 @@ private slots:
 
     void scalingScalesSizesWithThePoints()
     {
-        Markup cloud = make(MarkupKind::cloud, {{10, 10}, {20, 10}, {20, 20}});
+        Markup cloud = makeMarkup(MarkupKind::cloud, {{10, 10}, {20, 10}, {20, 20}});
         cloud.style.lineWidth = 1.5;
         cloud.style.endEnding = LineEnding{LineEndingShape::openArrow, 4};
         cloud.style.hatch = Hatch{HatchKind::grid, 5, std::nullopt};
@@ -305,11 +294,11 @@ private slots:
         QVERIFY(!twice.style.hatch->lineWidth);
         QCOMPARE(twice.fontSize, std::optional<double>(20));
 
-        Markup count = make(MarkupKind::measurement, {{0, 0}});
+        Markup count = makeMarkup(MarkupKind::measurement, {{0, 0}});
         count.measurement = measurementOf(MeasurementType::count);
         QCOMPARE(count.scaled(2, {0, 0}).measurement->symbolSize, std::optional<double>(20));
 
-        Markup triangle = make(MarkupKind::triangle, {{0, 0}, {4, 0}, {0, 3}});
+        Markup triangle = makeMarkup(MarkupKind::triangle, {{0, 0}, {4, 0}, {0, 3}});
         QCOMPARE(triangle.scaled(4, {0, 0}).triangle->unitsPerPoint, 0.25);
         triangle.triangle = TriangleSpec::defaultSpec();
         triangle.triangle->usesPageScale = true;
@@ -323,7 +312,7 @@ private slots:
 
     void reanchoringKeepsARotatedMarkupInPlace()
     {
-        Markup before = make(MarkupKind::rectangle, {{0, 0}, {10, 10}});
+        Markup before = makeMarkup(MarkupKind::rectangle, {{0, 0}, {10, 10}});
         before.rotation = 90;
         Markup edited = before;
         edited.points[1] = {20, 10}; // centre moves from (5, 5) to (10, 5)
@@ -342,13 +331,13 @@ private slots:
         QTest::addColumn<PagePoint>("point");
         QTest::addColumn<bool>("hit");
 
-        Markup rect = make(MarkupKind::rectangle, {{0, 0}, {100, 50}});
+        Markup rect = makeMarkup(MarkupKind::rectangle, {{0, 0}, {100, 50}});
         QTest::newRow("unfilled rectangle: inside") << rect << PagePoint{50, 25} << false;
         QTest::newRow("unfilled rectangle: near an edge") << rect << PagePoint{50, 52} << true;
         rect.style.fill = MarkupColor{};
         QTest::newRow("filled rectangle: inside") << rect << PagePoint{50, 25} << true;
 
-        Markup ellipse = make(MarkupKind::ellipse, {{0, 0}, {100, 50}});
+        Markup ellipse = makeMarkup(MarkupKind::ellipse, {{0, 0}, {100, 50}});
         QTest::newRow("ellipse outline") << ellipse << PagePoint{100, 25} << true;
         QTest::newRow("ellipse centre, unfilled") << ellipse << PagePoint{50, 25} << false;
         ellipse.style.fill = MarkupColor{};
@@ -356,44 +345,44 @@ private slots:
         ellipse.points = {{0, 0}, {0, 50}};
         QTest::newRow("ellipse of zero width") << ellipse << PagePoint{0, 25} << false;
 
-        QTest::newRow("empty pen") << make(MarkupKind::pen, {}) << PagePoint{0, 0} << false;
+        QTest::newRow("empty pen") << makeMarkup(MarkupKind::pen, {}) << PagePoint{0, 0} << false;
         QTest::newRow("box kind without points: at the origin")
-            << make(MarkupKind::text, {}) << PagePoint{2, 2} << true;
-        QTest::newRow("box kind without points: away") << make(MarkupKind::text, {}) << PagePoint{4, 0} << false;
+            << makeMarkup(MarkupKind::text, {}) << PagePoint{2, 2} << true;
+        QTest::newRow("box kind without points: away") << makeMarkup(MarkupKind::text, {}) << PagePoint{4, 0} << false;
 
-        const Markup line = make(MarkupKind::line, {{0, 0}, {100, 0}, {100, 100}});
+        const Markup line = makeMarkup(MarkupKind::line, {{0, 0}, {100, 0}, {100, 100}});
         QTest::newRow("line: first segment") << line << PagePoint{50, 3.4} << true;
         QTest::newRow("line: only the first segment counts") << line << PagePoint{100, 50} << false;
         QTest::newRow("polyline: every segment")
-            << make(MarkupKind::polyline, line.points) << PagePoint{100, 50} << true;
+            << makeMarkup(MarkupKind::polyline, line.points) << PagePoint{100, 50} << true;
 
-        Markup callout = make(MarkupKind::callout, {{0, 0}, {40, 20}, {100, 100}, {60, 10}});
+        Markup callout = makeMarkup(MarkupKind::callout, {{0, 0}, {40, 20}, {100, 100}, {60, 10}});
         QTest::newRow("callout box") << callout << PagePoint{20, 10} << true;
         QTest::newRow("callout leader") << callout << PagePoint{80, 55} << true;
         QTest::newRow("callout tail segment") << callout << PagePoint{50, 10} << true;
         QTest::newRow("callout elsewhere") << callout << PagePoint{80, 0} << false;
 
-        Markup cloud = make(MarkupKind::cloud, {{0, 0}, {100, 0}, {100, 100}, {0, 100}});
+        Markup cloud = makeMarkup(MarkupKind::cloud, {{0, 0}, {100, 0}, {100, 100}, {0, 100}});
         QTest::newRow("cloud: within the scallops") << cloud << PagePoint{50, -9.5} << true;
         QTest::newRow("cloud: beyond them") << cloud << PagePoint{50, -10} << false;
         QTest::newRow("cloud: inside, unfilled") << cloud << PagePoint{50, 50} << false;
         cloud.style.fill = MarkupColor{};
         QTest::newRow("cloud: inside, filled") << cloud << PagePoint{50, 50} << true;
 
-        Markup highlight = make(MarkupKind::textHighlight, {{0, 0}, {10, 10}, {30, 0}, {40, 10}});
+        Markup highlight = makeMarkup(MarkupKind::textHighlight, {{0, 0}, {10, 10}, {30, 0}, {40, 10}});
         QTest::newRow("highlight run") << highlight << PagePoint{35, 5} << true;
         QTest::newRow("highlight gap") << highlight << PagePoint{20, 5} << false;
 
-        Markup count = make(MarkupKind::measurement, {{0, 0}, {100, 100}});
+        Markup count = makeMarkup(MarkupKind::measurement, {{0, 0}, {100, 100}});
         QTest::newRow("measurement without its record") << count << PagePoint{0, 0} << false;
         count.measurement = measurementOf(MeasurementType::count);
         QTest::newRow("count symbol") << count << PagePoint{106, 100} << true;
         QTest::newRow("count symbol, beyond") << count << PagePoint{108.5, 100} << false;
-        Markup area = make(MarkupKind::measurement, {{0, 0}, {100, 0}, {100, 100}});
+        Markup area = makeMarkup(MarkupKind::measurement, {{0, 0}, {100, 0}, {100, 100}});
         area.measurement = measurementOf(MeasurementType::area);
         QTest::newRow("area outline") << area << PagePoint{50, 50} << true;
 
-        Markup rotated = make(MarkupKind::rectangle, {{0, 0}, {100, 10}});
+        Markup rotated = makeMarkup(MarkupKind::rectangle, {{0, 0}, {100, 10}});
         rotated.rotation = 90;
         QTest::newRow("rotated: drawn edge") << rotated << PagePoint{45, 30} << true;
         QTest::newRow("rotated: unrotated edge") << rotated << PagePoint{80, 0} << false;
@@ -437,23 +426,23 @@ private slots:
 
     void dimensionSegments()
     {
-        const Markup polygon = make(MarkupKind::polygon, {{0, 0}, {10, 0}, {10, 10}});
+        const Markup polygon = makeMarkup(MarkupKind::polygon, {{0, 0}, {10, 0}, {10, 10}});
         const QList<Markup::DimensionSegment> segments = polygon.dimensionSegments();
         QCOMPARE(segments.size(), 3);
         QCOMPARE(segments.at(2), (Markup::DimensionSegment{2, {10, 10}, {0, 0}}));
-        QCOMPARE(make(MarkupKind::polygon, {{0, 0}, {1, 0}}).dimensionSegments().size(), 1);
-        QCOMPARE(make(MarkupKind::polyline, {{0, 0}, {1, 0}, {2, 2}}).dimensionSegments().size(), 2);
-        QVERIFY(make(MarkupKind::rectangle, {{0, 0}, {1, 0}}).dimensionSegments().isEmpty());
-        QVERIFY(make(MarkupKind::line, {{0, 0}}).dimensionSegments().isEmpty());
+        QCOMPARE(makeMarkup(MarkupKind::polygon, {{0, 0}, {1, 0}}).dimensionSegments().size(), 1);
+        QCOMPARE(makeMarkup(MarkupKind::polyline, {{0, 0}, {1, 0}, {2, 2}}).dimensionSegments().size(), 2);
+        QVERIFY(makeMarkup(MarkupKind::rectangle, {{0, 0}, {1, 0}}).dimensionSegments().isEmpty());
+        QVERIFY(makeMarkup(MarkupKind::line, {{0, 0}}).dimensionSegments().isEmpty());
     }
 
     void settingSegmentLength()
     {
-        const Markup polyline = make(MarkupKind::polyline, {{0, 0}, {3, 4}, {10, 4}, {10, 10}});
+        const Markup polyline = makeMarkup(MarkupKind::polyline, {{0, 0}, {3, 4}, {10, 4}, {10, 10}});
         const Markup longer = polyline.settingSegmentLength(10, 0);
         QCOMPARE(longer.points, (QList<PagePoint>{{0, 0}, {6, 8}, {13, 8}, {13, 14}}));
 
-        const Markup polygon = make(MarkupKind::polygon, {{0, 0}, {10, 0}, {10, 10}, {0, 10}});
+        const Markup polygon = makeMarkup(MarkupKind::polygon, {{0, 0}, {10, 0}, {10, 10}, {0, 10}});
         QCOMPARE(polygon.settingSegmentLength(4, 3).points, (QList<PagePoint>{{0, 0}, {10, 0}, {10, 10}, {0, 4}}));
 
         QCOMPARE(polyline.settingSegmentLength(4, 3), polyline); // no closing edge on a polyline
@@ -461,7 +450,7 @@ private slots:
         QCOMPARE(polyline.settingSegmentLength(5, -1), polyline);
         QCOMPARE(polyline.settingSegmentLength(5, 9), polyline);
         QCOMPARE(polyline.settingSegmentLength(std::numeric_limits<double>::quiet_NaN(), 0), polyline);
-        const Markup stacked = make(MarkupKind::polyline, {{1, 1}, {1, 1}, {5, 5}});
+        const Markup stacked = makeMarkup(MarkupKind::polyline, {{1, 1}, {1, 1}, {5, 5}});
         QCOMPARE(stacked.settingSegmentLength(3, 0), stacked);
     }
 };

@@ -1,6 +1,7 @@
 #include "MarkupModel/AngleConstraint.h"
 #include "MarkupModel/PageSpace.h"
 #include "MarkupModel/PathSimplifier.h"
+#include "Near.h"
 
 #include <QTest>
 
@@ -8,11 +9,6 @@
 #include <numbers>
 
 namespace {
-
-bool near(const QPointF& a, const QPointF& b, double within = 1e-9)
-{
-    return std::abs(a.x() - b.x()) <= within && std::abs(a.y() - b.y()) <= within;
-}
 
 PagePoint atDegrees(double degrees, double distance)
 {

@@ -1,6 +1,7 @@
 #include "MarkupModel/CanonicalJson.h"
 #include "MarkupModel/TableGrid.h"
 #include "MarkupModel/TableLayout.h"
+#include "Near.h"
 
 #include <QJsonArray>
 #include <QTest>
@@ -38,11 +39,6 @@ TableGrid gridWith(qint64 columns, qint64 rows, const QList<std::pair<qint64, Ta
     for (const auto& [index, cell] : set)
         grid.cells[index] = cell;
     return grid;
-}
-
-bool near(double a, double b)
-{
-    return std::abs(a - b) < 1e-9;
 }
 
 } // namespace

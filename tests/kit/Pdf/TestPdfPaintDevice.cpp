@@ -3,6 +3,8 @@
 #include "Pdf/PdfPage.h"
 #include "Pdf/PdfPaintDevice.h"
 
+#include "ImageComparison.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFont>
@@ -42,76 +44,14 @@ QImage raster(QSizeF size, const Scene& scene, const QTransform& pageToImage = Q
     return image;
 }
 
+using imagetest::compare;
+using imagetest::Difference;
+using imagetest::keep;
+
 // Renders page index of the PDF in bytes with poppler, a reader independent of MuPDF.
 QImage popplerRender(const QByteArray& pdf, int index, double scale = kScale)
 {
-    QTemporaryDir dir;
-    const QString input = dir.filePath(QStringLiteral("in.pdf"));
-    QFile file(input);
-    if (!file.open(QIODevice::WriteOnly) || file.write(pdf) != pdf.size())
-        return {};
-    file.close();
-    const QString output = dir.filePath(QStringLiteral("out"));
-    const QString page = QString::number(index + 1);
-    QProcess process;
-    process.start(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QString::number(72 * scale), QStringLiteral("-f"), page,
-                                               QStringLiteral("-l"), page, QStringLiteral("-png"),
-                                               QStringLiteral("-singlefile"), input, output});
-    if (!process.waitForFinished(60000) || process.exitCode() != 0)
-        return {};
-    return QImage(output + QStringLiteral(".png"));
-}
-
-struct Difference
-{
-    double mean = 255;          // mean of the largest channel difference per pixel
-    double differingShare = 1;  // share of pixels differing by more than the tolerance
-};
-
-// Compares two renderings after halving them (which evens out anti-aliasing) halvings
-// times, on the area both cover.
-Difference compare(const QImage& a, const QImage& b, int tolerance = 40, int halvings = 1)
-{
-    Difference result;
-    const int w = std::min(a.width(), b.width());
-    const int h = std::min(a.height(), b.height());
-    if (w < 2 || h < 2)
-        return result;
-    auto prepare = [&](const QImage& image) {
-        QImage result = image.copy(0, 0, w, h).convertToFormat(QImage::Format_RGB32);
-        for (int i = 0; i < halvings && result.width() > 1 && result.height() > 1; ++i)
-            result = result.scaled(result.width() / 2, result.height() / 2, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-        return result;
-    };
-    const QImage x = prepare(a);
-    const QImage y = prepare(b);
-    double sum = 0;
-    qint64 differing = 0;
-    for (int row = 0; row < x.height(); ++row) {
-        const QRgb* p = reinterpret_cast<const QRgb*>(x.constScanLine(row));
-        const QRgb* q = reinterpret_cast<const QRgb*>(y.constScanLine(row));
-        for (int col = 0; col < x.width(); ++col) {
-            const int d = std::max({std::abs(qRed(p[col]) - qRed(q[col])), std::abs(qGreen(p[col]) - qGreen(q[col])),
-                                    std::abs(qBlue(p[col]) - qBlue(q[col]))});
-            sum += d;
-            differing += d > tolerance;
-        }
-    }
-    const double count = double(x.width()) * x.height();
-    result.mean = sum / count;
-    result.differingShare = differing / count;
-    return result;
-}
-
-// Keeps the images of a comparison for a person to look at when AMBRELITH_TEST_OUTPUT
-// names a folder.
-void keep(const QString& name, const QImage& image)
-{
-    const QString folder = qEnvironmentVariable("AMBRELITH_TEST_OUTPUT");
-    if (folder.isEmpty() || image.isNull())
-        return;
-    QDir().mkpath(folder);
-    image.save(QDir(folder).filePath(name + QStringLiteral(".png")));
+    return imagetest::popplerRender(pdf, index, scale);
 }
 
 QImage testImage()
@@ -276,7 +216,7 @@ void TestPdfPaintDevice::pageMatchesRaster()
     QVERIFY(!actual.isNull());
     keep(QStringLiteral("shapes-raster"), expected);
     keep(QStringLiteral("shapes-") + QLatin1String(QTest::currentDataTag()), actual);
-    const Difference d = compare(expected, actual);
+    const Difference d = compare(expected, actual, 40, 1);
     QVERIFY2(d.mean < 3 && d.differingShare < 0.01,
              qPrintable(QStringLiteral("mean %1, differing %2").arg(d.mean).arg(d.differingShare)));
 
@@ -398,7 +338,7 @@ void TestPdfPaintDevice::clipOperations()
     const QImage actual = doc.page(0).render(kScale);
     keep(QStringLiteral("clip-%1-raster").arg(kind), expected);
     keep(QStringLiteral("clip-%1-pdf").arg(kind), actual);
-    const Difference d = compare(expected, actual);
+    const Difference d = compare(expected, actual, 40, 1);
     QVERIFY2(d.mean < 3 && d.differingShare < 0.01,
              qPrintable(QStringLiteral("mean %1, differing %2").arg(d.mean).arg(d.differingShare)));
 }
@@ -531,7 +471,7 @@ void TestPdfPaintDevice::formServesAsAppearance()
     const QImage actual = popplerRender(doc.toBytes({}), 0);
     keep(QStringLiteral("form-raster"), expected);
     keep(QStringLiteral("form-poppler"), actual);
-    const Difference d = compare(expected, actual);
+    const Difference d = compare(expected, actual, 40, 1);
     QVERIFY2(d.mean < 3 && d.differingShare < 0.01,
              qPrintable(QStringLiteral("mean %1, differing %2").arg(d.mean).arg(d.differingShare)));
 }
@@ -574,7 +514,7 @@ void TestPdfPaintDevice::overlayKeepsPageContent()
         const QRectF changed = page.userToDisplay().mapRect(mark.adjusted(-30, -30, 30, 30));
         const QRect above(0, 0, before.width(), int(changed.top() * scale) - 4);
         QVERIFY(above.height() > 50);
-        const Difference outside = compare(before.copy(above), after.copy(above));
+        const Difference outside = compare(before.copy(above), after.copy(above), 40, 1);
         QVERIFY2(outside.mean < 0.5, qPrintable(QString::number(outside.mean)));
         // Inside, the highlighter is yellow where the sheet is white, and the sheet's
         // lines still show through it (multiply).

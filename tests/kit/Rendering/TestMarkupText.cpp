@@ -1,4 +1,5 @@
 #include "MarkupModel/Markup.h"
+#include "TestMarkups.h"
 #include "TextLayout/MarkupText.h"
 
 #include <QFontInfo>
@@ -9,15 +10,6 @@
 namespace {
 
 const QString longText = QStringLiteral("Provide 2 No. N16 trimmer bars each side of the new opening in the slab");
-
-Markup textBox(MarkupKind kind, const PageRect& box, const QString& text)
-{
-    Markup m;
-    m.kind = kind;
-    m.points = {{box.x, box.y}, {box.x + box.width, box.y + box.height}};
-    m.text = text;
-    return m;
-}
 
 } // namespace
 
@@ -155,7 +147,7 @@ private slots:
     {
         QFETCH(int, rotation);
         QFETCH(PageRect, expected);
-        Markup m = textBox(MarkupKind::text, {100, 200, 150, 80}, longText);
+        Markup m = textMarkup(0, {100, 200, 150, 80}, longText, MarkupKind::text);
         m.fontSize = 11;
         const bool turned = expected.height > 0;
         const double wrap = (turned ? 80 : 150) - 6;
@@ -175,24 +167,24 @@ private slots:
 
     void fittingWrapsAtTwentyAtLeast()
     {
-        const Markup narrow = textBox(MarkupKind::callout, {0, 0, 24, 50}, longText);
+        const Markup narrow = textMarkup(0, {0, 0, 24, 50}, longText, MarkupKind::callout);
         const double h = MarkupText::attributedText(longText, 12).suggestedSize(20).height();
         QCOMPARE(narrow.fittingBoxHeightToText(0).textBox().height, std::ceil(h + 2) + 6);
     }
 
     void fittingAppliesOnlyToTextBoxes()
     {
-        const Markup rect = textBox(MarkupKind::rectangle, {0, 0, 100, 50}, longText);
+        const Markup rect = textMarkup(0, {0, 0, 100, 50}, longText, MarkupKind::rectangle);
         QCOMPARE(rect.fittingBoxHeightToText(0), rect);
-        Markup empty = textBox(MarkupKind::text, {0, 0, 100, 50}, QString());
+        Markup empty = textMarkup(0, {0, 0, 100, 50}, QString(), MarkupKind::text);
         QCOMPARE(empty.fittingBoxHeightToText(0), empty);
         empty.text.reset();
         QCOMPARE(empty.fittingBoxHeightToText(0), empty);
-        Markup one = textBox(MarkupKind::text, {0, 0, 100, 50}, longText);
+        Markup one = textMarkup(0, {0, 0, 100, 50}, longText, MarkupKind::text);
         one.points.removeLast();
         QCOMPARE(one.fittingBoxHeightToText(0), one);
 
-        Markup legend = textBox(MarkupKind::measurement, {0, 0, 100, 50}, longText);
+        Markup legend = textMarkup(0, {0, 0, 100, 50}, longText, MarkupKind::measurement);
         legend.measurement = MeasurementInfo::make(MeasurementType::legend, 0, MeasurementUnit::millimetres);
         QVERIFY(legend.carriesTextBox());
         QVERIFY(legend.fittingBoxHeightToText(0).textBox().height != 50);

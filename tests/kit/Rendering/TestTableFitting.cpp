@@ -1,4 +1,5 @@
 #include "MarkupModel/Markup.h"
+#include "Near.h"
 #include "TextLayout/MarkupText.h"
 
 #include <QTest>
@@ -25,11 +26,6 @@ Markup tableMarkup()
 Markup withText(Markup markup, qint64 row, qint64 column, const QString& text)
 {
     return markup.settingTableCellText(text, {row, column});
-}
-
-bool near(double a, double b)
-{
-    return std::abs(a - b) < 1e-9;
 }
 
 // The room a cell's text asks for, by the same measuring the renderer draws with.
