@@ -240,6 +240,9 @@ QString SelectTool::pickerTitle(const Markup& candidate) const
     }
     if (candidate.label && !candidate.label->isEmpty())
         return cut(*candidate.label) + separator + kind;
+    // A legend's text is the list it keeps of the sheet's measurements, not a name.
+    if (candidate.measurement && candidate.measurement->type == MeasurementType::legend)
+        return kind;
     if (const std::optional<QString> value = candidate.measurementValueText()) {
         const QString text = candidate.text && !candidate.text->isEmpty() ? cut(*candidate.text) : *value;
         return kind + separator + text;
@@ -455,7 +458,7 @@ void SelectTool::commitDrag(const Drag& drag, const PagePoint& point, const Poin
     }
     for (qsizetype i = 0; i < std::min(finals.size(), drag.originals.size()); ++i) {
         // A markup the drag left as it was is not written: no empty step.
-        if (finals[i] == drag.originals[i])
+        if (sameShape(finals[i], drag.originals[i]))
             continue;
         canvas->collection().update(finals[i], drag.originals[i], action);
         canvas->refreshChrome();

@@ -65,6 +65,8 @@ public:
     static bool isClosedNodeGeometry(const Markup& markup);
     static int minimumPoints(const Markup& markup);
     static QString handleActionName(const Markup& markup, int handleID);
+    // Whether an edit left the markup as it was (a box's two corners in either order).
+    static bool sameShape(const Markup& edited, const Markup& original);
     // The chooser's name for a markup's kind: "Legend", a symbol's name, a tool's title…
     static QString kindName(const Markup& markup);
     // The chooser's entry for a candidate.

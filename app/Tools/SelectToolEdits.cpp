@@ -85,6 +85,24 @@ bool cornerIsHighY(int corner)
 
 } // namespace
 
+bool SelectTool::sameShape(const Markup& edited, const Markup& original)
+{
+    if (edited == original)
+        return true;
+    // A box edit writes its two corners afresh: the same corners the other way round are
+    // the same box.
+    if (edited.points.size() != 2 || original.points.size() != 2)
+        return false;
+    Markup swapped = edited;
+    swapped.points = {edited.points[1], edited.points[0]};
+    if (swapped == original)
+        return true;
+    const PageRect a = edited.geometryBounds(), b = original.geometryBounds();
+    Markup sameBox = edited;
+    sameBox.points = original.points;
+    return a == b && sameBox == original;
+}
+
 int SelectTool::pageRotationOf(const Markup& markup) const
 {
     const DrawingView* view = canvas()->pdfView();
@@ -453,9 +471,11 @@ void SelectTool::commitAim(const PagePoint& point)
     canvas->endHandleAim();
     if (!markup)
         return;
-    const Markup edited = handleEditedInPageSpace(*markup, handleID, point, false, false);
-    // An aim committed where it began changes nothing and writes nothing.
-    if (edited != *markup)
+    // An aim committed where it began changes nothing and writes nothing; a point that
+    // came back from the screen a rounding error away from the anchor is the anchor.
+    const PagePoint target = distance(point, session->anchor) <= 1e-6 ? session->anchor : point;
+    const Markup edited = handleEditedInPageSpace(*markup, handleID, target, false, false);
+    if (!sameShape(edited, *markup))
         canvas->collection().update(edited, *markup, handleActionName(*markup, handleID));
     canvas->refreshChrome();
 }
