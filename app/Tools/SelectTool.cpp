@@ -119,8 +119,7 @@ void SelectTool::mouseDown(const PagePoint& point, const PointerEvent& event)
         // A cell of the selected table: picked on release.
         if (const std::optional<Markup> table = canvas->selectedMarkup();
             table && table->isTable() && !table->isPinned() && hits.first().id == table->id) {
-            const std::optional<TableCellRef> cell =
-                table->tableCell(table->modelPoint(point), pageRotationOf(*table));
+            const std::optional<TableCellRef> cell = table->tableCell(table->modelPoint(point), pageRotationOf(*table));
             if (cell) {
                 m_pendingCellPick = CellPick{*cell, shift};
                 if (!shift)
@@ -234,8 +233,8 @@ QString SelectTool::pickerTitle(const Markup& candidate) const
         int count = 0;
         for (const Markup& markup : canvas()->collection().all())
             count += markup.groupID == candidate.groupID ? 1 : 0;
-        const QString name = candidate.groupName && !candidate.groupName->isEmpty() ? *candidate.groupName
-                                                                                     : QStringLiteral("Group");
+        const QString name =
+            candidate.groupName && !candidate.groupName->isEmpty() ? *candidate.groupName : QStringLiteral("Group");
         return cut(name) + separator + QString::number(count) + QStringLiteral(" parts");
     }
     if (candidate.label && !candidate.label->isEmpty())
@@ -484,8 +483,8 @@ void SelectTool::openAimOnHandle(const Drag& drag)
 
 bool SelectTool::hasWorkInProgress() const
 {
-    return (m_drag && m_drag->moved) || m_pendingLeaderCalloutID || m_marqueeStart
-           || canvas()->handleAimSession().has_value();
+    return (m_drag && m_drag->moved) || m_pendingLeaderCalloutID || m_marqueeStart ||
+           canvas()->handleAimSession().has_value();
 }
 
 bool SelectTool::wantsLineworkSnapping() const

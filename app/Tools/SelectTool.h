@@ -15,8 +15,6 @@
 
 #include <optional>
 
-
-
 // The selection tool: the pane's tool whenever no drawing tool is picked. A press decides
 // what the gesture is, in a fixed order: an open handle aim takes it, then an armed leader
 // or note placement, the rotation grab, a handle of the single selected markup, the

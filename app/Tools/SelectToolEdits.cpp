@@ -144,12 +144,11 @@ std::optional<int> SelectTool::handle(const Markup& markup, const PagePoint& poi
 double SelectTool::rotationDelta(const Drag& drag, const PagePoint& point) const
 {
     const PagePoint& c = drag.pivot;
-    return (std::atan2(point.y - c.y, point.x - c.x) - std::atan2(drag.start.y - c.y, drag.start.x - c.x)) * 180
-           / std::numbers::pi;
+    return (std::atan2(point.y - c.y, point.x - c.x) - std::atan2(drag.start.y - c.y, drag.start.x - c.x)) * 180 /
+           std::numbers::pi;
 }
 
-QList<Markup> SelectTool::transformed(const Drag& drag, const PagePoint& point, bool shift,
-                                      bool constrainsAngle) const
+QList<Markup> SelectTool::transformed(const Drag& drag, const PagePoint& point, bool shift, bool constrainsAngle) const
 {
     const QList<Markup>& originals = drag.originals;
     const PagePoint& s = drag.start;
@@ -246,8 +245,8 @@ QList<Markup> SelectTool::withRidingFrames(const QList<Markup>& originals, const
     QList<Markup> result = finals;
     for (qsizetype i = 0; i < std::min(result.size(), originals.size()); ++i) {
         const Markup& original = originals[i];
-        if (!original.instanceFrame || !original.instanceID || !original.groupID
-            || !whole.contains({*original.instanceID, *original.groupID}))
+        if (!original.instanceFrame || !original.instanceID || !original.groupID ||
+            !whole.contains({*original.instanceID, *original.groupID}))
             continue;
         result[i].instanceFrame =
             rotation ? original.instanceFrame->rotated(turn, centre) : original.instanceFrame->translated(dx, dy);
@@ -280,8 +279,8 @@ Markup SelectTool::boxCornerEdited(const Markup& m, int corner, PagePoint p, boo
     const double sx = sideOf(p.x, fixed.x, cornerIsHighX(corner));
     const double sy = sideOf(p.y, fixed.y, cornerIsHighY(corner));
     const QSizeF least = minimumBoxSize(m);
-    const bool keepsAspect = m.kind == MarkupKind::symbol || m.kind == MarkupKind::rebar
-                             || m.kind == MarkupKind::steelProfile || (m.kind == MarkupKind::snip && !shift);
+    const bool keepsAspect = m.kind == MarkupKind::symbol || m.kind == MarkupKind::rebar ||
+                             m.kind == MarkupKind::steelProfile || (m.kind == MarkupKind::snip && !shift);
     double w = std::abs(p.x - fixed.x), h = std::abs(p.y - fixed.y);
     if (keepsAspect) {
         if (box.width <= 0 || box.height <= 0)
@@ -451,8 +450,8 @@ bool SelectTool::grabIsOnNote(const Markup& m, const PagePoint& s) const
         return true;
     const double reach = r + m.style.lineWidth / 2;
     for (const Markup::CalloutLeader& leader : m.calloutLeaders()) {
-        if (Markup::distance(p, leader.tail, leader.elbow) <= reach
-            || Markup::distance(p, leader.elbow, leader.head) <= reach)
+        if (Markup::distance(p, leader.tail, leader.elbow) <= reach ||
+            Markup::distance(p, leader.elbow, leader.head) <= reach)
             return true;
     }
     return false;
@@ -622,8 +621,8 @@ bool SelectTool::isNodeEditable(const Markup& markup)
 
 bool SelectTool::isClosedNodeGeometry(const Markup& markup)
 {
-    return markup.kind == MarkupKind::cloud || markup.kind == MarkupKind::polygon
-           || isMeasurementOf(markup, MeasurementType::area);
+    return markup.kind == MarkupKind::cloud || markup.kind == MarkupKind::polygon ||
+           isMeasurementOf(markup, MeasurementType::area);
 }
 
 int SelectTool::minimumPoints(const Markup& markup)

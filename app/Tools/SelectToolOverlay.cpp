@@ -37,12 +37,12 @@ void SelectTool::drawOverlay(QPainter& painter)
         if (markup && markup->points.size() >= 2) {
             std::optional<Markup> ghost;
             const PagePoint& at = *m_pendingLeaderHover;
-            if (m_pendingLeaderKind == LeaderKind::cloudNote && markup->kind == MarkupKind::cloud
-                && !markup->cloudHasNote()) {
+            if (m_pendingLeaderKind == LeaderKind::cloudNote && markup->kind == MarkupKind::cloud &&
+                !markup->cloudHasNote()) {
                 ghost = markup->addingCloudNote(at, markup->fontSize.value_or(Markup::defaultCalloutFontSize),
                                                 std::nullopt);
-            } else if (m_pendingLeaderKind == LeaderKind::head
-                       && (markup->kind == MarkupKind::callout || markup->cloudHasNote())) {
+            } else if (m_pendingLeaderKind == LeaderKind::head &&
+                       (markup->kind == MarkupKind::callout || markup->cloudHasNote())) {
                 ghost = CanvasController::appendingLeader(at, *markup);
                 // Only the box and the new leader: the existing leaders are not repeated.
                 const qsizetype t = ghost->textBoxIndex();
@@ -148,8 +148,8 @@ void SelectTool::doubleClick(const PagePoint& point, const PointerEvent&)
                 return;
             }
         }
-        if (selected->kind == MarkupKind::measurement && selected->measurement
-            && selected->measurement->type == MeasurementType::count) {
+        if (selected->kind == MarkupKind::measurement && selected->measurement &&
+            selected->measurement->type == MeasurementType::count) {
             if (const std::optional<int> symbol = handle(*selected, point)) {
                 removeNode(*symbol, *selected);
                 return;

@@ -355,7 +355,8 @@ private slots:
         OverlayInput::release(p.overlay(), to);
         QCOMPARE(p.overlay()->cursor().shape(), Qt::ArrowCursor);
         // The sheet followed the pointer.
-        QVERIFY2(near(*p.canvas().pagePoint(to), PagePoint{200, 200}, 0.6), qPrintable(describe(*p.canvas().pagePoint(to))));
+        QVERIFY2(near(*p.canvas().pagePoint(to), PagePoint{200, 200}, 0.6),
+                 qPrintable(describe(*p.canvas().pagePoint(to))));
         QVERIFY(p.pane.view->userOwnsView());
         QCOMPARE(p.stack()->count(), 0);
     }
@@ -480,7 +481,8 @@ private slots:
         p.settle();
         QVERIFY(!p.canvas().rotationDrag());
         QCOMPARE(p.stack()->undoText(), QStringLiteral("Rotate markup"));
-        QVERIFY2(near(p.stored(m).rotationDegrees(), expected, 1e-6), qPrintable(QString::number(p.stored(m).rotationDegrees())));
+        QVERIFY2(near(p.stored(m).rotationDegrees(), expected, 1e-6),
+                 qPrintable(QString::number(p.stored(m).rotationDegrees())));
     }
 
     // --- Handle edits, by kind -------------------------------------------------------------------
@@ -488,11 +490,18 @@ private slots:
     void handleEditsByKind_data()
     {
         QTest::addColumn<int>("which");
-        const char* names[] = {"rectangle corner with Shift: a square", "symbol corner keeps its aspect",
-                               "snip corner with Shift frees its aspect", "text box corner: at least 40 wide",
-                               "callout head takes its default elbow along", "callout elbow moves alone",
-                               "polygon node", "line end", "table column edge", "table row edge",
-                               "a box corner never makes it flat", "a table keeps room for its cells"};
+        const char* names[] = {"rectangle corner with Shift: a square",
+                               "symbol corner keeps its aspect",
+                               "snip corner with Shift frees its aspect",
+                               "text box corner: at least 40 wide",
+                               "callout head takes its default elbow along",
+                               "callout elbow moves alone",
+                               "polygon node",
+                               "line end",
+                               "table column edge",
+                               "table row edge",
+                               "a box corner never makes it flat",
+                               "a table keeps room for its cells"};
         for (int i = 0; i < int(std::size(names)); ++i)
             QTest::newRow(names[i]) << i;
     }
@@ -518,43 +527,99 @@ private slots:
             return makeMarkup(kind, {{r.x, r.y}, {r.x + r.width, r.y + r.height}});
         };
         const QList<Case> cases{
-            {boxed(MarkupKind::rectangle, {100, 100, 50, 30}), 2, {170, 135}, Qt::ShiftModifier, "Resize markup",
-             [](const Markup&, const Markup& a) { return near(a.geometryBounds(), PageRect{100, 100, 70, 70}, 0.01); }},
-            {boxed(MarkupKind::symbol, box), 2, {180, 125}, Qt::NoModifier, "Resize markup",
-             [](const Markup&, const Markup& a) { return near(a.geometryBounds(), PageRect{100, 100, 80, 40}, 0.01); }},
-            {boxed(MarkupKind::snip, box), 2, {180, 125}, Qt::ShiftModifier, "Resize markup",
-             [](const Markup&, const Markup& a) { return near(a.geometryBounds(), PageRect{100, 100, 80, 25}, 0.01); }},
-            {textMarkup(0, PageRect{100, 200, 100, 30}, QStringLiteral("Beam B4 over the door")), 2, {110, 260},
-             Qt::NoModifier, "Resize markup",
+            {boxed(MarkupKind::rectangle, {100, 100, 50, 30}),
+             2,
+             {170, 135},
+             Qt::ShiftModifier,
+             "Resize markup",
+             [](const Markup&, const Markup& a) {
+                 return near(a.geometryBounds(), PageRect{100, 100, 70, 70}, 0.01);
+             }},
+            {boxed(MarkupKind::symbol, box),
+             2,
+             {180, 125},
+             Qt::NoModifier,
+             "Resize markup",
+             [](const Markup&, const Markup& a) {
+                 return near(a.geometryBounds(), PageRect{100, 100, 80, 40}, 0.01);
+             }},
+            {boxed(MarkupKind::snip, box),
+             2,
+             {180, 125},
+             Qt::ShiftModifier,
+             "Resize markup",
+             [](const Markup&, const Markup& a) {
+                 return near(a.geometryBounds(), PageRect{100, 100, 80, 25}, 0.01);
+             }},
+            {textMarkup(0, PageRect{100, 200, 100, 30}, QStringLiteral("Beam B4 over the door")),
+             2,
+             {110, 260},
+             Qt::NoModifier,
+             "Resize markup",
              [](const Markup& b, const Markup& a) {
                  const PageRect r = a.textBox();
                  const double h = MarkupRenderer::textHeight(*b.text, 12, 34, b.style) + 6;
                  return near(r.width, 40, 0.01) && near(r.height, h, 0.01) && near(r.x, 100, 0.01);
              }},
-            {callout, 4, {320, 80}, Qt::NoModifier, "Move leader",
+            {callout,
+             4,
+             {320, 80},
+             Qt::NoModifier,
+             "Move leader",
              [](const Markup&, const Markup& a) {
-                 return near(a.points[2], PagePoint{320, 80}, 0.01)
-                        && near(a.points[3], Markup::defaultCalloutElbow(a.textBox(), {320, 80}, 12), 0.01);
+                 return near(a.points[2], PagePoint{320, 80}, 0.01) &&
+                        near(a.points[3], Markup::defaultCalloutElbow(a.textBox(), {320, 80}, 12), 0.01);
              }},
-            {callout, 5, {250, 180}, Qt::NoModifier, "Move leader",
+            {callout,
+             5,
+             {250, 180},
+             Qt::NoModifier,
+             "Move leader",
              [](const Markup& b, const Markup& a) {
                  return near(a.points[3], PagePoint{250, 180}, 0.01) && a.points[2] == b.points[2];
              }},
-            {makeMarkup(MarkupKind::polygon, {{100, 100}, {200, 100}, {200, 200}, {100, 200}}), 1, {230, 90},
-             Qt::NoModifier, "Move node",
-             [](const Markup&, const Markup& a) { return near(a.points[1], PagePoint{230, 90}, 0.01); }},
-            {makeMarkup(MarkupKind::line, {{100, 100}, {200, 150}}), 1, {250, 150}, Qt::NoModifier, "Resize markup",
-             [](const Markup&, const Markup& a) { return near(a.points[1], PagePoint{250, 150}, 0.01); }},
-            {table, 100, {250, 175}, Qt::NoModifier, "Resize column",
+            {makeMarkup(MarkupKind::polygon, {{100, 100}, {200, 100}, {200, 200}, {100, 200}}),
+             1,
+             {230, 90},
+             Qt::NoModifier,
+             "Move node",
+             [](const Markup&, const Markup& a) {
+                 return near(a.points[1], PagePoint{230, 90}, 0.01);
+             }},
+            {makeMarkup(MarkupKind::line, {{100, 100}, {200, 150}}),
+             1,
+             {250, 150},
+             Qt::NoModifier,
+             "Resize markup",
+             [](const Markup&, const Markup& a) {
+                 return near(a.points[1], PagePoint{250, 150}, 0.01);
+             }},
+            {table,
+             100,
+             {250, 175},
+             Qt::NoModifier,
+             "Resize column",
              [](const Markup& b, const Markup& a) { return a.tableGrid().columns != b.tableGrid().columns; }},
-            {table, 200, {250, 185}, Qt::NoModifier, "Resize row",
+            {table,
+             200,
+             {250, 185},
+             Qt::NoModifier,
+             "Resize row",
              [](const Markup& b, const Markup& a) { return a.tableGrid().rows != b.tableGrid().rows; }},
-            {boxed(MarkupKind::rectangle, {100, 100, 50, 30}), 2, {100.3, 100.2}, Qt::NoModifier, "Resize markup",
+            {boxed(MarkupKind::rectangle, {100, 100, 50, 30}),
+             2,
+             {100.3, 100.2},
+             Qt::NoModifier,
+             "Resize markup",
              [](const Markup&, const Markup& a) {
                  const PageRect r = a.geometryBounds();
                  return r.width >= 2 - 1e-9 && r.height >= 2 - 1e-9;
              }},
-            {table, 2, {101, 101}, Qt::NoModifier, "Resize markup",
+            {table,
+             2,
+             {101, 101},
+             Qt::NoModifier,
+             "Resize markup",
              [](const Markup&, const Markup& a) {
                  const PageRect r = a.geometryBounds();
                  return r.width >= 42 - 1e-9 && r.height >= 30 - 1e-9;
@@ -581,8 +646,8 @@ private slots:
         SelectPane p;
         Markup callout = textMarkup(0, PageRect{100, 250, 100, 40}, QStringLiteral("Note"), MarkupKind::callout);
         callout.points << PagePoint{300, 350} << Markup::defaultCalloutElbow(callout.textBox(), {300, 350}, 12);
-        const Markup cloud =
-            makeMarkup(MarkupKind::cloud, {{100, 50}, {250, 50}, {250, 150}, {100, 150}}).addingCloudNote({400, 100}, 12, QStringLiteral("See"));
+        const Markup cloud = makeMarkup(MarkupKind::cloud, {{100, 50}, {250, 50}, {250, 150}, {100, 150}})
+                                 .addingCloudNote({400, 100}, 12, QStringLiteral("See"));
         p.add({callout, cloud});
 
         // A callout by its body: the box and elbow move, the head stays.
