@@ -7,6 +7,7 @@
 #include "Tools/SelectTool.h"
 #include "Tools/TextEditingSession.h"
 #include "Tools/ToolDefaults.h"
+#include "Widgets/ChromePanel.h"
 
 #include "Measurement/PageMetadata.h"
 #include "Pdf/PdfPage.h"
@@ -757,6 +758,12 @@ private slots:
         QVERIFY(p.tool()->aimCursor);
         const QPoint middle = p.at({170, 130}).toPoint();
         QVERIFY(accentPixels(QRect(middle - QPoint(8, 2), QSize(17, 5))) > 0);
+
+        // Digits typed meanwhile are taken, but no bar shows for them yet.
+        QTest::keyClicks(p.pane.view.get(), QStringLiteral("12"));
+        ChromePanel* bar = p.pane.overlay->panel(MarkupOverlayView::Bar::moveCopy);
+        QVERIFY(!bar || !bar->isVisible());
+        QVERIFY(p.canvas().handleAimSession());
 
         // Escape writes nothing.
         QTest::keyClick(p.pane.view.get(), Qt::Key_Escape);
