@@ -642,6 +642,54 @@ private slots:
         QVERIFY2(c.check(before, after), qPrintable(points.join(QStringLiteral(" "))));
     }
 
+    // A turned markup is reshaped in its own space: the dragged corner follows the pointer
+    // on the sheet and the opposite corner stays where it showed.
+    void aTurnedBoxKeepsItsOppositeCorner()
+    {
+        SelectPane p;
+        Markup box = CanvasPane::rectangle(0, 200, 150, 80, 40);
+        box.rotation = 30;
+        p.add({box});
+        p.canvas().select({box.id});
+        const auto handlePoint = [&](int id) {
+            for (const CanvasController::Handle& h : p.canvas().handles(p.stored(box))) {
+                if (h.id == id)
+                    return h.point;
+            }
+            return PagePoint{};
+        };
+        const PagePoint opposite = handlePoint(0);
+        const PagePoint corner = handlePoint(2);
+        const PagePoint to{corner.x + 20, corner.y + 10};
+        OverlayInput::drag(p.overlay(), p.at(corner), p.at(to));
+        p.settle();
+        QCOMPARE(p.stack()->undoText(), QStringLiteral("Resize markup"));
+        QVERIFY(near(p.stored(box).rotationDegrees(), 30, 1e-9));
+        QVERIFY2(near(handlePoint(0), opposite, 0.01), qPrintable(describe(handlePoint(0))));
+        QVERIFY2(near(handlePoint(2), to, 0.01), qPrintable(describe(handlePoint(2))));
+    }
+
+    void returnCommitsTheAimWhereThePointerIs()
+    {
+        SelectPane p;
+        const Markup line = makeMarkup(MarkupKind::line, {{100, 100}, {200, 100}});
+        p.add({line});
+        p.canvas().select({line.id});
+        OverlayInput::click(p.overlay(), p.at({200, 100}));
+        QVERIFY(p.canvas().handleAimSession());
+        // Before the pointer moved, Return only ends the aim.
+        QTest::keyClick(p.pane.view.get(), Qt::Key_Return);
+        QVERIFY(!p.canvas().handleAimSession());
+        QCOMPARE(p.stack()->count(), 0);
+        SelectPane::pause();
+        OverlayInput::click(p.overlay(), p.at({200, 100}));
+        OverlayInput::hover(p.overlay(), p.at({240, 130}));
+        QTest::keyClick(p.pane.view.get(), Qt::Key_Return);
+        p.settle();
+        QCOMPARE(p.stack()->undoText(), QStringLiteral("Resize markup"));
+        QVERIFY(near(p.stored(line).points[1], PagePoint{240, 130}, 0.01));
+    }
+
     void bodyDragsOfCalloutsAndNotedClouds()
     {
         SelectPane p;
