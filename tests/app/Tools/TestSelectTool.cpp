@@ -216,6 +216,16 @@ private slots:
         QCOMPARE(p.canvas().selectedIDs(), ids(members));
         OverlayInput::click(p.overlay(), p.at({300, 110}));
         QCOMPARE(p.canvas().selectedIDs(), QSet<QUuid>{lone.id});
+
+        // Inside the group being edited, members are picked one by one; a press on a markup
+        // outside it clears the selection and starts nothing.
+        p.canvas().beginEditingGroup(group);
+        OverlayInput::click(p.overlay(), p.at({100, 210}));
+        QCOMPARE(p.canvas().selectedIDs(), QSet<QUuid>{b.id});
+        OverlayInput::drag(p.overlay(), p.at({300, 110}), p.at({330, 110}));
+        p.settle();
+        QVERIFY(p.canvas().selectedIDs().isEmpty());
+        QCOMPARE(p.stored(lone), lone);
         QCOMPARE(p.stack()->count(), 0);
     }
 
@@ -874,6 +884,18 @@ private slots:
         QVERIFY(draft.cloudHasNote());
         QCOMPARE(draft.fontSize, ToolDefaults::fontSize(ToolKind::cloud));
         p.canvas().endTextSession();
+
+        // A cloud that has its note already: the armed press does nothing.
+        const Markup noted = makeMarkup(MarkupKind::cloud, {{100, 250}, {200, 250}, {200, 330}, {100, 330}})
+                                 .addingCloudNote({300, 300}, 12, QStringLiteral("Seen"));
+        p.add({noted});
+        p.tool()->armNotePlacement(noted.id);
+        SelectPane::pause();
+        OverlayInput::click(p.overlay(), p.at({450, 300}));
+        p.settle();
+        QVERIFY(!p.canvas().textSession());
+        QCOMPARE(p.stack()->count(), 0);
+        QCOMPARE(p.stored(noted), noted);
     }
 
     void thePointerShowsAHandOverLinksOnly()
