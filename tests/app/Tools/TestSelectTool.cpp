@@ -700,6 +700,39 @@ private slots:
         QVERIFY(near(p.stored(line).points[1], PagePoint{240, 130}, 0.01));
     }
 
+    // An instance copy wholly in the drag keeps its placement frame in step.
+    void aWholeInstanceCopyTakesItsFrameAlong()
+    {
+        SelectPane p;
+        const QUuid group = QUuid::createUuid(), instance = QUuid::createUuid();
+        QList<Markup> copy{CanvasPane::rectangle(0, 100, 100), CanvasPane::rectangle(0, 200, 100)};
+        for (Markup& m : copy) {
+            m = grouped(m, group, QStringLiteral("Copy"));
+            m.instanceID = instance;
+            m.instanceMemberID = QUuid::createUuid();
+            m.instanceFrame = InstanceFrame{{100, 100}, 0, std::nullopt};
+        }
+        p.add(copy);
+        OverlayInput::drag(p.overlay(), p.at({100, 110}), p.at({120, 120}));
+        p.settle();
+        QCOMPARE(p.stack()->undoText(), QStringLiteral("Move markups"));
+        for (const Markup& m : copy)
+            QVERIFY(near(p.stored(m).instanceFrame->anchor, PagePoint{120, 110}, 0.01));
+
+        // Turned a quarter about the copy's centre: the frame turns with it.
+        const PageRect bounds = SavedTool::combinedBounds({p.stored(copy[0]), p.stored(copy[1])});
+        const PagePoint pivot{bounds.x + bounds.width / 2, bounds.y + bounds.height / 2};
+        const PagePoint grab = *p.canvas().rotationHandlePoint({p.stored(copy[0]), p.stored(copy[1])});
+        SelectPane::pause();
+        OverlayInput::drag(p.overlay(), p.at(grab), p.at({pivot.x - (grab.y - pivot.y), pivot.y}));
+        p.settle();
+        QCOMPARE(p.stack()->undoText(), QStringLiteral("Rotate markups"));
+        const InstanceFrame frame = *p.stored(copy[0]).instanceFrame;
+        QVERIFY2(near(frame.degrees, 90, 0.5), qPrintable(QString::number(frame.degrees)));
+        const double dx = 120 - pivot.x, dy = 110 - pivot.y;
+        QVERIFY2(near(frame.anchor, PagePoint{pivot.x - dy, pivot.y + dx}, 0.5), qPrintable(describe(frame.anchor)));
+    }
+
     void bodyDragsOfCalloutsAndNotedClouds()
     {
         SelectPane p;
