@@ -612,6 +612,15 @@ public:
     void beginSnipAlign(const QUuid& snipID);
     void beginEditingGroup(const QUuid& groupID);
     void beginHandleAim(const HandleAimSession& session);
+    // Opens the typed aim on a handle of a markup: the markup is left out of the drawing
+    // while the selection tool shows it being aimed.
+    void beginHandleAim(const Markup& markup, int handleID, const PagePoint& anchor);
+    // The aim's base mark at a point of the current sheet, and the dashed line from the
+    // anchor to the pointer with its length on a calibrated sheet.
+    void drawAimMark(const PagePoint& point, QPainter& painter) const;
+    void drawAimDisplacement(const PagePoint& from, const PagePoint& to, QPainter& painter) const;
+    // Picks a cell of the selected table, extending the picked range; comes with tables.
+    void selectTableCell(const TableCellRef& cell, const Markup& table, bool extending);
     void beginFormatPainter(const FormatPainterSession& session);
 
     // --- Menu editing commands ------------------------------------------------------------

@@ -125,9 +125,8 @@ std::optional<QPointF> MarkupOverlayView::moveCopyAnchor() const
                               || session->mode == CanvasController::MoveCopyMode::scale;
         if (session->basePoint && (unitless || canvas->workingCalibration()))
             anchor = session->basePoint;
-    } else if (const auto& aim = canvas->handleAimSession()) {
-        if (canvas->workingCalibration())
-            anchor = aim->anchor;
+    } else if (canvas->handleAimSession()) {
+        // The handle aim's own bar comes with typed sizes; until then it shows none.
     } else if (const auto& edit = canvas->dimensionEditSession()) {
         if (canvas->currentCalibration())
             anchor = edit->anchor;
