@@ -15,7 +15,6 @@
 #include "Tools/SelectTool.h"
 #include "Tools/TextEditingSession.h"
 
-
 std::optional<Markup> CanvasController::selectedMarkup() const
 {
     if (m_selectedIDs.size() != 1)

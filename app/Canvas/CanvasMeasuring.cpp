@@ -24,8 +24,8 @@ void CanvasController::beginCalibration(bool prompted, int purpose)
     // goes with it.
     if (m_calibrationSession)
         calibrateLineTool()->cancel();
-    m_calibrationSession = std::make_unique<CalibrationSession>(this, *page, prompted,
-                                                                CalibrationSession::Purpose(purpose));
+    m_calibrationSession =
+        std::make_unique<CalibrationSession>(this, *page, prompted, CalibrationSession::Purpose(purpose));
     refreshChrome();
     invalidateCanvasCursor();
 }

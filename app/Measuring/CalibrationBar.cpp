@@ -49,10 +49,11 @@ QPushButton* textButton(const QString& text, QWidget* parent)
 
 void setModeLook(QPushButton* button, bool current)
 {
-    button->setStyleSheet(current ? QStringLiteral("QPushButton { color: white; background: rgb(82, 115, 148);"
-                                                   " border: none; border-radius: 5px; padding: 3px 8px; }")
-                                  : QStringLiteral("QPushButton { color: rgb(199, 199, 199); background: rgb(71, 71, 71);"
-                                                   " border: none; border-radius: 5px; padding: 3px 8px; }"));
+    button->setStyleSheet(current
+                              ? QStringLiteral("QPushButton { color: white; background: rgb(82, 115, 148);"
+                                               " border: none; border-radius: 5px; padding: 3px 8px; }")
+                              : QStringLiteral("QPushButton { color: rgb(199, 199, 199); background: rgb(71, 71, 71);"
+                                               " border: none; border-radius: 5px; padding: 3px 8px; }"));
 }
 
 QHBoxLayout* row(int spacing)
@@ -128,8 +129,7 @@ CalibrationBar::CalibrationBar(CanvasController* canvas, QWidget* parent) : QWid
     auto* manualColumn = new QVBoxLayout(m_manualRows);
     manualColumn->setContentsMargins(0, 0, 0, 0);
     manualColumn->setSpacing(6);
-    m_instruction =
-        captionLabel(tr("Drag a line over a dimension you know.\nShift keeps it straight."), m_manualRows);
+    m_instruction = captionLabel(tr("Drag a line over a dimension you know.\nShift keeps it straight."), m_manualRows);
     manualColumn->addWidget(m_instruction);
     m_lineRows = new QWidget(m_manualRows);
     auto* lineColumn = new QVBoxLayout(m_lineRows);
@@ -233,15 +233,14 @@ void CalibrationBar::sync()
         m_sheetPopUp->setItems(sheets);
         QList<BarPopUp::Item> scales;
         for (const double scale : CalibrationSession::commonScales()) {
-            scales.append(BarPopUp::Item::choice(QStringLiteral("1:") + numberText(scale),
-                                                 scale == session->scaleDenominator(), [this, scale] {
-                                                     if (CalibrationSession* open =
-                                                             m_canvas ? m_canvas->calibrationSession() : nullptr) {
-                                                         m_canvas->notifyWillChange();
-                                                         open->setScaleDenominator(scale);
-                                                         changed();
-                                                     }
-                                                 }));
+            scales.append(BarPopUp::Item::choice(
+                QStringLiteral("1:") + numberText(scale), scale == session->scaleDenominator(), [this, scale] {
+                    if (CalibrationSession* open = m_canvas ? m_canvas->calibrationSession() : nullptr) {
+                        m_canvas->notifyWillChange();
+                        open->setScaleDenominator(scale);
+                        changed();
+                    }
+                }));
         }
         m_scalePopUp->setItems(scales);
 
@@ -255,9 +254,9 @@ void CalibrationBar::sync()
                                           .arg(QString::number(*percent), session->sheet().name, label));
                 m_presetNote->setStyleSheet(QStringLiteral("color: %1;").arg(QLatin1String(orangeInk)));
             } else {
-                m_presetNote->setText(tr("Sheet matches %1 · 1 pt = %2 mm")
-                                          .arg(session->sheet().name,
-                                               QString::number(result->calibration.mmPerPoint, 'f', 3)));
+                m_presetNote->setText(
+                    tr("Sheet matches %1 · 1 pt = %2 mm")
+                        .arg(session->sheet().name, QString::number(result->calibration.mmPerPoint, 'f', 3)));
                 m_presetNote->setStyleSheet(QStringLiteral("color: rgb(170, 170, 170);"));
             }
             m_presetUse->setText(tr("Use %1").arg(label));

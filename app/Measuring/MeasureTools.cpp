@@ -47,8 +47,8 @@ Markup newMeasurement(const CanvasController* canvas, ToolKind tool, Measurement
     const bool armed = transient && transient->tool == tool;
     markup.style = armed ? transient->style : ToolDefaults::style(tool);
     markup.fontSize = armed && transient->fontSize ? *transient->fontSize : ToolDefaults::fontSize(tool);
-    markup.measurement = canvas->measurementInfo(
-        MeasurementInfo::make(type, mmPerPoint, unit, std::nullopt, symbol, symbolSize), tool);
+    markup.measurement =
+        canvas->measurementInfo(MeasurementInfo::make(type, mmPerPoint, unit, std::nullopt, symbol, symbolSize), tool);
     return markup;
 }
 
@@ -178,8 +178,8 @@ bool MeasureLengthTool::applyTypedDimension(const TypedDimension& dimension)
     const std::optional<PagePoint> direction =
         canvas()->typedAimDirection(*m_anchor, aim, CanvasController::sheetIndex(*m_draft));
     if (direction)
-        commitFinalEnd(PagePoint{m_anchor->x + length->value * direction->x,
-                                 m_anchor->y + length->value * direction->y});
+        commitFinalEnd(
+            PagePoint{m_anchor->x + length->value * direction->x, m_anchor->y + length->value * direction->y});
     return false;
 }
 

@@ -45,7 +45,7 @@ BarPopUp::BarPopUp(const QString& helpText, QWidget* parent) : QToolButton(paren
     face.setStyleHint(QFont::TypeWriter);
     setFont(face);
     setMenu(m_menu);
-    setStyleSheet(QStringLiteral("QToolButton { color: rgb(230, 230, 230); padding: 1px 4px; border: 1px solid "
+    setStyleSheet(QStringLiteral("QToolButton { color: rgb(230, 230, 230); padding: 1px 16px 1px 5px; border: 1px solid "
                                  "rgb(90, 90, 90); border-radius: 4px; background: rgb(58, 58, 58); }"
                                  "QToolButton::menu-indicator { subcontrol-position: right center; }"));
 }

@@ -37,8 +37,8 @@ QString MeasurementLegend::text(const QList<Markup>& markups)
     for (const Markup& markup : markups) {
         if (!markup.measurement || markup.measurement->type == MeasurementType::legend)
             continue;
-        listed.append({storedName(markup.measurement->type), markup.id.toString(QUuid::WithoutBraces).toUpper(),
-                       &markup});
+        listed.append(
+            {storedName(markup.measurement->type), markup.id.toString(QUuid::WithoutBraces).toUpper(), &markup});
     }
     if (listed.isEmpty())
         return title() + QLatin1Char('\n') + emptyBody();
@@ -50,8 +50,7 @@ QString MeasurementLegend::text(const QList<Markup>& markups)
     QStringList lines{title()};
     for (const Line& line : listed) {
         const Markup& markup = *line.markup;
-        const QString name =
-            markup.text && !markup.text->isEmpty() ? *markup.text : typeWord(*markup.measurement);
+        const QString name = markup.text && !markup.text->isEmpty() ? *markup.text : typeWord(*markup.measurement);
         lines.append(name + QStringLiteral(" — ") + markup.measurementValueText().value_or(QString()));
     }
     return lines.join(QLatin1Char('\n'));

@@ -185,7 +185,8 @@ private slots:
         legend.kind = MarkupKind::measurement;
         legend.measurement = MeasurementInfo::make(MeasurementType::legend, 1, MeasurementUnit::millimetres);
         pane.collection->add(legend, QStringLiteral("Place legend"));
-        QCOMPARE(pane.collection->markup(legend.id)->text, QStringLiteral("Measurements\nNo measurements on this sheet"));
+        QCOMPARE(pane.collection->markup(legend.id)->text,
+                 QStringLiteral("Measurements\nNo measurements on this sheet"));
         undo.closeGroup();
         QCOMPARE(undo.stack()->count(), 1);
 

@@ -91,11 +91,11 @@ private slots:
                                      << "Sheet matches A1 · 1 pt = 35.277 mm" << false << "Use 1:100"
                                      << 35.27684563758389;
         QTest::newRow("an A3 print of an A1 sheet")
-            << MeasuringPane::a3 << "A1" << "A1" << "Page prints at 50% of A1 — measures as 1:200" << true
-            << "Use 1:200" << 100 * 841.0 / 1191;
+            << MeasuringPane::a3 << "A1"
+            << "A1"
+            << "Page prints at 50% of A1 — measures as 1:200" << true << "Use 1:200" << 100 * 841.0 / 1191;
         QTest::newRow("US letter") << MeasuringPane::letter << QString() << "A4"
-                                   << "Page prints at 94% of A4 — measures as 1:106.3" << true << "Use 1:106.3"
-                                   << 37.5;
+                                   << "Page prints at 94% of A4 — measures as 1:106.3" << true << "Use 1:106.3" << 37.5;
     }
 
     void sheetAndScale()
@@ -152,9 +152,12 @@ private slots:
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("use");
         QTest::addColumn<double>("mmPerPoint");
-        QTest::newRow("1500") << "1500" << "Use 1:21.3" << 7.5;
-        QTest::newRow("decimal comma") << "1500,5" << "Use 1:21.3" << 1500.5 / 200;
-        QTest::newRow("a comma is a decimal mark") << "1,500" << "Use 1:0.0" << 1.5 / 200;
+        QTest::newRow("1500") << "1500"
+                              << "Use 1:21.3" << 7.5;
+        QTest::newRow("decimal comma") << "1500,5"
+                                       << "Use 1:21.3" << 1500.5 / 200;
+        QTest::newRow("a comma is a decimal mark") << "1,500"
+                                                   << "Use 1:0.0" << 1.5 / 200;
         QTest::newRow("a space inside") << "1 500" << QString() << 0.0;
         QTest::newRow("a space before") << " 1500" << QString() << 0.0;
         QTest::newRow("a unit after") << "1500 mm" << QString() << 0.0;
@@ -253,7 +256,7 @@ private slots:
         length.measurement = MeasurementInfo::make(MeasurementType::length, 10, MeasurementUnit::millimetres);
         Markup triangle = makeMarkup(MarkupKind::triangle, {{400, 400}, {500, 400}, {500, 450}});
         triangle.triangle = TriangleSpec::make({TriangleValue::sideA, TriangleValue::sideB}, 10, true,
-                                              MeasurementUnit::millimetres, std::nullopt, TriangleLabels{});
+                                               MeasurementUnit::millimetres, std::nullopt, TriangleLabels{});
         Markup count = makeMarkup(MarkupKind::measurement, {{50, 50}, {60, 60}});
         count.measurement = MeasurementInfo::make(MeasurementType::count, 10, MeasurementUnit::millimetres);
         Markup member = makeMarkup(MarkupKind::measurement, {{100, 600}, {200, 600}});

@@ -72,8 +72,8 @@ private slots:
         QVERIFY(session);
         QVERIFY(session->prompted());
         QCOMPARE(session->purpose(), CalibrationSession::Purpose::measure);
-        auto* bar = qobject_cast<CalibrationBar*>(
-            p.pane.overlay->panel(MarkupOverlayView::Bar::calibration)->content());
+        auto* bar =
+            qobject_cast<CalibrationBar*>(p.pane.overlay->panel(MarkupOverlayView::Bar::calibration)->content());
         QVERIFY(bar && bar->isVisible());
         QCOMPARE(bar->title()->text(), QStringLiteral("Calibrate this page to measure on it"));
         QVERIFY(!p.canvas().activeTool()->hasWorkInProgress());
@@ -342,8 +342,8 @@ private slots:
         QVERIFY(!p.canvas().currentPageHasMeasurements());
 
         Markup length = makeMarkup(MarkupKind::measurement, {{100, 100}, {200, 100}});
-        length.measurement = MeasurementInfo::make(MeasurementType::length, MeasuringPane::a1At100,
-                                                   MeasurementUnit::millimetres);
+        length.measurement =
+            MeasurementInfo::make(MeasurementType::length, MeasuringPane::a1At100, MeasurementUnit::millimetres);
         p.pane.collection->add(length, QStringLiteral("Add measurement"));
         p.undo.closeGroup();
         QVERIFY(p.canvas().currentPageHasMeasurements());

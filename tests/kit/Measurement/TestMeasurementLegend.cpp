@@ -8,8 +8,8 @@
 
 namespace {
 
-Markup measured(MeasurementType type, const QList<PagePoint>& points, MeasurementUnit unit = MeasurementUnit::millimetres,
-                const QString& uuid = QString())
+Markup measured(MeasurementType type, const QList<PagePoint>& points,
+                MeasurementUnit unit = MeasurementUnit::millimetres, const QString& uuid = QString())
 {
     Markup markup = makeMarkup(MarkupKind::measurement, points);
     if (!uuid.isEmpty())
@@ -46,7 +46,8 @@ private slots:
     void linesAreNamedValuedAndOrderedByTypeThenId()
     {
         Markup length = measured(MeasurementType::length, {{0, 0}, {100, 0}});
-        Markup slab = measured(MeasurementType::area, {{0, 0}, {1000, 0}, {1000, 500}, {0, 500}}, MeasurementUnit::metres);
+        Markup slab =
+            measured(MeasurementType::area, {{0, 0}, {1000, 0}, {1000, 500}, {0, 500}}, MeasurementUnit::metres);
         slab.text = QStringLiteral("Slab");
         slab.measurement->thicknessMM = 200;
         Markup count = measured(MeasurementType::count, QList<PagePoint>(12, PagePoint{5, 5}));
