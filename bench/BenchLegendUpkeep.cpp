@@ -91,6 +91,35 @@ void BM_LegendUpkeepAfterOneChange(benchmark::State& state)
 }
 BENCHMARK(BM_LegendUpkeepAfterOneChange)->Unit(benchmark::kMillisecond);
 
+// The parts of the upkeep on their own: reading the sheet's markups, the legend's text,
+// and fitting its box to that text.
+void BM_LegendUpkeepParts(benchmark::State& state)
+{
+    auto collection = std::make_shared<MarkupCollection>(PdfDocument::open(sheet));
+    for (int i = 0; i < 1000; ++i) {
+        const double x = (i * 37) % 1000, y = (i * 61) % 700;
+        collection->add(measurement(i % 2 ? MeasurementType::length : MeasurementType::area,
+                                    {{x, y}, {x + 60, y}, {x + 60, y + 40}}, MeasurementUnit::millimetres),
+                        QStringLiteral("Add"));
+    }
+    Markup legend = measurement(MeasurementType::legend, {{100, 100}, {100, 100}}, MeasurementUnit::millimetres);
+    legend.text = MeasurementLegend::text(collection->markups(0));
+    for (auto _ : state) {
+        switch (state.range(0)) {
+        case 0:
+            benchmark::DoNotOptimize(collection->markups(0));
+            break;
+        case 1:
+            benchmark::DoNotOptimize(MeasurementLegend::text(collection->markups(0)));
+            break;
+        default:
+            benchmark::DoNotOptimize(legend.fittingBoxToText(0));
+            break;
+        }
+    }
+}
+BENCHMARK(BM_LegendUpkeepParts)->Arg(0)->Arg(1)->Arg(2)->ArgName("markupsTextFit")->Unit(benchmark::kMillisecond);
+
 } // namespace
 
 int main(int argc, char** argv)
