@@ -18,6 +18,7 @@
 #include <QTest>
 
 #include <cmath>
+#include <numbers>
 
 namespace {
 
@@ -49,6 +50,7 @@ private slots:
         AppSettings::instance().setValue(AppSettings::snapToLineworkKey, false);
         AppSettings::instance().setValue(AppSettings::angleLockKey, false);
         AppSettings::instance().remove(ToolDefaults::countSymbolSizeDefaultKey);
+        AppSettings::instance().remove(AppSettings::angleLockStepDegreesKey);
     }
 
     // Where no scale governs, a length, path or area opens the calibration bar, prompted
@@ -129,6 +131,77 @@ private slots:
         p.settle();
         const Markup added = p.markups().value(0);
         QCOMPARE(added.measurementValueText(), std::optional<QString>(reads));
+    }
+
+    // Shift turns on the angle lock for a measurement's end as for a reference line's.
+    void shiftLocksTheAngle_data()
+    {
+        QTest::addColumn<bool>("referenceLine");
+        QTest::addColumn<bool>("shift");
+        QTest::addColumn<double>("degrees");
+        QTest::newRow("length, Shift") << false << true << 45.0;
+        QTest::newRow("length, free") << false << false << 40.0;
+        QTest::newRow("reference line, Shift") << true << true << 45.0;
+    }
+
+    void shiftLocksTheAngle()
+    {
+        QFETCH(bool, referenceLine);
+        QFETCH(bool, shift);
+        QFETCH(double, degrees);
+        AppSettings::instance().setValue(AppSettings::angleLockStepDegreesKey, 15);
+        MeasuringPane p;
+        if (referenceLine) {
+            p.canvas().beginCalibration(false, int(CalibrationSession::Purpose::measure));
+            p.canvas().calibrationSession()->setMode(CalibrationSession::Mode::manual);
+        } else {
+            p.calibrate(MeasuringPane::a1At100);
+            pickTool(p, 'm');
+        }
+        // The pointer always goes 40 degrees up; the lock takes it to 45.
+        const double a = 40 * std::numbers::pi / 180;
+        const PagePoint end{origin.x + 400 * std::cos(a), origin.y + 400 * std::sin(a)};
+        const Qt::KeyboardModifiers modifiers = shift ? Qt::ShiftModifier : Qt::NoModifier;
+        OverlayInput::drag(p.overlay(), p.at(origin), p.at(end), modifiers);
+        p.settle();
+        PagePoint from, to;
+        if (referenceLine) {
+            QVERIFY(p.canvas().calibrationSession()->drawnLine());
+            from = p.canvas().calibrationSession()->drawnLine()->a;
+            to = p.canvas().calibrationSession()->drawnLine()->b;
+        } else {
+            QCOMPARE(p.markups().size(), 1);
+            from = p.markups().first().points.value(0);
+            to = p.markups().first().points.value(1);
+        }
+        const double angle = std::atan2(to.y - from.y, to.x - from.x) * 180 / std::numbers::pi;
+        QVERIFY2(std::abs(angle - degrees) < 0.3, qPrintable(QString::number(angle)));
+        QVERIFY(std::abs(std::hypot(to.x - from.x, to.y - from.y) - 400) < 2);
+    }
+
+    // A typed length lays the measurement toward the pointer; a typed segment of a path
+    // appends a vertex and keeps the entry open for the next.
+    void typedLengthsFollowThePointer()
+    {
+        MeasuringPane p;
+        p.calibrate(MeasuringPane::a1At100);
+        pickTool(p, 'm');
+        OverlayInput::click(p.overlay(), p.at(origin));
+        OverlayInput::hover(p.overlay(), p.at({origin.x - 200, origin.y}));
+        ToolController* length = p.canvas().activeTool();
+        QCOMPARE(length->typedDimensionRequest()->anchor, origin);
+        QVERIFY(!length->applyTypedDimension(TypedDimension{TypedDimension::Length{150}}));
+        p.settle();
+        QCOMPARE(p.markups().size(), 1);
+        QVERIFY(near(p.markups().first().points.value(1), {origin.x - 150, origin.y}));
+
+        pickTool(p, 'k');
+        auto* path = static_cast<MeasurePathTool*>(p.canvas().tool(ToolKind::measurePath));
+        OverlayInput::click(p.overlay(), p.at(origin));
+        OverlayInput::hover(p.overlay(), p.at({origin.x, origin.y + 300}));
+        QVERIFY(path->applyTypedDimension(TypedDimension{TypedDimension::Length{100}}));
+        QCOMPARE(path->vertices().size(), 2);
+        QVERIFY(near(path->vertices().last(), {origin.x, origin.y + 100}));
     }
 
     void escapeDropsALength()
