@@ -136,8 +136,8 @@ QSizeF MarkupText::unwrappedSize() const
     if (measured.size() > 20000)
         measured.clear();
     const QTextOption option = optionFor(alignment, false);
-    const QString fontKey = font.key() + QLatin1Char('\x1f') + QString::number(int(option.alignment())) +
-                            QLatin1Char('\x1f');
+    const QString fontKey =
+        font.key() + QLatin1Char('\x1f') + QString::number(int(option.alignment())) + QLatin1Char('\x1f');
     double width = 0;
     double bottom = 0;
     for (const Paragraph& paragraph : paragraphs) {
