@@ -197,11 +197,13 @@ private slots:
 
         pickTool(p, 'k');
         auto* path = static_cast<MeasurePathTool*>(p.canvas().tool(ToolKind::measurePath));
-        OverlayInput::click(p.overlay(), p.at(origin));
-        OverlayInput::hover(p.overlay(), p.at({origin.x, origin.y + 300}));
+        // Away from the last press, which a press in the same place would double.
+        const PagePoint start{origin.x, origin.y - 400};
+        OverlayInput::click(p.overlay(), p.at(start));
+        OverlayInput::hover(p.overlay(), p.at({start.x, start.y + 300}));
         QVERIFY(path->applyTypedDimension(TypedDimension{TypedDimension::Length{100}}));
         QCOMPARE(path->vertices().size(), 2);
-        QVERIFY(near(path->vertices().last(), {origin.x, origin.y + 100}));
+        QVERIFY(near(path->vertices().last(), {start.x, start.y + 100}));
     }
 
     void escapeDropsALength()

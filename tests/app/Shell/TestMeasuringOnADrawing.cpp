@@ -4,6 +4,7 @@
 // calibration bar in both modes and the measured sheet are saved as pictures, and the
 // saved drawing beside them.
 #include "OverlayInput.h"
+#include "Screenshots.h"
 #include "ShellTestSupport.h"
 
 #include "Canvas/CanvasController.h"
@@ -30,20 +31,6 @@
 namespace {
 
 const QString drawing = QStringLiteral(AMBRELITH_TESTDATA "/drawings/interior-plan_A101_A2.pdf");
-
-QString screenshotFolder()
-{
-    return qEnvironmentVariable("AMBRELITH_SCREENSHOT_DIR");
-}
-
-void saveShot(QWidget* widget, const QString& name)
-{
-    if (screenshotFolder().isEmpty())
-        return;
-    QDir().mkpath(screenshotFolder());
-    QTest::qWait(400); // the sheet's tiles
-    QVERIFY(widget->grab().save(QDir(screenshotFolder()).filePath(name)));
-}
 
 QList<Markup> sorted(QList<Markup> markups)
 {
@@ -88,7 +75,7 @@ private slots:
         auto* bar = qobject_cast<CalibrationBar*>(overlay->panel(MarkupOverlayView::Bar::calibration)->content());
         QVERIFY(bar && bar->isVisible());
         QCOMPARE(bar->sheetPopUp()->shownTitle(), QStringLiteral("A2"));
-        saveShot(window, QStringLiteral("calibration-bar-sheet-and-scale.png"));
+        Screenshots::save(window, QStringLiteral("calibration-bar-sheet-and-scale.png"));
 
         // The other mode, a reference line and its length, looked at; then back.
         const QRectF shown = QRectF(overlay->rect()).adjusted(200, 150, -200, -150);
@@ -101,7 +88,7 @@ private slots:
         QTest::keyClicks(bar->lengthField(), QStringLiteral("6000"));
         ShellEnvironment::settle();
         QVERIFY(bar->manualUseButton()->isVisible());
-        saveShot(window, QStringLiteral("calibration-bar-known-dimension.png"));
+        Screenshots::save(window, QStringLiteral("calibration-bar-known-dimension.png"));
         QTest::mouseClick(bar->presetButton(), Qt::LeftButton);
         QTest::mouseClick(bar->presetUseButton(), Qt::LeftButton);
         ShellEnvironment::settle();
@@ -138,17 +125,14 @@ private slots:
         QCOMPARE(measured.size(), 5);
         canvas->select({});
         ShellEnvironment::settle();
-        saveShot(window, QStringLiteral("measured-sheet-with-legend.png"));
+        Screenshots::save(window, QStringLiteral("measured-sheet-with-legend.png"));
 
         bool saved = false;
         document->save(path, AmbrelithDocument::SaveOperation::save,
                        [&saved](const std::optional<DocumentError>& error) { saved = !error; });
         ShellEnvironment::settle();
         QVERIFY(saved);
-        if (!screenshotFolder().isEmpty()) {
-            QFile::remove(QDir(screenshotFolder()).filePath(QStringLiteral("measured.pdf")));
-            QVERIFY(QFile::copy(path, QDir(screenshotFolder()).filePath(QStringLiteral("measured.pdf"))));
-        }
+        Screenshots::keep(path, QStringLiteral("measured.pdf"));
         ShellEnvironment::clear();
         AmbrelithDocument* reopened = ShellEnvironment::open(path);
         QVERIFY(reopened);
