@@ -219,7 +219,9 @@ void CalibrationBar::sync()
     m_presetRows->setVisible(preset);
     m_manualRows->setVisible(!preset);
 
-    if (preset) {
+    const std::pair<QString, double> choices{session->sheet().name, session->scaleDenominator()};
+    if (preset && m_builtChoices != choices) {
+        m_builtChoices = choices;
         QList<BarPopUp::Item> sheets;
         for (const SheetSize& sheet : SheetSize::iso()) {
             sheets.append(BarPopUp::Item::choice(sheet.name, sheet == session->sheet(), [this, sheet] {
@@ -243,7 +245,8 @@ void CalibrationBar::sync()
                 }));
         }
         m_scalePopUp->setItems(scales);
-
+    }
+    if (preset) {
         const std::optional<CalibrationMath::PresetResult> result = session->presetResult();
         m_presetNote->setVisible(result.has_value());
         m_presetUse->setVisible(result.has_value());

@@ -1,7 +1,11 @@
 #pragma once
 
 #include <QPointer>
+#include <QString>
 #include <QWidget>
+
+#include <optional>
+#include <utility>
 
 class BarPopUp;
 class CanvasController;
@@ -54,6 +58,9 @@ private:
     void changed();
 
     QPointer<CanvasController> m_canvas;
+    // What the pop-ups were last built for: they are rebuilt only when it changes, so an
+    // open menu is never pulled from under the pointer.
+    std::optional<std::pair<QString, double>> m_builtChoices;
     QLabel* m_title;
     QToolButton* m_close;
     QPushButton* m_preset;
