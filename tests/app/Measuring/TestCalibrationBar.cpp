@@ -147,6 +147,36 @@ private slots:
         QCOMPARE(p.stack()->count(), 0);
     }
 
+    // Without a page to read, the sheet guess is the nearest to nothing and no scale is
+    // offered: nothing can be applied.
+    void aPageOfNoSizeOffersNoScale()
+    {
+        MeasuringPane p;
+        CalibrationSession session(&p.canvas(), 7, false, CalibrationSession::Purpose::measure);
+        QCOMPARE(session.pageSizePoints(), QSizeF(0, 0));
+        QCOMPARE(session.sheet().name, QStringLiteral("A4"));
+        QVERIFY(!session.presetResult());
+        QVERIFY(!session.shrinkWarningPercent());
+        QVERIFY(!session.calibration());
+        session.apply();
+        QVERIFY(!p.calibration());
+    }
+
+    // A section chosen on an uncalibrated sheet waits for the calibration; closing the bar
+    // forgets it.
+    void closingTheBarForgetsAPendingSection()
+    {
+        MeasuringPane p;
+        p.canvas().setPendingProfileDesignation(QStringLiteral("310UB40.4"));
+        p.canvas().beginCalibration(true, int(CalibrationSession::Purpose::placeProfile));
+        p.settle();
+        CalibrationBar* bar = barOf(p);
+        QCOMPARE(bar->title()->text(), QStringLiteral("Calibrate this page to place the profile at true scale"));
+        QTest::mouseClick(bar->closeButton(), Qt::LeftButton);
+        QVERIFY(!p.canvas().calibrationSession());
+        QVERIFY(!p.canvas().pendingProfileDesignation());
+    }
+
     void knownDimension_data()
     {
         QTest::addColumn<QString>("typed");
