@@ -22,6 +22,7 @@
 #include "Persistence/MarkupCollection.h"
 
 #include <QDir>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QToolButton>
@@ -53,6 +54,35 @@ private slots:
         AppSettings::instance().setValue(AppSettings::snapToLineworkKey, false);
     }
     void cleanupTestCase() { m_env.reset(); }
+
+    // The status bar's scale opens the bar on an A1 sheet with its preset, and closes it.
+    void theStatusBarOpensAndClosesTheBar()
+    {
+        const QString path = m_env->file(QStringLiteral("A1 sheet.pdf"));
+        QFile out(path);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        out.write(makeTestPdf({TestPage{QSizeF(1684, 2384)}}));
+        out.close();
+        AmbrelithDocument* document = ShellEnvironment::open(path);
+        QVERIFY(document);
+        StatusBarView* status = document->window()->statusBar();
+        CanvasController* canvas = document->split()->focused();
+        status->calibrationButton()->click();
+        ShellEnvironment::settle();
+        auto* bar =
+            qobject_cast<CalibrationBar*>(canvas->overlay()->panel(MarkupOverlayView::Bar::calibration)->content());
+        QVERIFY(bar && bar->isVisible());
+        QCOMPARE(bar->title()->text(), QStringLiteral("Calibrate this page"));
+        QCOMPARE(bar->sheetPopUp()->shownTitle(), QStringLiteral("A1"));
+        QCOMPARE(bar->scalePopUp()->shownTitle(), QStringLiteral("1:100"));
+        QCOMPARE(bar->presetNote()->text(), QStringLiteral("Sheet matches A1 · 1 pt = 35.277 mm"));
+        QCOMPARE(bar->presetUseButton()->text(), QStringLiteral("Use 1:100"));
+        status->calibrationButton()->click();
+        ShellEnvironment::settle();
+        QVERIFY(!canvas->calibrationSession());
+        QVERIFY(!document->collection()->calibration(0));
+        ShellEnvironment::clear();
+    }
 
     void calibrateMeasureSaveAndReopen()
     {
