@@ -330,7 +330,10 @@ public:
     void disarmStamp();
     // Quiets the controller before its pane closes or shows another drawing.
     void standDownForPaneClose();
-    // Stores a calibration for the calibration session's sheet and rescales its measurements.
+    // Stores a calibration for the calibration session's sheet as the step "Calibrate page",
+    // brings the sheet's lengths, paths, areas, page-scale triangles and placed sections to
+    // it (members of a scaled group keep theirs) and ends the session. A scale that is not
+    // a finite number above 0 changes nothing.
     void applyCalibration(const PageCalibration& calibration);
 
     // --- Pages and coordinates ------------------------------------------------------------
@@ -590,6 +593,10 @@ public:
     // Adds a legend of the current sheet's measurements in the middle of what the pane
     // shows, as the step "Place legend", and selects it.
     void placeLegend();
+    // The settings a new measurement of a tool starts with: info, unless a style armed for
+    // that tool carries a measurement of the same type, whose unit, precision, count symbol
+    // and size, thickness and label switch then replace info's (type and scale stay).
+    MeasurementInfo measurementInfo(const MeasurementInfo& info, ToolKind kind) const;
     // Arms a remembered capture for placing with the snip tool.
     void armSnipPaste(const SnipClipboard::Entry& entry);
     std::optional<PageCalibration> effectiveCalibration(const PagePoint& point, int pageIndex) const;
