@@ -127,7 +127,7 @@ void AmbrelithDocument::markSaved()
     updateEdited();
 }
 
-void AmbrelithDocument::write(const QString& path)
+void AmbrelithDocument::write(const QString& path, bool repaired)
 {
     Q_ASSERT(QThread::currentThread() == QCoreApplication::instance()->thread());
     if (m_pdfDocument.isNull())
@@ -135,12 +135,21 @@ void AmbrelithDocument::write(const QString& path)
     try {
         if (m_split) {
             // The markups draw themselves into the written file.
-            m_split->collection()->withAnnotationsDisplayed([&] { MarkupStore::saveSmallest(m_pdfDocument, path); });
+            m_split->collection()->withAnnotationsDisplayed([&] {
+                if (repaired)
+                    MarkupStore::saveRepaired(m_pdfDocument, path);
+                else
+                    MarkupStore::saveSmallest(m_pdfDocument, path);
+            });
             m_split->collection()->noteSavedToDisk();
+        } else if (repaired) {
+            MarkupStore::saveRepaired(m_pdfDocument, path);
         } else {
             MarkupStore::save(m_pdfDocument, path);
         }
     } catch (const MarkupStore::SaveError& error) {
+        if (error.repair() && !repaired)
+            throw DocumentError(DocumentError::Code::writeDamaged, error.description(), error.repair()->leftOutText());
         throw DocumentError(DocumentError::Code::writeUnknown, error.description());
     } catch (const PdfError& error) {
         throw DocumentError(DocumentError::Code::writeUnknown, error.message());
@@ -155,6 +164,24 @@ void AmbrelithDocument::save(const QString& path, SaveOperation operation, const
     } catch (const DocumentError& e) {
         error = e;
     }
+    if (error && error->code() == DocumentError::Code::writeDamaged) {
+        if (!m_repairAccepted) {
+            askToSaveRepaired(path, operation, *error, completion);
+            return;
+        }
+        error.reset();
+        try {
+            write(path, true);
+        } catch (const DocumentError& e) {
+            error = e;
+        }
+    }
+    finishSave(path, operation, error, completion);
+}
+
+void AmbrelithDocument::finishSave(const QString& path, SaveOperation operation,
+                                   const std::optional<DocumentError>& error, const SaveCompletion& completion)
+{
     QPointer<AmbrelithDocument> self(this);
     if (!error) {
         const QString absolute = QFileInfo(path).absoluteFilePath();

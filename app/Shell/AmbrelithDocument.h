@@ -80,12 +80,15 @@ public:
 
     // Writes the drawing with its markups to path through a scratch file beside it that
     // then takes its place, so that a failure leaves the file as it was; throws
-    // DocumentError.
-    void write(const QString& path);
+    // DocumentError. A damaged drawing that cannot be written as it is fails with
+    // writeDamaged; repaired writes the repaired drawing instead (MarkupStore::saveRepaired).
+    void write(const QString& path, bool repaired = false);
     // Writes to path and, when that worked, takes it as the drawing's file (for Save As),
     // marks the drawing saved and records it among the recent drawings and in the last
     // session. The completion always runs, with the error when the write failed; the
-    // drawing then stays edited.
+    // drawing then stays edited. A damaged drawing that cannot be written as it is asks
+    // first whether to save it repaired (or, over its own file, under another name); once
+    // the user agreed, later saves of it are repaired without asking.
     void save(const QString& path, SaveOperation operation, const SaveCompletion& completion);
 
     // --- Closing ------------------------------------------------------------------------
@@ -147,6 +150,10 @@ private:
     void saveAsForClose(const std::function<void(bool)>& then);
     void saveForCloseCompleted(const std::optional<DocumentError>& error, const std::function<void(bool)>& then);
     void presentSaveError(const DocumentError& error);
+    void askToSaveRepaired(const QString& path, SaveOperation operation, const DocumentError& error,
+                           const SaveCompletion& completion);
+    void finishSave(const QString& path, SaveOperation operation, const std::optional<DocumentError>& error,
+                    const SaveCompletion& completion);
     QWidget* alertParent() const;
     QList<CanvasController*> canvasesShowingThisDrawing() const;
     void refreshCanvases();
@@ -161,6 +168,7 @@ private:
     bool m_changeRecorded = false;
     bool m_lastEdited = false;
     bool m_closed = false;
+    bool m_repairAccepted = false;
     QPointer<DocumentWindowView> m_window;
     std::unique_ptr<QPrinter> m_printer;
 };

@@ -66,10 +66,7 @@ struct PdfDocument::Impl
 
 namespace {
 
-fz_context* ctx()
-{
-    return PdfContext::current().raw();
-}
+fz_context* ctx() { return PdfContext::current().raw(); }
 
 // Opening steps shared by files and bytes; checks that the result is usable.
 void checkOpened(pdf_document* doc, const QString& name)
@@ -83,7 +80,8 @@ void checkOpened(pdf_document* doc, const QString& name)
     });
     if (needsPassword) {
         pdf_drop_document(ctx(), doc);
-        throw PdfError(PdfError::Kind::NeedsPassword, QStringLiteral("%1 is protected by a password.").arg(name));
+        throw PdfError(PdfError::Kind::NeedsPassword,
+                       QStringLiteral("%1 is protected by a password.").arg(name));
     }
     if (pages <= 0) {
         pdf_drop_document(ctx(), doc);
@@ -117,8 +115,7 @@ PdfDocument PdfDocument::open(const QString& path)
     if (readFailed)
         throw PdfError(PdfError::Kind::Io, QStringLiteral("%1 could not be read: %2").arg(name, readError));
     if (bytes.isEmpty())
-        throw PdfError(PdfError::Kind::NotPdf,
-                       QStringLiteral("%1 could not be read as a PDF: the file is empty.").arg(name));
+        throw PdfError(PdfError::Kind::NotPdf, QStringLiteral("%1 could not be read as a PDF: the file is empty.").arg(name));
     PdfDocument document = openBytes(bytes, name);
     document.m_impl->path = path;
     document.m_impl->stampedPath = FileStamp::canonical(path);
@@ -137,22 +134,12 @@ PdfDocument PdfDocument::openBytes(const QByteArray& bytes, const QString& name)
     const size_t size = size_t(impl->bytes.size());
     pdf_document* doc = nullptr;
     fz_stream* stream = nullptr;
-    pdfguard::run(ctx(), kindOfOpenError(bytes.left(1024)), QStringLiteral("%1 could not be read as a PDF.").arg(name),
-                  [&] {
-                      stream = fz_open_memory(ctx(), data, size);
-                      fz_try(ctx())
-                      {
-                          doc = pdf_open_document_with_stream(ctx(), stream);
-                      }
-                      fz_always(ctx())
-                      {
-                          fz_drop_stream(ctx(), stream);
-                      }
-                      fz_catch(ctx())
-                      {
-                          fz_rethrow(ctx());
-                      }
-                  });
+    pdfguard::run(ctx(), kindOfOpenError(bytes.left(1024)), QStringLiteral("%1 could not be read as a PDF.").arg(name), [&] {
+        stream = fz_open_memory(ctx(), data, size);
+        fz_try(ctx()) { doc = pdf_open_document_with_stream(ctx(), stream); }
+        fz_always(ctx()) { fz_drop_stream(ctx(), stream); }
+        fz_catch(ctx()) { fz_rethrow(ctx()); }
+    });
     checkOpened(doc, name);
     impl->doc = doc;
     return PdfDocument(impl);
@@ -169,14 +156,8 @@ PdfDocument PdfDocument::create()
     return PdfDocument(impl);
 }
 
-QString PdfDocument::path() const
-{
-    return m_impl ? m_impl->path : QString();
-}
-QString PdfDocument::displayName() const
-{
-    return m_impl ? m_impl->name : QString();
-}
+QString PdfDocument::path() const { return m_impl ? m_impl->path : QString(); }
+QString PdfDocument::displayName() const { return m_impl ? m_impl->name : QString(); }
 
 int PdfDocument::pageCount() const
 {
@@ -190,8 +171,7 @@ int PdfDocument::pageCount() const
 PdfPage PdfDocument::page(int index) const
 {
     if (!m_impl || index < 0 || index >= pageCount())
-        throw PdfError(PdfError::Kind::Other,
-                       QStringLiteral("There is no page %1 in %2.").arg(index + 1).arg(displayName()));
+        throw PdfError(PdfError::Kind::Other, QStringLiteral("There is no page %1 in %2.").arg(index + 1).arg(displayName()));
     pdf_obj* obj = nullptr;
     pdfguard::run(ctx(), PdfError::Kind::Damaged,
                   QStringLiteral("Page %1 of %2 could not be read.").arg(index + 1).arg(displayName()),
@@ -308,14 +288,8 @@ QByteArray PdfDocument::toBytes(const WriteOptions& options) const
         fz_close_output(ctx(), out);
         size = fz_buffer_storage(ctx(), buffer, &data);
     }
-    fz_always(ctx())
-    {
-        fz_drop_output(ctx(), out);
-    }
-    fz_catch(ctx())
-    {
-        failed = true;
-    }
+    fz_always(ctx()) { fz_drop_output(ctx(), out); }
+    fz_catch(ctx()) { failed = true; }
     QByteArray result;
     if (!failed)
         result = QByteArray(reinterpret_cast<const char*>(data), qsizetype(size));
@@ -340,10 +314,7 @@ void PdfDocument::noteWrittenTo(const QString& path) const
     m_impl->stamp = FileStamp::of(m_impl->stampedPath);
 }
 
-bool PdfDocument::hasDivergedFromDisk() const
-{
-    return m_impl && m_impl->divergedFromDisk;
-}
+bool PdfDocument::hasDivergedFromDisk() const { return m_impl && m_impl->divergedFromDisk; }
 
 void PdfDocument::setDivergedFromDisk(bool diverged) const
 {
@@ -351,10 +322,7 @@ void PdfDocument::setDivergedFromDisk(bool diverged) const
         m_impl->divergedFromDisk = diverged;
 }
 
-pdf_document* PdfDocument::raw() const
-{
-    return m_impl ? m_impl->doc : nullptr;
-}
+pdf_document* PdfDocument::raw() const { return m_impl ? m_impl->doc : nullptr; }
 
 // --- Page structure ---
 
@@ -384,8 +352,7 @@ void PdfDocument::flattenInheritedPageAttributes() const
 void PdfDocument::removePage(int index) const
 {
     if (!m_impl || index < 0 || index >= pageCount())
-        throw PdfError(PdfError::Kind::Other,
-                       QStringLiteral("There is no page %1 in %2.").arg(index + 1).arg(displayName()));
+        throw PdfError(PdfError::Kind::Other, QStringLiteral("There is no page %1 in %2.").arg(index + 1).arg(displayName()));
     pdf_document* doc = m_impl->doc;
     pdfguard::run(ctx(), PdfError::Kind::Other, QStringLiteral("Could not remove a page of %1.").arg(displayName()),
                   [&] { pdf_delete_page(ctx(), doc, index); });

@@ -379,6 +379,20 @@ QString writeChecked(const PdfDocument& document, const QString& target, const Q
     return scratch;
 }
 
+// Whether a failed write lies with the drawing rather than with the disk (full, gone,
+// read-only): a drawing that can be written into memory was refused only by the file.
+bool liesWithTheDrawing(const MarkupStore::SaveError& error, const PdfDocument& document)
+{
+    if (error.kind() == MarkupStore::SaveError::Kind::notHeld)
+        return true;
+    try {
+        document.toBytes(PdfDocument::WriteOptions{1, true});
+        return false;
+    } catch (const PdfError&) {
+        return true;
+    }
+}
+
 QString sheetList(const QList<int>& indices)
 {
     QStringList numbers;
@@ -405,18 +419,21 @@ QString MarkupStore::RepairReport::leftOutText() const
 {
     QStringList parts;
     if (!lostSheets.isEmpty())
-        parts.append(sheetList(lostSheets));
+        parts.append(QStringLiteral("%1 (unreadable)").arg(sheetList(lostSheets)));
     if (!sheetsWithoutDrawing.isEmpty())
-        parts.append(QStringLiteral("the drawing of %1 (its markups are kept)").arg(sheetList(sheetsWithoutDrawing)));
+        parts.append(QStringLiteral("the unreadable drawing of %1 (%2 markups are kept)")
+                         .arg(sheetList(sheetsWithoutDrawing),
+                              sheetsWithoutDrawing.size() == 1 ? QStringLiteral("its") : QStringLiteral("their")));
     if (lostMarkups > 0)
-        parts.append(countOf(lostMarkups, "markup", "markups"));
+        parts.append(countOf(lostMarkups, "unreadable markup", "unreadable markups"));
     if (lostAnnotations > 0)
-        parts.append(countOf(lostAnnotations, "annotation of another program", "annotations of other programs"));
+        parts.append(countOf(lostAnnotations, "unreadable annotation of another program",
+                             "unreadable annotations of other programs"));
     for (const QString& part : lostDocumentParts)
         parts.append(QStringLiteral("the document's %1").arg(part));
     if (parts.isEmpty())
         return QStringLiteral("Every sheet and markup is kept.");
-    return QStringLiteral("Left out because they could not be read: %1.").arg(parts.join(QStringLiteral("; ")));
+    return QStringLiteral("Left out: %1.").arg(parts.join(QStringLiteral("; ")));
 }
 
 std::optional<PdfDocument> MarkupStore::repairedCopy(const PdfDocument& document, RepairReport& report)
@@ -549,7 +566,7 @@ void MarkupStore::save(const PdfDocument& document, const QString& destination, 
     } catch (SaveError& error) {
         // The drawing cannot be written as it is: say what a repaired save would leave out.
         RepairReport report;
-        if (repairedCopy(document, report))
+        if (liesWithTheDrawing(error, document) && repairedCopy(document, report))
             error.setRepair(report);
         throw;
     }
@@ -569,7 +586,7 @@ void MarkupStore::saveSmallest(const PdfDocument& document, const QString& desti
     } catch (SaveError& error) {
         // The drawing cannot be written as it is: say what a repaired save would leave out.
         RepairReport report;
-        if (repairedCopy(document, report))
+        if (liesWithTheDrawing(error, document) && repairedCopy(document, report))
             error.setRepair(report);
         throw;
     }

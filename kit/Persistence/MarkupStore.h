@@ -32,8 +32,9 @@ public:
     // What a repaired save leaves out of a damaged drawing (see saveRepaired).
     struct RepairReport
     {
-        QList<int> lostSheets;           // sheet indices that could not be read at all
+        QList<int> lostSheets;           // sheet indices that could not be copied at all
         QList<int> sheetsWithoutDrawing; // sheets kept with their markups, their drawing unreadable
+                                         // (an unreadable page is kept as an empty sheet)
         int lostMarkups = 0;             // markups that could not be read
         int lostAnnotations = 0;         // other programs' annotations that could not be read
         QStringList lostDocumentParts;   // "bookmarks", "layers", "form fields"

@@ -315,6 +315,68 @@ private slots:
             QVERIFY(QFileInfo(destination).isDir());
     }
 
+    // A damaged drawing that cannot be written as it is asks once whether to save it
+    // repaired; Cancel leaves its file and the edited drawing, Save Repaired keeps every
+    // markup, and later saves repair without asking again.
+    void aDamagedDrawingSavesRepairedAfterAsking_data()
+    {
+        QTest::addColumn<QString>("response");
+        QTest::newRow("Cancel") << "Cancel";
+        QTest::newRow("Save Repaired") << "Save Repaired";
+    }
+
+    void aDamagedDrawingSavesRepairedAfterAsking()
+    {
+        QFETCH(QString, response);
+        QFile original(QStringLiteral(AMBRELITH_TESTDATA "/unusual/rotate-90-180-270-360.pdf"));
+        QVERIFY(original.open(QIODevice::ReadOnly));
+        const QByteArray whole = original.readAll();
+        // Cut short: MuPDF repairs it on opening but cannot write it back as it is.
+        const QString path = m_env->file(QStringLiteral("Damaged.pdf"));
+        QFile damaged(path);
+        QVERIFY(damaged.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        damaged.write(whole.left(whole.size() / 2));
+        damaged.close();
+        const QByteArray before = bytesOf(path);
+
+        AmbrelithDocument* document = openDrawing(path);
+        QVERIFY(document);
+        for (int page = 0; page < 4; ++page)
+            document->collection()->add(rectangleMarkup(page, 40, 60), QStringLiteral("Add"));
+        ShellEnvironment::settle();
+        document->saveDocument();
+        QMessageBox* alert = ShellEnvironment::alertOf(document, QStringLiteral("saveRepairedAlert"));
+        QVERIFY(alert);
+        QCOMPARE(alert->windowModality(), Qt::WindowModal);
+        QVERIFY2(alert->text().contains(QStringLiteral("“Damaged.pdf”")), qPrintable(alert->text()));
+        QVERIFY2(alert->informativeText().contains(QStringLiteral("Every sheet and markup is kept.")),
+                 qPrintable(alert->informativeText()));
+        QStringList titles;
+        for (QAbstractButton* button : alert->buttons())
+            titles.append(button->text());
+        titles.sort();
+        QCOMPARE(titles, (QStringList{"Cancel", "Save As…", "Save Repaired"}));
+        ShellEnvironment::button(alert, response)->click();
+        ShellEnvironment::settle();
+        QVERIFY(!ShellEnvironment::alertOf(document, QStringLiteral("saveErrorAlert")));
+        QVERIFY(scratchFiles(m_env->files()).isEmpty());
+        if (response == QLatin1String("Cancel")) {
+            QVERIFY(document->isDocumentEdited());
+            QCOMPARE(bytesOf(path), before);
+            return;
+        }
+        QVERIFY(!document->isDocumentEdited());
+        QCOMPARE(MarkupCollection(PdfDocument::open(path)).all().size(), 4);
+
+        document->collection()->add(rectangleMarkup(3, 140, 60), QStringLiteral("Add"));
+        ShellEnvironment::settle();
+        document->saveDocument();
+        ShellEnvironment::settle();
+        QVERIFY(!ShellEnvironment::alertOf(document, QStringLiteral("saveRepairedAlert")));
+        QVERIFY(!document->isDocumentEdited());
+        QCOMPARE(MarkupCollection(PdfDocument::open(path)).all().size(), 5);
+    }
+
     void aLinkStaysALink()
     {
         const QString target = m_env->writeDrawing(QStringLiteral("Target.pdf"));

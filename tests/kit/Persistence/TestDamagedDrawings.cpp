@@ -95,6 +95,90 @@ private:
     }
 
 private slots:
+    // A drawing that MuPDF repaired on opening but cannot write back whole: the save fails
+    // (never reported done with markups missing), the destination stays as it was, the
+    // failure says what a repaired save leaves out, and that save keeps every markup.
+    void anUnwritableDrawingSavesRepaired_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("leftOut");
+        const QByteArray rotated = readFile(source("unusual/rotate-90-180-270-360.pdf"));
+        QTest::newRow("cut short") << rotated.left(rotated.size() / 2)
+                                   << QStringLiteral("Every sheet and markup is kept.");
+        const QByteArray noted = readFile(source("annotations/openoffice_highlight-stamp-strikeout-text.pdf"));
+        QTest::newRow("cut short, with bookmarks")
+            << noted.left(noted.size() / 2) << QStringLiteral("Left out: the document's bookmarks.");
+    }
+
+    void anUnwritableDrawingSavesRepaired()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, leftOut);
+        QTemporaryDir dir;
+        PdfDocument document = PdfDocument::openBytes(bytes, QStringLiteral("Plan.pdf"));
+        MarkupCollection collection(document);
+        for (const Markup& markup : markupsFor(document.pageCount()))
+            collection.add(markup, QStringLiteral("Add"));
+        QCOMPARE(collection.all().size(), 3 * std::min(document.pageCount(), 4));
+        const QString path = dir.filePath(QStringLiteral("Plan.pdf"));
+        writeFile(path, "the file as it was");
+        std::optional<MarkupStore::SaveError> failure;
+        collection.withAnnotationsDisplayed([&] {
+            try {
+                MarkupStore::saveSmallest(document, path);
+            } catch (const MarkupStore::SaveError& error) {
+                failure = error;
+            }
+        });
+        QVERIFY(failure);
+        QCOMPARE(readFile(path), QByteArray("the file as it was"));
+        QVERIFY(failure->repair());
+        QCOMPARE(failure->repair()->leftOutText(), leftOut);
+
+        MarkupStore::RepairReport report;
+        collection.withAnnotationsDisplayed([&] { report = MarkupStore::saveRepaired(document, path); });
+        QCOMPARE(report, *failure->repair());
+        PdfDocument reopened = PdfDocument::open(path);
+        QCOMPARE(reopened.pageCount(), document.pageCount());
+        QCOMPARE(MarkupCollection(reopened).all(), collection.all());
+        QVERIFY(
+            QDir(dir.path()).entryList({QStringLiteral(".ambrelith-save-*")}, QDir::Files | QDir::Hidden).isEmpty());
+    }
+
+    void repairTextNamesWhatIsLeftOut()
+    {
+        MarkupStore::RepairReport report;
+        QCOMPARE(report.leftOutText(), QStringLiteral("Every sheet and markup is kept."));
+        QVERIFY(report.losesNothing());
+        report.lostSheets = {4};
+        report.sheetsWithoutDrawing = {0, 2};
+        report.lostMarkups = 1;
+        report.lostAnnotations = 2;
+        report.lostDocumentParts = {QStringLiteral("bookmarks")};
+        QVERIFY(!report.losesNothing());
+        QCOMPARE(report.leftOutText(),
+                 QStringLiteral("Left out: sheet 5 (unreadable); the unreadable drawing of sheets 1, 3 (their markups "
+                                "are kept); 1 unreadable markup; 2 unreadable annotations of other programs; the "
+                                "document's bookmarks."));
+    }
+
+    // A stored text of one two-million-character word at 144 pt in a small box opens,
+    // draws its appearance and saves, and comes back whole.
+    void hugeWordInASmallBoxSaves()
+    {
+        QTemporaryDir dir;
+        PdfDocument document = PdfDocument::open(source("unusual/rotate-90-180-270-360.pdf"));
+        MarkupCollection collection(document);
+        Markup huge = textMarkup(0, PageRect{100, 100, 40, 20}, QString(2'000'000, QLatin1Char('W')));
+        huge.fontSize = 144;
+        collection.add(huge, QStringLiteral("Add"));
+        const QString path = dir.filePath(QStringLiteral("Huge.pdf"));
+        collection.withAnnotationsDisplayed([&] { MarkupStore::saveSmallest(document, path); });
+        const QList<Markup> back = MarkupCollection(PdfDocument::open(path)).all();
+        QCOMPARE(back.size(), 1);
+        QCOMPARE(back.first().text->size(), 2'000'000);
+    }
+
     void variantsKeepTheirMarkups_data()
     {
         QTest::addColumn<QString>("file");
