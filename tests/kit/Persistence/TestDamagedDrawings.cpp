@@ -1,4 +1,5 @@
 #include "MarkupModel/Markup.h"
+#include "MarkupModel/StoredEnum.h"
 #include "Pdf/PdfDocument.h"
 #include "Pdf/PdfError.h"
 #include "Pdf/PdfPage.h"
@@ -162,14 +163,23 @@ private slots:
                                 "document's bookmarks."));
     }
 
-    // A stored text of one two-million-character word at 144 pt in a small box opens,
-    // draws its appearance and saves, and comes back whole.
+    // A stored text of one two-million-character word at 144 pt in a small box, in every
+    // kind that shows text, opens, draws its appearance and saves, and comes back whole.
+    void hugeWordInASmallBoxSaves_data()
+    {
+        QTest::addColumn<MarkupKind>("kind");
+        for (const MarkupKind kind : {MarkupKind::text, MarkupKind::callout, MarkupKind::cloud, MarkupKind::line,
+                                      MarkupKind::arrow, MarkupKind::groupFrame, MarkupKind::rectangle})
+            QTest::addRow("%s", qPrintable(storedName(kind))) << kind;
+    }
+
     void hugeWordInASmallBoxSaves()
     {
+        QFETCH(MarkupKind, kind);
         QTemporaryDir dir;
         PdfDocument document = PdfDocument::open(source("unusual/rotate-90-180-270-360.pdf"));
         MarkupCollection collection(document);
-        Markup huge = textMarkup(0, PageRect{100, 100, 40, 20}, QString(2'000'000, QLatin1Char('W')));
+        Markup huge = textMarkup(0, PageRect{100, 100, 40, 20}, QString(2'000'000, QLatin1Char('W')), kind);
         huge.fontSize = 144;
         collection.add(huge, QStringLiteral("Add"));
         const QString path = dir.filePath(QStringLiteral("Huge.pdf"));
