@@ -207,7 +207,7 @@ void AmbrelithDocument::askToSaveRepaired(const QString& path, SaveOperation ope
     alert->setObjectName(QStringLiteral("saveRepairedAlert"));
     alert->setPalette(UtilityWindowStyle::darkPalette());
     alert->setInformativeText(
-        tr("The repaired drawing holds every sheet with its markups, copied into a new PDF. %1")
+        tr("The repaired drawing is a new PDF holding the sheets with their markups. %1")
             .arg(error.repairText()));
     QPushButton* repair = alert->addButton(tr("Save Repaired"), QMessageBox::AcceptRole);
     // Over the drawing's own file, the damaged original can be kept by saving elsewhere.
