@@ -323,6 +323,7 @@ private slots:
         QTest::addColumn<QString>("response");
         QTest::newRow("Cancel") << "Cancel";
         QTest::newRow("Save Repaired") << "Save Repaired";
+        QTest::newRow("Save As…") << "Save As…";
     }
 
     void aDamagedDrawingSavesRepairedAfterAsking()
@@ -358,6 +359,26 @@ private slots:
         QCOMPARE(titles, (QStringList{"Cancel", "Save As…", "Save Repaired"}));
         ShellEnvironment::button(alert, response)->click();
         ShellEnvironment::settle();
+        QString saved = path;
+        if (response == QStringLiteral("Save As…")) {
+            // The damaged original stays; the repaired drawing goes where the user says.
+            QFileDialog* panel = nullptr;
+            for (QFileDialog* candidate : DrawingWindow::windowOf(document)->findChildren<QFileDialog*>()) {
+                if (candidate->isVisible())
+                    panel = candidate;
+            }
+            QVERIFY(panel);
+            saved = m_env->file(QStringLiteral("Repaired.pdf"));
+            QFile::remove(saved);
+            auto* name = panel->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            QVERIFY(name);
+            name->setText(saved);
+            static_cast<QDialog*>(panel)->accept();
+            ShellEnvironment::settle();
+            QVERIFY(!ShellEnvironment::alertOf(document, QStringLiteral("saveRepairedAlert")));
+            QCOMPARE(bytesOf(path), before);
+            QCOMPARE(document->filePath(), QFileInfo(saved).absoluteFilePath());
+        }
         QVERIFY(!ShellEnvironment::alertOf(document, QStringLiteral("saveErrorAlert")));
         QVERIFY(scratchFiles(m_env->files()).isEmpty());
         if (response == QLatin1String("Cancel")) {
@@ -366,7 +387,7 @@ private slots:
             return;
         }
         QVERIFY(!document->isDocumentEdited());
-        QCOMPARE(MarkupCollection(PdfDocument::open(path)).all().size(), 4);
+        QCOMPARE(MarkupCollection(PdfDocument::open(saved)).all().size(), 4);
 
         document->collection()->add(rectangleMarkup(3, 140, 60), QStringLiteral("Add"));
         ShellEnvironment::settle();
@@ -374,7 +395,7 @@ private slots:
         ShellEnvironment::settle();
         QVERIFY(!ShellEnvironment::alertOf(document, QStringLiteral("saveRepairedAlert")));
         QVERIFY(!document->isDocumentEdited());
-        QCOMPARE(MarkupCollection(PdfDocument::open(path)).all().size(), 5);
+        QCOMPARE(MarkupCollection(PdfDocument::open(saved)).all().size(), 5);
     }
 
     void aLinkStaysALink()
