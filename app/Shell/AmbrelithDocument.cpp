@@ -70,6 +70,13 @@ void AmbrelithDocument::makeWindowControllers()
 
     auto collection = std::make_shared<MarkupCollection>(m_pdfDocument);
     collection->setUndoManager(&m_undoManager);
+    // A change the drawing refuses (a damaged sheet, a record too large to keep) is said,
+    // never dropped in silence.
+    QPointer<AmbrelithDocument> self(this);
+    collection->setOnRefusal([self](const QString& message) {
+        if (self)
+            self->presentRefusal(message);
+    });
     m_split = std::make_unique<SplitController>(collection);
     m_window = new DocumentWindowView(m_pdfDocument, m_split.get());
     m_window->setDocumentEdited(isDocumentEdited());

@@ -150,6 +150,7 @@ private:
     void saveAsForClose(const std::function<void(bool)>& then);
     void saveForCloseCompleted(const std::optional<DocumentError>& error, const std::function<void(bool)>& then);
     void presentSaveError(const DocumentError& error);
+    void presentRefusal(const QString& message);
     void askToSaveRepaired(const QString& path, SaveOperation operation, const DocumentError& error,
                            const SaveCompletion& completion);
     void finishSave(const QString& path, SaveOperation operation, const std::optional<DocumentError>& error,

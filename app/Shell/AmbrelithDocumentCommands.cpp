@@ -256,6 +256,18 @@ void AmbrelithDocument::askToSaveRepaired(const QString& path, SaveOperation ope
     alert->open();
 }
 
+void AmbrelithDocument::presentRefusal(const QString& message)
+{
+    auto* alert = new QMessageBox(QMessageBox::Warning, QString(), tr("“%1” was not changed.").arg(displayName()),
+                                  QMessageBox::Ok, alertParent());
+    alert->setObjectName(QStringLiteral("refusalAlert"));
+    alert->setPalette(UtilityWindowStyle::darkPalette());
+    alert->setInformativeText(message);
+    alert->setWindowModality(Qt::WindowModal);
+    alert->setAttribute(Qt::WA_DeleteOnClose);
+    alert->open();
+}
+
 void AmbrelithDocument::presentSaveError(const DocumentError& error)
 {
     // The user chose not to save: nothing to report.

@@ -2,6 +2,7 @@
 // alert and its Save panel, committing text before closing, undo in a second pane.
 #include "ShellTestSupport.h"
 #include "TestMarkups.h"
+#include "TestPdfs.h"
 
 #include "Canvas/CanvasController.h"
 #include "Shell/DocumentWindowView.h"
@@ -396,6 +397,31 @@ private slots:
         QVERIFY(!ShellEnvironment::alertOf(document, QStringLiteral("saveRepairedAlert")));
         QVERIFY(!document->isDocumentEdited());
         QCOMPARE(MarkupCollection(PdfDocument::open(saved)).all().size(), 5);
+    }
+
+    // A sheet that cannot take a markup (its page object is missing from the file) refuses
+    // it in an alert; the drawing stays as it was.
+    void aDamagedSheetRefusesAMarkupInAnAlert()
+    {
+        const QString path = m_env->file(QStringLiteral("Missing sheet.pdf"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(assemblePdf({"<< /Type /Catalog /Pages 2 0 R >>",
+                                "<< /Type /Pages /Kids [3 0 R 9 0 R] /Count 2 >>",
+                                "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] >>"}));
+        file.close();
+        AmbrelithDocument* document = openDrawing(path);
+        QVERIFY(document);
+        QCOMPARE(document->pdfDocument().pageCount(), 2);
+        document->collection()->add(rectangleMarkup(1, 40, 60), QStringLiteral("Add"));
+        ShellEnvironment::settle();
+        QMessageBox* alert = ShellEnvironment::alertOf(document, QStringLiteral("refusalAlert"));
+        QVERIFY(alert);
+        QCOMPARE(alert->text(), QStringLiteral("“Missing sheet.pdf” was not changed."));
+        QCOMPARE(alert->informativeText(),
+                 QStringLiteral("The markup could not be added: sheet 2 of Missing sheet.pdf is damaged."));
+        QVERIFY(document->collection()->all().isEmpty());
+        QVERIFY(!document->isDocumentEdited());
     }
 
     void aLinkStaysALink()
