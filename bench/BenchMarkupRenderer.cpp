@@ -4,6 +4,7 @@
 // Snips are left out: the canvas caches their renderings. A second set of 1,000 markups
 // holds only catalogue drawings: steel and timber sections (bolts in elevation following
 // their boxes) and rebar shapes with their labels. Target: under 16 ms per frame at 100 %.
+// Last, one hostile text box: a huge word in a small box.
 #include "MarkupModel/Markup.h"
 #include "MixedMarkups.h"
 #include "Rendering/MarkupRenderer.h"
@@ -140,6 +141,24 @@ void BM_CatalogueFrame100(benchmark::State& state)
     frame(state, 1, sheet.size().toSize(), int(state.range(0)), catalogueMarkups(1000), "section and rebar");
 }
 
+// A stored text box holding one word of two million characters at 144 pt in a 40 x 20 pt
+// box: drawn as the canvas draws it, only what the box can show is laid out.
+void BM_HugeWordInASmallBox(benchmark::State& state)
+{
+    Markup huge;
+    huge.kind = MarkupKind::text;
+    huge.points = {{100, 100}, {140, 120}};
+    huge.text = QString(2'000'000, QLatin1Char('W'));
+    huge.fontSize = 144;
+    QImage image(200, 200, QImage::Format_ARGB32_Premultiplied);
+    for (auto _ : state) {
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        MarkupRenderer::draw(painter, huge, 0);
+    }
+}
+
+BENCHMARK(BM_HugeWordInASmallBox)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MarkupFrame100)->Arg(1)->Arg(4)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2);
 BENCHMARK(BM_CatalogueFrame100)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2);
 BENCHMARK(BM_MarkupFrame400)->Arg(1)->Arg(4)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2);

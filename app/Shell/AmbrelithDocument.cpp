@@ -70,7 +70,13 @@ void AmbrelithDocument::makeWindowControllers()
 
     auto collection = std::make_shared<MarkupCollection>(m_pdfDocument);
     collection->setUndoManager(&m_undoManager);
-    collection->setOnRefusal([this](const QString& message) { presentRefusal(message); });
+    // A change the drawing refuses (a damaged sheet, a record too large to keep) is said,
+    // never dropped in silence; so is an undo or redo step that could not be carried out.
+    QPointer<AmbrelithDocument> self(this);
+    collection->setOnRefusal([self](const QString& message) {
+        if (self)
+            self->presentRefusal(message);
+    });
     connect(&m_undoManager, &UndoManager::stepFailed, this, [this](const QString& what, const QString& why) {
         presentRefusal(why.isEmpty() ? what : what + QStringLiteral("\n") + why);
     });
@@ -131,7 +137,7 @@ void AmbrelithDocument::markSaved()
     updateEdited();
 }
 
-void AmbrelithDocument::write(const QString& path, bool overwriteChangedFile)
+void AmbrelithDocument::write(const QString& path, bool repaired, bool overwriteChangedFile)
 {
     Q_ASSERT(QThread::currentThread() == QCoreApplication::instance()->thread());
     if (m_pdfDocument.isNull())
@@ -139,15 +145,23 @@ void AmbrelithDocument::write(const QString& path, bool overwriteChangedFile)
     try {
         if (m_split) {
             // The markups draw themselves into the written file.
-            m_split->collection()->withAnnotationsDisplayed(
-                [&] { MarkupStore::saveSmallest(m_pdfDocument, path, {overwriteChangedFile}); });
+            m_split->collection()->withAnnotationsDisplayed([&] {
+                if (repaired)
+                    MarkupStore::saveRepaired(m_pdfDocument, path);
+                else
+                    MarkupStore::saveSmallest(m_pdfDocument, path, {overwriteChangedFile});
+            });
             m_split->collection()->noteSavedToDisk();
+        } else if (repaired) {
+            MarkupStore::saveRepaired(m_pdfDocument, path);
         } else {
             MarkupStore::save(m_pdfDocument, path, {overwriteChangedFile});
         }
     } catch (const MarkupStore::SaveError& error) {
         if (error.kind() == MarkupStore::SaveError::Kind::changedOnDisk)
             throw DocumentError(DocumentError::Code::writeChangedOnDisk, error.description());
+        if (error.repair() && !repaired)
+            throw DocumentError(DocumentError::Code::writeDamaged, error.description(), error.repair()->leftOutText());
         throw DocumentError(DocumentError::Code::writeUnknown, error.description());
     } catch (const PdfError& error) {
         throw DocumentError(DocumentError::Code::writeUnknown, error.message());
@@ -159,10 +173,28 @@ void AmbrelithDocument::save(const QString& path, SaveOperation operation, const
 {
     std::optional<DocumentError> error;
     try {
-        write(path, overwriteChangedFile);
+        write(path, false, overwriteChangedFile);
     } catch (const DocumentError& e) {
         error = e;
     }
+    if (error && error->code() == DocumentError::Code::writeDamaged) {
+        if (!m_repairAccepted) {
+            askToSaveRepaired(path, operation, *error, completion);
+            return;
+        }
+        error.reset();
+        try {
+            write(path, true);
+        } catch (const DocumentError& e) {
+            error = e;
+        }
+    }
+    finishSave(path, operation, error, completion);
+}
+
+void AmbrelithDocument::finishSave(const QString& path, SaveOperation operation,
+                                   const std::optional<DocumentError>& error, const SaveCompletion& completion)
+{
     QPointer<AmbrelithDocument> self(this);
     if (!error) {
         const QString absolute = QFileInfo(path).absoluteFilePath();

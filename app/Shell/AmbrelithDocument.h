@@ -80,13 +80,17 @@ public:
 
     // Writes the drawing with its markups to path through a scratch file beside it that
     // then takes its place, so that a failure leaves the file as it was; throws
-    // DocumentError. A file another program changed since it was opened or last saved is
-    // written over only when overwriteChangedFile is set (the user said so).
-    void write(const QString& path, bool overwriteChangedFile = false);
+    // DocumentError. A damaged drawing that cannot be written as it is fails with
+    // writeDamaged; repaired writes the repaired drawing instead (MarkupStore::saveRepaired).
+    // A file another program changed since it was opened or last saved is written over only
+    // when overwriteChangedFile is set (the user said so).
+    void write(const QString& path, bool repaired = false, bool overwriteChangedFile = false);
     // Writes to path and, when that worked, takes it as the drawing's file (for Save As),
     // marks the drawing saved and records it among the recent drawings and in the last
     // session. The completion always runs, with the error when the write failed; the
-    // drawing then stays edited.
+    // drawing then stays edited. A damaged drawing that cannot be written as it is asks
+    // first whether to save it repaired (or, over its own file, under another name); once
+    // the user agreed, later saves of it are repaired without asking.
     void save(const QString& path, SaveOperation operation, const SaveCompletion& completion,
               bool overwriteChangedFile = false);
 
@@ -152,9 +156,13 @@ private:
     // Asks whether to write over path, which another program changed; Replace saves again
     // over it.
     void askToReplaceChangedFile(const QString& path, SaveOperation operation);
-    // Shows what the drawing refused to do (a markup too large to keep, an undo step that
-    // could not be carried out), window-modal.
+    // Shows what the drawing refused to do (a markup too large to keep, a damaged sheet, an
+    // undo step that could not be carried out), window-modal.
     void presentRefusal(const QString& message);
+    void askToSaveRepaired(const QString& path, SaveOperation operation, const DocumentError& error,
+                           const SaveCompletion& completion);
+    void finishSave(const QString& path, SaveOperation operation, const std::optional<DocumentError>& error,
+                    const SaveCompletion& completion);
     QWidget* alertParent() const;
     QList<CanvasController*> canvasesShowingThisDrawing() const;
     void refreshCanvases();
@@ -169,6 +177,7 @@ private:
     bool m_changeRecorded = false;
     bool m_lastEdited = false;
     bool m_closed = false;
+    bool m_repairAccepted = false;
     QPointer<DocumentWindowView> m_window;
     std::unique_ptr<QPrinter> m_printer;
 };

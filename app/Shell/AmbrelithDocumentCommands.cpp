@@ -197,8 +197,82 @@ void AmbrelithDocument::saveForCloseCompleted(const std::optional<DocumentError>
     presentSaveError(*error);
 }
 
+void AmbrelithDocument::askToSaveRepaired(const QString& path, SaveOperation operation, const DocumentError& error,
+                                          const SaveCompletion& completion)
+{
+    auto* alert = new QMessageBox(QMessageBox::Warning, QString(),
+                                  tr("“%1” is damaged and can’t be saved as it is. Save a repaired drawing?")
+                                      .arg(displayName()),
+                                  QMessageBox::NoButton, alertParent());
+    alert->setObjectName(QStringLiteral("saveRepairedAlert"));
+    alert->setPalette(UtilityWindowStyle::darkPalette());
+    alert->setInformativeText(
+        tr("The repaired drawing is a new PDF holding the sheets with their markups. %1")
+            .arg(error.repairText()));
+    QPushButton* repair = alert->addButton(tr("Save Repaired"), QMessageBox::AcceptRole);
+    // Over the drawing's own file, the damaged original can be kept by saving elsewhere.
+    const bool overOriginal = QFileInfo(path).absoluteFilePath() == m_filePath;
+    QPushButton* saveAs = overOriginal ? alert->addButton(tr("Save As…"), QMessageBox::ActionRole) : nullptr;
+    alert->addButton(QMessageBox::Cancel);
+    alert->setDefaultButton(repair);
+    alert->setWindowModality(Qt::WindowModal);
+    alert->setAttribute(Qt::WA_DeleteOnClose);
+    QPointer<AmbrelithDocument> self(this);
+    connect(alert, &QMessageBox::finished, this, [self, alert, repair, saveAs, path, operation, completion](int) {
+        if (!self)
+            return;
+        QAbstractButton* clicked = alert->clickedButton();
+        if (clicked == repair) {
+            self->m_repairAccepted = true;
+            std::optional<DocumentError> failure;
+            try {
+                self->write(path, true);
+            } catch (const DocumentError& e) {
+                failure = e;
+            }
+            self->finishSave(path, operation, failure, completion);
+            return;
+        }
+        if (saveAs && clicked == saveAs) {
+            self->m_repairAccepted = true;
+            QFileDialog* panel = self->makeSavePanel();
+            connect(panel, &QFileDialog::finished, self, [self, panel, completion](int result) {
+                const QStringList files = panel->selectedFiles();
+                if (!self)
+                    return;
+                if (result != QDialog::Accepted || files.isEmpty()) {
+                    if (completion)
+                        completion(DocumentError(DocumentError::Code::writeCancelled, QString()));
+                    return;
+                }
+                self->save(files.first(), SaveOperation::saveAs, completion);
+            });
+            panel->open();
+            return;
+        }
+        if (completion)
+            completion(DocumentError(DocumentError::Code::writeCancelled, QString()));
+    });
+    alert->open();
+}
+
+void AmbrelithDocument::presentRefusal(const QString& message)
+{
+    auto* alert = new QMessageBox(QMessageBox::Warning, QString(), tr("“%1” was not changed.").arg(displayName()),
+                                  QMessageBox::Ok, alertParent());
+    alert->setObjectName(QStringLiteral("refusalAlert"));
+    alert->setPalette(UtilityWindowStyle::darkPalette());
+    alert->setInformativeText(message);
+    alert->setWindowModality(Qt::WindowModal);
+    alert->setAttribute(Qt::WA_DeleteOnClose);
+    alert->open();
+}
+
 void AmbrelithDocument::presentSaveError(const DocumentError& error)
 {
+    // The user chose not to save: nothing to report.
+    if (error.code() == DocumentError::Code::writeCancelled)
+        return;
     auto* alert = new QMessageBox(QMessageBox::Warning, QString(), tr("“%1” could not be saved.").arg(displayName()),
                                   QMessageBox::Ok, alertParent());
     alert->setObjectName(QStringLiteral("saveErrorAlert"));
@@ -235,18 +309,6 @@ void AmbrelithDocument::askToReplaceChangedFile(const QString& path, SaveOperati
             },
             true);
     });
-    alert->open();
-}
-
-void AmbrelithDocument::presentRefusal(const QString& message)
-{
-    auto* alert = new QMessageBox(QMessageBox::Warning, QString(), message.section(QLatin1Char('\n'), 0, 0),
-                                  QMessageBox::Ok, alertParent());
-    alert->setObjectName(QStringLiteral("refusalAlert"));
-    alert->setPalette(UtilityWindowStyle::darkPalette());
-    alert->setInformativeText(message.section(QLatin1Char('\n'), 1));
-    alert->setWindowModality(Qt::WindowModal);
-    alert->setAttribute(Qt::WA_DeleteOnClose);
     alert->open();
 }
 

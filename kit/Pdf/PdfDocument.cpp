@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <cmath>
 #include <cstring>
 #include <optional>
 #include <sys/stat.h>
@@ -367,7 +368,111 @@ void PdfDocument::insertPage(int index, const PdfPage& page) const
                   [&] { pdf_insert_page(ctx(), doc, index, obj); });
 }
 
+namespace {
+
+// An annotation's keys that point into its page tree: a copy elsewhere drops or relinks them.
+pdf_obj* const droppedAnnotKeys[] = {PDF_NAME(P), PDF_NAME(Popup), PDF_NAME(Parent), PDF_NAME(IRT)};
+
+bool isRecoverable(fz_context* c)
+{
+    const int code = fz_caught(c);
+    return code != FZ_ERROR_TRYLATER && code != FZ_ERROR_MEMORY && code != FZ_ERROR_ABORT;
+}
+
+// Whether a page entry has the type a reader needs: a damaged file may hold anything.
+bool hasUsableType(fz_context* c, pdf_obj* key, pdf_obj* value)
+{
+    if (key == PDF_NAME(Contents)) {
+        if (pdf_is_stream(c, value))
+            return true;
+        if (!pdf_is_array(c, value))
+            return false;
+        for (int i = 0, n = pdf_array_len(c, value); i < n; ++i) {
+            if (!pdf_is_stream(c, pdf_array_get(c, value, i)))
+                return false;
+        }
+        return true;
+    }
+    if (key == PDF_NAME(Resources) || key == PDF_NAME(Group))
+        return pdf_is_dict(c, value);
+    if (key == PDF_NAME(Rotate) || key == PDF_NAME(UserUnit))
+        return pdf_is_number(c, value);
+    // The boxes.
+    if (!pdf_is_array(c, value) || pdf_array_len(c, value) != 4)
+        return false;
+    for (int i = 0; i < 4; ++i) {
+        const float v = pdf_to_real(c, pdf_array_get(c, value, i));
+        if (!pdf_is_number(c, pdf_array_get(c, value, i)) || !std::isfinite(v) || std::abs(v) > 1e6f)
+            return false;
+    }
+    return true;
+}
+
+// Copies the page entry key (inherited or its own) of from into to. When salvaging, an
+// entry that cannot be read is left out and false returned; otherwise the failure goes on.
+bool graftEntry(fz_context* c, pdf_graft_map* map, pdf_obj* from, pdf_obj* to, pdf_obj* key, bool salvaging)
+{
+    volatile bool ok = true;
+    fz_try(c)
+    {
+        pdf_obj* value = pdf_dict_get_inheritable(c, from, key);
+        if (value && salvaging && !hasUsableType(c, key, value))
+            ok = false;
+        else if (value)
+            pdf_dict_put_drop(c, to, key, pdf_graft_mapped_object(c, map, value));
+    }
+    fz_catch(c)
+    {
+        if (!salvaging || !isRecoverable(c))
+            fz_rethrow(c);
+        ok = false;
+    }
+    return ok;
+}
+
+// A copy of an annotation without the keys that point into the source's page tree, grafted
+// with the page's map so that shared resources stay shared. When salvaging, null for an
+// annotation that cannot be read; otherwise the failure goes on.
+pdf_obj* graftAnnotation(fz_context* c, pdf_graft_map* map, pdf_obj* annot, bool salvaging)
+{
+    pdf_obj* copy = nullptr;
+    pdf_obj* grafted = nullptr;
+    fz_var(copy);
+    fz_var(grafted);
+    fz_try(c)
+    {
+        copy = pdf_copy_dict(c, annot);
+        for (pdf_obj* key : droppedAnnotKeys)
+            pdf_dict_del(c, copy, key);
+        grafted = pdf_graft_mapped_object(c, map, copy);
+    }
+    fz_always(c)
+    {
+        pdf_drop_obj(c, copy);
+    }
+    fz_catch(c)
+    {
+        if (!salvaging || !isRecoverable(c))
+            fz_rethrow(c);
+        grafted = nullptr;
+    }
+    return grafted;
+}
+
+} // namespace
+
 PdfPage PdfDocument::graftPage(const PdfPage& source) const
+{
+    return copyPage(source, nullptr);
+}
+
+PdfPage PdfDocument::salvagePage(const PdfPage& source, GraftLosses& losses) const
+{
+    losses = GraftLosses();
+    return copyPage(source, &losses);
+}
+
+PdfPage PdfDocument::copyPage(const PdfPage& source, GraftLosses* losses) const
 {
     if (!m_impl || source.isNull())
         throw PdfError(PdfError::Kind::Other, QStringLiteral("Could not copy a page into %1.").arg(displayName()));
@@ -376,90 +481,93 @@ PdfPage PdfDocument::graftPage(const PdfPage& source) const
     pdf_obj* result = nullptr;
     pdf_graft_map* map = nullptr;
     pdf_obj* page = nullptr;
-    pdf_obj* copy = nullptr;
     pdf_obj* sources = nullptr;
     fz_var(sources);
     fz_var(map);
     fz_var(page);
-    fz_var(copy);
     fz_var(result);
-    static pdf_obj* const pageKeys[] = {PDF_NAME(Contents), PDF_NAME(Resources), PDF_NAME(MediaBox),
-                                        PDF_NAME(CropBox),  PDF_NAME(BleedBox),  PDF_NAME(TrimBox),
-                                        PDF_NAME(ArtBox),   PDF_NAME(Rotate),    PDF_NAME(UserUnit),
-                                        PDF_NAME(Group)};
-    static pdf_obj* const droppedAnnotKeys[] = {PDF_NAME(P), PDF_NAME(Popup), PDF_NAME(Parent), PDF_NAME(IRT)};
-    pdfguard::run(ctx(), PdfError::Kind::Other, QStringLiteral("Could not copy a page into %1.").arg(displayName()), [&] {
-        fz_try(ctx())
-        {
-            map = pdf_new_graft_map(ctx(), dst);
-            sources = pdf_new_array(ctx(), pdf_get_bound_document(ctx(), srcPage), 8);
-            page = pdf_new_dict(ctx(), dst, 8);
-            pdf_dict_put(ctx(), page, PDF_NAME(Type), PDF_NAME(Page));
-            for (pdf_obj* key : pageKeys) {
-                pdf_obj* value = pdf_dict_get_inheritable(ctx(), srcPage, key);
-                if (value)
-                    pdf_dict_put_drop(ctx(), page, key, pdf_graft_mapped_object(ctx(), map, value));
-            }
-            result = pdf_add_object(ctx(), dst, page);
-            pdf_obj* annots = pdf_dict_get(ctx(), srcPage, PDF_NAME(Annots));
-            const int n = pdf_array_len(ctx(), annots);
-            if (n > 0) {
-                pdf_obj* newAnnots = pdf_dict_put_array(ctx(), result, PDF_NAME(Annots), n);
-                for (int i = 0; i < n; ++i) {
-                    pdf_obj* annot = pdf_array_get(ctx(), annots, i);
-                    if (!pdf_is_dict(ctx(), annot))
-                        continue;
-                    // A shallow copy without the keys that point into the source's page
-                    // tree, grafted with the page's map so that shared resources stay shared.
-                    copy = pdf_copy_dict(ctx(), annot);
-                    for (pdf_obj* key : droppedAnnotKeys)
-                        pdf_dict_del(ctx(), copy, key);
-                    pdf_obj* grafted = pdf_graft_mapped_object(ctx(), map, copy);
-                    pdf_drop_obj(ctx(), copy);
-                    copy = nullptr;
-                    pdf_obj* indirect = pdf_add_object(ctx(), dst, grafted);
-                    pdf_drop_obj(ctx(), grafted);
-                    pdf_dict_put(ctx(), indirect, PDF_NAME(P), result);
-                    pdf_array_push_drop(ctx(), newAnnots, indirect);
-                    pdf_array_push(ctx(), sources, annot);
-                }
-                // The links between the copied annotations (a popup and its parent, a reply
-                // and the note it answers) point at the copies.
-                const int copied = pdf_array_len(ctx(), newAnnots);
-                for (int k = 0; k < copied; ++k) {
-                    pdf_obj* from = pdf_array_get(ctx(), sources, k);
-                    for (pdf_obj* key : droppedAnnotKeys) {
-                        if (key == PDF_NAME(P))
-                            continue;
-                        pdf_obj* target = pdf_dict_get(ctx(), from, key);
-                        if (!pdf_is_indirect(ctx(), target))
-                            continue;
-                        for (int j = 0; j < copied; ++j) {
-                            pdf_obj* candidate = pdf_array_get(ctx(), sources, j);
-                            if (pdf_is_indirect(ctx(), candidate) &&
-                                pdf_to_num(ctx(), candidate) == pdf_to_num(ctx(), target)) {
-                                pdf_dict_put(ctx(), pdf_array_get(ctx(), newAnnots, k), key,
-                                             pdf_array_get(ctx(), newAnnots, j));
-                                break;
-                            }
-                        }
-                    }
-                }
-            }
-        }
-        fz_always(ctx())
-        {
-            pdf_drop_obj(ctx(), copy);
-            pdf_drop_obj(ctx(), page);
-            pdf_drop_obj(ctx(), sources);
-            pdf_drop_graft_map(ctx(), map);
-        }
-        fz_catch(ctx())
-        {
-            pdf_drop_obj(ctx(), result);
-            result = nullptr;
-            fz_rethrow(ctx());
-        }
-    });
+    static pdf_obj* const pageKeys[] = {PDF_NAME(Contents), PDF_NAME(Resources), PDF_NAME(MediaBox), PDF_NAME(CropBox),
+                                        PDF_NAME(BleedBox), PDF_NAME(TrimBox),   PDF_NAME(ArtBox),   PDF_NAME(Rotate),
+                                        PDF_NAME(UserUnit), PDF_NAME(Group)};
+    pdfguard::run(ctx(), PdfError::Kind::Other, QStringLiteral("Could not copy a page into %1.").arg(displayName()),
+                  [&] {
+                      fz_try(ctx())
+                      {
+                          map = pdf_new_graft_map(ctx(), dst);
+                          sources = pdf_new_array(ctx(), pdf_get_bound_document(ctx(), srcPage), 8);
+                          page = pdf_new_dict(ctx(), dst, 8);
+                          pdf_dict_put(ctx(), page, PDF_NAME(Type), PDF_NAME(Page));
+                          for (pdf_obj* key : pageKeys) {
+                              if (!graftEntry(ctx(), map, srcPage, page, key, losses != nullptr) &&
+                                  (key == PDF_NAME(Contents) || key == PDF_NAME(Resources)))
+                                  losses->content = true;
+                          }
+                          if (losses) {
+                              // A page without a readable media box still needs one to be a page.
+                              fz_rect box = pdf_to_rect(ctx(), pdf_dict_get(ctx(), page, PDF_NAME(MediaBox)));
+                              if (fz_is_empty_rect(box) || !std::isfinite(box.x0) || !std::isfinite(box.y0) ||
+                                  !std::isfinite(box.x1) || !std::isfinite(box.y1)) {
+                                  pdf_dict_put_rect(ctx(), page, PDF_NAME(MediaBox), fz_make_rect(0, 0, 612, 792));
+                              }
+                          }
+                          result = pdf_add_object(ctx(), dst, page);
+                          pdf_obj* annots = pdf_dict_get(ctx(), srcPage, PDF_NAME(Annots));
+                          const int n = pdf_array_len(ctx(), annots);
+                          if (n > 0) {
+                              pdf_obj* newAnnots = pdf_dict_put_array(ctx(), result, PDF_NAME(Annots), n);
+                              for (int i = 0; i < n; ++i) {
+                                  pdf_obj* annot = pdf_array_get(ctx(), annots, i);
+                                  if (!pdf_is_dict(ctx(), annot))
+                                      continue;
+                                  // A shallow copy without the keys that point into the source's page
+                                  // tree, grafted with the page's map so that shared resources stay shared.
+                                  pdf_obj* grafted = graftAnnotation(ctx(), map, annot, losses != nullptr);
+                                  if (!grafted) {
+                                      losses->annotations.append(i);
+                                      continue;
+                                  }
+                                  pdf_obj* indirect = pdf_add_object(ctx(), dst, grafted);
+                                  pdf_drop_obj(ctx(), grafted);
+                                  pdf_dict_put(ctx(), indirect, PDF_NAME(P), result);
+                                  pdf_array_push_drop(ctx(), newAnnots, indirect);
+                                  pdf_array_push(ctx(), sources, annot);
+                              }
+                              // The links between the copied annotations (a popup and its parent, a reply
+                              // and the note it answers) point at the copies.
+                              const int copied = pdf_array_len(ctx(), newAnnots);
+                              for (int k = 0; k < copied; ++k) {
+                                  pdf_obj* from = pdf_array_get(ctx(), sources, k);
+                                  for (pdf_obj* key : droppedAnnotKeys) {
+                                      if (key == PDF_NAME(P))
+                                          continue;
+                                      pdf_obj* target = pdf_dict_get(ctx(), from, key);
+                                      if (!pdf_is_indirect(ctx(), target))
+                                          continue;
+                                      for (int j = 0; j < copied; ++j) {
+                                          pdf_obj* candidate = pdf_array_get(ctx(), sources, j);
+                                          if (pdf_is_indirect(ctx(), candidate) &&
+                                              pdf_to_num(ctx(), candidate) == pdf_to_num(ctx(), target)) {
+                                              pdf_dict_put(ctx(), pdf_array_get(ctx(), newAnnots, k), key,
+                                                           pdf_array_get(ctx(), newAnnots, j));
+                                              break;
+                                          }
+                                      }
+                                  }
+                              }
+                          }
+                      }
+                      fz_always(ctx())
+                      {
+                          pdf_drop_obj(ctx(), page);
+                          pdf_drop_obj(ctx(), sources);
+                          pdf_drop_graft_map(ctx(), map);
+                      }
+                      fz_catch(ctx())
+                      {
+                          pdf_drop_obj(ctx(), result);
+                          result = nullptr;
+                          fz_rethrow(ctx());
+                      }
+                  });
     return PdfPage(m_impl, PdfObject::adopt(result));
 }

@@ -76,6 +76,16 @@ public:
     // go when those are not on the page), so that nothing drags the source's page tree
     // along; the copied annotations point at the copy. Throws PdfError.
     PdfPage graftPage(const PdfPage& source) const;
+    // What a salvaging graft left out of a damaged page.
+    struct GraftLosses
+    {
+        bool content = false;   // its contents or resources could not be read
+        QList<int> annotations; // indices in the source's annotation list that could not be read
+    };
+    // graftPage for a damaged source: an entry of the page or an annotation that cannot be
+    // read is left out (and listed in losses) instead of failing the whole copy. Throws
+    // PdfError only when not even the bare page can be made.
+    PdfPage salvagePage(const PdfPage& source, GraftLosses& losses) const;
 
     // Writes the whole document (never incrementally). Throws PdfError naming the file.
     void save(const QString& path, const WriteOptions& options) const;
@@ -104,6 +114,7 @@ public:
 
 private:
     explicit PdfDocument(std::shared_ptr<Impl> impl) : m_impl(std::move(impl)) {}
+    PdfPage copyPage(const PdfPage& source, GraftLosses* losses) const;
     std::shared_ptr<Impl> m_impl;
     friend class PdfPage;
 };

@@ -2,6 +2,7 @@
 
 #include "AnnotationJson.h"
 #include "PageMetadataAnnotation.h"
+#include "Pdf/PdfError.h"
 #include "UndoManager.h"
 #include "WatermarkAnnotation.h"
 
@@ -67,7 +68,15 @@ void MarkupCollection::performAdd(const Markup& markup)
         performRemove(markup.id);
 
     carrier->setSuppressesRendering(m_hidesAnnotations);
-    carrier->addToPage(*page);
+    try {
+        carrier->addToPage(*page);
+    } catch (const PdfError&) {
+        // A damaged sheet that cannot take annotations: nothing changes.
+        refuse(QStringLiteral("The markup could not be added: sheet %1 of %2 is damaged.")
+                   .arg(markup.pageIndex + 1)
+                   .arg(m_document.displayName()));
+        return;
+    }
     file(carrier);
     m_annotationsByID.insert(markup.id, carrier);
 

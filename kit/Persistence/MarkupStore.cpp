@@ -6,6 +6,7 @@
 #include "MarkupCollection.h"
 #include "PageMetadataAnnotation.h"
 #include "Pdf/PdfError.h"
+#include "Pdf/PdfPageBuilder.h"
 #include "Pdf/PdfPageLabels.h"
 #include "Pdf/PdfPaintDevice.h"
 #include "Rendering/MarkupRenderer.h"
@@ -259,11 +260,43 @@ QList<PageContent> contentOf(const PdfDocument& document)
     return pages;
 }
 
+// Whether every page and annotation of the document is an object of its own. A damaged
+// file that MuPDF repaired can hand out numbers it already used, so that a new markup
+// shares its number with a page or another markup: written out, one of them is lost.
+bool objectsAreDistinct(const PdfDocument& document)
+{
+    QSet<int> seen;
+    const auto distinct = [&](const PdfObject& object) {
+        const int number = object.isIndirect() ? object.objectNumber() : 0;
+        if (number <= 0)
+            return true;
+        if (seen.contains(number))
+            return false;
+        seen.insert(number);
+        return true;
+    };
+    const int count = document.pageCount();
+    for (int i = 0; i < count; ++i) {
+        try {
+            const PdfPage page = document.page(i);
+            if (!distinct(page.object()))
+                return false;
+            for (const PdfObject& annotation : page.annotations()) {
+                if (!distinct(annotation))
+                    return false;
+            }
+        } catch (const PdfError&) {
+        }
+    }
+    return true;
+}
+
 // Whether the file at path, read back, shows what the document shows.
 bool holdsTheSame(const QString& path, const QList<PageContent>& expected)
 {
     try {
-        return contentOf(PdfDocument::open(path)) == expected;
+        const PdfDocument written = PdfDocument::open(path);
+        return objectsAreDistinct(written) && contentOf(written) == expected;
     } catch (const PdfError&) {
         return false;
     }
@@ -331,16 +364,211 @@ void refuseChangedFile(const PdfDocument& document, const QString& target, const
 
 } // namespace
 
+namespace {
+
+// The document written to a scratch file beside target and read back: its path, or
+// SaveError (writeFailed, notHeld) with the scratch file removed.
+QString writeChecked(const PdfDocument& document, const QString& target, const QString& destination,
+                     const QList<PageContent>& expected, int garbage)
+{
+    const QString scratch = writeScratch(document, target, garbage);
+    if (!holdsTheSame(scratch, expected)) {
+        removeQuietly(scratch);
+        throw MarkupStore::SaveError(MarkupStore::SaveError::Kind::notHeld, destination, notHeldText(destination));
+    }
+    return scratch;
+}
+
+// Whether a failed write lies with the drawing rather than with the disk (full, gone,
+// read-only): a drawing that can be written into memory was refused only by the file.
+bool liesWithTheDrawing(const MarkupStore::SaveError& error, const PdfDocument& document)
+{
+    if (error.kind() == MarkupStore::SaveError::Kind::notHeld)
+        return true;
+    try {
+        document.toBytes(PdfDocument::WriteOptions{1, true});
+        return false;
+    } catch (const PdfError&) {
+        return true;
+    }
+}
+
+QString sheetList(const QList<int>& indices)
+{
+    QStringList numbers;
+    for (const int index : indices)
+        numbers.append(QString::number(index + 1));
+    return (indices.size() == 1 ? QStringLiteral("sheet ") : QStringLiteral("sheets ")) +
+           numbers.join(QStringLiteral(", "));
+}
+
+QString countOf(int count, const char* one, const char* many)
+{
+    return QStringLiteral("%1 %2").arg(count).arg(QLatin1String(count == 1 ? one : many));
+}
+
+} // namespace
+
+bool MarkupStore::RepairReport::losesNothing() const
+{
+    return lostSheets.isEmpty() && sheetsWithoutDrawing.isEmpty() && lostMarkups == 0 && lostAnnotations == 0 &&
+           lostDocumentParts.isEmpty();
+}
+
+QString MarkupStore::RepairReport::leftOutText() const
+{
+    QStringList parts;
+    if (!lostSheets.isEmpty())
+        parts.append(QStringLiteral("%1 (unreadable)").arg(sheetList(lostSheets)));
+    if (!sheetsWithoutDrawing.isEmpty())
+        parts.append(QStringLiteral("the unreadable drawing of %1 (%2 markups are kept)")
+                         .arg(sheetList(sheetsWithoutDrawing),
+                              sheetsWithoutDrawing.size() == 1 ? QStringLiteral("its") : QStringLiteral("their")));
+    if (lostMarkups > 0)
+        parts.append(countOf(lostMarkups, "unreadable markup", "unreadable markups"));
+    if (lostAnnotations > 0)
+        parts.append(countOf(lostAnnotations, "unreadable annotation of another program",
+                             "unreadable annotations of other programs"));
+    for (const QString& part : lostDocumentParts)
+        parts.append(QStringLiteral("the document's %1").arg(part));
+    if (parts.isEmpty())
+        return QStringLiteral("Every sheet and markup is kept.");
+    return QStringLiteral("Left out: %1.").arg(parts.join(QStringLiteral("; ")));
+}
+
+std::optional<PdfDocument> MarkupStore::repairedCopy(const PdfDocument& document, RepairReport& report)
+{
+    report = RepairReport();
+    PdfDocument result;
+    try {
+        result = PdfDocument::create();
+    } catch (const PdfError&) {
+        return std::nullopt;
+    }
+    try {
+        const PdfObject catalog = document.catalog();
+        const std::pair<const char*, const char*> documentParts[] = {
+            {"Outlines", "bookmarks"}, {"OCProperties", "layers"}, {"AcroForm", "form fields"}};
+        for (const auto& [key, part] : documentParts) {
+            if (!catalog.get(key).isNull())
+                report.lostDocumentParts.append(QString::fromLatin1(part));
+        }
+    } catch (const PdfError&) {
+        // A catalog that cannot be read has no parts to keep.
+    }
+    const int count = document.pageCount();
+    QList<int> newIndex(count, -1);
+    QList<std::optional<QString>> labels;
+    for (int i = 0; i < count; ++i) {
+        PdfPage source;
+        PdfDocument::GraftLosses losses;
+        try {
+            source = document.page(i);
+            const PdfPage copy = result.salvagePage(source, losses);
+            result.insertPage(result.pageCount(), copy);
+        } catch (const PdfError&) {
+            // Not even the page itself can be read (MuPDF shows such a sheet empty, and it
+            // could take no markup): an empty sheet of its size keeps the sheets in order.
+            try {
+                const QRectF box = source.isNull() ? QRectF() : source.mediaBox();
+                PdfPageBuilder::addPage(result, box.isValid() ? box : QRectF(0, 0, 612, 792), QByteArray());
+                losses = PdfDocument::GraftLosses{true, {}};
+            } catch (const PdfError&) {
+                report.lostSheets.append(i);
+                continue;
+            }
+        }
+        newIndex[i] = result.pageCount() - 1;
+        if (losses.content)
+            report.sheetsWithoutDrawing.append(i);
+        try {
+            const QList<PdfObject> annotations = source.annotations();
+            for (const int index : std::as_const(losses.annotations)) {
+                const PdfObject annotation = index < annotations.size() ? annotations[index] : PdfObject();
+                const bool ours = !annotation.get(MarkupCarrier::markupDataAnnotationKey).isNull() ||
+                                  !annotation.get(PageMetadataAnnotation::pageMetadataAnnotationKey).isNull() ||
+                                  !annotation.get(WatermarkAnnotation::watermarkAnnotationKey).isNull();
+                ++(ours ? report.lostMarkups : report.lostAnnotations);
+            }
+        } catch (const PdfError&) {
+            report.lostAnnotations += int(losses.annotations.size());
+        }
+        std::optional<QString> label;
+        try {
+            label = PdfPageLabels::label(document, i);
+        } catch (const PdfError&) {
+        }
+        labels.append(label);
+    }
+    if (result.pageCount() == 0)
+        return std::nullopt;
+    try {
+        MarkupCollection collection(result);
+        for (int page = 0; page < result.pageCount(); ++page) {
+            // Sheet labels stored with the sheets name them for other readers too.
+            if (const std::optional<QString> stored = collection.metadata(page).sheetLabel)
+                labels[page] = stored;
+            if (report.lostSheets.isEmpty())
+                continue;
+            // Markups follow their sheets to their new places; a snip whose source sheet is
+            // gone keeps its picture but not its source.
+            for (MarkupCarrier* carrier : collection.markupAnnotationsInDrawOrder(page)) {
+                const Markup before = carrier->markup();
+                Markup after = before;
+                after.pageIndex = page;
+                if (before.snipSourcePageIndex) {
+                    const qint64 s = *before.snipSourcePageIndex;
+                    if (s >= 0 && s < count && newIndex[int(s)] >= 0) {
+                        after.snipSourcePageIndex = newIndex[int(s)];
+                    } else {
+                        after.snipSourcePageIndex.reset();
+                        after.snipSourceRect.reset();
+                        after.snipSourcePolygon.reset();
+                    }
+                }
+                if (!(after == before))
+                    carrier->setMarkup(after);
+            }
+        }
+        PdfPageLabels::write(result, labels);
+    } catch (const PdfError&) {
+        return std::nullopt;
+    }
+    return result;
+}
+
+MarkupStore::RepairReport MarkupStore::saveRepaired(const PdfDocument& document, const QString& destination,
+                                                    const SaveOptions& options)
+{
+    const QString target = resolvedDestination(destination);
+    refuseChangedFile(document, target, destination, options);
+    writeAppearances(document);
+    RepairReport report;
+    const std::optional<PdfDocument> repaired = repairedCopy(document, report);
+    if (!repaired)
+        throw SaveError(SaveError::Kind::writeFailed, destination, writeFailedText(destination));
+    // A throwaway document: renumbering is safe, and drops what the damaged file left over.
+    const QString scratch = writeChecked(*repaired, target, destination, contentOf(*repaired), 2);
+    replace(scratch, target, destination);
+    document.noteWrittenTo(target);
+    return report;
+}
+
 void MarkupStore::save(const PdfDocument& document, const QString& destination, const SaveOptions& options)
 {
     const QString target = resolvedDestination(destination);
     refuseChangedFile(document, target, destination, options);
     writeAppearances(document);
     const QList<PageContent> expected = contentOf(document);
-    const QString scratch = writeScratch(document, target, 1);
-    if (!holdsTheSame(scratch, expected)) {
-        removeQuietly(scratch);
-        throw SaveError(SaveError::Kind::notHeld, destination, notHeldText(destination));
+    QString scratch;
+    try {
+        scratch = writeChecked(document, target, destination, expected, 1);
+    } catch (SaveError& error) {
+        // The drawing cannot be written as it is: say what a repaired save would leave out.
+        RepairReport report;
+        if (liesWithTheDrawing(error, document) && repairedCopy(document, report))
+            error.setRepair(report);
+        throw;
     }
     replace(scratch, target, destination);
     document.noteWrittenTo(target);
@@ -352,10 +580,15 @@ void MarkupStore::saveSmallest(const PdfDocument& document, const QString& desti
     refuseChangedFile(document, target, destination, options);
     writeAppearances(document);
     const QList<PageContent> expected = contentOf(document);
-    QString chosen = writeScratch(document, target, 1);
-    if (!holdsTheSame(chosen, expected)) {
-        removeQuietly(chosen);
-        throw SaveError(SaveError::Kind::notHeld, destination, notHeldText(destination));
+    QString chosen;
+    try {
+        chosen = writeChecked(document, target, destination, expected, 1);
+    } catch (SaveError& error) {
+        // The drawing cannot be written as it is: say what a repaired save would leave out.
+        RepairReport report;
+        if (liesWithTheDrawing(error, document) && repairedCopy(document, report))
+            error.setRepair(report);
+        throw;
     }
     // Compacting renumbers objects, which an encrypted file's key is bound to, and merging
     // could touch other programs' annotations: both are written as they are.

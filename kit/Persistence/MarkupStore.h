@@ -8,6 +8,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QUuid>
 
 #include <optional>
@@ -28,6 +29,22 @@ class MarkupStore
 public:
     MarkupStore() = delete;
 
+    // What a repaired save leaves out of a damaged drawing (see saveRepaired).
+    struct RepairReport
+    {
+        QList<int> lostSheets;           // sheet indices that could not be copied at all
+        QList<int> sheetsWithoutDrawing; // sheets kept with their markups, their drawing unreadable
+                                         // (an unreadable page is kept as an empty sheet)
+        int lostMarkups = 0;             // markups that could not be read
+        int lostAnnotations = 0;         // other programs' annotations that could not be read
+        QStringList lostDocumentParts;   // "bookmarks", "layers", "form fields"
+
+        bool losesNothing() const;
+        // One sentence naming what is left out, for the question before a repaired save.
+        QString leftOutText() const;
+        bool operator==(const RepairReport&) const = default;
+    };
+
     class SaveError : public std::runtime_error
     {
     public:
@@ -42,9 +59,14 @@ public:
         QString destination() const { return m_destination; }
         // "Could not write the PDF to Plan.pdf." for a failed write.
         QString description() const { return m_description; }
+        // Set when the drawing could not be written as it is (writeFailed, notHeld) but a
+        // repaired drawing can be: what saveRepaired would leave out.
+        const std::optional<RepairReport>& repair() const { return m_repair; }
+        void setRepair(const RepairReport& repair) { m_repair = repair; }
 
     private:
         Kind m_kind;
+        std::optional<RepairReport> m_repair;
         QString m_destination;
         QString m_description;
     };
@@ -70,6 +92,13 @@ public:
     // takes the destination's place when it too reads back the same; equal sizes keep the
     // direct write. Throws SaveError.
     static void saveSmallest(const PdfDocument& document, const QString& destination, const SaveOptions& options = {});
+    // For a damaged drawing that save and saveSmallest cannot write as it is (their
+    // SaveError carries a repair()): writes a repaired drawing instead, every sheet copied
+    // into a new PDF with its markups and other programs' annotations, leaving out only
+    // what cannot be read (and the document-wide parts: bookmarks, layers, form fields).
+    // Read back and checked like save. Returns what was left out; throws SaveError.
+    static RepairReport saveRepaired(const PdfDocument& document, const QString& destination,
+                                     const SaveOptions& options = {});
 
     // A new document holding the kept pages of the PDF data (all when none are given;
     // indices outside the document are ignored, order and repeats do not matter), with
@@ -98,4 +127,7 @@ public:
 
 private:
     static bool containsForeignAnnotations(const PdfDocument& document);
+    // The repaired drawing saveRepaired writes, built in memory; none when not one sheet
+    // could be copied.
+    static std::optional<PdfDocument> repairedCopy(const PdfDocument& document, RepairReport& report);
 };

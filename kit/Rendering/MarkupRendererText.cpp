@@ -77,7 +77,7 @@ void drawBoxText(QPainter& painter, const Markup& markup, const QColor& color, i
     if (w > 10) {
         // Measured at the inset width: when the text fits the box with its margins, that
         // very layout is drawn inset. (The colour plays no part in the layout.)
-        const MarkupTextLayout inset = text.layout(w - 2 * margin);
+        const MarkupTextLayout inset = text.layout(w - 2 * margin, h - 2 * margin);
         if (std::ceil(inset.size().height() + 2) + 2 * margin <= h + 0.5) {
             drawTextLayout(painter, inset, *text.color, frame.adjusted(margin, margin, -margin, -margin));
             drawn = true;
@@ -126,7 +126,8 @@ void MarkupRenderer::drawTextFrame(QPainter& painter, const MarkupText& text, co
 {
     if (!(frame.width() > 0) || !(frame.height() > 0))
         return;
-    drawTextLayout(painter, text.layout(frame.width()), text.color.value_or(painter.pen().color()), frame);
+    drawTextLayout(painter, text.layout(frame.width(), frame.height()), text.color.value_or(painter.pen().color()),
+                   frame);
 }
 
 void MarkupRenderer::drawText(QPainter& painter, const Markup& markup, const QColor& color, int pageRotation,

@@ -95,21 +95,32 @@ MarkupText MarkupText::attributedText(const QString& text, double fontSize, cons
     return result;
 }
 
-MarkupTextLayout MarkupText::layout(std::optional<double> wrapWidth) const
+MarkupTextLayout MarkupText::layout(std::optional<double> wrapWidth, std::optional<double> visibleHeight) const
 {
     const double scale = fontSize / referencePixelSize;
     const bool wraps = wrapWidth && std::isfinite(*wrapWidth) && std::isfinite(scale) && scale > 0;
     const double width = wraps ? std::clamp(*wrapWidth / scale, 0.0, unboundedLineWidth) : unboundedLineWidth;
     const QTextOption option = optionFor(alignment, wraps);
+    const bool bounded = wraps && visibleHeight && std::isfinite(*visibleHeight);
+    const double bottom = bounded ? std::max(*visibleHeight, 0.0) / scale : 0;
+    // The most characters the visible lines can hold: lines no shorter than half the font
+    // size, glyphs no narrower than a twentieth of it.
+    const double visibleLines = bounded ? std::ceil(bottom / (0.5 * referencePixelSize)) + 1 : 0;
+    const double perLine = bounded ? std::ceil(width / (0.05 * referencePixelSize)) + 1 : 0;
+    const double visibleCharacters = bounded ? std::min(visibleLines * perLine + 64, 1.0e9) : 0;
 
     std::vector<std::unique_ptr<QTextLayout>> laidOut;
     double y = 0;
     for (const Paragraph& paragraph : paragraphs) {
-        auto layout = std::make_unique<QTextLayout>(paragraph.text, font);
+        if (bounded && y > bottom)
+            break;
+        const bool cut = bounded && double(paragraph.text.size()) > visibleCharacters;
+        auto layout = std::make_unique<QTextLayout>(
+            cut ? paragraph.text.left(qsizetype(visibleCharacters)) : paragraph.text, font);
         layout->setTextOption(option);
         const double indent = wraps && scale > 0 ? paragraph.headIndent / scale : 0;
         layout->beginLayout();
-        for (bool first = true;; first = false) {
+        for (bool first = true; !(bounded && y > bottom); first = false) {
             QTextLine line = layout->createLine();
             if (!line.isValid())
                 break;

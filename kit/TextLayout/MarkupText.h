@@ -59,8 +59,12 @@ struct MarkupText
                                      const std::optional<TextFace>& face = std::nullopt);
 
     // The lines wrapped at wrapWidth points (at word boundaries, inside a word that does
-    // not fit); one line per paragraph when absent or not finite.
-    MarkupTextLayout layout(std::optional<double> wrapWidth = std::nullopt) const;
+    // not fit); one line per paragraph when absent or not finite. With a finite visible
+    // height (points), only what can show is laid out: the lines stop after the first that
+    // ends below it, and text far beyond what such lines can hold is not set, so that a
+    // huge text in a small box costs no more than the box shows.
+    MarkupTextLayout layout(std::optional<double> wrapWidth = std::nullopt,
+                            std::optional<double> visibleHeight = std::nullopt) const;
     // The size the laid-out text needs, points.
     QSizeF suggestedSize(std::optional<double> wrapWidth = std::nullopt) const
     {

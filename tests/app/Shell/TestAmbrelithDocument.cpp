@@ -2,6 +2,7 @@
 // alert and its Save panel, committing text before closing, undo in a second pane.
 #include "ShellTestSupport.h"
 #include "TestMarkups.h"
+#include "TestPdfs.h"
 
 #include "Canvas/CanvasController.h"
 #include "Shell/DocumentWindowView.h"
@@ -267,7 +268,7 @@ private slots:
         ShellEnvironment::settle();
         QMessageBox* alert = ShellEnvironment::alertOf(document, QStringLiteral("refusalAlert"));
         QVERIFY(alert);
-        QVERIFY2(alert->text().contains(QStringLiteral("too large")), qPrintable(alert->text()));
+        QVERIFY2(alert->informativeText().contains(QStringLiteral("too large")), qPrintable(alert->informativeText()));
         QVERIFY(document->collection()->markups(1).isEmpty());
         QVERIFY(!document->isDocumentEdited());
     }
@@ -379,6 +380,114 @@ private slots:
         QVERIFY(scratchFiles(folder).isEmpty());
         if (how == QLatin1String("folder"))
             QVERIFY(QFileInfo(destination).isDir());
+    }
+
+    // A damaged drawing that cannot be written as it is asks once whether to save it
+    // repaired; Cancel leaves its file and the edited drawing, Save Repaired keeps every
+    // markup, and later saves repair without asking again.
+    void aDamagedDrawingSavesRepairedAfterAsking_data()
+    {
+        QTest::addColumn<QString>("response");
+        QTest::newRow("Cancel") << "Cancel";
+        QTest::newRow("Save Repaired") << "Save Repaired";
+        QTest::newRow("Save As…") << "Save As…";
+    }
+
+    void aDamagedDrawingSavesRepairedAfterAsking()
+    {
+        QFETCH(QString, response);
+        QFile original(QStringLiteral(AMBRELITH_TESTDATA "/unusual/rotate-90-180-270-360.pdf"));
+        QVERIFY(original.open(QIODevice::ReadOnly));
+        const QByteArray whole = original.readAll();
+        // Cut short: MuPDF repairs it on opening but cannot write it back as it is.
+        const QString path = m_env->file(QStringLiteral("Damaged.pdf"));
+        QFile damaged(path);
+        QVERIFY(damaged.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        damaged.write(whole.left(whole.size() / 2));
+        damaged.close();
+        const QByteArray before = bytesOf(path);
+
+        AmbrelithDocument* document = openDrawing(path);
+        QVERIFY(document);
+        for (int page = 0; page < 4; ++page)
+            document->collection()->add(rectangleMarkup(page, 40, 60), QStringLiteral("Add"));
+        ShellEnvironment::settle();
+        document->saveDocument();
+        QMessageBox* alert = ShellEnvironment::alertOf(document, QStringLiteral("saveRepairedAlert"));
+        QVERIFY(alert);
+        QCOMPARE(alert->windowModality(), Qt::WindowModal);
+        QVERIFY2(alert->text().contains(QStringLiteral("“Damaged.pdf”")), qPrintable(alert->text()));
+        QVERIFY2(alert->informativeText().contains(QStringLiteral("Every sheet and markup is kept.")),
+                 qPrintable(alert->informativeText()));
+        QStringList titles;
+        for (QAbstractButton* button : alert->buttons())
+            titles.append(button->text());
+        titles.sort();
+        QCOMPARE(titles, (QStringList{"Cancel", "Save As…", "Save Repaired"}));
+        ShellEnvironment::button(alert, response)->click();
+        ShellEnvironment::settle();
+        QString saved = path;
+        if (response == QStringLiteral("Save As…")) {
+            // The damaged original stays; the repaired drawing goes where the user says.
+            QFileDialog* panel = nullptr;
+            for (QFileDialog* candidate : DrawingWindow::windowOf(document)->findChildren<QFileDialog*>()) {
+                if (candidate->isVisible())
+                    panel = candidate;
+            }
+            QVERIFY(panel);
+            saved = m_env->file(QStringLiteral("Repaired.pdf"));
+            QFile::remove(saved);
+            auto* name = panel->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            QVERIFY(name);
+            name->setText(saved);
+            static_cast<QDialog*>(panel)->accept();
+            ShellEnvironment::settle();
+            QVERIFY(!ShellEnvironment::alertOf(document, QStringLiteral("saveRepairedAlert")));
+            QCOMPARE(bytesOf(path), before);
+            QCOMPARE(document->filePath(), QFileInfo(saved).absoluteFilePath());
+        }
+        QVERIFY(!ShellEnvironment::alertOf(document, QStringLiteral("saveErrorAlert")));
+        QVERIFY(scratchFiles(m_env->files()).isEmpty());
+        if (response == QLatin1String("Cancel")) {
+            QVERIFY(document->isDocumentEdited());
+            QCOMPARE(bytesOf(path), before);
+            return;
+        }
+        QVERIFY(!document->isDocumentEdited());
+        QCOMPARE(MarkupCollection(PdfDocument::open(saved)).all().size(), 4);
+
+        document->collection()->add(rectangleMarkup(3, 140, 60), QStringLiteral("Add"));
+        ShellEnvironment::settle();
+        document->saveDocument();
+        ShellEnvironment::settle();
+        QVERIFY(!ShellEnvironment::alertOf(document, QStringLiteral("saveRepairedAlert")));
+        QVERIFY(!document->isDocumentEdited());
+        QCOMPARE(MarkupCollection(PdfDocument::open(saved)).all().size(), 5);
+    }
+
+    // A sheet that cannot take a markup (its page object is missing from the file) refuses
+    // it in an alert; the drawing stays as it was.
+    void aDamagedSheetRefusesAMarkupInAnAlert()
+    {
+        const QString path = m_env->file(QStringLiteral("Missing sheet.pdf"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(assemblePdf({"<< /Type /Catalog /Pages 2 0 R >>",
+                                "<< /Type /Pages /Kids [3 0 R 9 0 R] /Count 2 >>",
+                                "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] >>"}));
+        file.close();
+        AmbrelithDocument* document = openDrawing(path);
+        QVERIFY(document);
+        QCOMPARE(document->pdfDocument().pageCount(), 2);
+        document->collection()->add(rectangleMarkup(1, 40, 60), QStringLiteral("Add"));
+        ShellEnvironment::settle();
+        QMessageBox* alert = ShellEnvironment::alertOf(document, QStringLiteral("refusalAlert"));
+        QVERIFY(alert);
+        QCOMPARE(alert->text(), QStringLiteral("“Missing sheet.pdf” was not changed."));
+        QCOMPARE(alert->informativeText(),
+                 QStringLiteral("The markup could not be added: sheet 2 of Missing sheet.pdf is damaged."));
+        QVERIFY(document->collection()->all().isEmpty());
+        QVERIFY(!document->isDocumentEdited());
     }
 
     void aLinkStaysALink()

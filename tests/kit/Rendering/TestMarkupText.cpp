@@ -89,6 +89,37 @@ private slots:
         QCOMPARE(MarkupText::textNaturalWidth(longText, 12), std::ceil(unbounded.size().width() + 2));
     }
 
+    // Only what can show in the box is laid out: a two-million-character word at 144 pt in
+    // a box a few points high sets one line of a few characters, and an ordinary text sets
+    // the same first lines as without the bound.
+    void layoutStopsBelowTheVisibleHeight()
+    {
+        const MarkupText word = MarkupText::attributedText(QString(2'000'000, QLatin1Char('W')), 144);
+        const MarkupTextLayout bounded = word.layout(34, 14);
+        QCOMPARE(bounded.lineCount(), 1);
+        int characters = 0;
+        for (const auto& paragraph : bounded.paragraphs())
+            characters += paragraph->lineAt(0).textLength();
+        QVERIFY2(characters <= 2, qPrintable(QString::number(characters)));
+
+        const MarkupText text = MarkupText::attributedText(
+            QStringLiteral("Check the lintel over the east door\nand the bearing below it\nthen sign"), 12);
+        const MarkupTextLayout whole = text.layout(80);
+        const MarkupTextLayout visible = text.layout(80, 30);
+        QVERIFY(visible.lineCount() < whole.lineCount());
+        QVERIFY(visible.size().height() > 30);
+        QList<QString> wholeLines;
+        for (const auto& paragraph : whole.paragraphs())
+            for (int i = 0; i < paragraph->lineCount(); ++i)
+                wholeLines.append(
+                    paragraph->text().mid(paragraph->lineAt(i).textStart(), paragraph->lineAt(i).textLength()));
+        int k = 0;
+        for (const auto& paragraph : visible.paragraphs())
+            for (int i = 0; i < paragraph->lineCount(); ++i, ++k)
+                QCOMPARE(paragraph->text().mid(paragraph->lineAt(i).textStart(), paragraph->lineAt(i).textLength()),
+                         wholeLines[k]);
+    }
+
     void listItemsHangUnderTheirText()
     {
         const QString item = QStringLiteral("\u2022 ") + longText;
