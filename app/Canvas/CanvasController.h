@@ -473,8 +473,14 @@ public:
     void applyRotation(double byDegrees, const QList<Markup>& markups);
     // The largest number on the sheet plus one (1 when none); the largest integer stays.
     qint64 nextCalloutNumber(int pageIndex) const;
+    // Arms the next click with the select tool to place the note of the single selected
+    // cloud (unpinned, without a note).
     void beginAddCloudNote();
+    // The cloud whose note the next click places; cleared by a tool switch or Escape.
+    const std::optional<QUuid>& pendingCloudNote() const { return m_pendingCloudNote; }
     void beginCloudNote(const Markup& cloud, const PagePoint& boxAt);
+    // Opens the text editor on a text box, callout or cloud note, selected alone.
+    void beginEditingText(const QUuid& markupID);
     static Markup appendingLeader(const PagePoint& head, const Markup& callout);
 
     // --- Selection handles and rotation instruments -----------------------------------------
@@ -613,6 +619,8 @@ public:
     void beginEditingGroup(const QUuid& groupID);
     void beginHandleAim(const HandleAimSession& session);
     void beginFormatPainter(const FormatPainterSession& session);
+    // Restyles the topmost markup under the point with the format painter's look.
+    void paintFormat(const PagePoint& at);
 
     // --- Menu editing commands ------------------------------------------------------------
 
@@ -674,6 +682,7 @@ private:
     std::optional<TransientStyle> m_transientStyle;
     QSet<QUuid> m_selectedIDs;
     std::unique_ptr<TextEditingSession> m_textSession;
+    std::optional<QUuid> m_pendingCloudNote;
     std::optional<TableSelection> m_tableSelection;
     std::map<ToolKind, std::unique_ptr<ToolController>> m_tools;
     std::unique_ptr<StampTool> m_stampController;

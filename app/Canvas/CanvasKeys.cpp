@@ -48,6 +48,12 @@ bool CanvasController::handleKey(const QKeyEvent* event)
             dismissSnipCaptureOffer();
             return true;
         }
+        if (m_pendingCloudNote) {
+            emit willChange();
+            m_pendingCloudNote.reset();
+            invalidateCanvasCursor();
+            return true;
+        }
         ToolController* tool = activeTool();
         if (tool->hasWorkInProgress()) {
             tool->cancel();

@@ -3,6 +3,7 @@
 #include "CanvasController.h"
 
 #include "Tools/TextEditingSession.h"
+#include "Tools/ToolDefaults.h"
 
 #include "ToolLibrary/SavedTool.h"
 
@@ -119,16 +120,17 @@ void CanvasController::beginAddCloudNote()
     const std::optional<Markup> cloud = selectedMarkup();
     if (!cloud || cloud->kind != MarkupKind::cloud || cloud->cloudHasNote() || cloud->isPinned())
         return;
-    activeTool();
-    // The select tool places the note box with the next click once it offers the note
-    // placement; that click comes back through beginCloudNote().
+    setActiveToolKind(ToolKind::select);
+    emit willChange();
+    m_pendingCloudNote = cloud->id;
+    invalidateCanvasCursor();
 }
 
 void CanvasController::beginCloudNote(const Markup& cloud, const PagePoint& boxAt)
 {
     if (cloud.kind != MarkupKind::cloud || cloud.cloudHasNote() || cloud.isPinned())
         return;
-    double fontSize = Markup::defaultCalloutFontSize;
+    double fontSize = ToolDefaults::fontSize(ToolKind::cloud);
     if (cloud.fontSize)
         fontSize = *cloud.fontSize;
     else if (m_transientStyle && m_transientStyle->tool == ToolKind::cloud && m_transientStyle->fontSize)
@@ -136,6 +138,19 @@ void CanvasController::beginCloudNote(const Markup& cloud, const PagePoint& boxA
     const Markup draft = cloud.addingCloudNote(boxAt, fontSize, QString());
     select({cloud.id});
     beginTextSession(std::make_unique<TextEditingSession>(this, cloud, draft));
+}
+
+void CanvasController::beginEditingText(const QUuid& markupID)
+{
+    const std::optional<Markup> markup = m_collection->markup(markupID);
+    if (!markup || markup->isPinned())
+        return;
+    const bool editable = markup->kind == MarkupKind::text || markup->kind == MarkupKind::callout ||
+                          (markup->kind == MarkupKind::cloud && markup->cloudHasNote());
+    if (!editable)
+        return;
+    select({markup->id});
+    beginTextSession(std::make_unique<TextEditingSession>(this, *markup));
 }
 
 Markup CanvasController::appendingLeader(const PagePoint& head, const Markup& callout)
