@@ -11,6 +11,7 @@
 #include "Rendering/MarkupRenderer.h"
 #include "TextLayout/TextList.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QPlainTextEdit>
@@ -124,6 +125,20 @@ double TextEditingSession::textHeight(double wrapWidth) const
                                       m_draft.style);
 }
 
+int TextEditingSession::editorContentHeight() const
+{
+    if (!m_editor)
+        return 0;
+    // The editor's own line spacing may exceed the drawing's a little: it never scrolls.
+    QTextDocument* document = m_editor->document();
+    QAbstractTextDocumentLayout* layout = document->documentLayout();
+    double height = 2 * document->documentMargin();
+    for (QTextBlock block = document->begin(); block.isValid(); block = block.next())
+        height += layout->blockBoundingRect(block).height();
+    const int border = m_editor->frameWidth();
+    return int(std::ceil(height)) + 2 * border;
+}
+
 void TextEditingSession::configureEditor()
 {
     QPlainTextEdit* editor = m_editor;
@@ -203,6 +218,7 @@ void TextEditingSession::layout()
             return;
         const double wrap = std::max(r->width() / s - 6, 20.0);
         frame = integral(QRectF(r->left(), r->top(), r->width(), s * (textHeight(wrap) + 6)));
+        frame.setHeight(std::max(frame.height(), editorContentHeight()));
     } else {
         const qsizetype index = m_draft.textBoxIndex();
         if (index < 0 || index >= m_draft.points.size())
@@ -211,6 +227,7 @@ void TextEditingSession::layout()
         if (!p)
             return;
         frame = integral(QRectF(p->x(), p->y(), s * 200, s * (textHeight(194) + 6)));
+        frame.setHeight(std::max(frame.height(), editorContentHeight()));
     }
     m_editorFrame = frame;
     m_editor->setGeometry(frame);
@@ -224,6 +241,7 @@ void TextEditingSession::textChanged()
     const double wrap = std::max(m_editorFrame.width() / s - 6, 20.0);
     const QRectF grown(m_editorFrame.left(), m_editorFrame.top(), m_editorFrame.width(), s * (textHeight(wrap) + 6));
     m_editorFrame = integral(grown);
+    m_editorFrame.setHeight(std::max(m_editorFrame.height(), editorContentHeight()));
     m_editor->setGeometry(m_editorFrame);
     // Keep the first line in place while the frame catches up with the text.
     m_editor->verticalScrollBar()->setValue(0);

@@ -63,6 +63,8 @@ private:
     double fontSize() const { return m_draft.fontSize.value_or(12); }
     double textHeight(double wrapWidth) const;
     int pageRotation() const;
+    // The height the editor's own text layout needs, frame included (view points).
+    int editorContentHeight() const;
     void configureEditor();
     void applyTypography();
     void textChanged();
