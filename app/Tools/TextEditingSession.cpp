@@ -71,6 +71,12 @@ TextEditingSession::TextEditingSession(CanvasController* canvas, const Markup& e
     m_draft = draft;
 }
 
+TextEditingSession::TextEditingSession(CanvasController* canvas, const Markup& table, const TableCellRef& cell)
+    : TextEditingSession(canvas, table, table)
+{
+    m_editedCell = cell;
+}
+
 TextEditingSession::TextEditingSession(CanvasController* canvas, const PagePoint& newAt, int pageIndex)
     : TextEditingSession(canvas)
 {
@@ -122,7 +128,25 @@ int TextEditingSession::pageRotation() const
 double TextEditingSession::textHeight(double wrapWidth) const
 {
     return MarkupRenderer::textHeight(m_editor ? m_editor->toPlainText() : QString(), fontSize(), wrapWidth,
-                                      m_draft.style);
+                                      textStyle());
+}
+
+MarkupStyle TextEditingSession::textStyle() const
+{
+    return m_editedCell ? m_draft.tableCellStyle(m_editedCell->row, m_editedCell->column) : m_draft.style;
+}
+
+std::optional<QRectF> TextEditingSession::cellRect() const
+{
+    if (!m_editedCell || !m_canvas)
+        return std::nullopt;
+    const TableGrid grid = m_draft.tableGrid();
+    const std::optional<TableCoverage::Anchor> anchor = grid.coverage().anchor(m_editedCell->row, m_editedCell->column);
+    const TableCoverage::Anchor cell =
+        anchor ? *anchor : TableCoverage::Anchor{m_editedCell->row, m_editedCell->column, 1, 1, 0};
+    const PageRect rect =
+        m_draft.tableLayout(pageRotation()).pageRect(cell.row, cell.column, cell.rowSpan, cell.columnSpan);
+    return m_canvas->overlayRect(rect, int(m_draft.pageIndex));
 }
 
 int TextEditingSession::editorContentHeight() const
@@ -162,7 +186,7 @@ void TextEditingSession::applyTypography()
     if (!m_editor)
         return;
     const double s = scale();
-    const MarkupStyle& style = m_draft.style;
+    const MarkupStyle style = textStyle();
     QFont font(style.fontName.value_or(QStringLiteral("Helvetica")));
     font.setBold(style.textBold.value_or(false));
     font.setItalic(style.textItalic.value_or(false));
@@ -198,7 +222,7 @@ void TextEditingSession::begin()
     layout();
     m_editor->show();
     m_shown = true;
-    if (m_existing)
+    if (m_existing && !m_editedCell)
         m_canvas->suppressMarkups({m_existing->id});
     m_editor->setFocus(Qt::OtherFocusReason);
 }
@@ -212,7 +236,14 @@ void TextEditingSession::layout()
     const int page = int(m_draft.pageIndex);
     QRect frame;
     const PageRect box = m_draft.textBox();
-    if (box.width > 0 || box.height > 0) {
+    if (m_editedCell) {
+        const std::optional<QRectF> r = cellRect();
+        if (!r)
+            return;
+        const double wrap = std::max(r->width() / s - 6, 12.0);
+        frame = integral(QRectF(r->left(), r->top(), r->width(), std::max(r->height(), s * (textHeight(wrap) + 6))));
+        frame.setHeight(std::max(frame.height(), editorContentHeight()));
+    } else if (box.width > 0 || box.height > 0) {
         const std::optional<QRectF> r = m_canvas->overlayRect(box, page);
         if (!r)
             return;
@@ -239,7 +270,10 @@ void TextEditingSession::textChanged()
         return;
     const double s = scale();
     const double wrap = std::max(m_editorFrame.width() / s - 6, 20.0);
-    const QRectF grown(m_editorFrame.left(), m_editorFrame.top(), m_editorFrame.width(), s * (textHeight(wrap) + 6));
+    double height = s * (textHeight(wrap) + 6);
+    if (const std::optional<QRectF> cell = cellRect())
+        height = std::max(height, cell->height());
+    const QRectF grown(m_editorFrame.left(), m_editorFrame.top(), m_editorFrame.width(), height);
     m_editorFrame = integral(grown);
     m_editorFrame.setHeight(std::max(m_editorFrame.height(), editorContentHeight()));
     m_editor->setGeometry(m_editorFrame);
@@ -279,6 +313,15 @@ bool TextEditingSession::eventFilter(QObject* watched, QEvent* event)
         const Qt::KeyboardModifiers modifiers = key->modifiers() & ~Qt::KeypadModifier;
         if (key->key() == Qt::Key_Escape) {
             cancel();
+            return true;
+        }
+        if (m_editedCell &&
+            (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab || (isReturn && modifiers == Qt::NoModifier))) {
+            CanvasController* canvas = m_canvas;
+            if (isReturn)
+                canvas->moveCellEdit(1, 0);
+            else
+                canvas->moveCellEdit(0, key->key() == Qt::Key_Backtab ? -1 : 1);
             return true;
         }
         if (isReturn && modifiers == Qt::NoModifier) {
@@ -384,7 +427,10 @@ void TextEditingSession::commit()
     CanvasController* canvas = m_canvas;
     MarkupCollection& collection = canvas->collection();
     const int rotation = pageRotation();
-    if (m_existing) {
+    if (m_editedCell && m_existing) {
+        canvas->setTableCellText(text.isEmpty() ? std::nullopt : std::optional<QString>(text), *m_editedCell,
+                                 *m_existing);
+    } else if (m_existing) {
         canvas->suppressMarkups({});
         if (text.isEmpty()) {
             if (m_existing->kind == MarkupKind::cloud) {
@@ -441,7 +487,7 @@ void TextEditingSession::cancel()
     removeEditor();
     if (!m_canvas)
         return;
-    if (m_existing && m_shown)
+    if (m_existing && m_shown && !m_editedCell)
         m_canvas->suppressMarkups({});
     m_canvas->endTextSession();
 }

@@ -29,6 +29,8 @@ public:
     TextEditingSession(CanvasController* canvas, const Markup& editing);
     // Edits the stored markup through a prepared variant of it (a cloud with a new note box).
     TextEditingSession(CanvasController* canvas, const Markup& editing, const Markup& draft);
+    // Types into one cell of a stored table.
+    TextEditingSession(CanvasController* canvas, const Markup& table, const TableCellRef& cell);
     // A new text box whose corner is the clicked point, in the text tool's look.
     TextEditingSession(CanvasController* canvas, const PagePoint& newAt, int pageIndex);
     // A new markup drafted elsewhere (a callout), added when its text is committed.
@@ -39,6 +41,7 @@ public:
     const Markup& draft() const { return m_draft; }
     void setDraft(const Markup& draft) { m_draft = draft; }
     bool hasEnded() const { return m_hasEnded; }
+    const std::optional<TableCellRef>& editedCell() const { return m_editedCell; }
     bool isCommitted() const { return m_hasEnded; }
     // Return commits instead of starting a new line.
     bool commitsOnReturn = false;
@@ -62,6 +65,10 @@ private:
     double scale() const;
     double fontSize() const { return m_draft.fontSize.value_or(12); }
     double textHeight(double wrapWidth) const;
+    // The edited cell's look, or the draft's.
+    MarkupStyle textStyle() const;
+    // The edited cell (its merged area) on the overlay; none outside a cell session.
+    std::optional<QRectF> cellRect() const;
     int pageRotation() const;
     // The height the editor's own text layout needs, frame included (view points).
     int editorContentHeight() const;
@@ -80,6 +87,7 @@ private:
 
     CanvasController* m_canvas;
     std::optional<Markup> m_existing;
+    std::optional<TableCellRef> m_editedCell;
     Markup m_draft;
     QPointer<QPlainTextEdit> m_editor;
     bool m_hasEnded = false;

@@ -7,6 +7,7 @@
 #include "Tools/TextEditingSession.h"
 #include "Tools/Tools.h"
 
+#include "MarkupModel/TableGrid.h"
 #include "Persistence/UndoManager.h"
 
 #include <QLineEdit>
@@ -292,6 +293,52 @@ private slots:
         CanvasPane::settle();
         QVERIFY(p.canvas().textSession());
         QCOMPARE(p.stack()->count(), 0);
+    }
+
+    void typingWalksThroughTableCells()
+    {
+        TextPane p;
+        Markup table = CanvasPane::rectangle(0, 100, 300, 300, 100);
+        table.kind = MarkupKind::table;
+        table.table = TableGrid::uniform(2, 2, std::nullopt);
+        p.pane.collection->add(table, QStringLiteral("Add"));
+        CanvasPane::settle();
+        p.stack()->clear();
+        const auto cell = [&](qint64 row, qint64 column) {
+            return p.pane.collection->markup(table.id)->tableCellText(TableCellRef{row, column});
+        };
+        const auto editedCell = [&] {
+            return p.canvas().textSession() ? p.canvas().textSession()->editedCell() : std::nullopt;
+        };
+
+        p.canvas().beginCellEdit(table.id, TableCellRef{0, 0});
+        CanvasPane::settle();
+        QVERIFY(p.editor());
+        QTest::keyClicks(p.editor(), QStringLiteral("A"));
+        QTest::keyClick(p.editor(), Qt::Key_Tab);
+        QCOMPARE(editedCell(), std::optional<TableCellRef>(TableCellRef{0, 1}));
+        QCOMPARE(cell(0, 0), std::optional<QString>(QStringLiteral("A")));
+        CanvasPane::settle();
+        QCOMPARE(p.stack()->undoText(), QStringLiteral("Edit cell"));
+        // Return goes down, Shift-Tab left; Alt-Return is a line break in the cell.
+        QTest::keyClicks(p.editor(), QStringLiteral("B"));
+        QTest::keyClick(p.editor(), Qt::Key_Return, Qt::AltModifier);
+        QTest::keyClicks(p.editor(), QStringLiteral("b"));
+        QTest::keyClick(p.editor(), Qt::Key_Return);
+        QCOMPARE(editedCell(), std::optional<TableCellRef>(TableCellRef{1, 1}));
+        QCOMPARE(cell(0, 1), std::optional<QString>(QStringLiteral("B\nb")));
+        QTest::keyClick(p.editor(), Qt::Key_Backtab, Qt::ShiftModifier);
+        QCOMPARE(editedCell(), std::optional<TableCellRef>(TableCellRef{1, 0}));
+        // Escape leaves the cell as it was; past the last row the sheet takes the keys.
+        QTest::keyClicks(p.editor(), QStringLiteral("dropped"));
+        QTest::keyClick(p.editor(), Qt::Key_Escape);
+        QCOMPARE(cell(1, 0), std::nullopt);
+        p.canvas().beginCellEdit(table.id, TableCellRef{1, 1});
+        CanvasPane::settle();
+        QTest::keyClick(p.editor(), Qt::Key_Return);
+        QVERIFY(!p.canvas().textSession());
+        CanvasPane::settle();
+        QCOMPARE(p.stack()->count(), 2);
     }
 
     void aSessionThatNeverShowedWritesNothing()
