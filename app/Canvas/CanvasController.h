@@ -330,7 +330,10 @@ public:
     void disarmStamp();
     // Quiets the controller before its pane closes or shows another drawing.
     void standDownForPaneClose();
-    // Stores a calibration for the calibration session's sheet and rescales its measurements.
+    // Stores a calibration for the calibration session's sheet as the step "Calibrate page",
+    // brings the sheet's lengths, paths, areas, page-scale triangles and placed sections to
+    // it (members of a scaled group keep theirs) and ends the session. A scale that is not
+    // a finite number above 0 changes nothing.
     void applyCalibration(const PageCalibration& calibration);
 
     // --- Pages and coordinates ------------------------------------------------------------
@@ -473,11 +476,7 @@ public:
     void applyRotation(double byDegrees, const QList<Markup>& markups);
     // The largest number on the sheet plus one (1 when none); the largest integer stays.
     qint64 nextCalloutNumber(int pageIndex) const;
-    // Arms the next click with the select tool to place the note of the single selected
-    // cloud (unpinned, without a note).
     void beginAddCloudNote();
-    // The cloud whose note the next click places; cleared by a tool switch or Escape.
-    const std::optional<QUuid>& pendingCloudNote() const { return m_pendingCloudNote; }
     void beginCloudNote(const Markup& cloud, const PagePoint& boxAt);
     // Opens the text editor on a text box, callout or cloud note, selected alone.
     void beginEditingText(const QUuid& markupID);
@@ -603,6 +602,10 @@ public:
     // Adds a legend of the current sheet's measurements in the middle of what the pane
     // shows, as the step "Place legend", and selects it.
     void placeLegend();
+    // The settings a new measurement of a tool starts with: info, unless a style armed for
+    // that tool carries a measurement of the same type, whose unit, precision, count symbol
+    // and size, thickness and label switch then replace info's (type and scale stay).
+    MeasurementInfo measurementInfo(const MeasurementInfo& info, ToolKind kind) const;
     // Arms a remembered capture for placing with the snip tool.
     void armSnipPaste(const SnipClipboard::Entry& entry);
     std::optional<PageCalibration> effectiveCalibration(const PagePoint& point, int pageIndex) const;
@@ -625,6 +628,15 @@ public:
     void beginSnipAlign(const QUuid& snipID);
     void beginEditingGroup(const QUuid& groupID);
     void beginHandleAim(const HandleAimSession& session);
+    // Opens the typed aim on a handle of a markup: the markup is left out of the drawing
+    // while the selection tool shows it being aimed.
+    void beginHandleAim(const Markup& markup, int handleID, const PagePoint& anchor);
+    // The aim's base mark at a point of the current sheet, and the dashed line from the
+    // anchor to the pointer with its length on a calibrated sheet.
+    void drawAimMark(const PagePoint& point, QPainter& painter) const;
+    void drawAimDisplacement(const PagePoint& from, const PagePoint& to, QPainter& painter) const;
+    // Picks a cell of the selected table, extending the picked range; comes with tables.
+    void selectTableCell(const TableCellRef& cell, const Markup& table, bool extending);
     void beginFormatPainter(const FormatPainterSession& session);
     // Restyles the topmost markup under the point with the format painter's look.
     void paintFormat(const PagePoint& at);
@@ -689,7 +701,6 @@ private:
     std::optional<TransientStyle> m_transientStyle;
     QSet<QUuid> m_selectedIDs;
     std::unique_ptr<TextEditingSession> m_textSession;
-    std::optional<QUuid> m_pendingCloudNote;
     std::optional<TableSelection> m_tableSelection;
     std::map<ToolKind, std::unique_ptr<ToolController>> m_tools;
     std::unique_ptr<StampTool> m_stampController;

@@ -15,8 +15,6 @@
 #include "Tools/SelectTool.h"
 #include "Tools/TextEditingSession.h"
 
-#include "Measurement/MeasurementLegend.h"
-
 std::optional<Markup> CanvasController::selectedMarkup() const
 {
     if (m_selectedIDs.size() != 1)
@@ -105,49 +103,6 @@ std::optional<PageCalibration> CanvasController::workingCalibration() const
             return PageCalibration{*scale};
     }
     return currentCalibration();
-}
-
-bool CanvasController::currentPageHasMeasurements() const
-{
-    const std::optional<int> page = currentPageIndex();
-    if (!page)
-        return false;
-    for (const Markup& markup : m_collection->markups(*page)) {
-        if (markup.measurement && markup.measurement->type != MeasurementType::legend)
-            return true;
-    }
-    return false;
-}
-
-void CanvasController::placeLegend()
-{
-    const std::optional<int> page = currentPageIndex();
-    if (!page || !m_overlay)
-        return;
-    const std::optional<PagePoint> anchor = pagePoint(QRectF(m_overlay->rect()).center());
-    if (!anchor)
-        return;
-
-    const MarkupColor ink{0.12, 0.12, 0.12, 1};
-    Markup legend;
-    legend.pageIndex = *page;
-    legend.kind = MarkupKind::measurement;
-    legend.points = {*anchor, *anchor};
-    legend.style.color = ink;
-    legend.style.lineWidth = 1;
-    legend.style.opacity = 1;
-    legend.style.fill = MarkupColor{1, 1, 1, 0.92};
-    legend.style.borderColor = ink;
-    legend.text = MeasurementLegend::text(m_collection->markups(*page));
-    legend.fontSize = 10;
-    legend.measurement = MeasurementInfo::make(MeasurementType::legend, 0, MeasurementUnit::millimetres);
-    legend = legend.fittingBoxToText(pageRotation(*page));
-    const QPointF centre = legend.textBox().qRectF().center();
-    legend = legend.translated(anchor->x - centre.x(), anchor->y - centre.y());
-
-    m_collection->add(legend, QStringLiteral("Place legend"));
-    select({legend.id});
-    setActiveToolKind(ToolKind::select);
 }
 
 void CanvasController::armSnipPaste(const SnipClipboard::Entry& entry)
@@ -263,20 +218,6 @@ void CanvasController::endTextSession()
     refreshChrome();
     if (m_isFocusedPane)
         giveFocusBack();
-}
-
-void CanvasController::beginCalibration(bool prompted, int purpose)
-{
-    Q_UNUSED(prompted);
-    const std::optional<int> page = currentPageIndex();
-    if (!page)
-        return;
-    if (m_textSession)
-        m_textSession->commit();
-    emit willChange();
-    m_calibrationSession = std::make_unique<CalibrationSession>(this, *page, CalibrationSession::Purpose(purpose));
-    refreshChrome();
-    invalidateCanvasCursor();
 }
 
 void CanvasController::beginOverlay()

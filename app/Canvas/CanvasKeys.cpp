@@ -48,12 +48,6 @@ bool CanvasController::handleKey(const QKeyEvent* event)
             dismissSnipCaptureOffer();
             return true;
         }
-        if (m_pendingCloudNote) {
-            emit willChange();
-            m_pendingCloudNote.reset();
-            invalidateCanvasCursor();
-            return true;
-        }
         ToolController* tool = activeTool();
         if (tool->hasWorkInProgress()) {
             tool->cancel();
@@ -138,15 +132,10 @@ bool CanvasController::handleKey(const QKeyEvent* event)
             return true;
         }
     }
-    // A typed handle distance.
-    if (m_handleAimSession && workingCalibration() && (isNumeric(c) || decimal || minus)) {
-        emit willChange();
-        m_handleAimSession->distanceDraft = m_handleAimSession->distanceDraft.value_or(QString()) + c;
-        m_moveCopyFieldNeedsFocus = true;
-        m_moveCopyFieldSelectsAll = false;
-        refreshChrome();
+    // A typed handle distance. The bar that takes it is not built yet: the characters are
+    // taken so that they pick no tool while a handle is aimed, and open nothing.
+    if (m_handleAimSession && workingCalibration() && (isNumeric(c) || decimal || minus))
         return true;
-    }
     // A size typed while a shape is drawn on a calibrated sheet. The entry that takes it is
     // not built yet: the characters are taken so that they do not pick a tool of the tool
     // set half way through the shape, and open nothing.

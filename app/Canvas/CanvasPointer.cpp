@@ -44,14 +44,6 @@ void CanvasController::mouseDown(const QPointF& point, const PointerEvent& event
     const std::optional<PagePoint> page = pagePoint(point);
     if (!page)
         return;
-    if (m_pendingCloudNote && m_activeToolKind == ToolKind::select && event.clickCount == 1) {
-        const std::optional<Markup> cloud = m_collection->markup(*m_pendingCloudNote);
-        emit willChange();
-        m_pendingCloudNote.reset();
-        if (cloud)
-            beginCloudNote(*cloud, *page);
-        return;
-    }
     ToolController* tool = activeTool();
     if (event.clickCount == 2) {
         tool->doubleClick(*page, at(event, *page));

@@ -2,6 +2,7 @@
 // rotating the selection, the next callout number, cloud notes and callout leaders.
 #include "CanvasController.h"
 
+#include "Tools/SelectTool.h"
 #include "Tools/TextEditingSession.h"
 #include "Tools/ToolDefaults.h"
 
@@ -120,10 +121,8 @@ void CanvasController::beginAddCloudNote()
     const std::optional<Markup> cloud = selectedMarkup();
     if (!cloud || cloud->kind != MarkupKind::cloud || cloud->cloudHasNote() || cloud->isPinned())
         return;
-    setActiveToolKind(ToolKind::select);
-    emit willChange();
-    m_pendingCloudNote = cloud->id;
-    invalidateCanvasCursor();
+    // The next click places the note box; it comes back through beginCloudNote().
+    static_cast<SelectTool*>(tool(ToolKind::select))->armNotePlacement(cloud->id);
 }
 
 void CanvasController::beginCloudNote(const Markup& cloud, const PagePoint& boxAt)
@@ -135,6 +134,8 @@ void CanvasController::beginCloudNote(const Markup& cloud, const PagePoint& boxA
         fontSize = *cloud.fontSize;
     else if (m_transientStyle && m_transientStyle->tool == ToolKind::cloud && m_transientStyle->fontSize)
         fontSize = *m_transientStyle->fontSize;
+    else
+        fontSize = ToolDefaults::fontSize(ToolKind::cloud);
     const Markup draft = cloud.addingCloudNote(boxAt, fontSize, QString());
     select({cloud.id});
     beginTextSession(std::make_unique<TextEditingSession>(this, cloud, draft));

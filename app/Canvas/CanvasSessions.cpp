@@ -1,5 +1,5 @@
-// Ending the canvas's sessions, standing down before a pane closes, applying a
-// calibration, and the chrome refresh every state change ends with.
+// Ending the canvas's sessions, standing down before a pane closes, and the chrome refresh
+// every state change ends with.
 #include "CanvasController.h"
 
 #include "MarkupOverlayView.h"
@@ -258,42 +258,4 @@ void CanvasController::standDownForPaneClose()
     // The pane no longer shows this drawing: stop following it, so that a pane that showed
     // another open drawing leaves nothing behind in that drawing's collection.
     unsubscribeFromCollection();
-}
-
-void CanvasController::applyCalibration(const PageCalibration& calibration)
-{
-    if (!m_calibrationSession)
-        return;
-    const int page = m_calibrationSession->pageIndex();
-    const QString action = QStringLiteral("Calibrate page");
-    PageMetadata metadata = m_collection->metadata(page);
-    metadata.calibrations = {calibration};
-    m_collection->setMetadata(metadata, page, action);
-
-    for (const Markup& stored : m_collection->markups(page)) {
-        if (stored.groupMMPerPoint)
-            continue;
-        Markup markup = stored;
-        if (markup.measurement && markup.measurement->mmPerPoint != calibration.mmPerPoint) {
-            const MeasurementType type = markup.measurement->type;
-            if (type == MeasurementType::length || type == MeasurementType::path || type == MeasurementType::area)
-                markup.measurement->mmPerPoint = calibration.mmPerPoint;
-        }
-        if (markup.kind == MarkupKind::triangle) {
-            TriangleSpec spec = markup.triangleSpec();
-            if (spec.usesPageScale && spec.unitsPerPoint != calibration.mmPerPoint) {
-                spec.unitsPerPoint = calibration.mmPerPoint;
-                markup.triangle = spec;
-            }
-        }
-        // Placed steel sections keep their true size: resizing them to the new scale comes
-        // with the structural catalogues.
-        if (markup != stored)
-            m_collection->update(markup, stored, action);
-    }
-
-    const std::optional<QString> designation = m_pendingProfileDesignation;
-    endCalibration();
-    if (designation && currentPageIndex() == page)
-        armProfileStamp(*designation);
 }

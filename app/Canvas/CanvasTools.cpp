@@ -162,7 +162,6 @@ void CanvasController::changeActiveToolKind(ToolKind previous)
 {
     if (ToolController* old = existingTool(previous))
         old->cancel();
-    m_pendingCloudNote.reset();
     if (m_armedStamp) {
         emit willChange();
         m_armedStamp.reset();

@@ -3,6 +3,7 @@
 #include "MarkupOverlayView.h"
 
 #include "CanvasController.h"
+#include "Measuring/CalibrationBar.h"
 #include "Measuring/CalibrationSession.h"
 #include "Output/WatermarkSession.h"
 #include "Overlay/OverlaySession.h"
@@ -125,9 +126,8 @@ std::optional<QPointF> MarkupOverlayView::moveCopyAnchor() const
                               || session->mode == CanvasController::MoveCopyMode::scale;
         if (session->basePoint && (unitless || canvas->workingCalibration()))
             anchor = session->basePoint;
-    } else if (const auto& aim = canvas->handleAimSession()) {
-        if (canvas->workingCalibration())
-            anchor = aim->anchor;
+    } else if (canvas->handleAimSession()) {
+        // The handle aim's own bar comes with typed sizes; until then it shows none.
     } else if (const auto& edit = canvas->dimensionEditSession()) {
         if (canvas->currentCalibration())
             anchor = edit->anchor;
@@ -180,6 +180,14 @@ void MarkupOverlayView::layoutChrome()
     const QRectF pane = paneRectInWindow();
     const QRectF visible = window() ? QRectF(window()->rect()) : QRectF();
 
+    if (ChromePanel* panel = m_panels[size_t(Bar::calibration)]; panel && canvas->calibrationSession()) {
+        if (!panel->content())
+            panel->setContent(new CalibrationBar(canvas, panel));
+        if (auto* bar = qobject_cast<CalibrationBar*>(panel->content())) {
+            bar->setCanvas(canvas);
+            bar->sync();
+        }
+    }
     placeBar(Bar::calibration, canvas->calibrationSession(), [&](const QSizeF& size) {
         return QPointF(pane.left() + 12, pane.bottom() - size.height() - 12);
     });

@@ -274,7 +274,7 @@ void MarkupOverlayView::refreshCursor()
     else if ((canvas->calibrationSession() && canvas->calibrationSession()->wantsLine())
              || (canvas->overlaySession() && canvas->overlaySession()->wantsInstrumentClicks())
              || canvas->snipAlignSession() || canvas->moveCopySession() || canvas->handleAimSession()
-             || canvas->formatPainter() || canvas->armedStamp() || canvas->pendingCloudNote())
+             || canvas->formatPainter() || canvas->armedStamp())
         shape = Qt::CrossCursor;
     else if (canvas->activeToolKind() == ToolKind::textHighlight)
         shape = Qt::IBeamCursor;

@@ -8,5 +8,6 @@ PointerEvent PointerEvent::from(const QMouseEvent* event, int clickCount)
     result.modifiers = event->modifiers();
     result.button = event->button();
     result.clickCount = clickCount;
+    result.windowPoint = event->scenePosition();
     return result;
 }

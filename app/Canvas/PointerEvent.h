@@ -2,6 +2,7 @@
 
 #include "MarkupModel/PagePoint.h"
 
+#include <QPointF>
 #include <Qt>
 
 class QMouseEvent;
@@ -17,6 +18,8 @@ struct PointerEvent
     Qt::KeyboardModifiers modifiers = Qt::NoModifier;
     Qt::MouseButton button = Qt::NoButton;
     int clickCount = 1;
+    // Where it happened in the window, which stays put while the sheet scrolls under it.
+    QPointF windowPoint;
 
     // Modifiers and button of a Qt mouse event with the given click count; no page point yet.
     static PointerEvent from(const QMouseEvent* event, int clickCount);

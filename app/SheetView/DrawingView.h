@@ -58,6 +58,8 @@ public:
     void setCanvas(CanvasController* canvas);
 
     bool userOwnsView() const { return m_userOwnsView; }
+    // The user moved the sheet: the view no longer fits it by itself.
+    void takeViewFromFitting() { m_userOwnsView = true; }
     bool isPanning() const { return m_isPanning; }
     bool spaceIsDown() const { return m_spaceIsDown; }
     bool hasWheelMonitor() const { return m_wheelMonitor; }

@@ -70,6 +70,10 @@ void AmbrelithDocument::makeWindowControllers()
 
     auto collection = std::make_shared<MarkupCollection>(m_pdfDocument);
     collection->setUndoManager(&m_undoManager);
+    collection->setOnRefusal([this](const QString& message) { presentRefusal(message); });
+    connect(&m_undoManager, &UndoManager::stepFailed, this, [this](const QString& what, const QString& why) {
+        presentRefusal(why.isEmpty() ? what : what + QStringLiteral("\n") + why);
+    });
     m_split = std::make_unique<SplitController>(collection);
     m_window = new DocumentWindowView(m_pdfDocument, m_split.get());
     m_window->setDocumentEdited(isDocumentEdited());
@@ -127,7 +131,7 @@ void AmbrelithDocument::markSaved()
     updateEdited();
 }
 
-void AmbrelithDocument::write(const QString& path)
+void AmbrelithDocument::write(const QString& path, bool overwriteChangedFile)
 {
     Q_ASSERT(QThread::currentThread() == QCoreApplication::instance()->thread());
     if (m_pdfDocument.isNull())
@@ -135,23 +139,27 @@ void AmbrelithDocument::write(const QString& path)
     try {
         if (m_split) {
             // The markups draw themselves into the written file.
-            m_split->collection()->withAnnotationsDisplayed([&] { MarkupStore::saveSmallest(m_pdfDocument, path); });
+            m_split->collection()->withAnnotationsDisplayed(
+                [&] { MarkupStore::saveSmallest(m_pdfDocument, path, {overwriteChangedFile}); });
             m_split->collection()->noteSavedToDisk();
         } else {
-            MarkupStore::save(m_pdfDocument, path);
+            MarkupStore::save(m_pdfDocument, path, {overwriteChangedFile});
         }
     } catch (const MarkupStore::SaveError& error) {
+        if (error.kind() == MarkupStore::SaveError::Kind::changedOnDisk)
+            throw DocumentError(DocumentError::Code::writeChangedOnDisk, error.description());
         throw DocumentError(DocumentError::Code::writeUnknown, error.description());
     } catch (const PdfError& error) {
         throw DocumentError(DocumentError::Code::writeUnknown, error.message());
     }
 }
 
-void AmbrelithDocument::save(const QString& path, SaveOperation operation, const SaveCompletion& completion)
+void AmbrelithDocument::save(const QString& path, SaveOperation operation, const SaveCompletion& completion,
+                             bool overwriteChangedFile)
 {
     std::optional<DocumentError> error;
     try {
-        write(path);
+        write(path, overwriteChangedFile);
     } catch (const DocumentError& e) {
         error = e;
     }

@@ -80,13 +80,15 @@ public:
 
     // Writes the drawing with its markups to path through a scratch file beside it that
     // then takes its place, so that a failure leaves the file as it was; throws
-    // DocumentError.
-    void write(const QString& path);
+    // DocumentError. A file another program changed since it was opened or last saved is
+    // written over only when overwriteChangedFile is set (the user said so).
+    void write(const QString& path, bool overwriteChangedFile = false);
     // Writes to path and, when that worked, takes it as the drawing's file (for Save As),
     // marks the drawing saved and records it among the recent drawings and in the last
     // session. The completion always runs, with the error when the write failed; the
     // drawing then stays edited.
-    void save(const QString& path, SaveOperation operation, const SaveCompletion& completion);
+    void save(const QString& path, SaveOperation operation, const SaveCompletion& completion,
+              bool overwriteChangedFile = false);
 
     // --- Closing ------------------------------------------------------------------------
 
@@ -147,6 +149,12 @@ private:
     void saveAsForClose(const std::function<void(bool)>& then);
     void saveForCloseCompleted(const std::optional<DocumentError>& error, const std::function<void(bool)>& then);
     void presentSaveError(const DocumentError& error);
+    // Asks whether to write over path, which another program changed; Replace saves again
+    // over it.
+    void askToReplaceChangedFile(const QString& path, SaveOperation operation);
+    // Shows what the drawing refused to do (a markup too large to keep, an undo step that
+    // could not be carried out), window-modal.
+    void presentRefusal(const QString& message);
     QWidget* alertParent() const;
     QList<CanvasController*> canvasesShowingThisDrawing() const;
     void refreshCanvases();

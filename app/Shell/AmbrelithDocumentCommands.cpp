@@ -209,6 +209,47 @@ void AmbrelithDocument::presentSaveError(const DocumentError& error)
     alert->open();
 }
 
+void AmbrelithDocument::askToReplaceChangedFile(const QString& path, SaveOperation operation)
+{
+    auto* alert = new QMessageBox(QMessageBox::Warning, QString(),
+                                  tr("“%1” was changed by another program since it was opened or last saved.")
+                                      .arg(QFileInfo(path).fileName()),
+                                  QMessageBox::NoButton, alertParent());
+    alert->setObjectName(QStringLiteral("changedOnDiskAlert"));
+    alert->setPalette(UtilityWindowStyle::darkPalette());
+    alert->setInformativeText(tr("Replace it with this drawing? Its changes are then lost. To keep both, cancel "
+                                 "and choose Save As…"));
+    QPushButton* replace = alert->addButton(tr("Replace"), QMessageBox::DestructiveRole);
+    alert->addButton(tr("Cancel"), QMessageBox::RejectRole);
+    alert->setWindowModality(Qt::WindowModal);
+    alert->setAttribute(Qt::WA_DeleteOnClose);
+    QPointer<AmbrelithDocument> self(this);
+    connect(alert, &QMessageBox::finished, this, [self, alert, replace, path, operation] {
+        if (!self || alert->clickedButton() != replace)
+            return;
+        self->save(
+            path, operation,
+            [self](const std::optional<DocumentError>& error) {
+                if (self && error)
+                    self->presentSaveError(*error);
+            },
+            true);
+    });
+    alert->open();
+}
+
+void AmbrelithDocument::presentRefusal(const QString& message)
+{
+    auto* alert = new QMessageBox(QMessageBox::Warning, QString(), message.section(QLatin1Char('\n'), 0, 0),
+                                  QMessageBox::Ok, alertParent());
+    alert->setObjectName(QStringLiteral("refusalAlert"));
+    alert->setPalette(UtilityWindowStyle::darkPalette());
+    alert->setInformativeText(message.section(QLatin1Char('\n'), 1));
+    alert->setWindowModality(Qt::WindowModal);
+    alert->setAttribute(Qt::WA_DeleteOnClose);
+    alert->open();
+}
+
 // --- Menu commands ---------------------------------------------------------------------
 
 void AmbrelithDocument::saveDocument()
@@ -219,7 +260,11 @@ void AmbrelithDocument::saveDocument()
     }
     QPointer<AmbrelithDocument> self(this);
     save(m_filePath, SaveOperation::save, [self](const std::optional<DocumentError>& error) {
-        if (self && error)
+        if (!self || !error)
+            return;
+        if (error->code() == DocumentError::Code::writeChangedOnDisk)
+            self->askToReplaceChangedFile(self->m_filePath, SaveOperation::save);
+        else
             self->presentSaveError(*error);
     });
 }

@@ -13,6 +13,7 @@ public:
         readUnknown = 256,  // nothing to read or print
         readCorrupt = 259,  // the file is damaged or not a PDF
         writeUnknown = 512, // the drawing could not be written
+        writeChangedOnDisk = 513, // another program changed the file since it was read or saved
     };
 
     DocumentError(Code code, const QString& description)

@@ -50,3 +50,16 @@ bool ChromePanel::eventFilter(QObject* watched, QEvent* event)
     }
     return QFrame::eventFilter(watched, event);
 }
+
+void ChromePanel::setContent(QWidget* content)
+{
+    if (m_content || !content)
+        return;
+    m_content = content;
+    m_title->hide();
+    setAutoFillBackground(false);
+    setAttribute(Qt::WA_TranslucentBackground);
+    setStyleSheet(QStringLiteral("#ChromePanel { background: transparent; }"));
+    layout()->setContentsMargins(0, 0, 0, 0);
+    layout()->addWidget(content);
+}

@@ -23,6 +23,10 @@ public:
     // Whether typing in the field is taken: a bar whose typing is not used yet keeps its
     // field read-only.
     void setFieldTakesTyping(bool takes);
+    // Hands the panel to a bar that draws itself: the title goes, the content fills the
+    // panel edge to edge and paints its own ground. The panel keeps its shadow.
+    void setContent(QWidget* content);
+    QWidget* content() const { return m_content; }
 
 signals:
     // Escape was pressed in the field: the bar's session ends.
@@ -34,4 +38,5 @@ protected:
 private:
     QLabel* m_title;
     QLineEdit* m_field = nullptr;
+    QWidget* m_content = nullptr;
 };

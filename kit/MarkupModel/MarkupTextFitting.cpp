@@ -59,8 +59,11 @@ Markup Markup::fittingBoxToText(int pageRotation) const
     if (!carriesTextBox() || points.size() < 2 || !text || text->isEmpty())
         return *this;
     const double size = fontSize.value_or(defaultCalloutFontSize);
-    const double natural = MarkupText::textNaturalWidth(*text, size, style);
-    const double h = MarkupText::attributedText(*text, size, std::nullopt, style).suggestedSize(natural).height();
+    // One measure serves both sides: at its natural width no line wraps, so the text is as
+    // high as it is on unbounded lines.
+    const QSizeF unwrapped = MarkupText::attributedText(*text, size, std::nullopt, style).suggestedSize();
+    const double natural = std::max(std::ceil(unwrapped.width() + 2), 20.0);
+    const double h = unwrapped.height();
     return settingDisplaySize(natural + 2 * MarkupText::textBoxMargin,
                               std::ceil(h + 2) + 2 * MarkupText::textBoxMargin, pageRotation);
 }

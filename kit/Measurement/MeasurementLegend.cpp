@@ -4,21 +4,54 @@
 
 #include <algorithm>
 
+namespace {
+
+QString typeWord(const MeasurementInfo& info)
+{
+    switch (info.type) {
+    case MeasurementType::length:
+        return QStringLiteral("Length");
+    case MeasurementType::path:
+        return QStringLiteral("Path");
+    case MeasurementType::area:
+        return info.reportsVolume() ? QStringLiteral("Volume") : QStringLiteral("Area");
+    case MeasurementType::count:
+        return QStringLiteral("Count");
+    case MeasurementType::legend:
+        break;
+    }
+    return QStringLiteral("Measurement");
+}
+
+} // namespace
+
 QString MeasurementLegend::text(const QList<Markup>& markups)
 {
-    // The page's markups come in no defined order; the legend lists them in a stable one.
-    QList<Markup> sorted = markups;
-    std::stable_sort(sorted.begin(), sorted.end(),
-                     [](const Markup& a, const Markup& b) { return a.id.toString() < b.id.toString(); });
-    QStringList lines;
-    for (const Markup& markup : sorted) {
+    struct Line
+    {
+        QString type;
+        QString id;
+        const Markup* markup;
+    };
+    QList<Line> listed;
+    for (const Markup& markup : markups) {
         if (!markup.measurement || markup.measurement->type == MeasurementType::legend)
             continue;
-        const QString value = markup.measurementValueText().value_or(QString());
-        const QString name = markup.label.value_or(QString()).trimmed();
-        lines.append(name.isEmpty() ? value : name + QStringLiteral(": ") + value);
+        listed.append(
+            {storedName(markup.measurement->type), markup.id.toString(QUuid::WithoutBraces).toUpper(), &markup});
     }
-    if (lines.isEmpty())
-        return QStringLiteral("No measurements on this sheet");
-    return QStringLiteral("Measurements\n") + lines.join(QLatin1Char('\n'));
+    if (listed.isEmpty())
+        return title() + QLatin1Char('\n') + emptyBody();
+    std::stable_sort(listed.begin(), listed.end(), [](const Line& a, const Line& b) {
+        if (a.type != b.type)
+            return a.type < b.type;
+        return a.id < b.id;
+    });
+    QStringList lines{title()};
+    for (const Line& line : listed) {
+        const Markup& markup = *line.markup;
+        const QString name = markup.text && !markup.text->isEmpty() ? *markup.text : typeWord(*markup.measurement);
+        lines.append(name + QStringLiteral(" — ") + markup.measurementValueText().value_or(QString()));
+    }
+    return lines.join(QLatin1Char('\n'));
 }

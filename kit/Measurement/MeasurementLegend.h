@@ -9,8 +9,12 @@ struct Markup;
 class MeasurementLegend
 {
 public:
-    // "Measurements", then one line per measurement markup (legends skipped), each its
-    // name, when it has one, and its value; "No measurements on this sheet" when there is
-    // none.
+    static QString title() { return QStringLiteral("Measurements"); }
+    static QString emptyBody() { return QStringLiteral("No measurements on this sheet"); }
+
+    // The title, then one line per measurement of the sheet that is not a legend: its
+    // name (the markup's text, else the type word) and its value, joined by " — ". Lines
+    // are ordered by type name, then by id, so the text depends only on which markups
+    // there are. No trailing line feed.
     static QString text(const QList<Markup>& markups);
 };

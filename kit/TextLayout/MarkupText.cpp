@@ -2,6 +2,7 @@
 
 #include "TextList.h"
 
+#include <QHash>
 #include <QStringList>
 #include <QTextOption>
 
@@ -121,6 +122,47 @@ MarkupTextLayout MarkupText::layout(std::optional<double> wrapWidth) const
         laidOut.push_back(std::move(layout));
     }
     return MarkupTextLayout(std::move(laidOut), scale);
+}
+
+QSizeF MarkupText::unwrappedSize() const
+{
+    struct Measure
+    {
+        double width = 0;
+        double height = 0;
+    };
+    // Per thread, so that workers measuring thumbnails never share it; bounded.
+    thread_local QHash<QString, Measure> measured;
+    if (measured.size() > 20000)
+        measured.clear();
+    const QTextOption option = optionFor(alignment, false);
+    const QString fontKey =
+        font.key() + QLatin1Char('\x1f') + QString::number(int(option.alignment())) + QLatin1Char('\x1f');
+    double width = 0;
+    double bottom = 0;
+    for (const Paragraph& paragraph : paragraphs) {
+        const QString key = fontKey + paragraph.text;
+        auto found = measured.constFind(key);
+        if (found == measured.constEnd()) {
+            // As layout() sets a paragraph on an unbounded line.
+            QTextLayout layout(paragraph.text, font);
+            layout.setTextOption(option);
+            layout.beginLayout();
+            Measure measure;
+            for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+                line.setLineWidth(unboundedLineWidth);
+                line.setPosition(QPointF(0, measure.height));
+                measure.width = std::max(measure.width, line.naturalTextWidth());
+                measure.height += line.ascent() + line.descent() + line.leading();
+            }
+            layout.endLayout();
+            found = measured.insert(key, measure);
+        }
+        width = std::max(width, found->width);
+        bottom += found->height;
+    }
+    const double scale = fontSize / referencePixelSize;
+    return QSizeF(width * scale, bottom * scale);
 }
 
 double MarkupText::textHeight(const QString& text, double fontSize, double wrapWidth,

@@ -62,7 +62,14 @@ struct MarkupText
     // not fit); one line per paragraph when absent or not finite.
     MarkupTextLayout layout(std::optional<double> wrapWidth = std::nullopt) const;
     // The size the laid-out text needs, points.
-    QSizeF suggestedSize(std::optional<double> wrapWidth = std::nullopt) const { return layout(wrapWidth).size(); }
+    QSizeF suggestedSize(std::optional<double> wrapWidth = std::nullopt) const
+    {
+        return wrapWidth ? layout(wrapWidth).size() : unwrappedSize();
+    }
+    // The size of the text on unbounded lines, as layout() gives it. Each paragraph is
+    // measured once per thread, font and alignment and then remembered, so a text that
+    // changes a line at a time (a legend after each edit) costs the changed lines only.
+    QSizeF unwrappedSize() const;
 
     // ceil(h + 2), h the height of the text (measured without colour) wrapped at wrapWidth.
     static double textHeight(const QString& text, double fontSize, double wrapWidth,

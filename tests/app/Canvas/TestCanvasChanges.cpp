@@ -185,7 +185,8 @@ private slots:
         legend.kind = MarkupKind::measurement;
         legend.measurement = MeasurementInfo::make(MeasurementType::legend, 1, MeasurementUnit::millimetres);
         pane.collection->add(legend, QStringLiteral("Place legend"));
-        QCOMPARE(pane.collection->markup(legend.id)->text, QStringLiteral("No measurements on this sheet"));
+        QCOMPARE(pane.collection->markup(legend.id)->text,
+                 QStringLiteral("Measurements\nNo measurements on this sheet"));
         undo.closeGroup();
         QCOMPARE(undo.stack()->count(), 1);
 
@@ -216,6 +217,10 @@ private slots:
         length.kind = MarkupKind::measurement;
         length.measurement = MeasurementInfo::make(MeasurementType::length, 1, MeasurementUnit::millimetres);
         pane.collection->add(length, QStringLiteral("Add measurement"));
+        // The empty legend has two lines already: a second measurement makes a third.
+        Markup second = length;
+        second.id = QUuid::createUuid();
+        pane.collection->add(second, QStringLiteral("Add measurement"));
         const Markup fitted = *pane.collection->markup(legend.id);
         const QRectF after = fitted.textBox().qRectF();
         // "Measurements" alone, in 10-point type, is wider than 50 points.

@@ -141,7 +141,7 @@ private slots:
         QCOMPARE(canvas.activeTool(), canvas.overlayAlignTool());
         canvas.beginCalibration(false, 0);
         QCOMPARE(canvas.activeTool(), canvas.overlayAlignTool()); // no line wanted yet
-        canvas.calibrationSession()->setManual(true);
+        canvas.calibrationSession()->setMode(CalibrationSession::Mode::manual);
         QCOMPARE(canvas.activeTool(), canvas.calibrateLineTool());
 
         // Each session's end hands the events back one level.

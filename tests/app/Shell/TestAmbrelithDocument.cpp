@@ -206,6 +206,72 @@ private slots:
         QCOMPARE(reopened.markups(1).first().text, std::optional<QString>(QStringLiteral("Check the lintel")));
     }
 
+    void aFileChangedByAnotherProgramIsReplacedOnlyWhenAsked_data()
+    {
+        QTest::addColumn<QString>("response");
+        QTest::newRow("cancel") << QStringLiteral("Cancel");
+        QTest::newRow("replace") << QStringLiteral("Replace");
+    }
+
+    void aFileChangedByAnotherProgramIsReplacedOnlyWhenAsked()
+    {
+        QFETCH(QString, response);
+        const QString path = m_env->writeDrawing(QStringLiteral("Plan.pdf"));
+        AmbrelithDocument* document = openDrawing(path);
+        QVERIFY(document);
+        document->collection()->add(textMarkup(1, {100, 100, 120, 40}, QStringLiteral("Check the lintel")),
+                                    QStringLiteral("Add text"));
+        ShellEnvironment::settle();
+
+        // Another program writes its own version of the drawing meanwhile.
+        const QByteArray theirs = makeTestPdf({TestPage{QSizeF(300, 300)}});
+        {
+            QFile out(path);
+            QVERIFY(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            out.write(theirs);
+        }
+
+        document->saveDocument();
+        QMessageBox* alert = ShellEnvironment::alertOf(document, QStringLiteral("changedOnDiskAlert"));
+        QVERIFY(alert);
+        QCOMPARE(alert->windowModality(), Qt::WindowModal);
+        QCOMPARE(alert->text(),
+                 QStringLiteral("“Plan.pdf” was changed by another program since it was opened or last saved."));
+        QCOMPARE(bytesOf(path), theirs);
+        QVERIFY(document->isDocumentEdited());
+
+        ShellEnvironment::button(alert, response)->click();
+        ShellEnvironment::settle();
+        if (response == QLatin1String("Cancel")) {
+            QCOMPARE(bytesOf(path), theirs);
+            QVERIFY(document->isDocumentEdited());
+        } else {
+            QVERIFY(!document->isDocumentEdited());
+            MarkupCollection reopened(PdfDocument::open(path));
+            QCOMPARE(reopened.markups(1).size(), 1);
+        }
+        QVERIFY(scratchFiles(m_env->files()).isEmpty());
+    }
+
+    void aRefusedEditIsShown()
+    {
+        const QString path = m_env->writeDrawing(QStringLiteral("Plan.pdf"));
+        AmbrelithDocument* document = openDrawing(path);
+        QVERIFY(document);
+        // A markup whose record could never be read back is refused, and the user is told.
+        Markup huge = textMarkup(1, {100, 100, 120, 40}, QStringLiteral("Detail"));
+        huge.kind = MarkupKind::snip;
+        huge.text.reset();
+        huge.snipData = QByteArray(50 * 1024 * 1024, 'x');
+        document->collection()->add(huge, QStringLiteral("Add text"));
+        ShellEnvironment::settle();
+        QMessageBox* alert = ShellEnvironment::alertOf(document, QStringLiteral("refusalAlert"));
+        QVERIFY(alert);
+        QVERIFY2(alert->text().contains(QStringLiteral("too large")), qPrintable(alert->text()));
+        QVERIFY(document->collection()->markups(1).isEmpty());
+        QVERIFY(!document->isDocumentEdited());
+    }
+
     void saveAsGivesANewDrawingItsFile()
     {
         AmbrelithDocument* document = AppDelegate::newDrawing(templateNamed(QStringLiteral("A1")), false);

@@ -4,6 +4,7 @@
 // pictures to look at (the tool bar, a rectangle with its size readout) and the saved
 // drawing beside them.
 #include "OverlayInput.h"
+#include "Screenshots.h"
 #include "ShellTestSupport.h"
 
 #include "Canvas/CanvasController.h"
@@ -24,20 +25,6 @@
 namespace {
 
 const QString drawing = QStringLiteral(AMBRELITH_TESTDATA "/drawings/interior-plan_A101_A2.pdf");
-
-QString screenshotFolder()
-{
-    return qEnvironmentVariable("AMBRELITH_SCREENSHOT_DIR");
-}
-
-void saveShot(QWidget* widget, const QString& name)
-{
-    if (screenshotFolder().isEmpty())
-        return;
-    QDir().mkpath(screenshotFolder());
-    QTest::qWait(400); // the sheet's tiles
-    QVERIFY(widget->grab().save(QDir(screenshotFolder()).filePath(name)));
-}
 
 QList<Markup> sorted(QList<Markup> markups)
 {
@@ -111,11 +98,11 @@ private slots:
         OverlayInput::dragTo(overlay, at(0.75, 0.7));
         OverlayInput::dragTo(overlay, at(0.9, 0.85));
         ShellEnvironment::settle();
-        saveShot(window, QStringLiteral("rectangle-with-readout.png"));
+        Screenshots::save(window, QStringLiteral("rectangle-with-readout.png"));
         OverlayInput::release(overlay, at(0.9, 0.85));
         ShellEnvironment::settle();
-        saveShot(toolbar, QStringLiteral("toolbar.png"));
-        saveShot(window, QStringLiteral("four-shapes.png"));
+        Screenshots::save(toolbar, QStringLiteral("toolbar.png"));
+        Screenshots::save(window, QStringLiteral("four-shapes.png"));
 
         const QList<Markup> drawn = document->collection()->markups(0);
         QCOMPARE(drawn.size(), 4);
@@ -127,10 +114,7 @@ private slots:
                        [&saved](const std::optional<DocumentError>& error) { saved = !error; });
         ShellEnvironment::settle();
         QVERIFY(saved);
-        if (!screenshotFolder().isEmpty()) {
-            QFile::remove(QDir(screenshotFolder()).filePath(QStringLiteral("saved.pdf")));
-            QVERIFY(QFile::copy(path, QDir(screenshotFolder()).filePath(QStringLiteral("saved.pdf"))));
-        }
+        Screenshots::keep(path, QStringLiteral("saved.pdf"));
         ShellEnvironment::clear();
         AmbrelithDocument* reopened = ShellEnvironment::open(path);
         QVERIFY(reopened);

@@ -3,6 +3,7 @@
 #include "TestSettingsStore.h"
 
 #include "Foundation/AppSettings.h"
+#include "Tools/SelectTool.h"
 #include "Tools/TextEditingSession.h"
 #include "Tools/Tools.h"
 
@@ -246,7 +247,7 @@ private slots:
         QCOMPARE(cloud.points.size(), 3);
         QCOMPARE(cloud.fontSize, std::optional<double>(12));
         QCOMPARE(p.canvas().activeToolKind(), ToolKind::select);
-        QCOMPARE(p.canvas().pendingCloudNote(), std::optional<QUuid>(cloud.id));
+        QCOMPARE(p.canvas().selectController()->pendingLeaderCalloutID(), std::optional<QUuid>(cloud.id));
     }
 
     void twoCornersAndAClickOnTheFirstAddAThird()
@@ -287,9 +288,9 @@ private slots:
         for (const PagePoint& v : {PagePoint{100, 200}, PagePoint{200, 200}, PagePoint{200, 280}})
             p.click(v);
         p.key(Qt::Key_Return);
-        QVERIFY(p.canvas().pendingCloudNote());
+        QVERIFY(p.canvas().selectController()->pendingLeaderCalloutID());
         p.key(Qt::Key_Escape);
-        QVERIFY(!p.canvas().pendingCloudNote());
+        QVERIFY(!p.canvas().selectController()->pendingLeaderCalloutID());
         p.click({260, 320});
         QVERIFY(!p.canvas().textSession());
     }

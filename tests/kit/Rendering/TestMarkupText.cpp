@@ -201,6 +201,37 @@ private slots:
         QCOMPARE(fitted.points.mid(5), cloud.points.mid(5));
         QCOMPARE(fitted.textBox().y + fitted.textBox().height, 100.0);
     }
+
+    // The remembered measure of paragraphs gives what a fresh layout gives, the first time
+    // and again; and a box fitted to its text at its natural width has no wrapped line.
+    void unwrappedSizesAreRememberedExactly_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("bold");
+        QTest::addColumn<int>("alignment");
+        QTest::newRow("one line") << QStringLiteral("Beam span — 4233 mm") << false << 0;
+        QTest::newRow("legend lines") << QStringLiteral("Measurements\nSlab — 0.40 m³\nCount — 12\nLength — 200 mm")
+                                      << false << 0;
+        QTest::newRow("blank lines, bold, centred") << QStringLiteral("\nA\n\n   wide   words   \n") << true << 1;
+        QTest::newRow("a list, right") << QStringLiteral("1. First item\n2. Second, longer item") << false << 2;
+    }
+
+    void unwrappedSizesAreRememberedExactly()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, bold);
+        QFETCH(int, alignment);
+        TextFace face;
+        face.bold = bold;
+        face.alignment = TextFace::Alignment(alignment);
+        const MarkupText laid = MarkupText::attributedText(text, 11, std::nullopt, face);
+        const QSizeF fresh = laid.layout().size();
+        QCOMPARE(laid.unwrappedSize(), fresh);
+        QCOMPARE(laid.unwrappedSize(), fresh);
+        QCOMPARE(laid.suggestedSize(), fresh);
+        const double natural = std::max(std::ceil(fresh.width() + 2), 20.0);
+        QCOMPARE(laid.layout(natural).size().height(), fresh.height());
+    }
 };
 
 QTEST_MAIN(TestMarkupText)

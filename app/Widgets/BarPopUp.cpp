@@ -1,0 +1,156 @@
+#include "BarPopUp.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QPainter>
+#include <QPixmap>
+
+#include <algorithm>
+
+BarPopUp::Item BarPopUp::Item::choice(const QString& title, bool selected, std::function<void()> action)
+{
+    Item item;
+    item.title = title;
+    item.isSelected = selected;
+    item.action = std::move(action);
+    return item;
+}
+
+BarPopUp::Item BarPopUp::Item::header(const QString& title)
+{
+    Item item;
+    item.role = Role::header;
+    item.title = title;
+    item.action = [] {};
+    return item;
+}
+
+BarPopUp::Item BarPopUp::Item::separator()
+{
+    Item item;
+    item.role = Role::separator;
+    item.action = [] {};
+    return item;
+}
+
+BarPopUp::BarPopUp(const QString& helpText, QWidget* parent) : QToolButton(parent), m_menu(new QMenu(this))
+{
+    setToolTip(helpText);
+    setPopupMode(QToolButton::InstantPopup);
+    setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    setAutoRaise(true);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    QFont face = font();
+    face.setPointSizeF(std::max(8.0, face.pointSizeF() - 1));
+    face.setStyleHint(QFont::TypeWriter);
+    setFont(face);
+    setMenu(m_menu);
+    setStyleSheet(QStringLiteral("QToolButton { color: rgb(230, 230, 230); padding: 1px 16px 1px 5px; border: 1px solid "
+                                 "rgb(90, 90, 90); border-radius: 4px; background: rgb(58, 58, 58); }"
+                                 "QToolButton::menu-indicator { subcontrol-position: right center; }"));
+}
+
+void BarPopUp::setLabel(const std::optional<QString>& label)
+{
+    m_label = label;
+    rebuild();
+}
+
+void BarPopUp::setItems(const QList<Item>& items)
+{
+    m_items = items;
+    rebuild();
+}
+
+QIcon BarPopUp::swatchIcon(const QColor& colour)
+{
+    const qreal ratio = 2;
+    QPixmap pixmap(QSize(12, 12) * ratio);
+    pixmap.setDevicePixelRatio(ratio);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QColor opaque = colour;
+    opaque.setAlphaF(1);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(opaque);
+    painter.drawEllipse(QRectF(1, 1, 10, 10));
+    return QIcon(pixmap);
+}
+
+void BarPopUp::rebuild()
+{
+    // An action may be rebuilding the menu from inside its own trigger: the old rows go
+    // once control is back in the event loop.
+    for (QAction* old : m_menu->actions()) {
+        m_menu->removeAction(old);
+        old->deleteLater();
+    }
+    m_actions.clear();
+    if (m_label)
+        m_menu->addSection(*m_label);
+    int fallback = -1;
+    int selected = -1;
+    for (int i = 0; i < m_items.size(); ++i) {
+        const Item& item = m_items.at(i);
+        switch (item.role) {
+        case Item::Role::separator:
+            m_actions.append(nullptr);
+            m_menu->addSeparator();
+            break;
+        case Item::Role::header:
+            m_actions.append(nullptr);
+            m_menu->addSection(item.title);
+            break;
+        case Item::Role::choice: {
+            QAction* action = m_menu->addAction(item.title);
+            action->setCheckable(true);
+            action->setChecked(item.isSelected);
+            if (item.swatch)
+                action->setIcon(swatchIcon(*item.swatch));
+            else if (!item.image.isNull())
+                action->setIcon(item.image);
+            if (item.font)
+                action->setFont(*item.font);
+            // The tag is the item's index: separators and headers do not shift it.
+            connect(action, &QAction::triggered, this, [this, i] { choose(i); });
+            m_actions.append(action);
+            if (fallback < 0)
+                fallback = i;
+            if (item.isSelected)
+                selected = i;
+            break;
+        }
+        }
+    }
+    m_shown = selected >= 0 ? selected : fallback;
+    if (m_shown >= 0) {
+        const Item& shown = m_items.at(m_shown);
+        setText(shown.title);
+        setIcon(shown.swatch ? swatchIcon(*shown.swatch) : shown.image);
+    } else {
+        setText(QString());
+        setIcon(QIcon());
+    }
+    adjustSize();
+}
+
+QString BarPopUp::shownTitle() const
+{
+    return m_shown >= 0 ? m_items.at(m_shown).title : QString();
+}
+
+QAction* BarPopUp::actionFor(int index) const
+{
+    return index >= 0 && index < m_actions.size() ? m_actions.at(index) : nullptr;
+}
+
+void BarPopUp::choose(int index)
+{
+    if (index < 0 || index >= m_items.size() || m_items.at(index).role != Item::Role::choice)
+        return;
+    // The action may hand this button a new list: it runs on a copy.
+    const std::function<void()> action = m_items.at(index).action;
+    if (action)
+        action();
+}
