@@ -295,6 +295,21 @@ private slots:
         QCOMPARE(p.stack()->count(), 0);
     }
 
+    void aDoubleClickOnATextEditsIt()
+    {
+        TextPane p;
+        const Markup stored = p.storedText(QStringLiteral("Beam"), {100, 500});
+        QCOMPARE(p.canvas().activeToolKind(), ToolKind::select);
+        const QPointF inside = p.at({110, 495});
+        OverlayInput::click(p.overlay(), inside + QPointF(40, 40)); // away first: a fresh count
+        OverlayInput::click(p.overlay(), inside);
+        OverlayInput::click(p.overlay(), inside);
+        CanvasPane::settle();
+        QVERIFY(p.canvas().textSession());
+        QCOMPARE(p.canvas().textSession()->existing()->id, stored.id);
+        QCOMPARE(p.editor()->toPlainText(), QStringLiteral("Beam"));
+    }
+
     void typingWalksThroughTableCells()
     {
         TextPane p;
