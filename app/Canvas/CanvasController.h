@@ -478,6 +478,15 @@ public:
     qint64 nextCalloutNumber(int pageIndex) const;
     void beginAddCloudNote();
     void beginCloudNote(const Markup& cloud, const PagePoint& boxAt);
+    // Opens the text editor on a text box, callout or cloud note, selected alone.
+    void beginEditingText(const QUuid& markupID);
+    // Opens the text editor on one cell of a table (not pinned), the table selected.
+    void beginCellEdit(const QUuid& markupID, const TableCellRef& cell);
+    // Commits the cell being typed into and opens its neighbour (one of the two is 0); past
+    // the grid's first or last row the sheet takes the keyboard back.
+    void moveCellEdit(int byRows, int columns);
+    // Stores a cell's text (none clears it) as one step "Edit cell", rows grown to fit.
+    void setTableCellText(const std::optional<QString>& text, const TableCellRef& cell, const Markup& table);
     static Markup appendingLeader(const PagePoint& head, const Markup& callout);
 
     // --- Selection handles and rotation instruments -----------------------------------------
@@ -629,6 +638,8 @@ public:
     // Picks a cell of the selected table, extending the picked range; comes with tables.
     void selectTableCell(const TableCellRef& cell, const Markup& table, bool extending);
     void beginFormatPainter(const FormatPainterSession& session);
+    // Restyles the topmost markup under the point with the format painter's look.
+    void paintFormat(const PagePoint& at);
 
     // --- Menu editing commands ------------------------------------------------------------
 

@@ -202,6 +202,7 @@ void CanvasController::beginTextSession(std::unique_ptr<TextEditingSession> sess
         m_textSession->commit();
     emit willChange();
     m_textSession = std::move(session);
+    m_textSession->begin();
     refreshChrome();
 }
 
@@ -212,6 +213,8 @@ void CanvasController::endTextSession()
     emit willChange();
     // The session may be the caller: it goes once control is back in the event loop.
     m_textSession.release()->deleteLater();
+    if (m_activeToolKind == ToolKind::text || m_activeToolKind == ToolKind::callout)
+        setActiveToolKind(ToolKind::select);
     refreshChrome();
     if (m_isFocusedPane)
         giveFocusBack();
@@ -309,6 +312,12 @@ void CanvasController::beginFormatPainter(const FormatPainterSession& session)
     emit willChange();
     m_formatPainter = session;
     refreshChrome();
+}
+
+void CanvasController::paintFormat(const PagePoint& at)
+{
+    // Restyling the markup under the point comes with the format painter.
+    Q_UNUSED(at);
 }
 
 // --- Menu editing commands ---------------------------------------------------------------

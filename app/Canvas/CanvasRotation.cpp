@@ -129,7 +129,7 @@ void CanvasController::beginCloudNote(const Markup& cloud, const PagePoint& boxA
 {
     if (cloud.kind != MarkupKind::cloud || cloud.cloudHasNote() || cloud.isPinned())
         return;
-    double fontSize = Markup::defaultCalloutFontSize;
+    double fontSize = ToolDefaults::fontSize(ToolKind::cloud);
     if (cloud.fontSize)
         fontSize = *cloud.fontSize;
     else if (m_transientStyle && m_transientStyle->tool == ToolKind::cloud && m_transientStyle->fontSize)
@@ -139,6 +139,19 @@ void CanvasController::beginCloudNote(const Markup& cloud, const PagePoint& boxA
     const Markup draft = cloud.addingCloudNote(boxAt, fontSize, QString());
     select({cloud.id});
     beginTextSession(std::make_unique<TextEditingSession>(this, cloud, draft));
+}
+
+void CanvasController::beginEditingText(const QUuid& markupID)
+{
+    const std::optional<Markup> markup = m_collection->markup(markupID);
+    if (!markup || markup->isPinned())
+        return;
+    const bool editable = markup->kind == MarkupKind::text || markup->kind == MarkupKind::callout ||
+                          (markup->kind == MarkupKind::cloud && markup->cloudHasNote());
+    if (!editable)
+        return;
+    select({markup->id});
+    beginTextSession(std::make_unique<TextEditingSession>(this, *markup));
 }
 
 Markup CanvasController::appendingLeader(const PagePoint& head, const Markup& callout)

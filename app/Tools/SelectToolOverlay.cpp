@@ -133,6 +133,30 @@ void SelectTool::doubleClick(const PagePoint& point, const PointerEvent&)
     }
     const QList<Markup> hits = canvas->hits(point);
 
+    // A table's cell under the click takes the typing.
+    for (const Markup& m : hits) {
+        if (m.kind != MarkupKind::table || m.isPinned())
+            continue;
+        if (const std::optional<TableCellRef> cell = m.tableCell(m.modelPoint(point), pageRotationOf(m))) {
+            canvas->beginCellEdit(m.id, *cell);
+            return;
+        }
+        break;
+    }
+    // A text, a callout, or a cloud's note box (with 6 view points around it) is edited in place.
+    for (const Markup& m : hits) {
+        if (m.isPinned())
+            continue;
+        const double reach = viewDistance(6);
+        const bool onNote = m.kind == MarkupKind::cloud && m.cloudHasNote() &&
+                            m.textBox().qRectF().normalized().adjusted(-reach, -reach, reach, reach).contains(
+                                m.modelPoint(point).qPointF());
+        if (m.kind == MarkupKind::text || m.kind == MarkupKind::callout || onNote) {
+            canvas->beginEditingText(m.id);
+            return;
+        }
+    }
+
     // Nodes of the single selected markup: one under the click goes, an edge gets one.
     if (const std::optional<Markup> selected = canvas->selectedMarkup(); selected && !selected->isPinned()) {
         if (isNodeEditable(*selected)) {

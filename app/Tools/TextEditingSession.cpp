@@ -1,22 +1,493 @@
 #include "TextEditingSession.h"
 
 #include "Canvas/CanvasController.h"
+#include "Canvas/MarkupOverlayView.h"
+#include "SheetView/DrawingView.h"
+#include "ToolDefaults.h"
+
+#include "Pdf/PdfError.h"
+#include "Pdf/PdfPage.h"
+#include "Persistence/MarkupCollection.h"
+#include "Rendering/MarkupRenderer.h"
+#include "TextLayout/TextList.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTimer>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// The smallest rectangle of whole view points holding r.
+QRect integral(const QRectF& r)
+{
+    const int left = int(std::floor(r.left() + 1e-9)), top = int(std::floor(r.top() + 1e-9));
+    const int right = int(std::ceil(r.right() - 1e-9)), bottom = int(std::ceil(r.bottom() - 1e-9));
+    return QRect(QPoint(left, top), QPoint(right - 1, bottom - 1));
+}
+
+QColor qColor(const MarkupColor& c)
+{
+    return QColor::fromRgbF(float(c.red), float(c.green), float(c.blue), 1);
+}
+
+// Keys that edit text: they stay in the editor even where the program binds them.
+bool editsText(const QKeyEvent* key)
+{
+    const Qt::KeyboardModifiers modifiers = key->modifiers() & ~(Qt::KeypadModifier | Qt::ShiftModifier);
+    if (modifiers == Qt::NoModifier)
+        return true;
+    return key->matches(QKeySequence::Undo) || key->matches(QKeySequence::Redo) || key->matches(QKeySequence::Cut) ||
+           key->matches(QKeySequence::Copy) || key->matches(QKeySequence::Paste) ||
+           key->matches(QKeySequence::SelectAll) || key->matches(QKeySequence::Delete) ||
+           key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter || key->key() == Qt::Key_Backspace ||
+           key->key() == Qt::Key_Left || key->key() == Qt::Key_Right || key->key() == Qt::Key_Up ||
+           key->key() == Qt::Key_Down || key->key() == Qt::Key_Home || key->key() == Qt::Key_End;
+}
+
+} // namespace
+
+TextEditingSession::TextEditingSession(CanvasController* canvas) : m_canvas(canvas)
+{
+    m_editor = new QPlainTextEdit;
+    m_editor->hide();
+}
+
+TextEditingSession::TextEditingSession(CanvasController* canvas, const Markup& editing)
+    : TextEditingSession(canvas, editing, editing)
+{
+}
 
 TextEditingSession::TextEditingSession(CanvasController* canvas, const Markup& editing, const Markup& draft)
-    : m_canvas(canvas), m_editing(editing), m_draft(draft)
+    : TextEditingSession(canvas)
 {
+    m_existing = editing;
+    m_draft = draft;
+}
+
+TextEditingSession::TextEditingSession(CanvasController* canvas, const Markup& table, const TableCellRef& cell)
+    : TextEditingSession(canvas, table, table)
+{
+    m_editedCell = cell;
+}
+
+TextEditingSession::TextEditingSession(CanvasController* canvas, const PagePoint& newAt, int pageIndex)
+    : TextEditingSession(canvas)
+{
+    m_draft.pageIndex = pageIndex;
+    m_draft.kind = MarkupKind::text;
+    m_draft.points = {newAt, newAt};
+    m_draft.text = QString();
+    const auto& transient = canvas ? canvas->transientStyle() : std::nullopt;
+    const bool armed = transient && transient->tool == ToolKind::text;
+    m_draft.style = armed ? transient->style : ToolDefaults::style(ToolKind::text);
+    m_draft.fontSize = armed && transient->fontSize ? *transient->fontSize : ToolDefaults::fontSize(ToolKind::text);
+}
+
+std::unique_ptr<TextEditingSession> TextEditingSession::creating(CanvasController* canvas, const Markup& draft)
+{
+    std::unique_ptr<TextEditingSession> session(new TextEditingSession(canvas));
+    session->m_draft = draft;
+    return session;
+}
+
+TextEditingSession::~TextEditingSession()
+{
+    if (m_editor) {
+        m_editor->removeEventFilter(this);
+        m_editor->disconnect(this);
+        delete m_editor;
+    }
+}
+
+double TextEditingSession::scale() const
+{
+    const DrawingView* view = m_canvas ? m_canvas->pdfView() : nullptr;
+    return view ? std::max(view->scaleFactor(), 0.0001) : 1;
+}
+
+int TextEditingSession::pageRotation() const
+{
+    const DrawingView* view = m_canvas ? m_canvas->pdfView() : nullptr;
+    const int index = int(m_draft.pageIndex);
+    if (!view || view->document().isNull() || index < 0 || index >= view->pageCount())
+        return 0;
+    try {
+        return view->document().page(index).rotation();
+    } catch (const PdfError&) {
+        return 0;
+    }
+}
+
+double TextEditingSession::textHeight(double wrapWidth) const
+{
+    return MarkupRenderer::textHeight(m_editor ? m_editor->toPlainText() : QString(), fontSize(), wrapWidth,
+                                      textStyle());
+}
+
+MarkupStyle TextEditingSession::textStyle() const
+{
+    return m_editedCell ? m_draft.tableCellStyle(m_editedCell->row, m_editedCell->column) : m_draft.style;
+}
+
+std::optional<QRectF> TextEditingSession::cellRect() const
+{
+    if (!m_editedCell || !m_canvas)
+        return std::nullopt;
+    const TableGrid grid = m_draft.tableGrid();
+    const std::optional<TableCoverage::Anchor> anchor = grid.coverage().anchor(m_editedCell->row, m_editedCell->column);
+    const TableCoverage::Anchor cell =
+        anchor ? *anchor : TableCoverage::Anchor{m_editedCell->row, m_editedCell->column, 1, 1, 0};
+    const PageRect rect =
+        m_draft.tableLayout(pageRotation()).pageRect(cell.row, cell.column, cell.rowSpan, cell.columnSpan);
+    return m_canvas->overlayRect(rect, int(m_draft.pageIndex));
+}
+
+int TextEditingSession::editorContentHeight() const
+{
+    if (!m_editor)
+        return 0;
+    // The editor's own line spacing may exceed the drawing's a little: it never scrolls.
+    QTextDocument* document = m_editor->document();
+    QAbstractTextDocumentLayout* layout = document->documentLayout();
+    double height = 2 * document->documentMargin();
+    for (QTextBlock block = document->begin(); block.isValid(); block = block.next())
+        height += layout->blockBoundingRect(block).height();
+    const int border = m_editor->frameWidth();
+    return int(std::ceil(height)) + 2 * border;
+}
+
+void TextEditingSession::configureEditor()
+{
+    QPlainTextEdit* editor = m_editor;
+    editor->setUndoRedoEnabled(false);
+    editor->setFrameShape(QFrame::NoFrame);
+    editor->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    editor->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    editor->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    editor->setAutoFillBackground(true);
+    editor->setStyleSheet(QStringLiteral(
+        "QPlainTextEdit { background: rgba(255, 255, 255, 230); border: 1px solid rgba(77, 77, 77, 204); }"));
+    editor->setPlainText(m_draft.text.value_or(QString()));
+    editor->moveCursor(QTextCursor::End);
+    editor->installEventFilter(this);
+    connect(editor, &QPlainTextEdit::textChanged, this, &TextEditingSession::textChanged);
+    applyTypography();
+}
+
+void TextEditingSession::applyTypography()
+{
+    if (!m_editor)
+        return;
+    const double s = scale();
+    const MarkupStyle style = textStyle();
+    QFont font(style.fontName.value_or(QStringLiteral("Helvetica")));
+    font.setBold(style.textBold.value_or(false));
+    font.setItalic(style.textItalic.value_or(false));
+    // View points are logical pixels.
+    font.setPointSizeF(std::max(1.0, s * fontSize() * 72.0 / std::max(1, m_editor->logicalDpiY())));
+    if (m_editor->font() != font)
+        m_editor->setFont(font);
+    // The inset: 3 page points at the view's scale on every side.
+    if (m_editor->document()->documentMargin() != 3 * s)
+        m_editor->document()->setDocumentMargin(3 * s);
+    QPalette palette = m_editor->palette();
+    palette.setColor(QPalette::Text, qColor(style.textColor.value_or(style.color)));
+    m_editor->setPalette(palette);
+    Qt::Alignment alignment = Qt::AlignLeft;
+    if (style.textAlignment == MarkupTextAlignment::center)
+        alignment = Qt::AlignHCenter;
+    else if (style.textAlignment == MarkupTextAlignment::right)
+        alignment = Qt::AlignRight;
+    QTextOption option = m_editor->document()->defaultTextOption();
+    if (option.alignment() != alignment) {
+        option.setAlignment(alignment);
+        m_editor->document()->setDefaultTextOption(option);
+    }
+}
+
+void TextEditingSession::begin()
+{
+    MarkupOverlayView* overlay = m_canvas ? m_canvas->overlay() : nullptr;
+    if (!overlay || !m_editor || m_hasEnded)
+        return;
+    configureEditor();
+    m_editor->setParent(overlay);
+    layout();
+    m_editor->show();
+    m_shown = true;
+    if (m_existing && !m_editedCell)
+        m_canvas->suppressMarkups({m_existing->id});
+    m_editor->setFocus(Qt::OtherFocusReason);
+}
+
+void TextEditingSession::layout()
+{
+    if (!m_canvas || !m_editor || !m_canvas->overlay() || !m_canvas->pdfView())
+        return;
+    applyTypography();
+    const double s = scale();
+    const int page = int(m_draft.pageIndex);
+    QRect frame;
+    const PageRect box = m_draft.textBox();
+    if (m_editedCell) {
+        const std::optional<QRectF> r = cellRect();
+        if (!r)
+            return;
+        const double wrap = std::max(r->width() / s - 6, 12.0);
+        frame = integral(QRectF(r->left(), r->top(), r->width(), std::max(r->height(), s * (textHeight(wrap) + 6))));
+        frame.setHeight(std::max(frame.height(), editorContentHeight()));
+    } else if (box.width > 0 || box.height > 0) {
+        const std::optional<QRectF> r = m_canvas->overlayRect(box, page);
+        if (!r)
+            return;
+        const double wrap = std::max(r->width() / s - 6, 20.0);
+        frame = integral(QRectF(r->left(), r->top(), r->width(), s * (textHeight(wrap) + 6)));
+        frame.setHeight(std::max(frame.height(), editorContentHeight()));
+    } else {
+        const qsizetype index = m_draft.textBoxIndex();
+        if (index < 0 || index >= m_draft.points.size())
+            return;
+        const std::optional<QPointF> p = m_canvas->overlayPoint(m_draft.points[index], page);
+        if (!p)
+            return;
+        frame = integral(QRectF(p->x(), p->y(), s * 200, s * (textHeight(194) + 6)));
+        frame.setHeight(std::max(frame.height(), editorContentHeight()));
+    }
+    m_editorFrame = frame;
+    m_editor->setGeometry(frame);
+}
+
+void TextEditingSession::textChanged()
+{
+    if (!m_editor || m_editorFrame.isNull())
+        return;
+    const double s = scale();
+    const double wrap = std::max(m_editorFrame.width() / s - 6, 20.0);
+    double height = s * (textHeight(wrap) + 6);
+    if (const std::optional<QRectF> cell = cellRect())
+        height = std::max(height, cell->height());
+    const QRectF grown(m_editorFrame.left(), m_editorFrame.top(), m_editorFrame.width(), height);
+    m_editorFrame = integral(grown);
+    m_editorFrame.setHeight(std::max(m_editorFrame.height(), editorContentHeight()));
+    m_editor->setGeometry(m_editorFrame);
+    // Keep the first line in place while the frame catches up with the text.
+    m_editor->verticalScrollBar()->setValue(0);
+}
+
+bool TextEditingSession::continueList()
+{
+    QTextCursor cursor = m_editor->textCursor();
+    const QTextBlock block = m_editor->document()->findBlock(cursor.selectionStart());
+    QString line = block.text();
+    while (line.endsWith(QLatin1Char('\r')) || line.endsWith(QLatin1Char('\n')))
+        line.chop(1);
+    const std::optional<QString> prefix = TextList::continuationPrefix(line);
+    if (!prefix)
+        return false;
+    cursor.insertText(QStringLiteral("\n") + *prefix);
+    m_editor->setTextCursor(cursor);
+    return true;
+}
+
+bool TextEditingSession::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched != m_editor || m_hasEnded)
+        return QObject::eventFilter(watched, event);
+    switch (event->type()) {
+    case QEvent::ShortcutOverride: {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (editsText(key))
+            event->accept();
+        return false;
+    }
+    case QEvent::KeyPress: {
+        auto* key = static_cast<QKeyEvent*>(event);
+        const bool isReturn = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+        const Qt::KeyboardModifiers modifiers = key->modifiers() & ~Qt::KeypadModifier;
+        if (key->key() == Qt::Key_Escape) {
+            cancel();
+            return true;
+        }
+        if (m_editedCell &&
+            (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab || (isReturn && modifiers == Qt::NoModifier))) {
+            CanvasController* canvas = m_canvas;
+            if (isReturn)
+                canvas->moveCellEdit(1, 0);
+            else
+                canvas->moveCellEdit(0, key->key() == Qt::Key_Backtab ? -1 : 1);
+            return true;
+        }
+        if (isReturn && modifiers == Qt::NoModifier) {
+            if (commitsOnReturn) {
+                commit();
+                return true;
+            }
+            if (continueList())
+                return true;
+            m_editor->textCursor().insertText(QStringLiteral("\n"));
+            return true;
+        }
+        if (isReturn) {
+            // A plain line feed: the editor's own Shift-Return would store a line separator.
+            m_editor->textCursor().insertText(QStringLiteral("\n"));
+            return true;
+        }
+        // Whatever the editor does not take stays here: no key reaches the drawing.
+        static_cast<QObject*>(m_editor.data())->event(event);
+        return true;
+    }
+    case QEvent::KeyRelease:
+        static_cast<QObject*>(m_editor.data())->event(event);
+        return true;
+    case QEvent::FocusOut: {
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+        // A window switch or an opened menu leaves the session open.
+        if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason || reason == Qt::MenuBarFocusReason)
+            return false;
+        QTimer::singleShot(0, this, &TextEditingSession::focusLeft);
+        return false;
+    }
+    default:
+        return false;
+    }
+}
+
+void TextEditingSession::focusLeft()
+{
+    if (m_hasEnded || !m_editor || !m_canvas)
+        return;
+    QWidget* focus = QApplication::focusWidget();
+    if (!focus || focus == m_editor || m_editor->isAncestorOf(focus))
+        return;
+    // A click on this pane's sheet gives the sheet the keyboard first; the click then
+    // commits the session itself.
+    if (focus == m_canvas->pdfView() || focus == m_canvas->overlay())
+        return;
+    commit();
+}
+
+std::optional<PageRect> TextEditingSession::pageRectForCurrentFrame() const
+{
+    if (!m_canvas || !m_canvas->pdfView() || !m_canvas->overlay())
+        return std::nullopt;
+    const int page = int(m_draft.pageIndex);
+    if (page < 0 || page >= m_canvas->pdfView()->pageCount())
+        return std::nullopt;
+    bool invertible = false;
+    const QTransform toPage = m_canvas->pageToOverlayTransform(page).inverted(&invertible);
+    if (!invertible)
+        return std::nullopt;
+    return PageRect::fromQRectF(toPage.mapRect(QRectF(m_editorFrame)));
+}
+
+bool TextEditingSession::frameMatchesStoredBox() const
+{
+    if (!m_canvas)
+        return false;
+    const std::optional<QRectF> stored = m_canvas->overlayRect(m_draft.textBox(), int(m_draft.pageIndex));
+    if (!stored)
+        return false;
+    const QRectF frame(m_editorFrame);
+    return std::abs(frame.left() - stored->left()) < 1 && std::abs(frame.top() - stored->top()) < 1 &&
+           std::abs(frame.right() - stored->right()) < 1;
+}
+
+void TextEditingSession::removeEditor()
+{
+    if (!m_editor)
+        return;
+    m_editor->removeEventFilter(this);
+    m_editor->disconnect(this);
+    m_editor->hide();
+    m_editor->deleteLater();
+    m_editor = nullptr;
 }
 
 void TextEditingSession::commit()
 {
-    if (m_committed)
+    if (m_hasEnded)
         return;
-    m_committed = true;
-    if (m_canvas) {
-        const std::optional<Markup> stored = m_canvas->collection().markup(m_editing.id);
-        if (stored && *stored != m_draft)
-            m_canvas->collection().update(m_draft, *stored, QStringLiteral("Edit text"));
-        // Last: this may release the session.
-        m_canvas->endTextSession();
+    // An editor that never showed holds no text of the markup's: nothing to commit.
+    if (!m_shown) {
+        cancel();
+        return;
     }
+    m_hasEnded = true;
+    const QString text = m_editor ? m_editor->toPlainText().trimmed() : QString();
+    const std::optional<PageRect> rect = pageRectForCurrentFrame();
+    const bool keepsBox = m_existing && text == m_existing->text.value_or(QString()) && frameMatchesStoredBox();
+    removeEditor();
+    CanvasController* canvas = m_canvas;
+    MarkupCollection& collection = canvas->collection();
+    const int rotation = pageRotation();
+    if (m_editedCell && m_existing) {
+        canvas->setTableCellText(text.isEmpty() ? std::nullopt : std::optional<QString>(text), *m_editedCell,
+                                 *m_existing);
+    } else if (m_existing) {
+        canvas->suppressMarkups({});
+        if (text.isEmpty()) {
+            if (m_existing->kind == MarkupKind::cloud) {
+                if (m_existing->cloudHasNote() && !m_existing->isPinned()) {
+                    collection.update(m_existing->removingCloudNote(), *m_existing, QStringLiteral("Remove note"));
+                    canvas->refreshChrome();
+                }
+            } else {
+                canvas->select({});
+                collection.remove(m_existing->id, QStringLiteral("Delete text"));
+            }
+        } else {
+            Markup result = m_draft;
+            result.text = text;
+            if (rect && !keepsBox) {
+                result = result.settingBox(*rect).fittingBoxHeightToText(rotation);
+                if (result.kind == MarkupKind::callout || (result.kind == MarkupKind::cloud && result.cloudHasNote()))
+                    result = result.autoAdjustingElbows(m_draft);
+            }
+            if (result != *m_existing) {
+                const bool addsNote = result.cloudHasNote() != m_existing->cloudHasNote();
+                collection.update(result, *m_existing,
+                                  addsNote ? QStringLiteral("Add note") : QStringLiteral("Edit text"));
+                canvas->refreshChrome();
+            }
+        }
+    } else if (!text.isEmpty() && rect) {
+        Markup result = m_draft;
+        result.text = text;
+        result = result.settingBox(*rect).fittingBoxHeightToText(rotation);
+        if (result.kind == MarkupKind::callout || (result.kind == MarkupKind::cloud && result.cloudHasNote())) {
+            const Markup natural = result.fittingBoxToText(rotation);
+            const bool sideways = rotation % 180 != 0;
+            const PageRect naturalBox = natural.textBox(), box = result.textBox();
+            if ((sideways ? naturalBox.height : naturalBox.width) <= (sideways ? box.height : box.width))
+                result = natural;
+        }
+        if (result.kind == MarkupKind::callout && result.points.size() >= 3 && result.points.size() % 2 == 1) {
+            const PagePoint head = result.points.last();
+            result.points.append(Markup::defaultCalloutElbow(result.textBox(), head, fontSize()));
+        }
+        canvas->addMarkup(result, result.kind == MarkupKind::callout ? QStringLiteral("Add callout")
+                                                                     : QStringLiteral("Add text"));
+    }
+    // Last: this may release the session.
+    canvas->endTextSession();
+}
+
+void TextEditingSession::cancel()
+{
+    if (m_hasEnded)
+        return;
+    m_hasEnded = true;
+    removeEditor();
+    if (!m_canvas)
+        return;
+    if (m_existing && m_shown && !m_editedCell)
+        m_canvas->suppressMarkups({});
+    m_canvas->endTextSession();
 }

@@ -3,32 +3,94 @@
 #include "MarkupModel/Markup.h"
 
 #include <QObject>
+#include <QPointer>
+#include <QRect>
+
+#include <memory>
+#include <optional>
 
 class CanvasController;
+#include <QPlainTextEdit>
 
-// The in-place text edit of one markup. So far it keeps the draft and commits it as an
-// undoable change; the editor widget comes with the text tools.
+// The in-place text editor of a pane: a plain-text editor laid over the sheet where the
+// edited text lies, at the sheet's zoom and in the text's typeface, so the user types on
+// the drawing. It edits an existing text box, callout or cloud note, a note being added to
+// a cloud, a new text box or a new callout. While it is open the edited markup is hidden
+// (the editor shows its live text) and keys typed in it never reach the drawing. It ends
+// once: commit() writes the result as one named step (or nothing when nothing changed),
+// cancel() throws the typing away. Qt widgets do not turn, so a rotated markup is edited
+// unrotated over the same place.
 class TextEditingSession : public QObject
 {
     Q_OBJECT
 
 public:
-    // A session that edits the stored markup `editing` through the prepared draft.
+    // Edits the stored markup's text.
+    TextEditingSession(CanvasController* canvas, const Markup& editing);
+    // Edits the stored markup through a prepared variant of it (a cloud with a new note box).
     TextEditingSession(CanvasController* canvas, const Markup& editing, const Markup& draft);
+    // Types into one cell of a stored table.
+    TextEditingSession(CanvasController* canvas, const Markup& table, const TableCellRef& cell);
+    // A new text box whose corner is the clicked point, in the text tool's look.
+    TextEditingSession(CanvasController* canvas, const PagePoint& newAt, int pageIndex);
+    // A new markup drafted elsewhere (a callout), added when its text is committed.
+    static std::unique_ptr<TextEditingSession> creating(CanvasController* canvas, const Markup& draft);
+    ~TextEditingSession() override;
 
+    const std::optional<Markup>& existing() const { return m_existing; }
     const Markup& draft() const { return m_draft; }
     void setDraft(const Markup& draft) { m_draft = draft; }
-    bool isCommitted() const { return m_committed; }
+    bool hasEnded() const { return m_hasEnded; }
+    const std::optional<TableCellRef>& editedCell() const { return m_editedCell; }
+    bool isCommitted() const { return m_hasEnded; }
+    // Return commits instead of starting a new line.
+    bool commitsOnReturn = false;
+    QPlainTextEdit* editor() const { return m_editor; }
+    QRect editorFrame() const { return m_editorFrame; }
 
-    // Ends the edit once: the draft's text becomes an undoable change ("Edit text") when it
-    // differs, and the canvas's text session ends. A second call does nothing.
+    // Shows the editor over the overlay, hides the edited markup and takes the keyboard.
+    void begin();
+    // Writes the result once and ends the session.
     void commit();
-    // Positions the editor over its text box.
-    void layout() {}
+    // Ends the session once without writing.
+    void cancel();
+    // Places and sizes the editor at the canvas's current scroll and zoom.
+    void layout();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    explicit TextEditingSession(CanvasController* canvas);
+    double scale() const;
+    double fontSize() const { return m_draft.fontSize.value_or(12); }
+    double textHeight(double wrapWidth) const;
+    // The edited cell's look, or the draft's.
+    MarkupStyle textStyle() const;
+    // The edited cell (its merged area) on the overlay; none outside a cell session.
+    std::optional<QRectF> cellRect() const;
+    int pageRotation() const;
+    // The height the editor's own text layout needs, frame included (view points).
+    int editorContentHeight() const;
+    void configureEditor();
+    void applyTypography();
+    void textChanged();
+    // Return on a list line starts the next item; false when the line is not one.
+    bool continueList();
+    // The editor frame in the page space of the draft's sheet.
+    std::optional<PageRect> pageRectForCurrentFrame() const;
+    // True when the frame read back differs from the stored box by less than a view point
+    // at its left, top and right edges (the editor rounds to whole view points).
+    bool frameMatchesStoredBox() const;
+    void removeEditor();
+    void focusLeft();
+
     CanvasController* m_canvas;
-    Markup m_editing;
+    std::optional<Markup> m_existing;
+    std::optional<TableCellRef> m_editedCell;
     Markup m_draft;
-    bool m_committed = false;
+    QPointer<QPlainTextEdit> m_editor;
+    bool m_hasEnded = false;
+    bool m_shown = false;
+    QRect m_editorFrame;
 };

@@ -2,29 +2,22 @@
 
 #include "Canvas/CanvasController.h"
 
-void TextTool::mouseDown(const PagePoint&, const PointerEvent&)
-{
-}
-void CalloutTool::mouseDown(const PagePoint&, const PointerEvent&)
-{
-}
-void FreehandTool::mouseDown(const PagePoint&, const PointerEvent&)
-{
-}
-void PolyTool::mouseDown(const PagePoint&, const PointerEvent&)
-{
-}
-void TriangleTool::mouseDown(const PagePoint&, const PointerEvent&)
-{
-}
-void CloudTool::mouseDown(const PagePoint&, const PointerEvent&)
-{
-}
 void TableTool::mouseDown(const PagePoint&, const PointerEvent&)
 {
 }
-void FormatPainterTool::mouseDown(const PagePoint&, const PointerEvent&)
+void FormatPainterTool::mouseDown(const PagePoint& point, const PointerEvent&)
 {
+    canvas()->paintFormat(point);
+}
+
+bool FormatPainterTool::hasWorkInProgress() const
+{
+    return canvas()->formatPainter().has_value();
+}
+
+void FormatPainterTool::cancel()
+{
+    canvas()->endFormatPainter();
 }
 
 void StampTool::mouseDown(const PagePoint& point, const PointerEvent&)

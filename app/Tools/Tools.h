@@ -6,64 +6,15 @@
 
 #include <optional>
 
-// The drawing tools still to come. So far stand-ins that answer the interface's defaults
-// and the constant answers the canvas relies on (which tools snap to linework). The shape
-// tool has its own file.
+#include "CalloutTool.h"
+#include "CloudTool.h"
+#include "FreehandTool.h"
+#include "PolyTool.h"
+#include "TextTool.h"
+#include "TriangleTool.h"
 
-class TextTool : public ToolController
-{
-public:
-    using ToolController::ToolController;
-    void mouseDown(const PagePoint& point, const PointerEvent& event) override;
-};
-
-class CalloutTool : public ToolController
-{
-public:
-    using ToolController::ToolController;
-    void mouseDown(const PagePoint& point, const PointerEvent& event) override;
-};
-
-// Pen and highlighter strokes.
-class FreehandTool : public ToolController
-{
-public:
-    FreehandTool(CanvasController* canvas, ToolKind kind) : ToolController(canvas), m_kind(kind) {}
-    ToolKind kind() const { return m_kind; }
-    void mouseDown(const PagePoint& point, const PointerEvent& event) override;
-
-private:
-    ToolKind m_kind;
-};
-
-// Polylines and polygons.
-class PolyTool : public ToolController
-{
-public:
-    PolyTool(CanvasController* canvas, ToolKind kind) : ToolController(canvas), m_kind(kind) {}
-    ToolKind kind() const { return m_kind; }
-    void mouseDown(const PagePoint& point, const PointerEvent& event) override;
-    bool wantsLineworkSnapping() const override { return true; }
-
-private:
-    ToolKind m_kind;
-};
-
-class TriangleTool : public ToolController
-{
-public:
-    using ToolController::ToolController;
-    void mouseDown(const PagePoint& point, const PointerEvent& event) override;
-    bool wantsLineworkSnapping() const override { return true; }
-};
-
-class CloudTool : public ToolController
-{
-public:
-    using ToolController::ToolController;
-    void mouseDown(const PagePoint& point, const PointerEvent& event) override;
-    bool wantsLineworkSnapping() const override { return true; }
-};
+// The tools whose work is still to come, with the answers the canvas relies on. The
+// drawing tools have their own files, included here for the canvas that makes them.
 
 class TableTool : public ToolController
 {
@@ -91,9 +42,13 @@ public:
     std::optional<PagePoint> current;
 };
 
+// Applies the format painter's look to the markup clicked, while its session is open.
 class FormatPainterTool : public ToolController
 {
 public:
     using ToolController::ToolController;
     void mouseDown(const PagePoint& point, const PointerEvent& event) override;
+    bool hasWorkInProgress() const override;
+    // Ends the format painter session.
+    void cancel() override;
 };

@@ -106,6 +106,7 @@ public:
 
 private:
     friend class PdfDocument;
+    friend class PdfTextLayer;
     // MuPDF's own map from user space to its display space, which its page calls apply.
     QTransform mupdfTransform() const;
     // From MuPDF's display space to ours (identity for an ordinary page).
