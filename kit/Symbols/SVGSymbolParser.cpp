@@ -47,8 +47,8 @@ QList<SymbolSegment> SVGSymbolParser::parsePathData(const QString& d)
                 return *value;
             }
         }
-        throw ParseError(QStringLiteral("expected a number at token ") + QString::number(index) + QStringLiteral(" of ") +
-                         d);
+        throw ParseError(QStringLiteral("expected a number at token ") + QString::number(index) +
+                         QStringLiteral(" of ") + d);
     };
 
     while (index < tokens.size()) {

@@ -31,10 +31,7 @@ public:
         QString description() const { return describe(m_message); }
 
     private:
-        static QString describe(const QString& message)
-        {
-            return QStringLiteral("SVG symbol parse error: ") + message;
-        }
+        static QString describe(const QString& message) { return QStringLiteral("SVG symbol parse error: ") + message; }
         QString m_message;
     };
 

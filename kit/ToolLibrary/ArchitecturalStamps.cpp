@@ -87,14 +87,16 @@ Markup BuiltinToolSets::leftText(const QString& text, double fontSize, double x0
     if (bold)
         markup.style.textBold = true;
     const QSizeF box = measured(text, fontSize, markup.style);
-    markup.points = {PagePoint{x0 - 3, y0 - box.height() / 2 - 3}, PagePoint{x0 + box.width() + 3, y0 + box.height() / 2 + 3}};
+    markup.points = {PagePoint{x0 - 3, y0 - box.height() / 2 - 3},
+                     PagePoint{x0 + box.width() + 3, y0 + box.height() / 2 + 3}};
     return markup;
 }
 
 QList<Markup> BuiltinToolSets::referenceBubble(const PagePoint& center, double diameter, const QString& upper)
 {
     const double d = diameter;
-    return {circle(center, d, 1.2), line(PagePoint{center.x - d / 2, center.y}, PagePoint{center.x + d / 2, center.y}, 0.6),
+    return {circle(center, d, 1.2),
+            line(PagePoint{center.x - d / 2, center.y}, PagePoint{center.x + d / 2, center.y}, 0.6),
             centredText(upper, 0.3 * d, PagePoint{center.x, center.y + 0.225 * d}, false),
             centredText(QStringLiteral("S01"), 0.21 * d, PagePoint{center.x, center.y - 0.225 * d}, false)};
 }
@@ -165,10 +167,10 @@ SavedTool BuiltinToolSets::gridMarker()
 {
     Markup gridLine = line(PagePoint{0, 32}, PagePoint{0, -56}, 0.6);
     gridLine.style.linePattern = LinePattern::dashDot;
-    return assemble(QStringLiteral("Grid marker"), ToolPlacementMode::stamp,
-                    {circle(PagePoint{0, 44}, 24, 1.2), centredText(QStringLiteral("A"), 10, PagePoint{0, 44}, false),
-                     gridLine},
-                    1);
+    return assemble(
+        QStringLiteral("Grid marker"), ToolPlacementMode::stamp,
+        {circle(PagePoint{0, 44}, 24, 1.2), centredText(QStringLiteral("A"), 10, PagePoint{0, 44}, false), gridLine},
+        1);
 }
 
 SavedTool BuiltinToolSets::levelMarker()
@@ -182,9 +184,9 @@ SavedTool BuiltinToolSets::levelMarker()
 
 SavedTool BuiltinToolSets::spotLevel()
 {
-    return assemble(QStringLiteral("Spot level"), ToolPlacementMode::stamp,
-                    {polygon({{-5, 9}, {5, 9}, {0, 0}}, 0.8, true), leftText(QStringLiteral("RL 10.500"), 7, 8, 4.5, false)},
-                    1);
+    return assemble(
+        QStringLiteral("Spot level"), ToolPlacementMode::stamp,
+        {polygon({{-5, 9}, {5, 9}, {0, 0}}, 0.8, true), leftText(QStringLiteral("RL 10.500"), 7, 8, 4.5, false)}, 1);
 }
 
 SavedTool BuiltinToolSets::northArrow()
@@ -256,6 +258,6 @@ ToolSet BuiltinToolSets::architecturalSet()
     return ToolSet{architecturalSetID(),
                    QStringLiteral("Architectural"),
                    {sectionMarker(), elevationMarker(), detailCallout(), drawingReference(), viewTitle(), gridMarker(),
-                    levelMarker(), spotLevel(), northArrow(), wallTag(), doorTag(), windowTag(), roomTag(), keynoteTag(),
-                    revisionTag(), boundaryLine()}};
+                    levelMarker(), spotLevel(), northArrow(), wallTag(), doorTag(), windowTag(), roomTag(),
+                    keynoteTag(), revisionTag(), boundaryLine()}};
 }

@@ -183,7 +183,8 @@ std::optional<SavedTool> BuiltinToolSets::profileTool(const QString& designation
     if (!section || !(mmPerPoint > 0) || !std::isfinite(mmPerPoint))
         return std::nullopt;
     const QSizeF envelope = SteelProfiles::envelope(section->outline);
-    Markup markup = boxMarkup(MarkupKind::steelProfile, envelope.width() / mmPerPoint, envelope.height() / mmPerPoint, 1);
+    Markup markup =
+        boxMarkup(MarkupKind::steelProfile, envelope.width() / mmPerPoint, envelope.height() / mmPerPoint, 1);
     markup.profileDesignation = designation;
     SavedTool tool;
     tool.name = section->displayName;

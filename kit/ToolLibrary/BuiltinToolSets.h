@@ -3,10 +3,10 @@
 #include "MarkupModel/Markup.h"
 #include "MarkupModel/MarkupColor.h"
 #include "MarkupModel/PagePoint.h"
+#include "SavedTool.h"
 #include "Symbols/BuiltinSymbol.h"
 #include "Symbols/RebarShapes.h"
 #include "Symbols/SteelProfiles.h"
-#include "SavedTool.h"
 #include "ToolSet.h"
 
 #include <QList>

@@ -34,7 +34,8 @@ void swapBox(Markup& markup)
     const PageRect box = markup.geometryBounds();
     const double cx = box.x + box.width / 2;
     const double cy = box.y + box.height / 2;
-    markup.points = {PagePoint{cx - box.height / 2, cy - box.width / 2}, PagePoint{cx + box.height / 2, cy + box.width / 2}};
+    markup.points = {PagePoint{cx - box.height / 2, cy - box.width / 2},
+                     PagePoint{cx + box.height / 2, cy + box.width / 2}};
 }
 
 } // namespace

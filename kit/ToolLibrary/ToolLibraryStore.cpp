@@ -37,11 +37,14 @@ void writeAtomically(const QString& path, const QByteArray& data)
 
 QJsonObject ToolLibraryStore::ToolSetArchive::toJson() const
 {
-    return JsonObjectWriter().set(QStringLiteral("schemaVersion"), schemaVersion).set(QStringLiteral("set"), set).object();
+    return JsonObjectWriter()
+        .set(QStringLiteral("schemaVersion"), schemaVersion)
+        .set(QStringLiteral("set"), set)
+        .object();
 }
 
 ToolLibraryStore::ToolSetArchive ToolLibraryStore::ToolSetArchive::fromJson(const QJsonValue& value,
-                                                                           const QString& path)
+                                                                            const QString& path)
 {
     const JsonObjectReader reader(value, path);
     ToolSetArchive archive;

@@ -49,7 +49,8 @@ const QByteArray kSquare = "<svg><path d=\"M 2 2 L 22 2 L 22 22 L 2 22 Z\"/></sv
 
 QByteArray entry(const QByteArray& name, const QByteArray& group, const QByteArray& id96, const QByteArray& id24)
 {
-    return "{\"name\":\"" + name + "\",\"group\":\"" + group + "\",\"id96\":\"" + id96 + "\",\"id24\":\"" + id24 + "\"}";
+    return "{\"name\":\"" + name + "\",\"group\":\"" + group + "\",\"id96\":\"" + id96 + "\",\"id24\":\"" + id24 +
+           "\"}";
 }
 
 } // namespace
@@ -110,25 +111,25 @@ void TestBuiltinSymbols::brokenManifests_data()
     QTest::newRow("no manifest") << QByteArray() << QStringList() << QStringList{unavailable};
     QTest::newRow("not JSON") << QByteArray("{\"symbols\": [") << QStringList() << QStringList{unavailable};
     QTest::newRow("no symbols key") << QByteArray("{\"entries\": []}") << QStringList() << QStringList{unavailable};
-    QTest::newRow("an entry without id24")
-        << "{\"symbols\":[" + entry("A", "profile", "a96", "a96") + ",{\"name\":\"B\",\"group\":\"profile\",\"id96\":\"a96\"}]}"
-        << QStringList() << QStringList{unavailable};
-    QTest::newRow("a box that is not numbers")
-        << QByteArray("{\"symbols\":[{\"name\":\"A\",\"group\":\"profile\",\"id96\":\"a96\",\"id24\":\"a96\",\"box\":[\"x\"]}]}")
-        << QStringList() << QStringList{unavailable};
+    QTest::newRow("an entry without id24") << "{\"symbols\":[" + entry("A", "profile", "a96", "a96") +
+                                                  ",{\"name\":\"B\",\"group\":\"profile\",\"id96\":\"a96\"}]}"
+                                           << QStringList() << QStringList{unavailable};
+    QTest::newRow("a box that is not numbers") << QByteArray("{\"symbols\":[{\"name\":\"A\",\"group\":\"profile\","
+                                                             "\"id96\":\"a96\",\"id24\":\"a96\",\"box\":[\"x\"]}]}")
+                                               << QStringList() << QStringList{unavailable};
     QTest::newRow("group in other letters")
-        << "{\"symbols\":[" + entry("Capital", "Profile", "a96", "a96") + "," + entry("Fine", "connection", "b96", "a96") +
-               "]}"
+        << "{\"symbols\":[" + entry("Capital", "Profile", "a96", "a96") + "," +
+               entry("Fine", "connection", "b96", "a96") + "]}"
         << QStringList{"b"} << QStringList{"BuiltinSymbols: failed to load Capital — symbol skipped"};
     QTest::newRow("missing and broken drawings")
-        << "{\"symbols\":[" + entry("Gone", "profile", "gone96", "a96") + "," + entry("Broken", "profile", "a96", "broken24") +
-               "," + entry("Fine", "profile", "a96", "a96") + "]}"
+        << "{\"symbols\":[" + entry("Gone", "profile", "gone96", "a96") + "," +
+               entry("Broken", "profile", "a96", "broken24") + "," + entry("Fine", "profile", "a96", "a96") + "]}"
         << QStringList{"a"}
         << QStringList{"BuiltinSymbols: failed to load Gone — symbol skipped",
                        "BuiltinSymbols: failed to load Broken — symbol skipped"};
     QTest::newRow("a second entry with one key")
-        << "{\"symbols\":[" + entry("First", "profile", "a96", "a96") + "," + entry("Second", "connection", "a96", "b96") +
-               "]}"
+        << "{\"symbols\":[" + entry("First", "profile", "a96", "a96") + "," +
+               entry("Second", "connection", "a96", "b96") + "]}"
         << QStringList{"a"} << QStringList{"BuiltinSymbols: failed to load Second — symbol skipped"};
     QTest::newRow("no ink") << "{\"symbols\":[" + entry("Dot", "profile", "dot96", "dot96") + "]}" << QStringList()
                             << QStringList{"BuiltinSymbols: Dot has no measurable ink — symbol skipped"};
@@ -187,13 +188,16 @@ void TestBuiltinSymbols::inkBoxes()
 {
     // A horizontal line stroked 2 wide is 2 high; a circle's box is its curve's, not its
     // handles'.
-    const SymbolGeometry line = SVGSymbolParser::parse("<path d=\"M 2 12 L 22 12\" stroke=\"#000\" stroke-width=\"2\"/>");
+    const SymbolGeometry line =
+        SVGSymbolParser::parse("<path d=\"M 2 12 L 22 12\" stroke=\"#000\" stroke-width=\"2\"/>");
     QCOMPARE(BuiltinSymbols::inkBounds(line), QRectF(1, 11, 22, 2));
-    const SymbolGeometry circle = SVGSymbolParser::parse("<path d=\"M 22 12 A 10 10 0 0 1 2 12 A 10 10 0 0 1 22 12 Z\"/>");
+    const SymbolGeometry circle =
+        SVGSymbolParser::parse("<path d=\"M 22 12 A 10 10 0 0 1 2 12 A 10 10 0 0 1 22 12 Z\"/>");
     const QRectF box = BuiltinSymbols::inkBounds(circle);
-    QVERIFY2(near(box.left(), 2, 1e-3) && near(box.top(), 2, 1e-3) && near(box.right(), 22, 1e-3) &&
-                 near(box.bottom(), 22, 1e-3),
-             qPrintable(QStringLiteral("%1 %2 %3 %4").arg(box.left()).arg(box.top()).arg(box.right()).arg(box.bottom())));
+    QVERIFY2(
+        near(box.left(), 2, 1e-3) && near(box.top(), 2, 1e-3) && near(box.right(), 22, 1e-3) &&
+            near(box.bottom(), 22, 1e-3),
+        qPrintable(QStringLiteral("%1 %2 %3 %4").arg(box.left()).arg(box.top()).arg(box.right()).arg(box.bottom())));
     QVERIFY(BuiltinSymbols::inkBounds(SymbolGeometry()).isNull());
 }
 

@@ -34,15 +34,15 @@ void TestSVGSymbolParser::pathData_data()
     QTest::addColumn<QString>("d");
     QTest::addColumn<Segments>("expected");
     using S = SymbolSegment;
-    QTest::newRow("implicit lines after L") << "M 0 0 L 10 0 10 10 Z"
-                                            << Segments{S::move(0, 0), S::line(10, 0), S::line(10, 10), S::close()};
+    QTest::newRow("implicit lines after L")
+        << "M 0 0 L 10 0 10 10 Z" << Segments{S::move(0, 0), S::line(10, 0), S::line(10, 10), S::close()};
     QTest::newRow("pairs after M are lines") << "M 0 0 10 10" << Segments{S::move(0, 0), S::line(10, 10)};
     QTest::newRow("commas and line feeds separate") << "M 1,2\nL 3,4" << Segments{S::move(1, 2), S::line(3, 4)};
     QTest::newRow("exponents and signs") << "M -1e1 +2.5 L .5 -0" << Segments{S::move(-10, 2.5), S::line(0.5, 0)};
-    QTest::newRow("Z returns to the subpath start") << "M 2 2 L 4 2 Z M 5 5"
-                                                   << Segments{S::move(2, 2), S::line(4, 2), S::close(), S::move(5, 5)};
-    QTest::newRow("a zero radius draws the chord") << "M 0 0 A 0 0 0 0 1 10 0"
-                                                  << Segments{S::move(0, 0), S::line(10, 0)};
+    QTest::newRow("Z returns to the subpath start")
+        << "M 2 2 L 4 2 Z M 5 5" << Segments{S::move(2, 2), S::line(4, 2), S::close(), S::move(5, 5)};
+    QTest::newRow("a zero radius draws the chord")
+        << "M 0 0 A 0 0 0 0 1 10 0" << Segments{S::move(0, 0), S::line(10, 0)};
     QTest::newRow("an arc ending where it starts adds nothing") << "M 0 0 A 5 5 0 0 1 0 0" << Segments{S::move(0, 0)};
 }
 
@@ -57,17 +57,28 @@ void TestSVGSymbolParser::pathDataFailures_data()
 {
     QTest::addColumn<QString>("d");
     QTest::addColumn<QString>("message");
-    QTest::newRow("operand after Z") << "M 0 0 Z 5 5" << "number before any command in M 0 0 Z 5 5";
-    QTest::newRow("missing operand") << "M 0" << "expected a number at token 2 of M 0";
-    QTest::newRow("operand not a number") << "M 0 x" << "expected a number at token 2 of M 0 x";
-    QTest::newRow("lower-case command") << "m 0 0" << "unsupported path command m";
-    QTest::newRow("curve command") << "M 0 0 C 1 1 2 2 3 3" << "unsupported path command C";
-    QTest::newRow("command joined to its number") << "M10 10" << "number before any command in M10 10";
-    QTest::newRow("tab is no separator") << "M\t0 0" << "number before any command in M\t0 0";
-    QTest::newRow("infinite is no number") << "M 0 inf" << "expected a number at token 2 of M 0 inf";
-    QTest::newRow("overflow is no number") << "M 0 1e999" << "expected a number at token 2 of M 0 1e999";
-    QTest::newRow("elliptical arc") << "M 0 0 A 5 6 0 0 1 10 0" << "elliptical or rotated arcs are unsupported";
-    QTest::newRow("rotated arc") << "M 0 0 A 5 5 30 0 1 10 0" << "elliptical or rotated arcs are unsupported";
+    QTest::newRow("operand after Z") << "M 0 0 Z 5 5"
+                                     << "number before any command in M 0 0 Z 5 5";
+    QTest::newRow("missing operand") << "M 0"
+                                     << "expected a number at token 2 of M 0";
+    QTest::newRow("operand not a number") << "M 0 x"
+                                          << "expected a number at token 2 of M 0 x";
+    QTest::newRow("lower-case command") << "m 0 0"
+                                        << "unsupported path command m";
+    QTest::newRow("curve command") << "M 0 0 C 1 1 2 2 3 3"
+                                   << "unsupported path command C";
+    QTest::newRow("command joined to its number") << "M10 10"
+                                                  << "number before any command in M10 10";
+    QTest::newRow("tab is no separator") << "M\t0 0"
+                                         << "number before any command in M\t0 0";
+    QTest::newRow("infinite is no number") << "M 0 inf"
+                                           << "expected a number at token 2 of M 0 inf";
+    QTest::newRow("overflow is no number") << "M 0 1e999"
+                                           << "expected a number at token 2 of M 0 1e999";
+    QTest::newRow("elliptical arc") << "M 0 0 A 5 6 0 0 1 10 0"
+                                    << "elliptical or rotated arcs are unsupported";
+    QTest::newRow("rotated arc") << "M 0 0 A 5 5 30 0 1 10 0"
+                                 << "elliptical or rotated arcs are unsupported";
 }
 
 void TestSVGSymbolParser::pathDataFailures()
@@ -95,12 +106,12 @@ void TestSVGSymbolParser::arcs_data()
     const double pi = std::numbers::pi;
     QTest::newRow("half circle, sweep 1") << "M 0 0 A 5 5 0 0 1 10 0" << 5.0 << 0.0 << 5.0 << pi << 0.0 << true;
     QTest::newRow("half circle, sweep 0") << "M 0 0 A 5 5 0 0 0 10 0" << 5.0 << 0.0 << 5.0 << pi << 0.0 << false;
-    QTest::newRow("small radius grows to half the chord") << "M 0 0 A 1 1 0 0 1 10 0" << 5.0 << 0.0 << 5.0 << pi
-                                                          << 0.0 << true;
-    QTest::newRow("radii within a ten-thousandth are one circle") << "M 0 0 A 5 5.00005 0 0 1 10 0" << 5.0 << 0.0
-                                                                 << 5.0 << pi << 0.0 << true;
-    QTest::newRow("negative radius counts by its size") << "M 0 0 A -5 -5 0 0 1 10 0" << 5.0 << 0.0 << 5.0 << pi
-                                                       << 0.0 << true;
+    QTest::newRow("small radius grows to half the chord")
+        << "M 0 0 A 1 1 0 0 1 10 0" << 5.0 << 0.0 << 5.0 << pi << 0.0 << true;
+    QTest::newRow("radii within a ten-thousandth are one circle")
+        << "M 0 0 A 5 5.00005 0 0 1 10 0" << 5.0 << 0.0 << 5.0 << pi << 0.0 << true;
+    QTest::newRow("negative radius counts by its size")
+        << "M 0 0 A -5 -5 0 0 1 10 0" << 5.0 << 0.0 << 5.0 << pi << 0.0 << true;
     // A quarter circle of radius 10 from (10, 0) to (0, 10): the small arc about the origin
     // in the direction of increasing angle, the large one about (10, 10).
     QTest::newRow("small arc") << "M 10 0 A 10 10 0 0 1 0 10" << 0.0 << 0.0 << 10.0 << 0.0 << pi / 2 << true;
@@ -156,10 +167,14 @@ void TestSVGSymbolParser::documentFailures_data()
 {
     QTest::addColumn<QString>("svg");
     QTest::addColumn<QString>("message");
-    QTest::newRow("no path") << "<svg><rect width=\"3\"/></svg>" << "no <path> elements";
-    QTest::newRow("unterminated") << "<svg><path d=\"M 0 0 L 1 1\"" << "unterminated <path> element";
-    QTest::newRow("no d") << "<svg><path stroke=\"#000\"/></svg>" << "<path> without d";
-    QTest::newRow("single-quoted d is not seen") << "<svg><path d='M 0 0 L 1 1'/></svg>" << "<path> without d";
+    QTest::newRow("no path") << "<svg><rect width=\"3\"/></svg>"
+                             << "no <path> elements";
+    QTest::newRow("unterminated") << "<svg><path d=\"M 0 0 L 1 1\""
+                                  << "unterminated <path> element";
+    QTest::newRow("no d") << "<svg><path stroke=\"#000\"/></svg>"
+                          << "<path> without d";
+    QTest::newRow("single-quoted d is not seen") << "<svg><path d='M 0 0 L 1 1'/></svg>"
+                                                 << "<path> without d";
     QTest::newRow("bad path data in a later path") << "<path d=\"M 0 0 L 1 1\"/><path d=\"M 0 0 Q 1 1 2 2\"/>"
                                                    << "unsupported path command Q";
 }

@@ -100,8 +100,8 @@ void TestSavedTool::captureAndPlace_data()
     QTest::newRow("symbol from a 180° sheet keeps its box")
         << symbol << 180 << Points{{-100, -50}, {100, 50}} << T(2) << 0 << Points{{300, 400}, {700, 600}} << T(2);
     QTest::newRow("turns wrap from stored 3 on a 270° sheet")
-        << boxed(MarkupKind::rebar, {{100, 100}, {300, 200}}, 3) << 270 << Points{{-50, -100}, {50, 100}} << T()
-        << 270 << Points{{300, 400}, {700, 600}} << T(3);
+        << boxed(MarkupKind::rebar, {{100, 100}, {300, 200}}, 3) << 270 << Points{{-50, -100}, {50, 100}} << T() << 270
+        << Points{{300, 400}, {700, 600}} << T(3);
     QTest::newRow("a negative sheet rotation counts as its quarter turns")
         << boxed(MarkupKind::steelProfile, {{100, 100}, {300, 200}}) << -90 << Points{{-50, -100}, {50, 100}} << T(1)
         << 45 << Points{{400, 300}, {600, 700}} << T(1);
@@ -120,7 +120,8 @@ void TestSavedTool::captureAndPlace()
     QFETCH(Points, placed);
     QFETCH(std::optional<qint64>, placedTurns);
 
-    const SavedTool tool = SavedTool::capturing(QStringLiteral("Tool"), ToolPlacementMode::stamp, {markup}, captureRotation);
+    const SavedTool tool =
+        SavedTool::capturing(QStringLiteral("Tool"), ToolPlacementMode::stamp, {markup}, captureRotation);
     QCOMPARE(tool.markups.size(), 1);
     const Markup& kept = tool.markups.first();
     QVERIFY2(samePoints(kept.points, stored), qPrintable(describe(kept.points)));
@@ -146,7 +147,8 @@ void TestSavedTool::rotatedMarkupsCentreOnTheirTurnedBoxes()
     const Markup upright = makeMarkup(MarkupKind::rectangle, {{300, 0}, {400, 100}});
     const SavedTool tool = SavedTool::capturing(QStringLiteral("Pair"), ToolPlacementMode::stamp, {turned, upright}, 0);
     // The turned box reaches from x 50 to 150 and y −50 to 150; the whole spans 50…400, −50…150.
-    QVERIFY2(samePoints(tool.markups[0].points, {{-225, -50}, {-25, 50}}), qPrintable(describe(tool.markups[0].points)));
+    QVERIFY2(samePoints(tool.markups[0].points, {{-225, -50}, {-25, 50}}),
+             qPrintable(describe(tool.markups[0].points)));
     QVERIFY2(samePoints(tool.markups[1].points, {{75, -50}, {175, 50}}), qPrintable(describe(tool.markups[1].points)));
     QCOMPARE(tool.markups[0].rotation, std::optional<double>(90));
 }
@@ -325,15 +327,17 @@ void TestSavedTool::migration()
     callout.text = QStringLiteral("Note");
     callout.schemaVersion = 1;
     ToolLibrary library = ToolLibrary::makeDefault();
-    library.sets.first().tools.append(SavedTool{QUuid::createUuid(), QStringLiteral("C"), ToolPlacementMode::stamp, {callout}, {}});
+    library.sets.first().tools.append(
+        SavedTool{QUuid::createUuid(), QStringLiteral("C"), ToolPlacementMode::stamp, {callout}, {}});
     library.schemaVersion = version;
     if (!reads) {
         try {
             ToolLibrarySchema::migrate(library);
             QFAIL("migrated");
         } catch (const MarkupSchema::MigrationError& error) {
-            QCOMPARE(error.description(), QStringLiteral("This markup was saved by a newer version of Ambrelith (format 2; "
-                                                         "this version reads up to 1). Update Ambrelith to open it."));
+            QCOMPARE(error.description(),
+                     QStringLiteral("This markup was saved by a newer version of Ambrelith (format 2; "
+                                    "this version reads up to 1). Update Ambrelith to open it."));
         }
         return;
     }
