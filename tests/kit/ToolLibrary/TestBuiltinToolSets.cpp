@@ -375,6 +375,8 @@ void TestBuiltinToolSets::previews()
                           preview);
     }
     painter.end();
+    // Compared pixel for pixel with the reference, which reads back at one pixel per unit.
+    sheet.setDevicePixelRatio(1);
     QString why;
     QVERIFY2(rendertest::matchesReference(QLatin1String(QTest::currentDataTag()), sheet, &why), qPrintable(why));
 }
