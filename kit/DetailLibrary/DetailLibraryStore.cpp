@@ -1,6 +1,12 @@
 #include "DetailLibraryStore.h"
 
 #include "MarkupModel/CanonicalJson.h"
+#include "ToolLibrary/ToolLibraryStore.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
 
 #include <QStringList>
 #include <QTextBoundaryFinder>
@@ -73,4 +79,100 @@ QString DetailLibraryStore::fileName(const QString& name, const QUuid& id)
 {
     const QString suffix = u' ' + CanonicalJson::uuidText(id).left(8) + u'.' + QLatin1String(fileExtension);
     return sanitizedComponent(name, maximumComponentBytes - int(suffix.toUtf8().size())) + suffix;
+}
+
+DetailLibraryStore::DetailLibraryStore(const QString& rootDirectory)
+{
+    // Links in the path resolved, as far as the path exists yet.
+    const QFileInfo info(rootDirectory);
+    const QString canonical = info.canonicalFilePath();
+    m_root = canonical.isEmpty() ? QDir::cleanPath(info.absoluteFilePath()) : canonical;
+}
+
+QString DetailLibraryStore::defaultRootDirectory()
+{
+    return QDir(ToolLibraryStore::defaultDirectory()).filePath(QStringLiteral("Detail Library"));
+}
+
+QString DetailLibraryStore::inboxDirectory() const
+{
+    return QDir(m_root).filePath(QLatin1String(inboxFolderName));
+}
+
+void DetailLibraryStore::ensureLayout() const
+{
+    if (!QDir().mkpath(inboxDirectory()))
+        throw FileError(QStringLiteral("Could not create the folder ") + inboxDirectory());
+}
+
+DetailRecord DetailLibraryStore::record(const QString& filePath) const
+{
+    QFile file(filePath);
+    if (!file.open(QIODevice::ReadOnly))
+        throw FileError(QStringLiteral("Could not read ") + filePath + QStringLiteral(": ") + file.errorString());
+    return DetailLibrarySchema::migrate(DetailRecord::decode(file.readAll()));
+}
+
+void DetailLibraryStore::write(const DetailRecord& record, const QString& filePath)
+{
+    const QByteArray data = record.encoded();
+    QSaveFile file(filePath);
+    if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size() || !file.commit())
+        throw FileError(QStringLiteral("Could not write ") + filePath + QStringLiteral(": ") + file.errorString());
+}
+
+QString DetailLibraryStore::add(const DetailRecord& record, const QString& folder) const
+{
+    ensureLayout();
+    const QString target = folder.isEmpty() ? inboxDirectory() : folder;
+    if (!QDir().mkpath(target))
+        throw FileError(QStringLiteral("Could not create the folder ") + target);
+    const QString path = QDir(target).filePath(fileName(record.name, record.id));
+    write(record, path);
+    return path;
+}
+
+QString DetailLibraryStore::update(const DetailRecord& record, const QString& filePath) const
+{
+    const QString path = QFileInfo(filePath).dir().filePath(fileName(record.name, record.id));
+    write(record, path);
+    if (path != filePath && QFileInfo::exists(filePath) && !QFile::remove(filePath))
+        throw FileError(QStringLiteral("Could not remove the old file ") + filePath);
+    return path;
+}
+
+QString DetailLibraryStore::moveItem(const QString& from, const QString& to)
+{
+    if (QDir::cleanPath(from) == QDir::cleanPath(to))
+        return from;
+    if (QFileInfo::exists(to) || QFileInfo(to).isSymLink())
+        throw FileError(QStringLiteral("An item named ") + QFileInfo(to).fileName() +
+                        QStringLiteral(" already exists"));
+    if (!QDir().rename(from, to))
+        throw FileError(QStringLiteral("Could not move ") + from + QStringLiteral(" to ") + to);
+    return to;
+}
+
+QString DetailLibraryStore::move(const QString& filePath, const QString& folder) const
+{
+    return moveItem(filePath, QDir(folder).filePath(QFileInfo(filePath).fileName()));
+}
+
+QString DetailLibraryStore::moveFolder(const QString& folderPath, const QString& intoFolder) const
+{
+    return moveItem(folderPath, QDir(intoFolder).filePath(QFileInfo(QDir::cleanPath(folderPath)).fileName()));
+}
+
+QString DetailLibraryStore::createFolder(const QString& name, const QString& parent) const
+{
+    const QString path = QDir(parent).filePath(sanitizedComponent(name));
+    if (!QDir().mkpath(path))
+        throw FileError(QStringLiteral("Could not create the folder ") + path);
+    return path;
+}
+
+QString DetailLibraryStore::renameFolder(const QString& folderPath, const QString& name) const
+{
+    const QString clean = QDir::cleanPath(folderPath);
+    return moveItem(clean, QFileInfo(clean).dir().filePath(sanitizedComponent(name)));
 }

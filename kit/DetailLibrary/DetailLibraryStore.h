@@ -1,14 +1,52 @@
 #pragma once
 
+#include "DetailRecord.h"
+
 #include <QString>
 #include <QUuid>
 
-// The detail library's folder tree on disk. For now: how details and folders are named
-// there. The store's reading and writing come with the library controller.
+#include <stdexcept>
+
+// The detail library's folder tree on disk: one detail file per detail in folders under a
+// root, new details filed in "Inbox". Files are written atomically. (Scanning the tree and
+// moving items to the Trash come with the library controller.)
 class DetailLibraryStore
 {
 public:
-    DetailLibraryStore() = delete;
+    // A file or folder that could not be read, written, created or moved.
+    class FileError : public std::runtime_error
+    {
+    public:
+        explicit FileError(const QString& message) : std::runtime_error(message.toStdString()), m_message(message) {}
+        QString description() const { return m_message; }
+
+    private:
+        QString m_message;
+    };
+
+    // A store over root (symbolic links in its path resolved); nothing is touched on disk.
+    explicit DetailLibraryStore(const QString& rootDirectory);
+
+    // The program's data folder followed by "Detail Library".
+    static QString defaultRootDirectory();
+
+    QString rootDirectory() const { return m_root; }
+    QString inboxDirectory() const;
+
+    // Creates the Inbox and the root with it; an existing folder is no error.
+    void ensureLayout() const;
+    // Reads, decodes and migrates one detail file; throws the first failure.
+    DetailRecord record(const QString& filePath) const;
+    // Files a detail in folder (the Inbox when empty); returns its file.
+    QString add(const DetailRecord& record, const QString& folder = QString()) const;
+    // Rewrites a detail; a changed name renames its file. Returns the file afterwards.
+    QString update(const DetailRecord& record, const QString& filePath) const;
+    // Moves a detail file or a folder into a folder; refused when the name is taken there.
+    QString move(const QString& filePath, const QString& folder) const;
+    QString moveFolder(const QString& folderPath, const QString& intoFolder) const;
+    // Creates (or finds) a folder of a sanitised name; renames a folder in place.
+    QString createFolder(const QString& name, const QString& parent) const;
+    QString renameFolder(const QString& folderPath, const QString& name) const;
 
     static constexpr const char* fileExtension = "ambrelithdetail";
     static constexpr const char* inboxFolderName = "Inbox";
@@ -24,4 +62,10 @@ public:
     static QString sanitizedComponent(const QString& name, int maxBytes = maximumComponentBytes);
     // "<sanitized name> <first eight characters of the id>.ambrelithdetail", within 255 bytes.
     static QString fileName(const QString& name, const QUuid& id);
+
+private:
+    static void write(const DetailRecord& record, const QString& filePath);
+    static QString moveItem(const QString& from, const QString& to);
+
+    QString m_root;
 };

@@ -1,0 +1,124 @@
+// Detail files in the library's folders: filing into the Inbox, rewriting and renaming,
+// reading back, moving, and folders made from names.
+#include "DetailLibrary/DetailLibraryStore.h"
+
+#include "MarkupModel/JsonError.h"
+#include "ToolLibrary/ToolLibraryStore.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+DetailRecord detail(const QString& name)
+{
+    DetailRecord record;
+    record.id = QUuid::fromString(QStringLiteral("3f2504e0-4f89-11d3-9a0c-0305e82c3301"));
+    record.name = name;
+    record.capturedAt = 100.25;
+    return record;
+}
+
+} // namespace
+
+class TestDetailLibraryStore : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void filingIntoAMissingRoot();
+    void updateRenamesTheFile();
+    void unreadableFiles();
+    void movesAndFolders();
+    void defaultRoot();
+};
+
+void TestDetailLibraryStore::filingIntoAMissingRoot()
+{
+    QTemporaryDir dir;
+    const DetailLibraryStore store(dir.filePath(QStringLiteral("Library")));
+    QVERIFY(!QFileInfo::exists(store.rootDirectory()));
+    const QString file = store.add(detail(QStringLiteral("Eaves detail")));
+    QCOMPARE(file, store.inboxDirectory() + QStringLiteral("/Eaves detail 3F2504E0.ambrelithdetail"));
+    QVERIFY(QFileInfo(store.inboxDirectory()).isDir());
+    QCOMPARE(store.record(file), detail(QStringLiteral("Eaves detail")));
+    QFile bytes(file);
+    QVERIFY(bytes.open(QIODevice::ReadOnly));
+    QCOMPARE(bytes.readAll(), detail(QStringLiteral("Eaves detail")).encoded());
+
+    // Into a named folder, made as needed.
+    const QString folder = QDir(store.rootDirectory()).filePath(QStringLiteral("Roofs/Eaves"));
+    QCOMPARE(QFileInfo(store.add(detail(QStringLiteral("A")), folder)).dir().path(), folder);
+}
+
+void TestDetailLibraryStore::updateRenamesTheFile()
+{
+    QTemporaryDir dir;
+    const DetailLibraryStore store(dir.path());
+    const QString first = store.add(detail(QStringLiteral("Old name")));
+    DetailRecord edited = store.record(first);
+    edited.notes = QStringLiteral("checked");
+    QCOMPARE(store.update(edited, first), first);
+    QCOMPARE(store.record(first).notes, edited.notes);
+
+    edited.name = QStringLiteral("New/name");
+    const QString renamed = store.update(edited, first);
+    QCOMPARE(QFileInfo(renamed).fileName(), QStringLiteral("New-name 3F2504E0.ambrelithdetail"));
+    QVERIFY(!QFileInfo::exists(first));
+    QCOMPARE(QDir(store.inboxDirectory()).entryList(QDir::Files).size(), 1);
+    // A second edit starts from where the first left the file.
+    edited.company = QStringLiteral("Acme");
+    QCOMPARE(store.update(edited, renamed), renamed);
+    QCOMPARE(store.record(renamed), edited);
+}
+
+void TestDetailLibraryStore::unreadableFiles()
+{
+    QTemporaryDir dir;
+    const DetailLibraryStore store(dir.path());
+    DetailRecord newer = detail(QStringLiteral("Newer"));
+    newer.schemaVersion = 2;
+    const QString newerFile = store.add(newer);
+    QVERIFY_THROWS_EXCEPTION(MarkupSchema::MigrationError, store.record(newerFile));
+    QFile broken(dir.filePath(QStringLiteral("Broken 00000000.ambrelithdetail")));
+    QVERIFY(broken.open(QIODevice::WriteOnly));
+    broken.write("{\"name\":");
+    broken.close();
+    QVERIFY_THROWS_EXCEPTION(JsonError, store.record(broken.fileName()));
+    QVERIFY_THROWS_EXCEPTION(DetailLibraryStore::FileError, store.record(dir.filePath(QStringLiteral("missing"))));
+}
+
+void TestDetailLibraryStore::movesAndFolders()
+{
+    QTemporaryDir dir;
+    const DetailLibraryStore store(dir.path());
+    const QString file = store.add(detail(QStringLiteral("Eaves")));
+    const QString roofs = store.createFolder(QStringLiteral(".Roofs: pitched"), store.rootDirectory());
+    QCOMPARE(QFileInfo(roofs).fileName(), QStringLiteral("_Roofs- pitched"));
+    QCOMPARE(store.createFolder(QStringLiteral(".Roofs: pitched"), store.rootDirectory()), roofs); // exists: no error
+
+    const QString moved = store.move(file, roofs);
+    QCOMPARE(QFileInfo(moved).dir().path(), roofs);
+    QVERIFY(!QFileInfo::exists(file));
+    QCOMPARE(store.move(moved, roofs), moved); // already there: nothing happens
+    store.add(detail(QStringLiteral("Eaves")));
+    QVERIFY_THROWS_EXCEPTION(DetailLibraryStore::FileError, store.move(file, roofs)); // the name is taken
+
+    const QString renamed = store.renameFolder(roofs, QStringLiteral("Roofs"));
+    QCOMPARE(QFileInfo(renamed).fileName(), QStringLiteral("Roofs"));
+    QVERIFY(QFileInfo::exists(QDir(renamed).filePath(QFileInfo(moved).fileName())));
+    const QString nested = store.moveFolder(renamed, store.inboxDirectory());
+    QCOMPARE(nested, QDir(store.inboxDirectory()).filePath(QStringLiteral("Roofs")));
+    QVERIFY(QFileInfo(nested).isDir());
+}
+
+void TestDetailLibraryStore::defaultRoot()
+{
+    QCOMPARE(DetailLibraryStore::defaultRootDirectory(),
+             QDir(ToolLibraryStore::defaultDirectory()).filePath(QStringLiteral("Detail Library")));
+}
+
+QTEST_GUILESS_MAIN(TestDetailLibraryStore)
+#include "TestDetailLibraryStore.moc"
