@@ -8,8 +8,13 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <QCollator>
+#include <QDirIterator>
+#include <QLocale>
 #include <QStringList>
+
 #include <QTextBoundaryFinder>
+#include <algorithm>
 
 namespace {
 
@@ -175,4 +180,73 @@ QString DetailLibraryStore::renameFolder(const QString& folderPath, const QStrin
 {
     const QString clean = QDir::cleanPath(folderPath);
     return moveItem(clean, QFileInfo(clean).dir().filePath(sanitizedComponent(name)));
+}
+
+QList<DetailLibraryStore::Entry> DetailLibraryStore::Folder::allDetails() const
+{
+    QList<Entry> all = details;
+    for (const Folder& folder : subfolders)
+        all += folder.allDetails();
+    return all;
+}
+
+bool DetailLibraryStore::Folder::operator==(const Folder& other) const
+{
+    return name == other.name && url == other.url && subfolders == other.subfolders && details == other.details;
+}
+
+DetailLibraryStore::ScanResult DetailLibraryStore::scan() const
+{
+    ensureLayout();
+    ScanResult result;
+    QSet<QString> visited{QFileInfo(m_root).canonicalFilePath()};
+    result.root = scanFolder(m_root, result.unreadable, visited);
+    // The Inbox leads the root's folders.
+    std::stable_partition(result.root.subfolders.begin(), result.root.subfolders.end(),
+                          [](const Folder& f) { return f.name == QLatin1String(inboxFolderName); });
+    return result;
+}
+
+DetailLibraryStore::Folder DetailLibraryStore::scanFolder(const QString& path, QStringList& unreadable,
+                                                          QSet<QString>& visited) const
+{
+    const QDir dir(path);
+    if (!dir.exists() || !QFileInfo(path).isReadable())
+        throw FileError(QStringLiteral("Could not list the folder ") + path);
+    const QString rootCanonical = QFileInfo(m_root).canonicalFilePath();
+    Folder folder;
+    folder.name = QFileInfo(path).fileName();
+    folder.url = path;
+    const QFileInfoList items =
+        dir.entryInfoList(QDir::Dirs | QDir::Files | QDir::NoDotAndDotDot | QDir::System, QDir::Name);
+    for (const QFileInfo& item : items) {
+        if (item.fileName().startsWith(u'.'))
+            continue;
+        const QString canonical = item.canonicalFilePath();
+        // A broken link, a link out of the library, or a second way to something listed.
+        if (canonical.isEmpty() || !canonical.startsWith(rootCanonical + u'/') || visited.contains(canonical))
+            continue;
+        visited.insert(canonical);
+        const QString itemPath = dir.filePath(item.fileName());
+        if (item.isDir()) {
+            folder.subfolders.append(scanFolder(itemPath, unreadable, visited));
+            continue;
+        }
+        if (item.suffix() != QLatin1String(fileExtension))
+            continue;
+        try {
+            folder.details.append(Entry{record(itemPath), itemPath});
+        } catch (const std::exception&) {
+            unreadable.append(itemPath);
+        }
+    }
+    QCollator collator{QLocale()};
+    collator.setNumericMode(true);
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    std::stable_sort(folder.subfolders.begin(), folder.subfolders.end(),
+                     [&](const Folder& a, const Folder& b) { return collator.compare(a.name, b.name) < 0; });
+    std::stable_sort(folder.details.begin(), folder.details.end(), [&](const Entry& a, const Entry& b) {
+        return collator.compare(a.record.name, b.record.name) < 0;
+    });
+    return folder;
 }

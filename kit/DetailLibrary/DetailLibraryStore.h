@@ -2,7 +2,10 @@
 
 #include "DetailRecord.h"
 
+#include <QList>
+#include <QSet>
 #include <QString>
+#include <QStringList>
 #include <QUuid>
 
 #include <stdexcept>
@@ -24,6 +27,33 @@ public:
         QString m_message;
     };
 
+    // One readable detail file.
+    struct Entry
+    {
+        DetailRecord record; // migrated
+        QString fileURL;     // under the root, also when reached through a link
+        bool operator==(const Entry&) const = default;
+    };
+
+    // One folder of the tree: its details and subfolders, each sorted by name.
+    struct Folder
+    {
+        QString name;
+        QString url;
+        QList<Folder> subfolders;
+        QList<Entry> details;
+
+        // Its own details, then those of each subfolder in order.
+        QList<Entry> allDetails() const;
+        bool operator==(const Folder&) const;
+    };
+
+    struct ScanResult
+    {
+        Folder root;
+        QStringList unreadable; // detail files that failed to read, decode or migrate
+    };
+
     // A store over root (symbolic links in its path resolved); nothing is touched on disk.
     explicit DetailLibraryStore(const QString& rootDirectory);
 
@@ -35,6 +65,11 @@ public:
 
     // Creates the Inbox and the root with it; an existing folder is no error.
     void ensureLayout() const;
+    // The whole tree after ensureLayout(): folders and detail files, hidden items and other
+    // files left out, the Inbox first under the root. Every real folder and file is listed
+    // once; a link that leads out of the library (or back to a folder enclosing it) is
+    // skipped. Throws when a folder cannot be listed.
+    ScanResult scan() const;
     // Reads, decodes and migrates one detail file; throws the first failure.
     DetailRecord record(const QString& filePath) const;
     // Files a detail in folder (the Inbox when empty); returns its file.
@@ -64,6 +99,7 @@ public:
     static QString fileName(const QString& name, const QUuid& id);
 
 private:
+    Folder scanFolder(const QString& path, QStringList& unreadable, QSet<QString>& visited) const;
     static void write(const DetailRecord& record, const QString& filePath);
     static QString moveItem(const QString& from, const QString& to);
 

@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QLocale>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -33,6 +34,8 @@ private slots:
     void unreadableFiles();
     void movesAndFolders();
     void defaultRoot();
+    void scan();
+    void scanKeepsToTheLibrary();
 };
 
 void TestDetailLibraryStore::filingIntoAMissingRoot()
@@ -118,6 +121,61 @@ void TestDetailLibraryStore::defaultRoot()
 {
     QCOMPARE(DetailLibraryStore::defaultRootDirectory(),
              QDir(ToolLibraryStore::defaultDirectory()).filePath(QStringLiteral("Detail Library")));
+}
+
+void TestDetailLibraryStore::scan()
+{
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedKingdom));
+    QTemporaryDir dir;
+    const DetailLibraryStore store(dir.filePath(QStringLiteral("missing root")));
+    for (const char* name : {"folder 2", "Folder 10", "Folder 9", ".cache"})
+        QVERIFY(QDir().mkpath(QDir(store.rootDirectory()).filePath(QLatin1String(name))));
+    const QString nine = QDir(store.rootDirectory()).filePath(QStringLiteral("Folder 9"));
+    DetailRecord b = detail(QStringLiteral("b detail"));
+    b.id = QUuid::createUuid();
+    store.add(b, nine);
+    store.add(detail(QStringLiteral("A detail")), nine);
+    DetailRecord newer = detail(QStringLiteral("Newer"));
+    newer.schemaVersion = 2;
+    const QString newerFile = store.add(newer, nine);
+    for (const char* other : {"notes.txt", "X.AMBRELITHDETAIL", ".hidden.ambrelithdetail"}) {
+        QFile file(QDir(nine).filePath(QLatin1String(other)));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("x");
+    }
+    const DetailLibraryStore::ScanResult result = store.scan();
+    QStringList names;
+    for (const DetailLibraryStore::Folder& folder : result.root.subfolders)
+        names.append(folder.name);
+    QCOMPARE(names, (QStringList{"Inbox", "folder 2", "Folder 9", "Folder 10"}));
+    QCOMPARE(result.unreadable, QStringList{newerFile});
+    const QList<DetailLibraryStore::Entry> all = result.root.allDetails();
+    QCOMPARE(all.size(), 2);
+    QCOMPARE(all[0].record.name, QStringLiteral("A detail"));
+    QCOMPARE(all[1].record.name, QStringLiteral("b detail"));
+    QCOMPARE(QFileInfo(all[0].fileURL).dir().path(), nine);
+}
+
+void TestDetailLibraryStore::scanKeepsToTheLibrary()
+{
+    QTemporaryDir dir;
+    const DetailLibraryStore store(dir.filePath(QStringLiteral("Library")));
+    QTemporaryDir outside;
+    DetailLibraryStore(outside.path()).add(detail(QStringLiteral("Outside")), outside.path());
+    store.add(detail(QStringLiteral("Inside")));
+    const QString folder = store.createFolder(QStringLiteral("A"), store.rootDirectory());
+    // A link leading out, one back to the folder that holds it, one to the root.
+    QVERIFY(QFile::link(outside.path(), QDir(folder).filePath(QStringLiteral("out"))));
+    QVERIFY(QFile::link(folder, QDir(folder).filePath(QStringLiteral("loop"))));
+    QVERIFY(QFile::link(store.rootDirectory(), QDir(folder).filePath(QStringLiteral("root"))));
+    const DetailLibraryStore::ScanResult result = store.scan();
+    const QList<DetailLibraryStore::Entry> all = result.root.allDetails();
+    QCOMPARE(all.size(), 1);
+    QCOMPARE(all.first().record.name, QStringLiteral("Inside"));
+    const auto a = std::find_if(result.root.subfolders.begin(), result.root.subfolders.end(),
+                                [](const DetailLibraryStore::Folder& f) { return f.name == QLatin1String("A"); });
+    QVERIFY(a != result.root.subfolders.end());
+    QVERIFY(a->subfolders.isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestDetailLibraryStore)
