@@ -14,6 +14,7 @@
 #include <QStringList>
 
 #include <QTextBoundaryFinder>
+#include <QtDebug>
 #include <algorithm>
 
 namespace {
@@ -249,4 +250,27 @@ DetailLibraryStore::Folder DetailLibraryStore::scanFolder(const QString& path, Q
         return collator.compare(a.record.name, b.record.name) < 0;
     });
     return folder;
+}
+
+void DetailLibraryStore::trashItem(const QString& path) const
+{
+    const QString clean = QDir::cleanPath(path);
+    const bool moved = m_trash ? m_trash(clean) : QFile::moveToTrash(clean);
+    if (moved)
+        return;
+    // Deleting instead would remove a whole folder unasked on a volume without a Trash.
+    const QString message = QStringLiteral("\u201C") + QFileInfo(clean).fileName() +
+                            QStringLiteral("\u201D could not be moved to the Trash, so it was not deleted.");
+    qWarning().noquote() << QStringLiteral("Detail library mutation failed: ") + message;
+    throw FileError(message);
+}
+
+void DetailLibraryStore::trash(const QString& filePath) const
+{
+    trashItem(filePath);
+}
+
+void DetailLibraryStore::trashFolder(const QString& folderPath) const
+{
+    trashItem(folderPath);
 }

@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <QUuid>
 
+#include <functional>
 #include <stdexcept>
 
 // The detail library's folder tree on disk: one detail file per detail in folders under a
@@ -79,6 +80,15 @@ public:
     // Moves a detail file or a folder into a folder; refused when the name is taken there.
     QString move(const QString& filePath, const QString& folder) const;
     QString moveFolder(const QString& folderPath, const QString& intoFolder) const;
+    // Moves a detail file or a folder (with everything in it) to the user's Trash. Nothing is
+    // ever deleted outright: when the Trash refuses, the failure is logged and FileError says
+    // that the item was not deleted. A link is moved itself, never its target.
+    void trash(const QString& filePath) const;
+    void trashFolder(const QString& folderPath) const;
+    // The Trash operation (the system's by default); tests put a refusing one in.
+    using TrashFunction = std::function<bool(const QString& path)>;
+    void setTrashFunction(TrashFunction function) { m_trash = std::move(function); }
+
     // Creates (or finds) a folder of a sanitised name; renames a folder in place.
     QString createFolder(const QString& name, const QString& parent) const;
     QString renameFolder(const QString& folderPath, const QString& name) const;
@@ -103,5 +113,8 @@ private:
     static void write(const DetailRecord& record, const QString& filePath);
     static QString moveItem(const QString& from, const QString& to);
 
+    void trashItem(const QString& path) const;
+
     QString m_root;
+    TrashFunction m_trash;
 };

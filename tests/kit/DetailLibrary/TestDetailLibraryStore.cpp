@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLocale>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -36,6 +37,8 @@ private slots:
     void defaultRoot();
     void scan();
     void scanKeepsToTheLibrary();
+    void trashNeverDeletes();
+    void trashMovesToTheUsersTrash();
 };
 
 void TestDetailLibraryStore::filingIntoAMissingRoot()
@@ -176,6 +179,46 @@ void TestDetailLibraryStore::scanKeepsToTheLibrary()
                                 [](const DetailLibraryStore::Folder& f) { return f.name == QLatin1String("A"); });
     QVERIFY(a != result.root.subfolders.end());
     QVERIFY(a->subfolders.isEmpty());
+}
+
+void TestDetailLibraryStore::trashNeverDeletes()
+{
+    QTemporaryDir dir;
+    DetailLibraryStore store(dir.path());
+    const QString file = store.add(detail(QStringLiteral("Eaves")));
+    const QString folder = store.createFolder(QStringLiteral("Roofs"), store.rootDirectory());
+    store.add(detail(QStringLiteral("Ridge")), folder);
+    store.setTrashFunction([](const QString&) { return false; });
+    const QString message =
+        QString::fromUtf16(u"\u201CRoofs\u201D could not be moved to the Trash, so it was not deleted.");
+    QTest::ignoreMessage(QtWarningMsg, qPrintable(QStringLiteral("Detail library mutation failed: ") + message));
+    try {
+        store.trashFolder(folder);
+        QFAIL("trashed");
+    } catch (const DetailLibraryStore::FileError& error) {
+        QCOMPARE(error.description(), message);
+    }
+    QCOMPARE(QDir(folder).entryList(QDir::Files).size(), 1);
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^Detail library mutation failed: .*Eaves 3F2504E0"));
+    QVERIFY_THROWS_EXCEPTION(DetailLibraryStore::FileError, store.trash(file));
+    QVERIFY(QFileInfo::exists(file));
+}
+
+void TestDetailLibraryStore::trashMovesToTheUsersTrash()
+{
+    // The tests' data home is their own, so its Trash is too.
+    const QString dataHome = qEnvironmentVariable("XDG_DATA_HOME");
+    if (dataHome.isEmpty())
+        QSKIP("no data home of the test's own to hold a Trash");
+    // An earlier run's Trash would make the system pick another name in it.
+    QDir(QDir(dataHome).filePath(QStringLiteral("Trash"))).removeRecursively();
+    QTemporaryDir dir(QDir(dataHome).filePath(QStringLiteral("library-XXXXXX")));
+    const DetailLibraryStore store(dir.path());
+    const QString file = store.add(detail(QStringLiteral("Eaves")));
+    store.trash(file);
+    QVERIFY(!QFileInfo::exists(file));
+    const QString trashed = QDir(dataHome).filePath(QStringLiteral("Trash/files/") + QFileInfo(file).fileName());
+    QVERIFY2(QFileInfo::exists(trashed), qPrintable(trashed));
 }
 
 QTEST_GUILESS_MAIN(TestDetailLibraryStore)
