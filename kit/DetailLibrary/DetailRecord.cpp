@@ -118,7 +118,14 @@ QByteArray DetailRecord::encoded() const
 
 DetailRecord DetailRecord::decode(const QByteArray& bytes)
 {
-    return fromJson(CanonicalJson::parseObject(bytes));
+    const QJsonObject object = CanonicalJson::parseObject(bytes);
+    try {
+        // Paths only serve error messages: decode without them, and again with them on failure.
+        const CanonicalJson::UntrackedPaths untracked;
+        return fromJson(object);
+    } catch (const JsonError&) {
+    }
+    return fromJson(object);
 }
 
 size_t qHash(const DetailRecord& r, size_t seed) noexcept
