@@ -4,6 +4,9 @@
 # - a file outside kit/Pdf includes a MuPDF header;
 # - kit/TextLayout includes another kit folder (it sits below the model and the renderer);
 # - kit/MarkupModel includes the renderer, the storage or the PDF layer;
+# - kit/Symbols (the catalogues: symbols, sections, rebar shapes) includes another kit
+#   folder: the markup model uses them, and the tool sets built from them live in
+#   kit/ToolLibrary;
 # - app/Foundation or app/Widgets includes another folder of app/;
 # - a folder of app/ other than app/Shell includes app/Shell (lower folders reach the shell
 #   through signals, hooks set by the shell, or interfaces of their own).
@@ -82,6 +85,8 @@ endforeach()
 
 file(GLOB_RECURSE text_layout_files "${ROOT}/kit/TextLayout/*.h" "${ROOT}/kit/TextLayout/*.cpp")
 forbid("${text_layout_files}" "${kit_folders}" "text layout sits below every other kit folder")
+file(GLOB_RECURSE symbol_files "${ROOT}/kit/Symbols/*.h" "${ROOT}/kit/Symbols/*.cpp")
+forbid("${symbol_files}" "${kit_folders}" "the catalogues sit below the markup model and include no other kit folder")
 file(GLOB_RECURSE model_files "${ROOT}/kit/MarkupModel/*.h" "${ROOT}/kit/MarkupModel/*.cpp")
 forbid("${model_files}" "Rendering;Persistence;Pdf" "the markup model sits below the renderer, the storage and the PDF layer")
 

@@ -152,8 +152,8 @@ bool CanvasController::handleKey(const QKeyEvent* event)
         if (tools.size() < digit)
             return false;
         const SavedTool& tool = tools[digit - 1];
-        if (const std::optional<QString> family = BuiltinToolSets::profilePickerFamily(tool.id))
-            beginProfilePicker(*family);
+        if (const std::optional<SteelProfiles::Family> family = BuiltinToolSets::profilePickerFamily(tool.id))
+            beginProfilePicker(SteelProfiles::rawValue(*family));
         else if (tool.mode == ToolPlacementMode::style)
             applyStyle(tool);
         else

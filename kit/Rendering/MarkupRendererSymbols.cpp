@@ -25,29 +25,6 @@ std::optional<MarkupRenderer::CatalogueFit> fitOf(const Markup& markup, const QR
                                         markup.symbolFlipped.value_or(false), yDown);
 }
 
-QPainterPath symbolPath(const SymbolPath& source)
-{
-    QPainterPath path;
-    for (const SymbolSegment& segment : source.segments) {
-        switch (segment.kind) {
-        case SymbolSegment::Kind::move:
-            path.moveTo(segment.x, segment.y);
-            break;
-        case SymbolSegment::Kind::line:
-            path.lineTo(segment.x, segment.y);
-            break;
-        case SymbolSegment::Kind::arc:
-            PainterHelpers::addArc(path, QPointF(segment.centerX, segment.centerY), segment.radius, segment.startAngle,
-                                   segment.endAngle, !segment.sweepsPositive);
-            break;
-        case SymbolSegment::Kind::close:
-            path.closeSubpath();
-            break;
-        }
-    }
-    return path;
-}
-
 } // namespace
 
 std::optional<MarkupRenderer::CatalogueFit> MarkupRenderer::catalogueFit(const QRectF& box, const QRectF& inkBox,
@@ -97,7 +74,7 @@ void MarkupRenderer::drawSymbolGeometry(QPainter& painter, const Markup& markup,
     painter.setTransform(fit->transform, true);
     const QColor color = markup.style.color.qColor();
     for (const SymbolPath& source : geometry.paths) {
-        QPainterPath path = symbolPath(source);
+        QPainterPath path = source.painterPath();
         if (source.isFilled) {
             path.setFillRule(source.usesEvenOddFill ? Qt::OddEvenFill : Qt::WindingFill);
             painter.fillPath(path, color);

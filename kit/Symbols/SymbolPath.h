@@ -3,6 +3,7 @@
 #include "SymbolSegment.h"
 
 #include <QList>
+#include <QPainterPath>
 
 #include <optional>
 
@@ -17,6 +18,9 @@ struct SymbolPath
     bool hasRoundCaps = false;         // else butt
     bool hasRoundJoins = false;        // else miter
     QList<double> dashPattern;         // empty: solid
+
+    // The segments as a Qt path, untransformed (symbol units, y down).
+    QPainterPath painterPath() const;
 
     bool operator==(const SymbolPath&) const = default;
 };

@@ -2,6 +2,8 @@
 
 #include "SavedTool.h"
 
+#include <QJsonObject>
+#include <QJsonValue>
 #include <QList>
 #include <QString>
 #include <QUuid>
@@ -13,5 +15,11 @@ struct ToolSet
     QString name;
     QList<SavedTool> tools;
 
+    // The record's object form; fromJson throws JsonError and does not migrate the markups.
+    QJsonObject toJson() const;
+    static ToolSet fromJson(const QJsonValue& value, const QString& path = QString());
+
     bool operator==(const ToolSet&) const = default;
 };
+
+size_t qHash(const ToolSet& set, size_t seed = 0) noexcept;

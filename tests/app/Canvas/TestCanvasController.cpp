@@ -8,6 +8,7 @@
 #include "Overlay/OverlaySession.h"
 #include "Overlay/OverlayTools.h"
 #include "Panels/SearchSession.h"
+#include "Sections/ProfilePickerPanel.h"
 #include "Snips/SnipAlignTool.h"
 #include "Snips/SnipTool.h"
 #include "Tools/MoveCopyTool.h"
@@ -17,6 +18,7 @@
 #include "Widgets/ChromePanel.h"
 
 #include "Persistence/UndoManager.h"
+#include "ToolLibrary/BuiltinToolSets.h"
 
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -483,6 +485,30 @@ private slots:
         QVERIFY(press(canvas, Qt::Key_Escape));
         QVERIFY(!canvas.moveCopySession());
         QCOMPARE(canvas.selectedIDs(), QSet<QUuid>{markup.id});
+    }
+
+    void digitsPickBuiltinTools()
+    {
+        // The built-in sets come with the program: the symbols load from the resources
+        // linked into it, and a picker tool opens the section picker instead of stamping.
+        CanvasPane pane(CanvasPane::drawing());
+        CanvasController& canvas = *pane.canvas;
+        const QList<ToolSet>& sets = BuiltinToolSets::all();
+        QCOMPARE(sets.size(), 6);
+        const ToolSet& steel = sets[4];
+        LibraryController::shared().setUserSets({steel}, steel.id);
+        QVERIFY(press(canvas, Qt::Key_2, QStringLiteral("2")));
+        QVERIFY(canvas.profilePickerSession());
+        QCOMPARE(canvas.profilePickerSession()->family, QStringLiteral("UC"));
+        QVERIFY(!canvas.armedStamp());
+        canvas.endProfilePicker();
+
+        const ToolSet& architectural = sets[3];
+        LibraryController::shared().setUserSets({architectural}, architectural.id);
+        QVERIFY(press(canvas, Qt::Key_1, QStringLiteral("1")));
+        QCOMPARE(canvas.armedStamp()->id, architectural.tools.first().id);
+        canvas.disarmStamp();
+        LibraryController::shared().setUserSets({}, std::nullopt);
     }
 
     void digitsFeedMoveCopyOrPlaceLibraryTools()

@@ -158,7 +158,7 @@ QList<Markup> everyKind()
     list.append(snip);
     if (!BuiltinSymbols::all().isEmpty()) {
         Markup symbol = markup(MarkupKind::symbol, {{40, 380}, {120, 460}}, style(red, 1));
-        symbol.symbolName = BuiltinSymbols::all().constBegin().key();
+        symbol.symbolName = BuiltinSymbols::all().first().key;
         list.append(symbol);
     }
     if (!RebarShapes::all().isEmpty()) {
