@@ -216,14 +216,6 @@ void MarkupCollection::applyForeignSuppression()
     }
 }
 
-void MarkupCollection::invalidateAppearances()
-{
-    for (const auto& carrier : std::as_const(m_annotationsByID))
-        carrier->invalidateAppearance();
-    for (const auto& watermark : std::as_const(m_watermarkAnnotationsByPage))
-        watermark->invalidateAppearance();
-}
-
 // --- Queries ---
 
 QList<Markup> MarkupCollection::all() const
