@@ -253,7 +253,9 @@ private:
     void rehydrate();
     // The program's own annotation for one annotation of the page, made and filed but not
     // yet placed; null for a foreign annotation.
-    std::shared_ptr<KitAnnotation> rehydrate(int pageIndex, const PdfPage& page, const PdfObject& annotation);
+    // stored is the annotation's markup record as decoded, if it holds one.
+    std::shared_ptr<KitAnnotation> rehydrate(int pageIndex, const PdfPage& page, const PdfObject& annotation,
+                                             std::optional<MarkupCarrier::StoredMarkup> stored);
     void file(const std::shared_ptr<KitAnnotation>& annotation);
     void unfile(const KitAnnotation& annotation);
 
