@@ -5,19 +5,31 @@
 
 #include <QList>
 #include <QObject>
+#include <QTimer>
+
+#include <atomic>
+#include <memory>
 
 // The sheets of one shown drawing for the sheet sidebar, with their labels, in page order.
 // refresh() reads them again after the drawing's pages changed.
+//
+// Labels stored with a sheet or given by the PDF are read at once. A sheet named only by its
+// title block needs its text read, which takes long on a large set: those labels are read
+// on a worker thread from a copy of the document's bytes, sheet by sheet, and arrive in
+// batches (changed() each time), so the window shows and answers while they are read.
 class SheetSidebarModel : public QObject
 {
     Q_OBJECT
 
 public:
     explicit SheetSidebarModel(const PdfDocument& document, QObject* parent = nullptr);
+    ~SheetSidebarModel() override;
 
     PdfDocument document() const { return m_document; }
     const QList<SheetInfo>& sheets() const { return m_sheets; }
     void refresh();
+    // Whether title-block labels are still being read.
+    bool isReadingLabels() const { return m_pending > 0; }
 
     // The name a sheet is listed by: its label, or "Sheet n" without one.
     static QString name(const SheetInfo& sheet);
@@ -26,6 +38,14 @@ signals:
     void changed();
 
 private:
+    void readTitleBlocks(const QList<int>& pageIndices);
+    void arrived(int generation, int pageIndex, const std::optional<QString>& label);
+
     PdfDocument m_document;
     QList<SheetInfo> m_sheets;
+    // Raised by every refresh: labels read for an earlier one are dropped.
+    int m_generation = 0;
+    int m_pending = 0;
+    std::shared_ptr<std::atomic<bool>> m_cancelled;
+    QTimer m_batch;
 };

@@ -80,6 +80,13 @@ QString SheetIndexer::cheapSheetTitle(const PdfDocument& document, int pageIndex
 
 std::optional<QString> SheetIndexer::label(const PdfPage& page)
 {
+    if (auto quick = quickLabel(page))
+        return quick;
+    return titleBlockNumber(page);
+}
+
+std::optional<QString> SheetIndexer::quickLabel(const PdfPage& page)
+{
     if (auto stored = storedLabel(page))
         return stored;
     const int index = page.index();
@@ -89,7 +96,7 @@ std::optional<QString> SheetIndexer::label(const PdfPage& page)
         if (!trimmed.isEmpty() && (index < 0 || trimmed != QString::number(index + 1)))
             return trimmed;
     }
-    return titleBlockNumber(page);
+    return std::nullopt;
 }
 
 std::optional<QString> SheetIndexer::titleBlockNumber(const PdfPage& page)

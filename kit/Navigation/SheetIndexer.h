@@ -20,6 +20,9 @@ public:
 
     static QList<SheetInfo> sheets(const PdfDocument& document);
     static std::optional<QString> label(const PdfPage& page);
+    // The label that needs no reading of the sheet's text: the stored label, else the PDF's
+    // own page label (as label() takes them). None when only the title block could name it.
+    static std::optional<QString> quickLabel(const PdfPage& page);
     static std::optional<QString> storedLabel(const PdfPage& page);
     // How a sheet is named without reading its text: the stored label (even an empty one),
     // else the PDF's page label as it stands unless it is empty or just the page number,

@@ -336,6 +336,23 @@ int PdfDocument::objectCount() const
     return n;
 }
 
+int PdfDocument::unusedObjectCount() const
+{
+    if (!m_impl)
+        return 0;
+    int n = 0;
+    pdf_document* doc = m_impl->doc;
+    pdfguard::attempt(ctx(), [&] {
+        const int length = pdf_xref_len(ctx(), doc);
+        for (int i = 1; i < length; ++i) {
+            const char type = pdf_get_xref_entry_no_null(ctx(), doc, i)->type;
+            if (type != 'n' && type != 'o')
+                ++n;
+        }
+    });
+    return n;
+}
+
 void PdfDocument::flattenInheritedPageAttributes() const
 {
     if (!m_impl)

@@ -59,6 +59,8 @@ public:
 
     // The number of entries in the cross-reference table (objects, used or not).
     int objectCount() const;
+    // The number of those entries that hold no object (numbers freed and never used again).
+    int unusedObjectCount() const;
 
     // --- Page structure ---
     // Copies every inheritable attribute (MediaBox, CropBox, Rotate, Resources) into each

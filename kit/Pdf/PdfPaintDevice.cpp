@@ -1,5 +1,6 @@
 #include "PdfPaintDevice.h"
 
+#include "FlateCompressor.h"
 #include "PdfContext.h"
 #include "PdfGuard.h"
 #include "PdfPage.h"
@@ -66,12 +67,11 @@ fz_rect toFz(const QRectF& r)
     return fz_make_rect(float(r.left()), float(r.top()), float(r.right()), float(r.bottom()));
 }
 
-// Zlib data for /FlateDecode (qCompress puts a four-byte length in front of it).
+// Zlib data for /FlateDecode, from the thread's one compressor: a save draws thousands of
+// small appearance streams in a row.
 QByteArray deflate(const QByteArray& data)
 {
-    if (data.isEmpty())
-        return {};
-    return qCompress(data, 6).mid(4);
+    return FlateCompressor::forThisThread().deflate(data);
 }
 
 // Adds a stream object with dictionary dict and the given data, Flate-compressed when

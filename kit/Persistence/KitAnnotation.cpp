@@ -76,11 +76,6 @@ void KitAnnotation::removeFromPage()
     m_page = PdfPage();
 }
 
-void KitAnnotation::invalidateAppearance()
-{
-    m_dictionary.remove("AP");
-}
-
 void KitAnnotation::makeInvisibleBox()
 {
     m_dictionary.put("C", m_document.newArray());

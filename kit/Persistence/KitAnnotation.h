@@ -42,10 +42,6 @@ public:
     // at the page. /Annots is not changed.
     void settleOnPage(const PdfPage& page);
 
-    // Drops the appearance stream written for the annotation, so that it is drawn afresh
-    // the next time one is needed.
-    void invalidateAppearance();
-
 protected:
     // A new dictionary in document: /Type /Annot, the subtype and /Rect; nothing else.
     // Given an annotation read from the file (an indirect object) that this one replaces,

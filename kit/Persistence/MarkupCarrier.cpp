@@ -37,9 +37,11 @@ std::optional<MarkupCarrier::StoredMarkup> MarkupCarrier::decodeStored(const QBy
     if (json.isEmpty())
         return std::nullopt;
     try {
-        // Markup::decode, in its two steps, to learn whether the record was migrated.
-        std::optional<StoredMarkup> result(std::in_place,
-                                           StoredMarkup{Markup::fromJson(CanonicalJson::parseObject(json)), {}});
+        // Markup::decode, in its two steps, to learn whether the record was migrated. A
+        // failure is not reported, so the reader need not track where it failed.
+        const QJsonObject object = CanonicalJson::parseObject(json);
+        CanonicalJson::UntrackedPaths fast;
+        std::optional<StoredMarkup> result(std::in_place, StoredMarkup{Markup::fromJson(object), {}});
         if (result->markup.schemaVersion != MarkupSchema::current)
             result->markup = MarkupSchema::migrate(result->markup);
         else if (AnnotationJson::isPlainAscii(json))

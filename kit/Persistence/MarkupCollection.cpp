@@ -1,10 +1,13 @@
 #include "MarkupCollection.h"
 
+#include "AnnotationJson.h"
 #include "KitAnnotation.h"
 #include "PageMetadataAnnotation.h"
 #include "Pdf/PdfError.h"
 #include "UndoManager.h"
 #include "WatermarkAnnotation.h"
+
+#include <QtConcurrent/QtConcurrentMap>
 
 #include <algorithm>
 #include <exception>
@@ -28,15 +31,44 @@ void MarkupCollection::setUndoManager(UndoManager* undoManager)
 
 void MarkupCollection::rehydrate()
 {
+    // Every page's annotations and their markup records are read first (MuPDF, this
+    // thread); the records are decoded on all cores, and the annotations then taken over.
     const int count = m_document.pageCount();
+    QList<std::optional<PdfPage>> pages;
+    QList<QList<PdfObject>> annotationsOfPage;
+    QList<QByteArray> records; // one per annotation of every page, in order; empty for none
     for (int i = 0; i < count; ++i) {
         std::optional<PdfPage> page = pageAt(i);
+        annotationsOfPage.append(page ? page->annotations() : QList<PdfObject>());
+        pages.append(std::move(page));
+        for (const PdfObject& annotation : std::as_const(annotationsOfPage.last()))
+            records.append(
+                AnnotationJson::read(annotation, MarkupCarrier::markupDataAnnotationKey).value_or(QByteArray()));
+    }
+    const auto decode = [](const QByteArray& json) { return MarkupCarrier::decodeStored(json); };
+    // Below a few hundred, handing the records to other threads costs more than it saves.
+    const QList<std::optional<MarkupCarrier::StoredMarkup>> decoded =
+        records.size() < 256 ? [&] {
+            QList<std::optional<MarkupCarrier::StoredMarkup>> list;
+            list.reserve(records.size());
+            for (const QByteArray& json : std::as_const(records))
+                list.append(decode(json));
+            return list;
+        }()
+                             : QtConcurrent::blockingMapped(records, decode);
+
+    qsizetype next = 0;
+    for (int i = 0; i < count; ++i) {
+        std::optional<PdfPage>& page = pages[i];
+        const QList<PdfObject>& annotations = annotationsOfPage[i];
+        const qsizetype first = next;
+        next += annotations.size();
         if (!page)
             continue;
-        const QList<PdfObject> annotations = page->annotations();
         QList<PdfObject> foreign;
         QList<std::pair<PdfObject, std::shared_ptr<KitAnnotation>>> ours; // replaced entry, replacement
-        for (const PdfObject& annotation : annotations) {
+        for (qsizetype k = 0; k < annotations.size(); ++k) {
+            const PdfObject& annotation = annotations[k];
             std::shared_ptr<KitAnnotation> made;
             // The replacement takes over the annotation's object and may empty it first:
             // what it held comes back when the replacement fails half-way.
@@ -44,7 +76,7 @@ void MarkupCollection::rehydrate()
             try {
                 if (annotation.isIndirect() && !isKitAnnotation(annotation))
                     before = annotation.shallowCopy();
-                made = rehydrate(i, *page, annotation);
+                made = rehydrate(i, *page, annotation, decoded[first + k]);
             } catch (const std::exception&) {
                 // One annotation that cannot be read or replaced stays as it is; the rest
                 // of the drawing opens.
@@ -83,12 +115,13 @@ void MarkupCollection::rehydrate()
 }
 
 std::shared_ptr<KitAnnotation> MarkupCollection::rehydrate(int pageIndex, const PdfPage& page,
-                                                           const PdfObject& annotation)
+                                                           const PdfObject& annotation,
+                                                           std::optional<MarkupCarrier::StoredMarkup> stored)
 {
     // Each takes over the annotation's object, unless an earlier entry already did (an
     // annotation listed twice).
     const PdfObject replacing = isKitAnnotation(annotation) ? PdfObject() : annotation;
-    if (std::optional<MarkupCarrier::StoredMarkup> stored = MarkupCarrier::markupAndStoredJsonFrom(annotation)) {
+    if (stored) {
         // The stored pageIndex is kept as read, even when it names another page.
         const QUuid id = stored->markup.id;
         std::shared_ptr<MarkupCarrier> carrier =
@@ -214,14 +247,6 @@ void MarkupCollection::applyForeignSuppression()
             found->displayed = !m_hidesAnnotations || blendsWithPageBeneath(annotation) ? remembered : false;
         }
     }
-}
-
-void MarkupCollection::invalidateAppearances()
-{
-    for (const auto& carrier : std::as_const(m_annotationsByID))
-        carrier->invalidateAppearance();
-    for (const auto& watermark : std::as_const(m_watermarkAnnotationsByPage))
-        watermark->invalidateAppearance();
 }
 
 // --- Queries ---

@@ -94,9 +94,9 @@ public:
     // so that the canvas draws them. Writing a new value applies it at once.
     bool hidesAnnotations() const { return m_hidesAnnotations; }
     void setHidesAnnotations(bool hides);
-    // Runs function with annotations displayed and their appearances dropped, so that what
-    // is written meanwhile draws afresh; restores the display mode afterwards, also when
-    // the function throws. Returns what the function returns.
+    // Runs function with annotations displayed; restores the display mode afterwards, also
+    // when the function throws. Returns what the function returns. Appearances stay: a save
+    // draws again only those whose record changed since they were drawn.
     template <typename Function> std::invoke_result_t<Function> withAnnotationsDisplayed(Function&& function);
     // Applies the display mode again to every foreign annotation of every page.
     void applyForeignSuppression();
@@ -253,7 +253,9 @@ private:
     void rehydrate();
     // The program's own annotation for one annotation of the page, made and filed but not
     // yet placed; null for a foreign annotation.
-    std::shared_ptr<KitAnnotation> rehydrate(int pageIndex, const PdfPage& page, const PdfObject& annotation);
+    // stored is the annotation's markup record as decoded, if it holds one.
+    std::shared_ptr<KitAnnotation> rehydrate(int pageIndex, const PdfPage& page, const PdfObject& annotation,
+                                             std::optional<MarkupCarrier::StoredMarkup> stored);
     void file(const std::shared_ptr<KitAnnotation>& annotation);
     void unfile(const KitAnnotation& annotation);
 
@@ -270,8 +272,6 @@ private:
 
     std::optional<StackingPlan> plan(const QSet<QUuid>& ids, StackingChange change) const;
     void performSetOrder(const QList<QUuid>& order, int pageIndex, const QList<QUuid>& previous);
-
-    void invalidateAppearances();
 
     PdfDocument m_document;
     QPointer<UndoManager> m_undoManager;
@@ -301,6 +301,5 @@ std::invoke_result_t<Function> MarkupCollection::withAnnotationsDisplayed(Functi
         ~Restore() { collection->setHidesAnnotations(hides); }
     } restore{this, m_hidesAnnotations};
     setHidesAnnotations(false);
-    invalidateAppearances();
     return std::forward<Function>(function)();
 }

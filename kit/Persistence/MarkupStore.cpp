@@ -13,6 +13,7 @@
 #include "Rendering/WatermarkRenderer.h"
 #include "WatermarkAnnotation.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -125,16 +126,50 @@ void setPrintFlag(PdfObject annotation)
         annotation.putInt("F", flags | printFlag);
 }
 
-void putAppearance(const PdfDocument& document, PdfObject annotation, const PdfObject& form)
+// The entry of an appearance form that records what it was drawn from.
+constexpr const char* drawnFromKey = "AmbrelithDrawnFrom";
+
+// What an appearance is drawn from, as a digest: the renderer's version, the record's stored
+// JSON, the annotation's rectangle, the page's rotation and, for a watermark, the page's
+// media box. Equal digests draw equal appearances.
+QByteArray drawnFrom(const char* what, const QByteArray& json, const QRectF& rect, int rotation,
+                     const QRectF& mediaBox = QRectF())
 {
+    QCryptographicHash hash(QCryptographicHash::Sha1);
+    const auto number = [&](double v) { hash.addData(QByteArray::number(v, 'g', 12) + ' '); };
+    hash.addData(QByteArrayView(what));
+    number(MarkupRenderer::appearanceVersion);
+    number(rotation);
+    for (const QRectF& box : {rect, mediaBox}) {
+        number(box.left());
+        number(box.top());
+        number(box.width());
+        number(box.height());
+    }
+    hash.addData(json);
+    return hash.result().toHex();
+}
+
+// Whether the annotation's normal appearance was drawn from exactly this.
+bool hasAppearanceFrom(const PdfObject& annotation, const QByteArray& digest)
+{
+    const PdfObject form = annotation.get("AP").get("N");
+    return form.isDict() && form.get(drawnFromKey).toBytes() == digest;
+}
+
+void putAppearance(const PdfDocument& document, PdfObject annotation, PdfObject form, const QByteArray& digest)
+{
+    form.putString(drawnFromKey, digest);
     PdfObject ap = document.newDictionary();
     ap.put("N", form);
     annotation.put("AP", ap);
 }
 
-// Draws into a new form XObject over box and makes it the annotation's normal appearance.
+// Draws into a new form XObject over box and makes it the annotation's normal appearance,
+// recording what it was drawn from.
 template <typename Draw>
-void drawAppearance(const PdfDocument& document, const PdfObject& annotation, const QRectF& box, Draw&& draw)
+void drawAppearance(const PdfDocument& document, const PdfObject& annotation, const QRectF& box,
+                    const QByteArray& digest, Draw&& draw)
 {
     if (!(box.width() > 0) || !(box.height() > 0))
         return;
@@ -144,7 +179,51 @@ void drawAppearance(const PdfDocument& document, const PdfObject& annotation, co
         return;
     draw(painter);
     if (painter.end())
-        putAppearance(document, annotation, device->object());
+        putAppearance(document, annotation, device->object(), digest);
+}
+
+// A markup's appearance, kept or drawn anew; false when the annotation carries no markup.
+bool appearMarkup(const PdfDocument& document, const PdfPage& page, const PdfObject& annotation, const QRectF& rect,
+                  int rotation)
+{
+    const std::optional<QByteArray> json = AnnotationJson::read(annotation, MarkupCarrier::markupDataAnnotationKey);
+    if (!json)
+        return false;
+    const QByteArray digest = drawnFrom("markup", *json, rect, rotation);
+    if (hasAppearanceFrom(annotation, digest))
+        return true;
+    const std::optional<MarkupCarrier::StoredMarkup> stored = MarkupCarrier::decodeStored(*json);
+    if (!stored)
+        return false;
+    const Markup& markup = stored->markup;
+    drawAppearance(document, annotation, rect, digest, [&](QPainter& painter) {
+        if (MarkupAnnotation::drawDebugEnabled()) {
+            const QString line = MarkupAnnotation::drawDebugLine(markup.kind, painter.transform(), rect, rect);
+            std::fprintf(stderr, "%s\n", line.toUtf8().constData());
+        }
+        MarkupRenderer::draw(painter, markup, rotation, page, true);
+    });
+    return true;
+}
+
+// A watermark's appearance, kept or drawn anew; false when the annotation carries none.
+bool appearWatermark(const PdfDocument& document, const PdfPage& page, const PdfObject& annotation, const QRectF& rect,
+                     int rotation)
+{
+    const std::optional<QByteArray> json =
+        AnnotationJson::read(annotation, WatermarkAnnotation::watermarkAnnotationKey);
+    if (!json)
+        return false;
+    const QRectF box = page.mediaBox();
+    const QByteArray digest = drawnFrom("watermark", *json, rect, rotation, box);
+    if (hasAppearanceFrom(annotation, digest))
+        return true;
+    const std::optional<WatermarkSpec> spec = WatermarkAnnotation::specFrom(annotation);
+    if (!spec)
+        return false;
+    drawAppearance(document, annotation, rect, digest,
+                   [&](QPainter& painter) { WatermarkRenderer::draw(painter, *spec, rotation, box); });
+    return true;
 }
 
 } // namespace
@@ -161,8 +240,9 @@ QString MarkupStore::scratchPath(const QString& folder)
     return QDir(folder).filePath(QStringLiteral(".ambrelith-save-") + uuid + QStringLiteral(".pdf"));
 }
 
-void MarkupStore::writeAppearances(const PdfDocument& document)
+bool MarkupStore::drawAppearances(const PdfDocument& document)
 {
+    bool foreign = false;
     const int count = document.pageCount();
     for (int i = 0; i < count; ++i) {
         PdfPage page;
@@ -175,37 +255,38 @@ void MarkupStore::writeAppearances(const PdfDocument& document)
         for (PdfObject annotation : page.annotations()) {
             try {
                 const QRectF rect = annotation.rect("Rect").value_or(QRectF()).normalized();
-                if (const std::optional<Markup> markup = MarkupCarrier::markupFrom(annotation)) {
-                    drawAppearance(document, annotation, rect, [&](QPainter& painter) {
-                        if (MarkupAnnotation::drawDebugEnabled()) {
-                            const QString line =
-                                MarkupAnnotation::drawDebugLine(markup->kind, painter.transform(), rect, rect);
-                            std::fprintf(stderr, "%s\n", line.toUtf8().constData());
-                        }
-                        MarkupRenderer::draw(painter, *markup, rotation, page, true);
-                    });
-                    setPrintFlag(annotation);
-                } else if (const std::optional<WatermarkSpec> spec = WatermarkAnnotation::specFrom(annotation)) {
-                    const QRectF box = page.mediaBox();
-                    drawAppearance(document, annotation, rect,
-                                   [&](QPainter& painter) { WatermarkRenderer::draw(painter, *spec, rotation, box); });
+                // An appearance drawn from the same record is kept: only what changed since,
+                // or what has none, is decoded and drawn.
+                if (appearMarkup(document, page, annotation, rect, rotation) ||
+                    appearWatermark(document, page, annotation, rect, rotation)) {
                     setPrintFlag(annotation);
                 } else if (PageMetadataAnnotation::metadataFrom(annotation)) {
                     // Nothing to see: an empty appearance and no border, so that no reader
                     // draws a box of its own for it.
-                    drawAppearance(document, annotation, QRectF(0, 0, 1, 1), [](QPainter&) {});
+                    const QByteArray digest = drawnFrom("sheet", QByteArray(), QRectF(0, 0, 1, 1), 0);
+                    if (hasAppearanceFrom(annotation, digest))
+                        continue;
+                    drawAppearance(document, annotation, QRectF(0, 0, 1, 1), digest, [](QPainter&) {});
                     PdfObject border = document.newArray();
                     border.appendNumber(0);
                     border.appendNumber(0);
                     border.appendNumber(0);
                     annotation.put("Border", border);
                     annotation.put("C", document.newArray());
+                } else {
+                    foreign = true;
                 }
             } catch (const PdfError&) {
                 // An annotation whose appearance cannot be made is written without one.
             }
         }
     }
+    return foreign;
+}
+
+void MarkupStore::writeAppearances(const PdfDocument& document)
+{
+    drawAppearances(document);
 }
 
 namespace {
@@ -291,15 +372,21 @@ bool objectsAreDistinct(const PdfDocument& document)
     return true;
 }
 
-// Whether the file at path, read back, shows what the document shows.
-bool holdsTheSame(const QString& path, const QList<PageContent>& expected)
+// The file at path read back, when it shows what the document shows.
+std::optional<PdfDocument> readBack(const QString& path, const QList<PageContent>& expected)
 {
     try {
-        const PdfDocument written = PdfDocument::open(path);
-        return objectsAreDistinct(written) && contentOf(written) == expected;
+        PdfDocument written = PdfDocument::open(path);
+        if (objectsAreDistinct(written) && contentOf(written) == expected)
+            return written;
     } catch (const PdfError&) {
-        return false;
     }
+    return std::nullopt;
+}
+
+bool holdsTheSame(const QString& path, const QList<PageContent>& expected)
+{
+    return readBack(path, expected).has_value();
 }
 
 QString notHeldText(const QString& destination)
@@ -316,16 +403,26 @@ bool isEncrypted(const PdfDocument& document)
 // The marker that keeps pages and annotations apart while duplicates are merged.
 constexpr const char* distinctKey = "AmbrelithDistinct";
 
-// The document at path compacted into a new scratch file: unused objects dropped, numbers
-// packed, streams compressed and, for documents small enough, duplicate objects merged.
-// Pages and annotations are never merged (three blank sheets stay three sheets): each gets
-// a number of its own while duplicates are merged, taken away again afterwards. Its path,
-// or empty when it could not be made.
-QString writeCompacted(const QString& path, const QString& folder)
+// Whether compacting a written document can make it noticeably smaller. What was written
+// holds no unused objects and compressed streams already: what is left is merging duplicates
+// (documents small enough) and packing the numbers freed by earlier saves, worth a second
+// write once they are a twentieth of the table. Each save frees the numbers of the
+// appearances it drew again, so this bounds the growth.
+bool worthCompacting(const PdfDocument& written)
+{
+    const int count = written.objectCount();
+    return count <= dedupeObjectLimit || written.unusedObjectCount() * 20 > count;
+}
+
+// The written document (a throwaway copy read from its file) compacted into a new scratch
+// file: unused objects dropped, numbers packed, streams compressed and, for documents small
+// enough, duplicate objects merged. Pages and annotations are never merged (three blank
+// sheets stay three sheets): each gets a number of its own while duplicates are merged,
+// taken away again afterwards. Its path, or empty when it could not be made.
+QString writeCompacted(PdfDocument copy, const QString& folder)
 {
     const QString second = MarkupStore::scratchPath(folder);
     try {
-        PdfDocument copy = PdfDocument::open(path);
         if (copy.objectCount() <= dedupeObjectLimit) {
             int serial = 0;
             const QList<PdfPage> pages = copy.pages();
@@ -578,11 +675,17 @@ void MarkupStore::saveSmallest(const PdfDocument& document, const QString& desti
 {
     const QString target = resolvedDestination(destination);
     refuseChangedFile(document, target, destination, options);
-    writeAppearances(document);
+    const bool foreign = drawAppearances(document);
     const QList<PageContent> expected = contentOf(document);
     QString chosen;
+    std::optional<PdfDocument> written;
     try {
-        chosen = writeChecked(document, target, destination, expected, 1);
+        chosen = writeScratch(document, target, 1);
+        written = readBack(chosen, expected);
+        if (!written) {
+            removeQuietly(chosen);
+            throw SaveError(SaveError::Kind::notHeld, destination, notHeldText(destination));
+        }
     } catch (SaveError& error) {
         // The drawing cannot be written as it is: say what a repaired save would leave out.
         RepairReport report;
@@ -592,11 +695,11 @@ void MarkupStore::saveSmallest(const PdfDocument& document, const QString& desti
     }
     // Compacting renumbers objects, which an encrypted file's key is bound to, and merging
     // could touch other programs' annotations: both are written as they are.
-    if (!containsForeignAnnotations(document) && !isEncrypted(document)) {
+    if (!foreign && !isEncrypted(document) && worthCompacting(*written)) {
         // A throwaway copy read from what was just written, so that renumbering and merging
         // objects cannot touch the live document. The catalog (outline, page labels, layers,
         // metadata) and every page stay as they are.
-        const QString second = writeCompacted(chosen, QFileInfo(target).absolutePath());
+        const QString second = writeCompacted(std::move(*written), QFileInfo(target).absolutePath());
         if (!second.isEmpty() && sizeOf(second) < sizeOf(chosen) && holdsTheSame(second, expected)) {
             removeQuietly(chosen);
             chosen = second;
@@ -606,22 +709,6 @@ void MarkupStore::saveSmallest(const PdfDocument& document, const QString& desti
     }
     replace(chosen, target, destination);
     document.noteWrittenTo(target);
-}
-
-bool MarkupStore::containsForeignAnnotations(const PdfDocument& document)
-{
-    const int count = document.pageCount();
-    for (int i = 0; i < count; ++i) {
-        try {
-            for (const PdfObject& annotation : document.page(i).annotations()) {
-                if (!MarkupCarrier::markupFrom(annotation) && !PageMetadataAnnotation::metadataFrom(annotation) &&
-                    !WatermarkAnnotation::specFrom(annotation))
-                    return true;
-            }
-        } catch (const PdfError&) {
-        }
-    }
-    return false;
 }
 
 std::optional<PdfDocument> MarkupStore::editableCopy(const QByteArray& data,

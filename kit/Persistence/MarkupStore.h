@@ -88,9 +88,10 @@ public:
     // The document save: writes like save, then, unless the document holds other programs'
     // annotations or is encrypted, a compacted copy of what was written (unused objects
     // dropped, duplicate objects merged, though never pages or annotations, streams
-    // compressed; catalog, outline, page labels and layers kept). The strictly smaller file
-    // takes the destination's place when it too reads back the same; equal sizes keep the
-    // direct write. Throws SaveError.
+    // compressed; catalog, outline, page labels and layers kept). A large document, whose
+    // objects are not merged, is compacted only once the numbers freed by earlier saves
+    // are a twentieth of its table. The strictly smaller file takes the destination's place
+    // when it too reads back the same; equal sizes keep the direct write. Throws SaveError.
     static void saveSmallest(const PdfDocument& document, const QString& destination, const SaveOptions& options = {});
     // For a damaged drawing that save and saveSmallest cannot write as it is (their
     // SaveError carries a repair()): writes a repaired drawing instead, every sheet copied
@@ -116,18 +117,23 @@ public:
     // The annotation carrying the markup with that id; null when none does.
     static PdfObject annotation(const QUuid& id, const PdfDocument& document);
 
-    // Draws the appearance stream of every markup and watermark annotation of the document
-    // and sets their Print flag; the page metadata annotations get an empty appearance and
-    // no border. Done by save and saveSmallest; callers that write a document by other
-    // means (its bytes for the clipboard) call it first.
+    // Gives every markup and watermark annotation of the document an appearance stream
+    // drawn by the kit's renderer and sets their Print flag; the page metadata annotations
+    // get an empty appearance and no border. An appearance records what it was drawn from
+    // (a digest of the record's stored JSON, the annotation's rectangle, the page's rotation,
+    // a watermark's media box, and MarkupRenderer::appearanceVersion) and is kept while
+    // that is unchanged, so only what changed since, or what has none, is drawn. Done by
+    // save and saveSmallest; callers that write a document by other means (its bytes for
+    // the clipboard) call it first.
     static void writeAppearances(const PdfDocument& document);
 
     // The scratch file name for a save into folder: ".ambrelith-save-<UUID>.pdf".
     static QString scratchPath(const QString& folder);
 
 private:
-    static bool containsForeignAnnotations(const PdfDocument& document);
     // The repaired drawing saveRepaired writes, built in memory; none when not one sheet
     // could be copied.
     static std::optional<PdfDocument> repairedCopy(const PdfDocument& document, RepairReport& report);
+    // writeAppearances; true when the document holds annotations of other programs.
+    static bool drawAppearances(const PdfDocument& document);
 };

@@ -50,6 +50,12 @@ class MarkupRenderer
 public:
     MarkupRenderer() = delete;
 
+    // The version of what this renderer and WatermarkRenderer draw. A saved appearance
+    // records the version it was drawn with and is kept while its record is unchanged:
+    // raise this whenever any markup or watermark would draw differently, so that saving
+    // draws every appearance again.
+    static constexpr int appearanceVersion = 1;
+
     // ---------------------------------------------------------------------------------
     // Entry
     // ---------------------------------------------------------------------------------

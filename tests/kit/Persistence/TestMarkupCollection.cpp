@@ -613,7 +613,8 @@ private slots:
             return 42;
         });
         QCOMPARE(result, 42);
-        QVERIFY(dict.get("AP").isNull());
+        // The appearance stays: a save draws again only what changed since it was drawn.
+        QVERIFY(dict.get("AP").isDict());
         QVERIFY(c.hidesAnnotations());
         QVERIFY(carrier->suppressesRendering());
 

@@ -1,4 +1,5 @@
 #include "BlankPdf.h"
+#include "ImageComparison.h"
 #include "MarkupModel/Markup.h"
 #include "MarkupModel/StoredEnum.h"
 #include "Pdf/PdfDocument.h"
@@ -243,6 +244,73 @@ private slots:
         QCOMPARE(outside, QColor(Qt::white));
         // The page metadata annotation draws nothing (no border box at the corner).
         QCOMPARE(image.pixelColor(0, 399), QColor(Qt::white));
+    }
+
+    // A saved appearance stays while its markup is unchanged; a markup edited after reopening,
+    // or on a sheet turned since, is drawn again, and every reader shows what the records say.
+    void appearancesFollowTheRecords()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("Plan.pdf"));
+        Markup edited = markupOf(MarkupKind::rectangle, 0, 100, 100); // blue 100..180 × 100..160
+        const Markup kept = markupOf(MarkupKind::rectangle, 1, 100, 100);
+        const Markup turned = markupOf(MarkupKind::text, 2, 100, 100);
+        {
+            PdfDocument doc = PdfDocument::openBytes(blankPdf(3, QRectF(0, 0, 400, 400)), "Plan.pdf");
+            MarkupCollection c(doc);
+            c.setHidesAnnotations(true);
+            for (const Markup& m : {edited, kept, turned})
+                c.add(m, "Add");
+            c.withAnnotationsDisplayed([&] { MarkupStore::saveSmallest(doc, path); });
+        }
+
+        PdfDocument doc = PdfDocument::open(path);
+        MarkupCollection c(doc);
+        c.setHidesAnnotations(true);
+        const auto form = [&](const Markup& m) { return MarkupStore::annotation(m.id, doc).get("AP").get("N"); };
+        const PdfObject editedBefore = form(edited);
+        const PdfObject keptBefore = form(kept);
+        const PdfObject turnedBefore = form(turned);
+        QVERIFY(editedBefore.isDict() && keptBefore.isDict() && turnedBefore.isDict());
+
+        // Nothing changed: every appearance read from the file stays.
+        c.withAnnotationsDisplayed([&] { MarkupStore::writeAppearances(doc); });
+        QVERIFY(form(edited).sameAs(editedBefore));
+        QVERIFY(form(kept).sameAs(keptBefore));
+        QVERIFY(form(turned).sameAs(turnedBefore));
+
+        Markup red = edited;
+        red.style.fill = MarkupColor{1, 0, 0, 1};
+        red.style.color = MarkupColor{1, 0, 0, 1};
+        red.points = {{250, 250}, {330, 310}};
+        c.update(red, edited, "Edit");
+        c.rotatePages({2}, 1, "Rotate");
+        c.withAnnotationsDisplayed([&] { MarkupStore::saveSmallest(doc, path); });
+        QVERIFY(!form(edited).sameAs(editedBefore));
+        QVERIFY(form(kept).sameAs(keptBefore));
+        QVERIFY(!form(turned).sameAs(turnedBefore));
+
+        // Read back by MuPDF and by poppler: the edit shows where it now is, and not where it was.
+        const QByteArray bytes = readFile(path);
+        const PdfDocument reopened = PdfDocument::openBytes(bytes, "Plan.pdf");
+        QCOMPARE(MarkupStore::markups(reopened).size(), 3);
+        const PdfPage first = reopened.page(0);
+        const QImage mupdf = first.renderAnnotations(first.annotations(), 1, QRect(0, 0, 400, 400));
+        const QImage poppler = imagetest::popplerRender(bytes, 0, 1);
+        if (poppler.isNull())
+            QSKIP("pdftoppm could not render the saved file");
+        // Page space is y up: (290, 280) is pixel (290, 120); the old place (140, 130) is (140, 270).
+        for (const QImage& image : {mupdf, poppler}) {
+            const QColor now = image.pixelColor(290, 120);
+            QVERIFY2(now.alpha() > 200 && now.red() > 200 && now.blue() < 60, qPrintable(now.name()));
+            QVERIFY(inkIn(image, QRect(130, 260, 20, 20)) == 0);
+        }
+        for (const int index : {1, 2}) {
+            const PdfPage page = reopened.page(index);
+            QVERIFY2(inkIn(page.renderAnnotations(page.annotations(), 1, QRect(0, 0, 400, 400))) > 1000,
+                     qPrintable(QString::number(index)));
+            QVERIFY2(inkIn(imagetest::popplerRender(bytes, index, 1)) > 1000, qPrintable(QString::number(index)));
+        }
     }
 
     void destinations()

@@ -1,0 +1,66 @@
+// Opening a large sheet set: how long the sheet list takes on the main thread before the
+// window can show, for a 300-sheet set built from the shared schematics against a
+// one-sheet drawing, and against reading every label (title blocks included) on the spot.
+
+#include "BenchRatio.h"
+
+#include "Navigation/SheetIndexer.h"
+#include "Panels/SheetSidebarModel.h"
+#include "Pdf/PdfDocument.h"
+#include "Pdf/PdfPage.h"
+
+#include <QApplication>
+
+namespace {
+
+PdfDocument sheetSet(int sheets)
+{
+    const PdfDocument source =
+        PdfDocument::open(QStringLiteral(AMBRELITH_TESTDATA "/drawings/schematic_STMP157-LIME2_RevB1_5p.pdf"));
+    PdfDocument set = PdfDocument::create();
+    for (int i = 0; i < sheets; ++i)
+        set.insertPage(set.pageCount(), set.graftPage(source.page(i % source.pageCount())));
+    return PdfDocument::openBytes(set.toBytes(PdfDocument::WriteOptions{}), QStringLiteral("Set.pdf"));
+}
+
+void showList(benchmark::State& state, const PdfDocument& document)
+{
+    for (auto _ : state) {
+        SheetSidebarModel model(document);
+        benchmark::DoNotOptimize(model.sheets().size());
+    }
+}
+
+void SheetListShown300(benchmark::State& state)
+{
+    static const PdfDocument set = sheetSet(300);
+    showList(state, set);
+}
+
+void SheetListShown1(benchmark::State& state)
+{
+    static const PdfDocument one = sheetSet(1);
+    showList(state, one);
+}
+
+void EveryLabelOnTheSpot300(benchmark::State& state)
+{
+    static const PdfDocument set = sheetSet(300);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(SheetIndexer::sheets(set).size());
+}
+
+} // namespace
+
+BENCHMARK(SheetListShown300)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(SheetListShown1)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(EveryLabelOnTheSpot300)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    return runWithRatios(argc, argv,
+                         {{"SheetListShown300", "SheetListShown1"}, {"SheetListShown300", "EveryLabelOnTheSpot300"}});
+}

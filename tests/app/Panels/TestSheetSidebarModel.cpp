@@ -1,0 +1,84 @@
+#include "TestPdfs.h"
+
+#include "Panels/SheetSidebarModel.h"
+#include "Pdf/PdfDocument.h"
+
+#include <QApplication>
+#include <QSignalSpy>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+// Sheets whose only name is the sheet number in their title block (lower right), or none.
+QByteArray titledPdf(const QList<QByteArray>& numbers)
+{
+    QList<QByteArray> objects{"<< /Type /Catalog /Pages 2 0 R >>"};
+    QByteArray kids;
+    const int n = int(numbers.size());
+    for (int i = 0; i < n; ++i)
+        kids += QByteArray::number(4 + 2 * i) + " 0 R ";
+    objects.append("<< /Type /Pages /Kids [" + kids + "] /Count " + QByteArray::number(n) + " >>");
+    objects.append("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
+    for (int i = 0; i < n; ++i) {
+        objects.append("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 800 600] /Resources << /Font << /F1 3 0 R >> >> "
+                       "/Contents " +
+                       QByteArray::number(5 + 2 * i) + " 0 R >>");
+        const QByteArray content = numbers[i].isEmpty() ? QByteArray("0 0 m 1 1 l S\n")
+                                                        : "BT /F1 14 Tf 700 30 Td (" + numbers[i] + ") Tj ET\n";
+        objects.append("<< /Length " + QByteArray::number(content.size()) + " >>\nstream\n" + content + "endstream");
+    }
+    return assemblePdf(objects);
+}
+
+QStringList names(const SheetSidebarModel& model)
+{
+    QStringList list;
+    for (const SheetInfo& sheet : model.sheets())
+        list.append(SheetSidebarModel::name(sheet));
+    return list;
+}
+
+} // namespace
+
+class TestSheetSidebarModel : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    // Title-block labels are read away from the window: the list shows at once with every
+    // sheet, and the labels follow.
+    void titleBlockLabelsArriveLater()
+    {
+        const PdfDocument doc = PdfDocument::openBytes(titledPdf({"A-101", "", "S-201"}), "Set.pdf");
+        SheetSidebarModel model(doc);
+        QSignalSpy changed(&model, &SheetSidebarModel::changed);
+        // Nothing read on the worker reaches the model before the event loop runs.
+        QCOMPARE(names(model), (QStringList{"Sheet 1", "Sheet 2", "Sheet 3"}));
+        QVERIFY(model.isReadingLabels());
+        QTRY_VERIFY(!model.isReadingLabels());
+        QTRY_COMPARE(names(model), (QStringList{"A-101", "Sheet 2", "S-201"}));
+        QVERIFY(changed.count() >= 1);
+    }
+
+    // Labels read for an earlier state of the pages are dropped; a model that goes while
+    // they are read leaves nothing behind.
+    void refreshAndDestructionWhileReading()
+    {
+        const PdfDocument doc = PdfDocument::openBytes(titledPdf({"A-101", "A-102", "A-103", "A-104"}), "Set.pdf");
+        SheetSidebarModel model(doc);
+        PdfDocument changing = doc;
+        changing.removePage(0);
+        model.refresh();
+        QTRY_VERIFY(!model.isReadingLabels());
+        QTRY_COMPARE(names(model), (QStringList{"A-102", "A-103", "A-104"}));
+
+        auto gone = std::make_unique<SheetSidebarModel>(doc);
+        gone.reset();
+        QTest::qWait(200);
+    }
+};
+
+QTEST_MAIN(TestSheetSidebarModel)
+#include "TestSheetSidebarModel.moc"
