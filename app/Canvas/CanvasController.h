@@ -433,6 +433,10 @@ public:
     // Repaints what a pointer event may have changed over the sheet: the snap marker and
     // the active tool's preview, each where it was last drawn and where it is now.
     void repaintPointerFeedback();
+    // Hands a pointer event at point (overlay coordinates) to the active tool through
+    // handler, snapped, then repaints what the pointer changed; nothing off the sheets.
+    void forwardSnapped(const QPointF& point, const PointerEvent& event,
+                        void (ToolController::*handler)(const PagePoint&, const PointerEvent&));
     // For tests: the overlay rectangles repainted by the last pointer feedback.
     const QList<QRect>& lastPointerRepaint() const { return m_lastPointerRepaint; }
     // A markup's sheet index as an int; -1 (no sheet) for one beyond what an int holds, so
@@ -767,8 +771,6 @@ private:
     void followSnapDocument();
     PdfDocument m_snapDocument;
     int m_snapEpoch = 0;
-    // The document bytes handed to workers, and the pages generation they were taken at.
-    std::optional<std::pair<int, QByteArray>> m_snapBytes;
     int m_snapIndexesBuiltSynchronously = 0;
     int m_snapIndexesBuiltOnWorkers = 0;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);

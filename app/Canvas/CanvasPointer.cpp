@@ -54,41 +54,34 @@ void CanvasController::mouseDown(const QPointF& point, const PointerEvent& event
     repaintPointerFeedback();
 }
 
-void CanvasController::mouseDragged(const QPointF& point, const PointerEvent& event)
+void CanvasController::forwardSnapped(const QPointF& point, const PointerEvent& event,
+                                      void (ToolController::*handler)(const PagePoint&, const PointerEvent&))
 {
-    if (m_textSession)
-        return;
     const std::optional<PagePoint> page = pagePoint(point);
     if (!page)
         return;
     const PointerEvent located = at(event, *page);
-    activeTool()->mouseDragged(applyingSnap(*page, located), located);
+    (activeTool()->*handler)(applyingSnap(*page, located), located);
     repaintPointerFeedback();
+}
+
+void CanvasController::mouseDragged(const QPointF& point, const PointerEvent& event)
+{
+    if (!m_textSession)
+        forwardSnapped(point, event, &ToolController::mouseDragged);
 }
 
 void CanvasController::mouseUp(const QPointF& point, const PointerEvent& event)
 {
-    if (m_textSession)
-        return;
-    const std::optional<PagePoint> page = pagePoint(point);
-    if (!page)
-        return;
-    const PointerEvent located = at(event, *page);
-    activeTool()->mouseUp(applyingSnap(*page, located), located);
-    repaintPointerFeedback();
+    if (!m_textSession)
+        forwardSnapped(point, event, &ToolController::mouseUp);
 }
 
 void CanvasController::mouseMoved(const QPointF& point, const PointerEvent& event)
 {
     notePointerPage(point, true);
-    if (m_textSession)
-        return;
-    const std::optional<PagePoint> page = pagePoint(point);
-    if (!page)
-        return;
-    const PointerEvent located = at(event, *page);
-    activeTool()->mouseMoved(applyingSnap(*page, located), located);
-    repaintPointerFeedback();
+    if (!m_textSession)
+        forwardSnapped(point, event, &ToolController::mouseMoved);
 }
 
 void CanvasController::rightMouseDown(const QPointF& point, const PointerEvent& event)

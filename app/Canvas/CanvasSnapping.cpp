@@ -213,7 +213,6 @@ void CanvasController::followSnapDocument()
     m_snapDocument = shown;
     m_pageSnapIndexes.clear();
     m_snapIndexesInFlight.clear();
-    m_snapBytes.reset();
     ++m_snapEpoch;
 }
 
@@ -261,20 +260,15 @@ void CanvasController::prepareSnapIndex(int pageIndex)
     const int key = pageObjectNumber(document, pageIndex);
     if (key == 0 || m_pageSnapIndexes.contains(key) || m_snapIndexesInFlight.contains(key))
         return;
-    // The worker never touches the open document: it reads bytes of it, taken here once
-    // per change of the page structure. Never the file the drawing came from: after Save As
-    // or a change on disk that file may hold other linework. Streams are written as they
-    // are, without compressing them anew, to keep this step short.
-    if (!m_snapBytes || m_snapBytes->first != m_pagesGeneration) {
-        PdfDocument::WriteOptions options;
-        options.compress = false;
-        try {
-            m_snapBytes = std::make_pair(m_pagesGeneration, document.toBytes(options));
-        } catch (const PdfError&) {
-            return; // the pointer's first need builds it on the spot
-        }
+    // The worker never touches the open document: it reads the document's content
+    // snapshot. Never the file the drawing came from: after Save As or a change on disk
+    // that file may hold other linework.
+    QByteArray bytes;
+    try {
+        bytes = document.contentSnapshot();
+    } catch (const PdfError&) {
+        return; // the pointer's first need builds it on the spot
     }
-    const QByteArray bytes = m_snapBytes->second;
     m_snapIndexesInFlight.insert(key);
     std::shared_ptr<PdfContext> context(PdfContext::main().clone());
     QPointer<CanvasController> self(this);

@@ -53,13 +53,11 @@ void SheetSidebarModel::refresh()
 
 void SheetSidebarModel::readTitleBlocks(const QList<int>& pageIndices)
 {
-    // The worker never touches the open document: it reads its own copy, from bytes taken
-    // now. Streams are written as they are, to keep this step short.
+    // The worker never touches the open document: it reads its own copy, from the
+    // document's content snapshot (shared with the panes' linework readers).
     QByteArray bytes;
     try {
-        PdfDocument::WriteOptions options;
-        options.compress = false;
-        bytes = m_document.toBytes(options);
+        bytes = m_document.contentSnapshot();
     } catch (const PdfError&) {
         return; // those sheets keep "Sheet n"
     }

@@ -57,6 +57,7 @@ struct PdfDocument::Impl
     QString path;
     QString name;
     bool divergedFromDisk = false;
+    std::optional<QByteArray> contentSnapshot; // until the page structure changes
     // The file the document was read from or last written to, and how it looked then.
     QString stampedPath;
     std::optional<FileStamp> stamp;
@@ -318,8 +319,23 @@ bool PdfDocument::hasDivergedFromDisk() const { return m_impl && m_impl->diverge
 
 void PdfDocument::setDivergedFromDisk(bool diverged) const
 {
-    if (m_impl)
-        m_impl->divergedFromDisk = diverged;
+    if (!m_impl)
+        return;
+    m_impl->divergedFromDisk = diverged;
+    if (diverged)
+        m_impl->contentSnapshot.reset();
+}
+
+QByteArray PdfDocument::contentSnapshot() const
+{
+    if (!m_impl)
+        return {};
+    if (!m_impl->contentSnapshot) {
+        WriteOptions options;
+        options.compress = false;
+        m_impl->contentSnapshot = toBytes(options);
+    }
+    return *m_impl->contentSnapshot;
 }
 
 pdf_document* PdfDocument::raw() const { return m_impl ? m_impl->doc : nullptr; }
@@ -370,6 +386,7 @@ void PdfDocument::removePage(int index) const
 {
     if (!m_impl || index < 0 || index >= pageCount())
         throw PdfError(PdfError::Kind::Other, QStringLiteral("There is no page %1 in %2.").arg(index + 1).arg(displayName()));
+    m_impl->contentSnapshot.reset();
     pdf_document* doc = m_impl->doc;
     pdfguard::run(ctx(), PdfError::Kind::Other, QStringLiteral("Could not remove a page of %1.").arg(displayName()),
                   [&] { pdf_delete_page(ctx(), doc, index); });
@@ -379,6 +396,7 @@ void PdfDocument::insertPage(int index, const PdfPage& page) const
 {
     if (!m_impl || page.m_doc != m_impl || index < 0 || index > pageCount())
         throw PdfError(PdfError::Kind::Other, QStringLiteral("Could not insert a page into %1.").arg(displayName()));
+    m_impl->contentSnapshot.reset();
     pdf_document* doc = m_impl->doc;
     pdf_obj* obj = page.object().raw();
     pdfguard::run(ctx(), PdfError::Kind::Other, QStringLiteral("Could not insert a page into %1.").arg(displayName()),

@@ -92,6 +92,11 @@ public:
     // Writes the whole document (never incrementally). Throws PdfError naming the file.
     void save(const QString& path, const WriteOptions& options) const;
     QByteArray toBytes(const WriteOptions& options) const;
+    // The document as bytes for a worker that reads its sheets' content (linework, text)
+    // from a copy of its own: written once without compressing streams anew, and shared by
+    // every caller until the page structure changes (setDivergedFromDisk(true)). Markup
+    // edits do not renew it: they change no sheet's content. Throws PdfError.
+    QByteArray contentSnapshot() const;
 
     // Whether the file at path is the one the document was read from or last written to
     // (noteWrittenTo), and another program has changed it since. The document never reads

@@ -9,6 +9,8 @@
 #include <QList>
 #include <QString>
 
+#include <algorithm>
+
 inline Markup makeMarkup(MarkupKind kind, const QList<PagePoint>& points, int page = 0)
 {
     Markup markup;
@@ -30,4 +32,11 @@ inline Markup textMarkup(int page, const PageRect& box, const QString& text, Mar
     Markup markup = makeMarkup(kind, {{box.x, box.y}, {box.x + box.width, box.y + box.height}}, page);
     markup.text = text;
     return markup;
+}
+
+// Markups in the order of their ids, to compare sets whose order does not matter.
+inline QList<Markup> sortedById(QList<Markup> markups)
+{
+    std::sort(markups.begin(), markups.end(), [](const Markup& a, const Markup& b) { return a.id < b.id; });
+    return markups;
 }

@@ -6,6 +6,7 @@
 // them.
 #include "OverlayInput.h"
 #include "ShellTestSupport.h"
+#include "TestMarkups.h"
 
 #include "Canvas/CanvasController.h"
 #include "Canvas/MarkupOverlayView.h"
@@ -40,12 +41,6 @@ void saveShot(QWidget* widget, const QString& name)
     QDir().mkpath(screenshotFolder());
     QTest::qWait(400); // the sheet's tiles
     QVERIFY(widget->grab().save(QDir(screenshotFolder()).filePath(name)));
-}
-
-QList<Markup> sorted(QList<Markup> markups)
-{
-    std::sort(markups.begin(), markups.end(), [](const Markup& a, const Markup& b) { return a.id < b.id; });
-    return markups;
 }
 
 } // namespace
@@ -225,7 +220,7 @@ private slots:
         ShellEnvironment::clear();
         AmbrelithDocument* reopened = ShellEnvironment::open(path);
         QVERIFY(reopened);
-        QCOMPARE(sorted(reopened->collection()->markups(0)), sorted(drawn));
+        QCOMPARE(sortedById(reopened->collection()->markups(0)), sortedById(drawn));
     }
 };
 

@@ -6,6 +6,7 @@
 #include "OverlayInput.h"
 #include "Screenshots.h"
 #include "ShellTestSupport.h"
+#include "TestMarkups.h"
 
 #include "Canvas/CanvasController.h"
 #include "Canvas/MarkupOverlayView.h"
@@ -25,12 +26,6 @@
 namespace {
 
 const QString drawing = QStringLiteral(AMBRELITH_TESTDATA "/drawings/interior-plan_A101_A2.pdf");
-
-QList<Markup> sorted(QList<Markup> markups)
-{
-    std::sort(markups.begin(), markups.end(), [](const Markup& a, const Markup& b) { return a.id < b.id; });
-    return markups;
-}
 
 } // namespace
 
@@ -118,7 +113,7 @@ private slots:
         ShellEnvironment::clear();
         AmbrelithDocument* reopened = ShellEnvironment::open(path);
         QVERIFY(reopened);
-        QCOMPARE(sorted(reopened->collection()->markups(0)), sorted(drawn));
+        QCOMPARE(sortedById(reopened->collection()->markups(0)), sortedById(drawn));
     }
 };
 

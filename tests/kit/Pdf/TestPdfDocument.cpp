@@ -22,6 +22,28 @@ private:
     static QString sample() { return QStringLiteral(AMBRELITH_SOURCE_DIR "/samples/structural-set.pdf"); }
 
 private slots:
+    // Workers reading sheet content share one snapshot of the document, renewed when the
+    // page structure changes and only then.
+    void theContentSnapshotFollowsThePageStructure()
+    {
+        const PdfDocument doc = PdfDocument::open(testdata(QStringLiteral("drawings/schematic_STMP157-LIME2_RevB1_5p.pdf")));
+        const QByteArray first = doc.contentSnapshot();
+        QCOMPARE(PdfDocument::openBytes(first, "copy.pdf").pageCount(), 5);
+        QCOMPARE(doc.contentSnapshot().constData(), first.constData());
+
+        const PdfPage last = doc.page(4);
+        doc.removePage(4);
+        const QByteArray fewer = doc.contentSnapshot();
+        QCOMPARE(PdfDocument::openBytes(fewer, "copy.pdf").pageCount(), 4);
+        doc.insertPage(0, last);
+        const QByteArray again = doc.contentSnapshot();
+        QCOMPARE(PdfDocument::openBytes(again, "copy.pdf").pageCount(), 5);
+
+        // The collection says so after every page operation (a turn of a sheet included).
+        doc.setDivergedFromDisk(true);
+        QVERIFY(doc.contentSnapshot().constData() != again.constData());
+    }
+
     void opensSharedDrawings_data()
     {
         QTest::addColumn<QString>("file");
