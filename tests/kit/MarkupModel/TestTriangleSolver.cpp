@@ -1,6 +1,7 @@
 #include "MarkupModel/Markup.h"
 #include "MarkupModel/TriangleCase.h"
 #include "MarkupModel/TriangleSolver.h"
+#include "Near.h"
 
 #include <QTest>
 
@@ -46,10 +47,8 @@ TriangleSpec specWith(const QList<TriangleValue>& given, bool usesPageScale, dou
     return spec;
 }
 
-bool near(double a, double b, double tolerance = 1e-4)
-{
-    return std::abs(a - b) <= tolerance;
-}
+// Solved values pass through trigonometry and rounding of the inputs: a tenth of a thousandth is exact enough.
+constexpr double solverTolerance = 1e-4;
 
 double cross(const PagePoint& a, const PagePoint& b, const PagePoint& c)
 {
@@ -92,9 +91,9 @@ private slots:
         QFETCH(double, angleA);
         QFETCH(double, angleB);
         QFETCH(double, angleC);
-        QVERIFY(near(angles->A, angleA));
-        QVERIFY(near(angles->B, angleB));
-        QVERIFY(near(angles->C, angleC));
+        QVERIFY(near(angles->A, angleA, solverTolerance));
+        QVERIFY(near(angles->B, angleB, solverTolerance));
+        QVERIFY(near(angles->C, angleC, solverTolerance));
     }
 
     void solving_data()
@@ -141,7 +140,8 @@ private slots:
         QCOMPARE(solved.has_value(), expected.has_value());
         if (!expected)
             return;
-        QVERIFY2(near(solved->a, expected->a) && near(solved->b, expected->b) && near(solved->c, expected->c),
+        QVERIFY2(near(solved->a, expected->a, solverTolerance) && near(solved->b, expected->b, solverTolerance) &&
+                     near(solved->c, expected->c, solverTolerance),
                  qPrintable(QStringLiteral("%1 %2 %3").arg(solved->a).arg(solved->b).arg(solved->c)));
     }
 
@@ -198,11 +198,12 @@ private slots:
     {
         const Values values = triangleMarkup(threeFourFive).triangleValues();
         QCOMPARE(values.size(), 6);
-        QVERIFY(near(values[V::sideA], 3) && near(values[V::sideB], 4) && near(values[V::sideC], 5));
-        QVERIFY(near(values[V::angleC], 90));
+        QVERIFY(near(values[V::sideA], 3, solverTolerance) && near(values[V::sideB], 4, solverTolerance) &&
+                near(values[V::sideC], 5, solverTolerance));
+        QVERIFY(near(values[V::angleC], 90, solverTolerance));
         // Metres on the page scale read in metres.
         const Markup metres = triangleMarkup(threeFourFive, specWith({}, true, 1000, MeasurementUnit::metres));
-        QVERIFY(near(metres.triangleValues()[V::sideC], 5));
+        QVERIFY(near(metres.triangleValues()[V::sideC], 5, solverTolerance));
         QVERIFY(triangleMarkup({{0, 0}, {1, 0}, {2, 0}}).triangleValues().isEmpty());
         Markup notATriangle = triangleMarkup(threeFourFive);
         notATriangle.kind = MarkupKind::polygon;

@@ -11,6 +11,7 @@
 #include "Persistence/MarkupStore.h"
 #include "Persistence/PageMetadataAnnotation.h"
 #include "Persistence/UndoManager.h"
+#include "UndoableCollection.h"
 
 #include <QDir>
 #include <QFile>
@@ -153,10 +154,8 @@ private slots:
     {
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("Plan.pdf"));
-        PdfDocument doc = PdfDocument::openBytes(blankPdf(3), "Plan.pdf");
-        MarkupCollection c(doc);
-        UndoManager undo;
-        c.setUndoManager(&undo);
+        UndoableCollection drawing(PdfDocument::openBytes(blankPdf(3), "Plan.pdf"));
+        auto& [doc, undo, c] = drawing;
         QList<Markup> saved;
         const QList<MarkupKind> kinds = {MarkupKind::rectangle, MarkupKind::ellipse, MarkupKind::line,
                                          MarkupKind::arrow,     MarkupKind::polygon, MarkupKind::polyline,
