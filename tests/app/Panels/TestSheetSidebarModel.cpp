@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QSignalSpy>
+#include <QThreadPool>
 #include <QtTest>
 
 #include <memory>
@@ -76,7 +77,9 @@ private slots:
 
         auto gone = std::make_unique<SheetSidebarModel>(doc);
         gone.reset();
-        QTest::qWait(200);
+        // The reading runs to its end and what it sends is delivered to nobody.
+        QVERIFY(QThreadPool::globalInstance()->waitForDone(30000));
+        QCoreApplication::processEvents();
     }
 };
 

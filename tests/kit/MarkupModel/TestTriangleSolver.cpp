@@ -188,7 +188,10 @@ private slots:
         QCOMPARE(rightLegs.menuTitle(), QStringLiteral("Right angle: two legs (a, b, C)"));
         QCOMPARE(rightLegs.fixed, (Values{{V::angleC, 90.0}}));
         QCOMPARE(TriangleCase::matching({V::sideC, V::sideB, V::sideA}), TriangleCase::defaultCase());
-        QCOMPARE(TriangleCase::matching({V::sideA, V::angleA, V::angleB}), TriangleCase::all()[3]);
+        const std::optional<TriangleCase> twoAngles = TriangleCase::matching({V::sideA, V::angleA, V::angleB});
+        QVERIFY(twoAngles);
+        QCOMPARE(twoAngles->menuTitle(), QStringLiteral("Two angles + a side (A, B, a)"));
+        QCOMPARE(twoAngles->keys, (QList<V>{V::angleA, V::angleB, V::sideA}));
         QVERIFY(!TriangleCase::matching({V::angleA, V::angleB, V::angleC}));
         QVERIFY(!TriangleCase::matching({V::sideA, V::sideB}));
         QCOMPARE(specWith({V::angleA, V::angleB, V::angleC}, false).solverCase(), TriangleCase::defaultCase());
@@ -414,7 +417,7 @@ private slots:
         QVERIFY(near(values[V::angleC], 90, 1e-6));
         QVERIFY(near(values[V::sideA], 10, 1e-6));
         QVERIFY(near(values[V::sideB], 10, 1e-6));
-        QCOMPARE(right.triangle->given, TriangleCase::all()[5].keys);
+        QCOMPARE(right.triangle->given, (QList<V>{V::sideA, V::sideB, V::angleC}));
         QCOMPARE(right.points[0], markup.points[0]);
 
         Markup other = markup;

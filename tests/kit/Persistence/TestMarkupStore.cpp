@@ -441,7 +441,8 @@ private slots:
         QCOMPARE(onPage1.size(), 1);
         QCOMPARE(onPage1[0].pageIndex, 1);
         QCOMPARE(onPage1[0].points, on2.points);
-        QCOMPARE(MarkupStore::annotation(on2.id, *copy).rect("Rect")->topLeft(), on2.renderBounds().qRectF().topLeft());
+        // The rectangle from (50, 60), drawn 4 wide, reaches half its width and a point more.
+        QCOMPARE(MarkupStore::annotation(on2.id, *copy).rect("Rect")->topLeft(), QPointF(47, 57));
         for (const Markup& m : MarkupStore::markups(copy->page(0))) {
             if (m.id == sourcedFrom1.id) {
                 QVERIFY(!m.snipSourcePageIndex && !m.snipSourceRect);
