@@ -111,6 +111,14 @@ void DetailLibraryStore::ensureLayout() const
         throw FileError(QStringLiteral("Could not create the folder ") + inboxDirectory());
 }
 
+QString DetailLibraryStore::searchText(const DetailRecord& record)
+{
+    QStringList parts{record.name, record.notes.value_or(QString()), record.company.value_or(QString()),
+                      record.detailType.value_or(QString()), record.extractedText};
+    parts += record.tags;
+    return parts.join(u'\n').toLower();
+}
+
 DetailRecord DetailLibraryStore::record(const QString& filePath) const
 {
     QFile file(filePath);
@@ -236,7 +244,9 @@ DetailLibraryStore::Folder DetailLibraryStore::scanFolder(const QString& path, Q
         if (item.suffix() != QLatin1String(fileExtension))
             continue;
         try {
-            folder.details.append(Entry{record(itemPath), itemPath});
+            DetailRecord read = record(itemPath);
+            QString text = searchText(read);
+            folder.details.append(Entry{std::move(read), itemPath, std::move(text)});
         } catch (const std::exception&) {
             unreadable.append(itemPath);
         }
