@@ -3,7 +3,7 @@
 #include "ShellTestSupport.h"
 
 #include "Canvas/CanvasController.h"
-#include "Details/DetailLibraryController.h"
+#include "Details/AppDetailLibrary.h"
 #include "SheetView/DrawingView.h"
 #include "SheetView/ViewerStatus.h"
 #include "Shell/DocumentWindowView.h"
@@ -338,7 +338,7 @@ private slots:
         QVERIFY(!bar->snipMenu()->isHidden());
         QVERIFY(!bar->fileAsDetailButton()->isHidden());
         // Shown, but never enabled while filing a detail does nothing.
-        QCOMPARE(bar->fileAsDetailButton()->isEnabled(), DetailLibraryController::shared().canFile());
+        QCOMPARE(bar->fileAsDetailButton()->isEnabled(), AppDetailLibrary::shared().canFile());
         QCOMPARE(bar->snipMenu()->text(), QStringLiteral("Sheet 1 · 60 × 40 mm — Ctrl V pastes"));
         // Both sit between the second-pane controls and the place kept for the legend.
         QVERIFY(bar->snipMenu()->geometry().left() > bar->secondPaneMenu()->geometry().right());
