@@ -746,6 +746,9 @@ private:
     void clampTableSelection();
     // The same without refreshing, after every change of the drawing.
     void keepTableSelectionInGrid();
+    // Whether an edit of a table leaves it as the user sees it (the corners of its box may
+    // have been written in another order).
+    static bool tableEditChangesNothing(const Markup& edited, const Markup& table);
     // The common frame of the table commands: the selected unpinned table edited by edit
     // and written under actionName when it changed.
     void editSelectedTable(const QString& actionName, const std::function<Markup(const Markup&, int)>& edit);

@@ -54,7 +54,7 @@ void CanvasController::setTableCellText(const std::optional<QString>& text, cons
         return;
     const Markup copy =
         table.settingTableCellText(text, cell).fittingTableRowsToText(pageRotation(int(table.pageIndex)), false);
-    if (copy == table)
+    if (tableEditChangesNothing(copy, table))
         return;
     m_collection->update(copy, table, QStringLiteral("Edit cell"));
     refreshChrome();

@@ -110,6 +110,17 @@ void CanvasController::clampTableSelection()
     refreshChrome();
 }
 
+bool CanvasController::tableEditChangesNothing(const Markup& edited, const Markup& table)
+{
+    if (edited == table)
+        return true;
+    // The model writes a table's corners in its own order: the same box with its corners
+    // swapped is no change the user could see, and no step.
+    Markup sameCorners = edited;
+    sameCorners.points = table.points;
+    return sameCorners == table && edited.textBox() == table.textBox();
+}
+
 void CanvasController::editSelectedTable(const QString& actionName,
                                          const std::function<Markup(const Markup&, int)>& edit)
 {
@@ -117,7 +128,7 @@ void CanvasController::editSelectedTable(const QString& actionName,
     if (!table || table->isPinned())
         return;
     const Markup edited = edit(*table, pageRotation(*table));
-    if (edited == *table)
+    if (tableEditChangesNothing(edited, *table))
         return;
     m_collection->update(edited, *table, actionName);
     refreshChrome();

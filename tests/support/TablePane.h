@@ -99,7 +99,7 @@ struct TablePane
             QTest::qWait(QGuiApplication::styleHints()->mouseDoubleClickInterval() + 50);
         OverlayInput::click(overlay(), at);
         OverlayInput::click(overlay(), at);
-        lastClick = QPointF(-1, -1);
+        lastClick = at;
         CanvasPane::settle();
     }
     // Picks a block with a click and a Shift-click.
