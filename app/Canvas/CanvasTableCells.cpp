@@ -88,8 +88,8 @@ void CanvasController::drawTableCellSelection(QPainter& painter)
             const std::optional<TableCoverage::Anchor> anchor = coverage.anchor(row, column);
             if (!anchor)
                 continue;
-            const std::optional<QRectF> rect = overlayRect(
-                layout.pageRect(anchor->row, anchor->column, anchor->rowSpan, anchor->columnSpan), *page);
+            const std::optional<QRectF> rect =
+                overlayRect(layout.pageRect(anchor->row, anchor->column, anchor->rowSpan, anchor->columnSpan), *page);
             if (!rect)
                 continue;
             united = found ? united.united(rect->normalized()) : rect->normalized();

@@ -160,10 +160,9 @@ void CanvasController::insertTableColumn(bool after)
 {
     const std::optional<TableCellRange> range = selectedTableRange();
     const qint64 column = (range ? range->minColumn() : 0) + (after ? 1 : 0);
-    editSelectedTable(after ? QStringLiteral("Insert column right") : QStringLiteral("Insert column left"),
-                      [column](const Markup& table, int rotation) {
-                          return table.insertingTableColumn(column, rotation);
-                      });
+    editSelectedTable(
+        after ? QStringLiteral("Insert column right") : QStringLiteral("Insert column left"),
+        [column](const Markup& table, int rotation) { return table.insertingTableColumn(column, rotation); });
 }
 
 void CanvasController::removeTableRows()
@@ -214,9 +213,8 @@ void CanvasController::setTableHeaderRow(bool on)
 
 void CanvasController::fitTableRowsToText()
 {
-    editSelectedTable(QStringLiteral("Fit rows to text"), [](const Markup& table, int rotation) {
-        return table.fittingTableRowsToText(rotation, true);
-    });
+    editSelectedTable(QStringLiteral("Fit rows to text"),
+                      [](const Markup& table, int rotation) { return table.fittingTableRowsToText(rotation, true); });
 }
 
 void CanvasController::fitTableToText()

@@ -20,7 +20,7 @@ TableCellRange TableEditing::clamped(const TableCellRange& range, const TableGri
 }
 
 std::optional<TableCellRef> TableEditing::nextCell(const TableGrid& grid, const TableCellRef& from, int byRows,
-                                                    int columns)
+                                                   int columns)
 {
     const TableCoverage coverage = grid.coverage();
     const std::optional<TableCoverage::Anchor> current = coverage.anchor(from.row, from.column);

@@ -206,8 +206,7 @@ void TableControls::buildCellRow()
          {MarkupTextAlignment::left, MarkupTextAlignment::center, MarkupTextAlignment::right}) {
         QToolButton* button = textButton(QString(), alignmentName(alignment) + QStringLiteral(" \u2014 this cell"));
         button->setIconSize(QSize(16, 16));
-        connect(button, &QToolButton::clicked, this,
-                [this, alignment] { m_canvas.setTableCellAlignment(alignment); });
+        connect(button, &QToolButton::clicked, this, [this, alignment] { m_canvas.setTableCellAlignment(alignment); });
         (alignment == MarkupTextAlignment::left     ? m_alignLeft
          : alignment == MarkupTextAlignment::center ? m_alignCenter
                                                     : m_alignRight) = button;
@@ -222,8 +221,9 @@ void TableControls::buildCellRow()
             [this] { m_canvas.setTableCellBold(!m_canvas.selectedTableCellIsBold()); });
     controls->addWidget(m_bold);
     controls->addWidget(divider());
-    m_merge = textButton(QStringLiteral("Merge"),
-                         QStringLiteral("Join the picked cells into one \u2014 shift-click a second cell to pick a block"));
+    m_merge =
+        textButton(QStringLiteral("Merge"),
+                   QStringLiteral("Join the picked cells into one \u2014 shift-click a second cell to pick a block"));
     connect(m_merge, &QToolButton::clicked, this, [this] { m_canvas.mergeTableCells(); });
     controls->addWidget(m_merge);
     m_split = textButton(QStringLiteral("Split"), QStringLiteral("Break this merged cell back into its parts"));

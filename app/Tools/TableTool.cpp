@@ -60,8 +60,8 @@ Markup TableTool::table(const PagePoint& start, const PagePoint& end, int pageIn
     markup.points = {start, corner};
     markup.style = style;
     markup.fontSize = fontSize;
-    markup.table = TableGrid::uniform(columns, rows,
-                                      ToolDefaults::tableHasHeaderRow() ? std::optional<qint64>(1) : std::nullopt);
+    markup.table =
+        TableGrid::uniform(columns, rows, ToolDefaults::tableHasHeaderRow() ? std::optional<qint64>(1) : std::nullopt);
     return markup;
 }
 

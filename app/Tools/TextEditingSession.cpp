@@ -179,9 +179,9 @@ void TextEditingSession::configureEditor()
                                                         "border: 1px solid rgba(77, 77, 77, 204); }"));
     // A cell shows its own text (a merged cell's is stored at its top-left slot).
     const std::optional<QString> text =
-        m_editedCell ? m_draft.tableCellText(m_draft.tableGrid().coverage().anchorRef(m_editedCell->row,
-                                                                                      m_editedCell->column))
-                     : m_draft.text;
+        m_editedCell
+            ? m_draft.tableCellText(m_draft.tableGrid().coverage().anchorRef(m_editedCell->row, m_editedCell->column))
+            : m_draft.text;
     editor->setPlainText(text.value_or(QString()));
     editor->moveCursor(QTextCursor::End);
     editor->installEventFilter(this);

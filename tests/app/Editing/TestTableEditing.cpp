@@ -76,8 +76,7 @@ private slots:
         QTest::addColumn<QList<TableCellRef>>("tabs");
         QTest::addColumn<QList<TableCellRef>>("returnsFromTop");
         QTest::newRow("2 x 2 merge at the top left of 3 x 3")
-            << grid(3, 3, {{0, 0, 2, 2}})
-            << QList<TableCellRef>{{0, 0}, {0, 2}, {1, 2}, {2, 0}, {2, 1}, {2, 2}}
+            << grid(3, 3, {{0, 0, 2, 2}}) << QList<TableCellRef>{{0, 0}, {0, 2}, {1, 2}, {2, 0}, {2, 1}, {2, 2}}
             << QList<TableCellRef>{{0, 0}, {2, 0}};
         QTest::newRow("middle column merged over two rows")
             << grid(3, 3, {{0, 1, 2, 1}})

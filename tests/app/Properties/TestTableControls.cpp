@@ -1,3 +1,4 @@
+#include "Screenshots.h"
 #include "TablePane.h"
 #include "TestSettingsStore.h"
 
@@ -88,6 +89,7 @@ private slots:
         t.pick({1, 0}, {3, 2});
         t.settle();
         QCOMPARE(t.controls->rangeLabel()->text(), QStringLiteral("Cells A2:C4"));
+        Screenshots::save(t.controls.get(), QStringLiteral("table-controls.png"));
         // Picking is no step, and leaves the table selected.
         QCOMPARE(t.stack()->count(), 0);
         QCOMPARE(t.canvas().selectedIDs(), QSet<QUuid>{t.tableID});
@@ -98,15 +100,24 @@ private slots:
     {
         QTest::addColumn<QString>("control");
         QTest::addColumn<QString>("step");
-        QTest::newRow("rows plus") << "rowsPlus" << "Add row";
-        QTest::newRow("columns plus") << "columnsPlus" << "Add column";
-        QTest::newRow("rows minus, nothing picked") << "rowsMinus" << "Delete row";
-        QTest::newRow("columns minus, nothing picked") << "columnsMinus" << "Delete column";
-        QTest::newRow("header off") << "header" << "Remove header row";
-        QTest::newRow("fit rows") << "Fit rows to text" << "Fit rows to text";
-        QTest::newRow("fit table") << "Fit table to text" << "Fit table to text";
-        QTest::newRow("even rows") << "Even rows" << "Distribute rows";
-        QTest::newRow("even columns") << "Even columns" << "Distribute columns";
+        QTest::newRow("rows plus") << "rowsPlus"
+                                   << "Add row";
+        QTest::newRow("columns plus") << "columnsPlus"
+                                      << "Add column";
+        QTest::newRow("rows minus, nothing picked") << "rowsMinus"
+                                                    << "Delete row";
+        QTest::newRow("columns minus, nothing picked") << "columnsMinus"
+                                                       << "Delete column";
+        QTest::newRow("header off") << "header"
+                                    << "Remove header row";
+        QTest::newRow("fit rows") << "Fit rows to text"
+                                  << "Fit rows to text";
+        QTest::newRow("fit table") << "Fit table to text"
+                                   << "Fit table to text";
+        QTest::newRow("even rows") << "Even rows"
+                                   << "Distribute rows";
+        QTest::newRow("even columns") << "Even columns"
+                                      << "Distribute columns";
     }
     void eachCommandIsOneNamedStep()
     {

@@ -1,5 +1,5 @@
-#include "TablePane.h"
 #include "Screenshots.h"
+#include "TablePane.h"
 #include "TestSettingsStore.h"
 
 #include "Foundation/AppSettings.h"
@@ -112,8 +112,8 @@ private slots:
 
     void onATurnedSheetRowsFollowThePagesXAxis()
     {
-        TablePane p(std::make_shared<MarkupCollection>(PdfDocument::openBytes(
-            makeTestPdf({TestPage{QSizeF(600, 400), 90}}), QStringLiteral("turned.pdf"))));
+        TablePane p(std::make_shared<MarkupCollection>(
+            PdfDocument::openBytes(makeTestPdf({TestPage{QSizeF(600, 400), 90}}), QStringLiteral("turned.pdf"))));
         const double h = rowHeight();
         // Down the screen is along the page's x axis on this sheet.
         const QPointF start = p.pane.overlayPointOf({200, 200}, 0);
@@ -166,8 +166,8 @@ private slots:
         QTest::addColumn<QList<TableCellRef>>("tabs");
         QTest::addColumn<QList<TableCellRef>>("returns");
         QTest::newRow("none") << QList<qint64>{0, 0, 1, 1}
-                              << QList<TableCellRef>{{0, 0}, {0, 1}, {0, 2}, {1, 0}, {1, 1}, {1, 2}, {2, 0}, {2, 1},
-                                                     {2, 2}}
+                              << QList<TableCellRef>{{0, 0}, {0, 1}, {0, 2}, {1, 0}, {1, 1},
+                                                     {1, 2}, {2, 0}, {2, 1}, {2, 2}}
                               << QList<TableCellRef>{{0, 1}, {1, 1}, {2, 1}};
         QTest::newRow("2 x 2 at the top left")
             << QList<qint64>{0, 0, 2, 2} << QList<TableCellRef>{{0, 0}, {0, 2}, {1, 2}, {2, 0}, {2, 1}, {2, 2}}
@@ -191,6 +191,7 @@ private slots:
         QCOMPARE(walkWith(p, {2, 2}, Qt::Key_Backtab, Qt::ShiftModifier), backwards);
         QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(p.pane.view.get()));
         QCOMPARE(walkWith(p, returns.first(), Qt::Key_Return, Qt::NoModifier), returns);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(p.pane.view.get()));
         QCOMPARE(walkWith(p, returns.first(), Qt::Key_Enter, Qt::KeypadModifier), returns);
         // Nothing typed: no step.
         QCOMPARE(p.stack()->undoText(), QString());
@@ -227,6 +228,14 @@ private slots:
         QVERIFY(!p.canvas().textSession());
         QCOMPARE(p.text(1, 2), std::optional<QString>(QStringLiteral("C5")));
         QCOMPARE(p.stack()->count(), 2);
+        // Tab out of the last cell stores what was typed there.
+        p.doubleClickCell(1, 2);
+        QTest::keyClicks(p.editor(), QStringLiteral("z"));
+        QTest::keyClick(p.editor(), Qt::Key_Tab);
+        CanvasPane::settle();
+        QVERIFY(!p.canvas().textSession());
+        QCOMPARE(p.text(1, 2), std::optional<QString>(QStringLiteral("C5z")));
+        QCOMPARE(p.stack()->count(), 3);
     }
 
     void lineBreaksGrowTheRowWhichDoesNotShrinkBack_data()
@@ -276,7 +285,9 @@ private slots:
         QCOMPARE(p.picked(), (std::optional<TableCellRange>(TableCellRange{{0, 0}, {1, 1}})));
         // The merged cell is highlighted whole though the block takes only its top-left slot.
         const QImage after = p.pane.view->grab().toImage();
-        const auto blank = [&](qint64 row, qint64 column) { return (p.cellPoint(row, column) + QPointF(22, 6)).toPoint(); };
+        const auto blank = [&](qint64 row, qint64 column) {
+            return (p.cellPoint(row, column) + QPointF(22, 6)).toPoint();
+        };
         QVERIFY(before.pixelColor(blank(2, 2)) != after.pixelColor(blank(2, 2)));
         QVERIFY(before.pixelColor(blank(0, 1)) != after.pixelColor(blank(0, 1)));
         QCOMPARE(before.pixelColor(blank(3, 3)), after.pixelColor(blank(3, 3)));
