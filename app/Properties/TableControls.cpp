@@ -138,8 +138,8 @@ void TableControls::buildGridRow()
         auto* box = new QHBoxLayout;
         box->setSpacing(1);
         auto* label = new QLabel(caption);
+        label->setObjectName(QStringLiteral("caption"));
         label->setFont(captionFont());
-        label->setStyleSheet(colourRule(secondary(this)));
         minus = counterButton(QStringLiteral("\u2212"), minusHelp, remove);
         count = new QLabel;
         QFont digits = captionFont();
@@ -188,7 +188,6 @@ void TableControls::buildCellRow()
     row->setSpacing(10);
     m_hint = new QLabel(hint());
     m_hint->setFont(captionFont());
-    m_hint->setStyleSheet(colourRule(secondary(this)));
     row->addWidget(m_hint);
 
     m_cellControls = new QWidget;
@@ -197,7 +196,6 @@ void TableControls::buildCellRow()
     controls->setSpacing(10);
     m_rangeName = new QLabel;
     m_rangeName->setFont(captionFont());
-    m_rangeName->setStyleSheet(colourRule(secondary(this)));
     controls->addWidget(m_rangeName);
     // The alignment buttons of the typography row, here for the picked cells.
     auto* alignments = new QHBoxLayout;
@@ -266,7 +264,12 @@ void TableControls::scheduleRefresh()
 
 void TableControls::refresh()
 {
+    // Colours follow the palette of whatever row hosts the controls now.
     const QColor primary = palette().color(QPalette::WindowText);
+    for (QLabel* caption : m_gridRow->findChildren<QLabel*>(QStringLiteral("caption")))
+        caption->setStyleSheet(colourRule(secondary(caption)));
+    m_hint->setStyleSheet(colourRule(secondary(m_hint)));
+    m_rangeName->setStyleSheet(colourRule(secondary(m_rangeName)));
     const std::optional<Markup> table = m_canvas.selectedTable();
     const TableGrid grid = table ? table->tableGrid() : TableGrid::uniform(3, 3, 1);
     m_rowCount->setText(QString::number(grid.rowCount()));

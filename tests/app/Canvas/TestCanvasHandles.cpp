@@ -60,7 +60,8 @@ private slots:
         cloud.points.append({150, 50});
         cloud.points.append({170, 150});
         QVERIFY(cloud.cloudHasNote());
-        QCOMPARE(ids(pane.canvas->handles(cloud)), (QList<int>{0, 1, 2, 3, 1000, 1001, 1002, 1003, 1004, 1005, 1006, 1007}));
+        QCOMPARE(ids(pane.canvas->handles(cloud)),
+                 (QList<int>{0, 1, 2, 3, 1000, 1001, 1002, 1003, 1004, 1005, 1006, 1007}));
 
         Markup pen;
         pen.kind = MarkupKind::pen;

@@ -26,7 +26,8 @@ private slots:
     // page structure changes and only then.
     void theContentSnapshotFollowsThePageStructure()
     {
-        const PdfDocument doc = PdfDocument::open(testdata(QStringLiteral("drawings/schematic_STMP157-LIME2_RevB1_5p.pdf")));
+        const PdfDocument doc =
+            PdfDocument::open(testdata(QStringLiteral("drawings/schematic_STMP157-LIME2_RevB1_5p.pdf")));
         const QByteArray first = doc.contentSnapshot();
         QCOMPARE(PdfDocument::openBytes(first, "copy.pdf").pageCount(), 5);
         QCOMPARE(doc.contentSnapshot().constData(), first.constData());
