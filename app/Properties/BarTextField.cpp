@@ -1,0 +1,63 @@
+#include "BarTextField.h"
+
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QPointer>
+#include <QTimer>
+
+BarTextField::BarTextField(const QString& placeholder, const QString& help, bool commitsOnFocusLoss,
+                           QWidget* parent)
+    : QLineEdit(parent), m_commitsOnFocusLoss(commitsOnFocusLoss)
+{
+    setPlaceholderText(placeholder);
+    setToolTip(help);
+    setClearButtonEnabled(false);
+}
+
+void BarTextField::present(const QString& identity, const QString& text, Commit commit)
+{
+    if (m_presented && identity == m_identity) {
+        m_commit = std::move(commit);
+        return;
+    }
+    if (m_presented && m_commitsOnFocusLoss && isModified() && m_commit) {
+        // Not now: the commit refreshes the bar, which is what is calling.
+        QTimer::singleShot(0, this, [earlier = m_commit, typed = this->text()] { earlier(typed); });
+    }
+    m_presented = true;
+    m_identity = identity;
+    m_commit = std::move(commit);
+    setText(text);
+}
+
+void BarTextField::commitText()
+{
+    setModified(false);
+    if (m_commit) {
+        const Commit commit = m_commit;
+        commit(text());
+    }
+}
+
+void BarTextField::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        // The commit refreshes the bar, which may replace this field.
+        const QPointer<BarTextField> alive(this);
+        const std::function<void()> onReturn = m_onReturn;
+        commitText();
+        if (onReturn)
+            onReturn();
+        if (alive)
+            event->accept();
+        return;
+    }
+    QLineEdit::keyPressEvent(event);
+}
+
+void BarTextField::focusOutEvent(QFocusEvent* event)
+{
+    QLineEdit::focusOutEvent(event);
+    if (m_commitsOnFocusLoss)
+        commitText();
+}

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "MarkupModel/Markup.h"
+#include "Widgets/BarPopUp.h"
+
+#include <QList>
+#include <QUuid>
+#include <QWidget>
+
+class CanvasController;
+class MeasurementLabelField;
+
+// The line text row of the properties bar for a line, arrow or polyline: the words the
+// line carries ("SW", "GAS"), and once it carries some, their size and how often they
+// repeat. A new line text starts with spacing 80 and size 9; clearing the words removes
+// the whole record.
+class LineTextControls : public QWidget
+{
+    Q_OBJECT
+
+public:
+    LineTextControls(CanvasController& canvas, const Markup& markup, QWidget* parent = nullptr);
+
+    // Lines, arrows and polylines.
+    static bool appliesTo(const Markup& markup) { return markup.carriesLineText(); }
+    void refresh(const Markup& markup);
+
+    static const QList<double>& sizes();
+    static const QList<double>& spacings();
+    static constexpr double newSpacing = 80;
+    static constexpr double newSize = 9;
+
+    // The edit of committing typed words to a markup: trimmed; nothing when they equal the
+    // stored words; empty removes the line text; otherwise the text is replaced (spacing
+    // and size kept) or a new line text made.
+    static std::optional<LineText> lineTextAfterTyping(const QString& typed, const Markup& markup, bool* changes);
+
+    MeasurementLabelField* field() const { return m_field; }
+    BarPopUp* sizeMenu() const { return m_size; }
+    BarPopUp* spacingMenu() const { return m_spacing; }
+
+private:
+    CanvasController& m_canvas;
+    QUuid m_markupID;
+    MeasurementLabelField* m_field;
+    BarPopUp* m_size;
+    BarPopUp* m_spacing;
+};
