@@ -84,9 +84,10 @@ struct PropertiesRowPane
     {
         auto* row = new Row(canvas(), *canvas().selectedMarkup(), host);
         host->layout()->addWidget(row);
+        row->show();
+        CanvasPane::settle();
         host->adjustSize();
         host->raise();
-        CanvasPane::settle();
         return row;
     }
 
