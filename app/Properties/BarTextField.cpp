@@ -3,7 +3,6 @@
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QPointer>
-#include <QTimer>
 
 BarTextField::BarTextField(const QString& placeholder, const QString& help, bool commitsOnFocusLoss,
                            QWidget* parent)
@@ -20,10 +19,6 @@ void BarTextField::present(const QString& identity, const QString& text, Commit 
         m_commit = std::move(commit);
         return;
     }
-    if (m_presented && m_commitsOnFocusLoss && isModified() && m_commit) {
-        // Not now: the commit refreshes the bar, which is what is calling.
-        QTimer::singleShot(0, this, [earlier = m_commit, typed = this->text()] { earlier(typed); });
-    }
     m_presented = true;
     m_identity = identity;
     m_commit = std::move(commit);
@@ -32,7 +27,6 @@ void BarTextField::present(const QString& identity, const QString& text, Commit 
 
 void BarTextField::commitText()
 {
-    setModified(false);
     if (m_commit) {
         const Commit commit = m_commit;
         commit(text());

@@ -24,10 +24,8 @@ public:
 
     const QString& identity() const { return m_identity; }
     // Takes what a build gives the field: its identity key, the stored text and the commit
-    // for the markup shown. With an unchanged key the field keeps its typed text. With a
-    // new key it shows the stored text; text typed and not yet committed by a field that
-    // commits on focus loss is first committed, a moment later, to the markup it was
-    // typed for.
+    // for the markup shown. With an unchanged key the field keeps its typed text; with a
+    // new key it shows the stored text.
     void present(const QString& identity, const QString& text, Commit commit);
 
     bool commitsOnFocusLoss() const { return m_commitsOnFocusLoss; }

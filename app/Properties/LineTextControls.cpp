@@ -1,7 +1,7 @@
 #include "LineTextControls.h"
 
 #include "BarParts.h"
-#include "MarkupAmendment.h"
+#include "MarkupAmendments.h"
 #include "MeasurementLabelField.h"
 
 #include "Canvas/CanvasController.h"
@@ -46,21 +46,6 @@ const QList<double>& LineTextControls::spacings()
     return list;
 }
 
-std::optional<LineText> LineTextControls::lineTextAfterTyping(const QString& typed, const Markup& markup, bool* changes)
-{
-    const QString trimmed = typed.trimmed();
-    const std::optional<LineText>& stored = markup.style.lineText;
-    *changes = trimmed != (stored ? stored->text : QString());
-    if (!*changes || trimmed.isEmpty())
-        return *changes ? std::nullopt : stored;
-    if (stored) {
-        LineText changed = *stored;
-        changed.text = trimmed;
-        return changed;
-    }
-    return LineText{trimmed, newSpacing, newSize};
-}
-
 LineTextControls::LineTextControls(CanvasController& canvas, const Markup& markup, QWidget* parent)
     : QWidget(parent), m_canvas(canvas)
 {
@@ -86,17 +71,7 @@ void LineTextControls::refresh(const Markup& markup)
     // The commit writes to the markup the field was shown for, whatever is selected by
     // the time the field loses the focus.
     const QUuid id = markup.id;
-    const auto commit = [this, id](const QString& typed) {
-        const std::optional<Markup> target = m_canvas.collection().markup(id);
-        if (!target)
-            return;
-        bool changes = false;
-        const std::optional<LineText> lineText = lineTextAfterTyping(typed, *target, &changes);
-        if (!changes)
-            return;
-        MarkupAmendment::amend(m_canvas, id, QStringLiteral("Change line text"),
-                               [lineText](Markup& m) { m.style.lineText = lineText; });
-    };
+    const auto commit = [this, id](const QString& typed) { MarkupAmendments::lineText(typed).apply(m_canvas, id); };
     m_field->present(QStringLiteral("linetext-") + markup.id.toString(QUuid::WithoutBraces).toUpper(),
                      markup.style.lineText ? markup.style.lineText->text : QString(), commit);
 
@@ -105,16 +80,9 @@ void LineTextControls::refresh(const Markup& markup)
     m_spacing->setVisible(resolved.has_value());
     if (!resolved)
         return;
-    m_size->setItems(valueItems(sizes(), resolved->size, QString(), [this](double size) {
-        m_canvas.amendSelection(QStringLiteral("Change line text size"), [size](Markup& m) {
-            if (m.style.lineText)
-                m.style.lineText->size = size;
-        });
-    }));
+    m_size->setItems(valueItems(sizes(), resolved->size, QString(),
+                                [this](double size) { MarkupAmendments::lineTextSize(size).apply(m_canvas); }));
     m_spacing->setItems(valueItems(spacings(), resolved->spacing, tr("Every "), [this](double spacing) {
-        m_canvas.amendSelection(QStringLiteral("Change line text spacing"), [spacing](Markup& m) {
-            if (m.style.lineText)
-                m.style.lineText->spacing = spacing;
-        });
+        MarkupAmendments::lineTextSpacing(spacing).apply(m_canvas);
     }));
 }

@@ -27,13 +27,6 @@ public:
 
     static const QList<double>& sizes();
     static const QList<double>& spacings();
-    static constexpr double newSpacing = 80;
-    static constexpr double newSize = 9;
-
-    // The edit of committing typed words to a markup: trimmed; nothing when they equal the
-    // stored words; empty removes the line text; otherwise the text is replaced (spacing
-    // and size kept) or a new line text made.
-    static std::optional<LineText> lineTextAfterTyping(const QString& typed, const Markup& markup, bool* changes);
 
     MeasurementLabelField* field() const { return m_field; }
     BarPopUp* sizeMenu() const { return m_size; }

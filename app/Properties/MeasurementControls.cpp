@@ -1,7 +1,8 @@
 #include "MeasurementControls.h"
 
 #include "BarParts.h"
-#include "MarkupAmendment.h"
+#include "BarNumber.h"
+#include "MarkupAmendments.h"
 #include "MeasurementLabelField.h"
 #include "MeasurementValueField.h"
 #include "TextControls.h"
@@ -54,17 +55,14 @@ QString MeasurementControls::numericValue(const Markup& markup, const Measuremen
     return QString::asprintf("%.*f", int(std::max<qint64>(info.precision, 0)), value);
 }
 
-std::optional<double> MeasurementControls::typedLengthPoints(const QString& text, const MeasurementInfo& info)
+std::optional<double> MeasurementControls::typedLengthMM(const QString& text, const MeasurementInfo& info)
 {
-    const std::optional<double> typed = MeasurementValueField::readNumber(QString(text).replace(u',', u'.'));
-    if (!typed || !(*typed > 0) || !(info.mmPerPoint > 0))
+    const std::optional<double> typed = BarNumber::read(QString(text).replace(u',', u'.'));
+    if (!typed || !(*typed > 0))
         return std::nullopt;
-    const double mm = info.unit == MeasurementUnit::metres ? *typed * 1000 : *typed;
-    const double points = mm / info.mmPerPoint;
-    // A point cannot be stored at infinity: "1e308" metres asks for more than a number holds.
-    if (!std::isfinite(points))
-        return std::nullopt;
-    return points;
+    // A metre value too large to be a number of millimetres stays infinite, and the
+    // amendment refuses it: no point can be stored at infinity.
+    return info.unit == MeasurementUnit::metres ? *typed * 1000 : *typed;
 }
 
 std::optional<std::optional<double>> MeasurementControls::typedDepth(const QString& text)
@@ -72,14 +70,10 @@ std::optional<std::optional<double>> MeasurementControls::typedDepth(const QStri
     const QString rewritten = text.trimmed().replace(u',', u'.');
     if (rewritten.isEmpty())
         return std::optional<double>();
-    const std::optional<double> depth = MeasurementValueField::readNumber(rewritten);
+    const std::optional<double> depth = BarNumber::read(rewritten);
     if (!depth)
         return std::nullopt;
-    if (*depth == 0)
-        return std::optional<double>();
-    if (*depth > 0)
-        return depth;
-    return std::nullopt;
+    return depth;
 }
 
 MeasurementControls::MeasurementControls(CanvasController& canvas, const Markup& markup, QWidget* parent)
@@ -129,15 +123,7 @@ MeasurementControls::MeasurementControls(CanvasController& canvas, const Markup&
 
     connect(m_showLabel, &QCheckBox::clicked, this, [this](bool shown) {
         // A shown label is the default and is stored as no value; never as true.
-        m_canvas.amendSelection(shown ? QStringLiteral("Show label on sheet") : QStringLiteral("Hide label on sheet"),
-                                [shown](Markup& m) {
-                                    if (!m.measurement)
-                                        return;
-                                    if (shown)
-                                        m.measurement->showsLabel.reset();
-                                    else
-                                        m.measurement->showsLabel = false;
-                                });
+        MarkupAmendments::showsLabel(shown).apply(m_canvas);
     });
     refresh(markup);
 }
@@ -177,37 +163,23 @@ void MeasurementControls::refresh(const Markup& markup)
             QString title = suffix(unit);
             if (area)
                 title += info.reportsVolume() ? QStringLiteral("³") : QStringLiteral("²");
-            units.append(BarPopUp::Item::choice(title, unit == info.unit, [this, unit] {
-                m_canvas.amendSelection(QStringLiteral("Change unit"), [unit](Markup& m) {
-                    if (!m.measurement)
-                        return;
-                    m.measurement->unit = unit;
-                    m.measurement->precision = defaultPrecision(unit);
-                });
-            }));
+            units.append(BarPopUp::Item::choice(title, unit == info.unit,
+                                                [this, unit] { MarkupAmendments::unit(unit).apply(m_canvas); }));
         }
         m_unit->setItems(units);
 
         QList<BarPopUp::Item> decimals;
         for (int precision = 0; precision <= 3; ++precision)
-            decimals.append(BarPopUp::Item::choice(decimalsTitle(precision), info.precision == precision, [this, precision] {
-                m_canvas.amendSelection(QStringLiteral("Change precision"), [precision](Markup& m) {
-                    if (m.measurement)
-                        m.measurement->precision = precision;
-                });
-            }));
+            decimals.append(BarPopUp::Item::choice(decimalsTitle(precision), info.precision == precision,
+                                                   [this, precision] { MarkupAmendments::precision(precision).apply(m_canvas); }));
         m_precision->setItems(decimals);
     }
 
     if (lengthLike) {
         m_length->setUnit(info.unit == MeasurementUnit::metres ? QStringLiteral("m") : QStringLiteral("mm"));
         const auto commit = [this, id, info](const QString& text) {
-            const std::optional<double> points = typedLengthPoints(text, info);
-            if (!points)
-                return;
-            const double target = *points;
-            MarkupAmendment::amend(m_canvas, id, QStringLiteral("Set length"),
-                                   [target](Markup& m) { m = m.scalingMeasuredLength(target); });
+            if (const std::optional<double> mm = typedLengthMM(text, info))
+                MarkupAmendments::measuredLength(*mm).apply(m_canvas, id);
         };
         m_length->present(idText(id) + u'-' + valueText, numericValue(markup, info), commit);
     }
@@ -217,16 +189,10 @@ void MeasurementControls::refresh(const Markup& markup)
         m_value->setToolTip(markup.measurementDerivationText().value_or(
             tr("The enclosed area — give it a thickness to read a volume")));
         const auto commit = [this, id](const QString& text) {
-            const std::optional<std::optional<double>> depth = typedDepth(text);
-            if (!depth)
-                return;
-            const std::optional<double> value = *depth;
-            MarkupAmendment::amend(m_canvas, id,
-                                   value ? QStringLiteral("Set thickness") : QStringLiteral("Clear thickness"),
-                                   [value](Markup& m) {
-                                       if (m.measurement)
-                                           m.measurement->thicknessMM = value;
-                                   });
+            if (const std::optional<std::optional<double>> depth = typedDepth(text)) {
+                if (const std::optional<MarkupAmendment> amendment = MarkupAmendments::thickness(*depth))
+                    amendment->apply(m_canvas, id);
+            }
         };
         const std::optional<double> depth = info.resolvedThickness();
         m_depth->present(idText(id) + QStringLiteral("-thickness-") + QString::number(info.thicknessMM.value_or(0), 'g', 17),
@@ -237,32 +203,20 @@ void MeasurementControls::refresh(const Markup& markup)
         QList<BarPopUp::Item> symbols;
         for (int raw = 0; raw <= int(CountSymbol::slash); ++raw) {
             const auto symbol = CountSymbol(raw);
-            symbols.append(BarPopUp::Item::choice(countSymbolTitle(symbol), symbol == info.resolvedSymbol(), [this, symbol] {
-                m_canvas.amendSelection(QStringLiteral("Change symbol"), [symbol](Markup& m) {
-                    if (m.measurement)
-                        m.measurement->symbol = symbol;
-                });
-            }));
+            symbols.append(BarPopUp::Item::choice(countSymbolTitle(symbol), symbol == info.resolvedSymbol(),
+                                                  [this, symbol] { MarkupAmendments::countSymbol(symbol).apply(m_canvas); }));
         }
         m_symbol->setItems(symbols);
         QList<BarPopUp::Item> sizes;
         for (const double size : {6.0, 8.0, 10.0, 14.0, 20.0})
             sizes.append(BarPopUp::Item::choice(BarParts::trimmed(size) + QStringLiteral(" pt"),
-                                                size == info.resolvedSymbolSize(), [this, size] {
-                                                    m_canvas.amendSelection(QStringLiteral("Change symbol size"), [size](Markup& m) {
-                                                        if (m.measurement)
-                                                            m.measurement->symbolSize = size;
-                                                    });
-                                                }));
+                                                size == info.resolvedSymbolSize(),
+                                                [this, size] { MarkupAmendments::countSymbolSize(size).apply(m_canvas); }));
         m_symbolSize->setItems(sizes);
     }
 
     if (named) {
-        const auto commit = [this, id](const QString& text) {
-            // The name is kept as typed, blanks included; only an empty one is removed.
-            const std::optional<QString> name = text.isEmpty() ? std::nullopt : std::optional<QString>(text);
-            MarkupAmendment::amend(m_canvas, id, QStringLiteral("Label measurement"), [name](Markup& m) { m.text = name; });
-        };
+        const auto commit = [this, id](const QString& text) { MarkupAmendments::measurementName(text).apply(m_canvas, id); };
         m_name->present(idText(id), markup.text.value_or(QString()), commit);
         m_showLabel->setChecked(info.resolvedShowsLabel());
     }

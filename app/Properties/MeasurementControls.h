@@ -32,12 +32,12 @@ public:
     // The measured length as the length field shows it: a bare number in the
     // measurement's unit with its decimals.
     static QString numericValue(const Markup& markup, const MeasurementInfo& info);
-    // The page points a typed length asks for ("1,5" in metres is 1500 mm at the
-    // measurement's own scale); nothing for text that does not read, a length not above
-    // 0, a scale not above 0, or a target too large to be a number.
-    static std::optional<double> typedLengthPoints(const QString& text, const MeasurementInfo& info);
-    // What a typed depth does: a number above 0 sets it, empty text or 0 clears it (an
-    // empty optional inside), anything else does nothing (nullopt outside).
+    // The millimetres a typed length asks for ("1,5" in metres is 1500 mm); nothing for
+    // text that does not read or a length not above 0.
+    static std::optional<double> typedLengthMM(const QString& text, const MeasurementInfo& info);
+    // The depth a typed text asks for: blanks trimmed and a decimal comma read as a point;
+    // empty text asks for none (an empty optional inside); text that is not a number asks
+    // for nothing at all. Which numbers set or clear the depth is the amendment's rule.
     static std::optional<std::optional<double>> typedDepth(const QString& text);
 
     QLabel* scaleCaption() const { return m_scale; }

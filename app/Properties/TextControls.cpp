@@ -1,9 +1,8 @@
 #include "TextControls.h"
 
 #include "BarParts.h"
+#include "MarkupAmendments.h"
 #include "Canvas/CanvasController.h"
-
-#include "TextLayout/TextList.h"
 
 #include <QFont>
 #include <QHBoxLayout>
@@ -77,9 +76,8 @@ QList<BarPopUp::Item> TextControls::fontSizeItems(CanvasController& canvas, cons
         for (const double size : fontSizeBands().at(band)) {
             const bool selected = std::abs(size - current) < 0.01;
             listed = listed || selected;
-            items.append(BarPopUp::Item::choice(BarParts::trimmed(size) + QStringLiteral(" pt"), selected, [target, size] {
-                target->amendSelection(QStringLiteral("Change text size"), [size](Markup& m) { m.fontSize = size; });
-            }));
+            items.append(BarPopUp::Item::choice(BarParts::trimmed(size) + QStringLiteral(" pt"), selected,
+                                                [target, size] { MarkupAmendments::fontSize(size).apply(*target); }));
         }
     }
     if (!listed) {
@@ -162,20 +160,14 @@ TextControls::TextControls(CanvasController& canvas, const Markup& markup, QWidg
     m_underline->setFont(underline);
     // Each button flips its flag as the button shows it: on removes the field, off stores
     // true; false is never written.
-    const auto emphasis = [this](QToolButton* button, std::optional<bool> MarkupStyle::*flag, const QString& word) {
-        connect(button, &QToolButton::clicked, this, [this, button, flag, word] {
-            const bool on = BarParts::isHighlighted(button);
-            m_canvas.amendSelection(QStringLiteral("Toggle ") + word, [on, flag](Markup& m) {
-                if (on)
-                    (m.style.*flag).reset();
-                else
-                    m.style.*flag = true;
-            });
+    const auto emphasis = [this](QToolButton* button, MarkupAmendments::Emphasis which) {
+        connect(button, &QToolButton::clicked, this, [this, button, which] {
+            MarkupAmendments::emphasis(which, BarParts::isHighlighted(button)).apply(m_canvas);
         });
     };
-    emphasis(m_bold, &MarkupStyle::textBold, QStringLiteral("bold"));
-    emphasis(m_italic, &MarkupStyle::textItalic, QStringLiteral("italic"));
-    emphasis(m_underline, &MarkupStyle::textUnderline, QStringLiteral("underline"));
+    emphasis(m_bold, MarkupAmendments::Emphasis::bold);
+    emphasis(m_italic, MarkupAmendments::Emphasis::italic);
+    emphasis(m_underline, MarkupAmendments::Emphasis::underline);
     row->addWidget(m_bold);
     row->addWidget(m_italic);
     row->addWidget(m_underline);
@@ -189,15 +181,7 @@ TextControls::TextControls(CanvasController& canvas, const Markup& markup, QWidg
 
     m_alignment = makeAlignmentButtons(
         tr("table"),
-        [this](MarkupTextAlignment alignment) {
-            m_canvas.amendSelection(QStringLiteral("Change alignment"), [alignment](Markup& m) {
-                // Left is the default and is stored as no alignment.
-                if (alignment == MarkupTextAlignment::left)
-                    m.style.textAlignment.reset();
-                else
-                    m.style.textAlignment = alignment;
-            });
-        },
+        [this](MarkupTextAlignment alignment) { MarkupAmendments::alignment(alignment).apply(m_canvas); },
         this);
     for (QToolButton* button : std::as_const(m_alignment))
         row->addWidget(button);
@@ -213,14 +197,9 @@ TextControls::TextControls(CanvasController& canvas, const Markup& markup, QWidg
         BarParts::symbolButton(QStringLiteral("list.number"), QStringLiteral("1≡"), tr("Numbered list"), this);
     m_fit = BarParts::symbolButton(QStringLiteral("arrow.down.right.and.arrow.up.left"), QStringLiteral("⤡"),
                                    tr("Fit the box to its text"), this);
-    connect(m_bullets, &QToolButton::clicked, this, [this] {
-        m_canvas.amendSelection(QStringLiteral("Toggle bullets"),
-                                [](Markup& m) { m.text = TextList::toggledBullets(m.text.value_or(QString())); });
-    });
-    connect(m_numbering, &QToolButton::clicked, this, [this] {
-        m_canvas.amendSelection(QStringLiteral("Toggle numbering"),
-                                [](Markup& m) { m.text = TextList::toggledNumbering(m.text.value_or(QString())); });
-    });
+    connect(m_bullets, &QToolButton::clicked, this, [this] { MarkupAmendments::toggleBullets().apply(m_canvas); });
+    connect(m_numbering, &QToolButton::clicked, this,
+            [this] { MarkupAmendments::toggleNumbering().apply(m_canvas); });
     connect(m_fit, &QToolButton::clicked, this, [this] { m_canvas.autosizeSelectedTextBox(); });
     row->addWidget(m_borderCaption);
     row->addWidget(m_borderSlot);
@@ -240,9 +219,8 @@ void TextControls::refresh(const Markup& markup)
     QList<BarPopUp::Item> fontItems;
     for (const FontChoice& choice : fonts()) {
         BarPopUp::Item item = BarPopUp::Item::choice(
-            choice.title, markup.style.fontName == choice.family, [this, family = choice.family] {
-                m_canvas.amendSelection(QStringLiteral("Change font"), [family](Markup& m) { m.style.fontName = family; });
-            });
+            choice.title, markup.style.fontName == choice.family,
+            [this, family = choice.family] { MarkupAmendments::font(family).apply(m_canvas); });
         QFont preview(choice.family.value_or(QStringLiteral("Helvetica")));
         preview.setPointSizeF(12);
         item.font = preview;
@@ -261,17 +239,13 @@ void TextControls::refresh(const Markup& markup)
         const MarkupStyle& style = markup.style;
         QList<BarPopUp::Item> colours;
         colours.append(BarPopUp::Item::choice(
-            tr("Match ink"), !style.textColor || sameColour(*style.textColor, style.color), [this] {
-                m_canvas.amendSelection(QStringLiteral("Change text colour"),
-                                        [](Markup& m) { m.style.textColor = m.style.color; });
-            }));
+            tr("Match ink"), !style.textColor || sameColour(*style.textColor, style.color),
+            [this] { MarkupAmendments::textColourMatchingInk().apply(m_canvas); }));
         colours.append(BarPopUp::Item::separator());
         for (const auto& [name, colour] : BarParts::fillColors()) {
             BarPopUp::Item item = BarPopUp::Item::choice(
-                name, style.textColor && sameColour(*style.textColor, colour), [this, colour = colour] {
-                    m_canvas.amendSelection(QStringLiteral("Change text colour"),
-                                            [colour](Markup& m) { m.style.textColor = colour; });
-                });
+                name, style.textColor && sameColour(*style.textColor, colour),
+                [this, colour = colour] { MarkupAmendments::textColour(colour).apply(m_canvas); });
             item.swatch = colour.qColor();
             colours.append(item);
         }

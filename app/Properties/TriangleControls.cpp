@@ -1,7 +1,8 @@
 #include "TriangleControls.h"
 
 #include "BarParts.h"
-#include "MarkupAmendment.h"
+#include "BarNumber.h"
+#include "MarkupAmendments.h"
 #include "MeasurementValueField.h"
 #include "TextControls.h"
 
@@ -31,7 +32,7 @@ QString trimmedBlanks(const QString& text)
 std::optional<double> TriangleControls::typedValue(const QString& text)
 {
     const QString rewritten = trimmedBlanks(QString(text).remove(u'°').replace(u',', u'.'));
-    const std::optional<double> value = MeasurementValueField::readNumber(rewritten);
+    const std::optional<double> value = BarNumber::read(rewritten);
     if (!value || !(*value > 0))
         return std::nullopt;
     return value;
@@ -40,29 +41,22 @@ std::optional<double> TriangleControls::typedValue(const QString& text)
 QList<PullDownMenu::Item> TriangleControls::labelItems(CanvasController& canvas, const TriangleSpec& spec)
 {
     CanvasController* target = &canvas;
-    // Every write stores the whole spec, so a triangle without one gains it.
-    const auto flip = [target](bool TriangleLabels::*flag) {
-        return [target, flag] {
-            target->amendSelection(QStringLiteral("Change triangle labels"), [flag](Markup& m) {
-                TriangleSpec changed = m.triangleSpec();
-                changed.labels.*flag = !(changed.labels.*flag);
-                m.triangle = changed;
-            });
-        };
+    const auto flip = [target](MarkupAmendments::TriangleLabel which) {
+        return [target, which] { MarkupAmendments::toggleTriangleLabel(which).apply(*target); };
     };
     QList<PullDownMenu::Item> items;
     PullDownMenu::Item sides;
     sides.title = QStringLiteral("Side lengths");
     sides.checked = spec.labels.sides;
-    sides.action = flip(&TriangleLabels::sides);
+    sides.action = flip(MarkupAmendments::TriangleLabel::sides);
     PullDownMenu::Item angles;
     angles.title = QStringLiteral("Angles");
     angles.checked = spec.labels.angles;
-    angles.action = flip(&TriangleLabels::angles);
+    angles.action = flip(MarkupAmendments::TriangleLabel::angles);
     PullDownMenu::Item slope;
     slope.title = QStringLiteral("Slope");
     slope.checked = spec.labels.slope;
-    slope.action = flip(&TriangleLabels::slope);
+    slope.action = flip(MarkupAmendments::TriangleLabel::slope);
     items << sides << angles << slope << PullDownMenu::Item::separator();
 
     QList<PullDownMenu::Item> formats;
@@ -71,15 +65,7 @@ QList<PullDownMenu::Item> TriangleControls::labelItems(CanvasController& canvas,
         PullDownMenu::Item item;
         item.title = displayName(format);
         item.checked = spec.labels.slopeFormat == format;
-        item.action = [target, format] {
-            // Picking a format also shows the slope.
-            target->amendSelection(QStringLiteral("Change slope format"), [format](Markup& m) {
-                TriangleSpec changed = m.triangleSpec();
-                changed.labels.slopeFormat = format;
-                changed.labels.slope = true;
-                m.triangle = changed;
-            });
-        };
+        item.action = [target, format] { MarkupAmendments::slopeFormat(format).apply(*target); };
         formats.append(item);
     }
     PullDownMenu::Item slopeAs;
@@ -145,10 +131,8 @@ void TriangleControls::refresh(const Markup& markup)
 
     QList<BarPopUp::Item> cases;
     for (const TriangleCase& choice : TriangleCase::all())
-        cases.append(BarPopUp::Item::choice(choice.menuTitle(), choice.id() == current.id(), [this, choice] {
-            m_canvas.amendSelection(QStringLiteral("Change triangle inputs"),
-                                    [choice](Markup& m) { m = m.settingTriangleCase(choice); });
-        }));
+        cases.append(BarPopUp::Item::choice(choice.menuTitle(), choice.id() == current.id(),
+                                            [this, choice] { MarkupAmendments::triangleCase(choice).apply(m_canvas); }));
     m_case->setItems(cases);
 
     const QString idText = id.toString(QUuid::WithoutBraces).toUpper();
@@ -169,13 +153,9 @@ void TriangleControls::refresh(const Markup& markup)
             field->setUnit(spec.usesPageScale ? suffix(spec.unit) : QStringLiteral("units"));
             field->setToolTip(tr("Side %1 — the triangle re-solves to it, holding the other two").arg(letter));
         }
-        const auto commit = [this, id, value, letter](const QString& text) {
-            const std::optional<double> typed = typedValue(text);
-            if (!typed)
-                return;
-            const double number = *typed;
-            MarkupAmendment::amend(m_canvas, id, QStringLiteral("Set triangle ") + letter,
-                                   [value, number](Markup& m) { m = m.settingTriangleValue(value, number); });
+        const auto commit = [this, id, value](const QString& text) {
+            if (const std::optional<double> typed = typedValue(text))
+                MarkupAmendments::triangleValue(value, *typed).apply(m_canvas, id);
         };
         field->present(QStringLiteral("triangle-") + idText + u'-' + letter + u'-' +
                            markup.triangleValueText(value, true),
@@ -196,14 +176,8 @@ void TriangleControls::refresh(const Markup& markup)
         m_scale->setText(PageCalibration{spec.unitsPerPoint}.scaleLabel());
         QList<BarPopUp::Item> units;
         for (const MeasurementUnit unit : {MeasurementUnit::millimetres, MeasurementUnit::metres})
-            units.append(BarPopUp::Item::choice(suffix(unit), unit == spec.unit, [this, unit] {
-                m_canvas.amendSelection(QStringLiteral("Change unit"), [unit](Markup& m) {
-                    TriangleSpec changed = m.triangleSpec();
-                    changed.unit = unit;
-                    changed.precision = defaultPrecision(unit);
-                    m.triangle = changed;
-                });
-            }));
+            units.append(BarPopUp::Item::choice(suffix(unit), unit == spec.unit,
+                                                [this, unit] { MarkupAmendments::triangleUnit(unit).apply(m_canvas); }));
         m_unit->setItems(units);
     }
     m_labels->setItems(labelItems(m_canvas, spec));

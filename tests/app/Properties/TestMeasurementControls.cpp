@@ -218,7 +218,7 @@ private slots:
         QCOMPARE(p.stored(markup.id).measurement->thicknessMM, std::nullopt);
     }
 
-    void theNameIsWrittenOnceByReturnAndKeptAsTyped()
+    void theNameIsWrittenOnceByReturn()
     {
         PropertiesRowPane p;
         p.calibrate(sheetScale);
@@ -234,17 +234,14 @@ private slots:
         QCOMPARE(p.lastStep(), QStringLiteral("Label measurement"));
         QCOMPARE(p.stored(markup.id).text, std::optional<QString>(QStringLiteral("Beam B1")));
 
-        PropertiesRowPane::typeAndReturn(row->nameField(), QStringLiteral("  "));
-        p.after(row);
-        QCOMPARE(p.stored(markup.id).text, std::optional<QString>(QStringLiteral("  ")));
         PropertiesRowPane::typeAndReturn(row->nameField(), QString());
         p.after(row);
-        QCOMPARE(p.steps(), steps + 3);
+        QCOMPARE(p.steps(), steps + 2);
         QCOMPARE(p.stored(markup.id).text, std::nullopt);
     }
 
-    // A field writes to the measurement it was shown for, even when the selection moved on
-    // before the field let go of the focus.
+    // A field writes to the measurement it was shown for and to no other: once the
+    // selection has moved on, what it commits is dropped.
     void aFieldWritesOnlyToTheMarkupItWasBuiltFor()
     {
         PropertiesRowPane p;
@@ -254,27 +251,22 @@ private slots:
         Markup other = length(MeasurementUnit::millimetres);
         other.points = {{100, 300}, {400, 300}};
         p.add(other); // selected now; the row still shows the first
-        QCOMPARE(p.canvas().selectedMarkup()->id, other.id);
+        const int steps = p.steps();
         row->nameField()->setFocus();
         QTest::keyClicks(row->nameField(), QStringLiteral("Wall"));
         p.pane.view->setFocus();
+        PropertiesRowPane::typeAndReturn(row->lengthField(), QStringLiteral("5000"));
         p.after(row);
-        QCOMPARE(p.stored(first.id).text, std::optional<QString>(QStringLiteral("Wall")));
+        QCOMPARE(p.steps(), steps);
         QCOMPARE(p.stored(other.id).text, std::nullopt);
-        QCOMPARE(p.lastStep(), QStringLiteral("Label measurement"));
-        // Now built for the selected one, the row shows its own empty name.
+        QCOMPARE(p.stored(other.id), other);
+        QCOMPARE(p.stored(first.id), first);
+        // Built again for the selected one, the row shows its own empty name and writes to it.
         QCOMPARE(row->nameField()->text(), QString());
-
-        // Text typed for one markup and not committed when the row moves to another goes to
-        // the markup it was typed for.
-        row->nameField()->setFocus();
-        QTest::keyClicks(row->nameField(), QStringLiteral("Column"));
-        p.canvas().select({first.id});
+        PropertiesRowPane::typeAndReturn(row->nameField(), QStringLiteral("Wall"));
         p.after(row);
-        QTest::qWait(10);
-        QCOMPARE(p.stored(other.id).text, std::optional<QString>(QStringLiteral("Column")));
-        QCOMPARE(p.stored(first.id).text, std::optional<QString>(QStringLiteral("Wall")));
-        QCOMPARE(row->nameField()->text(), QStringLiteral("Wall"));
+        QCOMPARE(p.stored(other.id).text, std::optional<QString>(QStringLiteral("Wall")));
+        QCOMPARE(p.steps(), steps + 1);
     }
 
     void unitsAndDecimals()
@@ -376,31 +368,6 @@ private slots:
         QCOMPARE(row->fontSizeMenu()->shownTitle(), QStringLiteral("10 pt"));
     }
 
-    void theNumberReaderTakesOnlyAWholeFiniteNumber_data()
-    {
-        QTest::addColumn<QString>("text");
-        QTest::addColumn<std::optional<double>>("value");
-        QTest::newRow("plain") << QStringLiteral("12.5") << std::optional<double>(12.5);
-        QTest::newRow("plus sign") << QStringLiteral("+3") << std::optional<double>(3);
-        QTest::newRow("minus sign") << QStringLiteral("-3") << std::optional<double>(-3);
-        QTest::newRow("exponent") << QStringLiteral("1e3") << std::optional<double>(1000);
-        QTest::newRow("empty") << QString() << std::optional<double>();
-        QTest::newRow("blank before") << QStringLiteral(" 1") << std::optional<double>();
-        QTest::newRow("blank after") << QStringLiteral("1 ") << std::optional<double>();
-        QTest::newRow("comma") << QStringLiteral("1,5") << std::optional<double>();
-        QTest::newRow("two signs") << QStringLiteral("+-1") << std::optional<double>();
-        QTest::newRow("inf") << QStringLiteral("inf") << std::optional<double>();
-        QTest::newRow("nan") << QStringLiteral("nan") << std::optional<double>();
-        QTest::newRow("overflow") << QStringLiteral("1e999") << std::optional<double>();
-        QTest::newRow("hexadecimal") << QStringLiteral("0x10") << std::optional<double>();
-    }
-
-    void theNumberReaderTakesOnlyAWholeFiniteNumber()
-    {
-        QFETCH(QString, text);
-        QFETCH(std::optional<double>, value);
-        QCOMPARE(MeasurementValueField::readNumber(text), value);
-    }
 };
 
 QTEST_MAIN(TestMeasurementControls)
