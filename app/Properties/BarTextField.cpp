@@ -27,6 +27,7 @@ void BarTextField::present(const QString& identity, const QString& text, Commit 
 
 void BarTextField::commitText()
 {
+    setModified(false);
     if (m_commit) {
         const Commit commit = m_commit;
         commit(text());
@@ -52,6 +53,8 @@ void BarTextField::keyPressEvent(QKeyEvent* event)
 void BarTextField::focusOutEvent(QFocusEvent* event)
 {
     QLineEdit::focusOutEvent(event);
-    if (m_commitsOnFocusLoss)
+    // Only typing is committed: a field merely passed through keeps the stored value, which
+    // its text may show rounded.
+    if (m_commitsOnFocusLoss && isModified())
         commitText();
 }

@@ -6,8 +6,8 @@
 #include <functional>
 
 // A text field of the properties bar. Return commits the text, then runs the Return
-// action (which hands the keyboard back to the sheet); losing the focus commits too when
-// the field says so. The field carries an identity key: the bar keeps a field whose key is
+// action (which hands the keyboard back to the sheet); losing the focus commits text typed
+// since the last commit too, when the field says so. The field carries an identity key: the bar keeps a field whose key is
 // unchanged, so text being typed survives a rebuild, and a field given a new key starts
 // again from the stored text.
 class BarTextField : public QLineEdit
