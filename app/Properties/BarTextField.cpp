@@ -1,40 +1,50 @@
 #include "BarTextField.h"
 
+#include <QFocusEvent>
 #include <QKeyEvent>
+#include <QPointer>
 
-BarTextField::BarTextField(const QString& identity, const QString& text, const QString& helpText,
-                           std::function<void(const QString&)> commit, QWidget* parent)
-    : QLineEdit(text, parent), m_identity(identity), m_committed(text), m_commit(std::move(commit))
+BarTextField::BarTextField(const QString& placeholder, const QString& help, bool commitsOnFocusLoss,
+                           QWidget* parent)
+    : QLineEdit(parent), m_commitsOnFocusLoss(commitsOnFocusLoss)
 {
-    setToolTip(helpText);
-    setObjectName(identity);
+    setPlaceholderText(placeholder);
+    setToolTip(help);
+    setClearButtonEnabled(false);
 }
 
-void BarTextField::showValue(const QString& text)
+void BarTextField::present(const QString& identity, const QString& text, Commit commit)
 {
-    if (hasFocus() || text == m_committed)
+    if (m_presented && identity == m_identity) {
+        m_commit = std::move(commit);
         return;
-    m_committed = text;
+    }
+    m_presented = true;
+    m_identity = identity;
+    m_commit = std::move(commit);
     setText(text);
 }
 
-void BarTextField::commitIfChanged()
+void BarTextField::commitText()
 {
-    const QString typed = text();
-    if (typed == m_committed)
-        return;
-    m_committed = typed;
-    if (m_commit)
-        m_commit(typed);
+    setModified(false);
+    if (m_commit) {
+        const Commit commit = m_commit;
+        commit(text());
+    }
 }
 
 void BarTextField::keyPressEvent(QKeyEvent* event)
 {
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        commitIfChanged();
+        // The commit refreshes the bar, which may replace this field.
+        const QPointer<BarTextField> alive(this);
+        const std::function<void()> onReturn = m_onReturn;
+        commitText();
         if (onReturn)
             onReturn();
-        event->accept();
+        if (alive)
+            event->accept();
         return;
     }
     QLineEdit::keyPressEvent(event);
@@ -42,6 +52,9 @@ void BarTextField::keyPressEvent(QKeyEvent* event)
 
 void BarTextField::focusOutEvent(QFocusEvent* event)
 {
-    commitIfChanged();
     QLineEdit::focusOutEvent(event);
+    // Only typing is committed: a field merely passed through keeps the stored value, which
+    // its text may show rounded.
+    if (m_commitsOnFocusLoss && isModified())
+        commitText();
 }

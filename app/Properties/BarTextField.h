@@ -5,35 +5,41 @@
 
 #include <functional>
 
-// A text field of the properties bar. It commits what was typed when Return is pressed or
-// the keyboard leaves it, but only when the text differs from what it last showed or
-// committed: the focus loss that follows a Return writes nothing more. The commit it is
-// given captures the markup the field was built for, so a late commit cannot land on
-// another markup. After Return the keyboard goes back to the sheet (onReturn).
+// A text field of the properties bar. Return commits the text, then runs the Return
+// action (which hands the keyboard back to the sheet); losing the focus commits text typed
+// since the last commit too, when the field says so. The field carries an identity key: the bar keeps a field whose key is
+// unchanged, so text being typed survives a rebuild, and a field given a new key starts
+// again from the stored text.
 class BarTextField : public QLineEdit
 {
     Q_OBJECT
 
 public:
-    BarTextField(const QString& identity, const QString& text, const QString& helpText,
-                 std::function<void(const QString&)> commit, QWidget* parent = nullptr);
+    using Commit = std::function<void(const QString&)>;
 
-    // The field-identity key: the bar keeps this field across rebuilds while it is unchanged.
-    QString identity() const { return m_identity; }
-    // Shows a new stored value unless the user is typing in the field.
-    void showValue(const QString& text);
-    void setCommit(std::function<void(const QString&)> commit) { m_commit = std::move(commit); }
-    // Run after the commit of a Return.
-    std::function<void()> onReturn;
+    BarTextField(const QString& placeholder, const QString& help, bool commitsOnFocusLoss,
+                 QWidget* parent = nullptr);
+
+    void setOnReturn(std::function<void()> onReturn) { m_onReturn = std::move(onReturn); }
+
+    const QString& identity() const { return m_identity; }
+    // Takes what a build gives the field: its identity key, the stored text and the commit
+    // for the markup shown. With an unchanged key the field keeps its typed text; with a
+    // new key it shows the stored text.
+    void present(const QString& identity, const QString& text, Commit commit);
+
+    bool commitsOnFocusLoss() const { return m_commitsOnFocusLoss; }
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
 
 private:
-    void commitIfChanged();
+    void commitText();
 
+    Commit m_commit;
+    std::function<void()> m_onReturn;
     QString m_identity;
-    QString m_committed;
-    std::function<void(const QString&)> m_commit;
+    bool m_presented = false;
+    bool m_commitsOnFocusLoss;
 };

@@ -2,7 +2,12 @@
 // the look, the field-identity rule and the operations the rows share.
 #include "PropertiesBar.h"
 
-#include "BarTextField.h"
+#include "BarParts.h"
+#include "LineTextControls.h"
+#include "MeasurementControls.h"
+#include "MeasurementLabelField.h"
+#include "TextControls.h"
+#include "TriangleControls.h"
 
 #include "Canvas/CanvasController.h"
 #include "SheetView/DrawingView.h"
@@ -199,12 +204,23 @@ void PropertiesBar::singleMarkupRows(QVBoxLayout* column, const Markup& markup)
             delete row;
         }
     }
-    // The text controls (TextControls) of text boxes, callouts, tables and noted clouds go
-    // here, in a row of their own:
-    //     if (kind is text, callout or table || markup.cloudHasNote()) -> typographyControls
-    // The line text controls (LineTextControls) of lines, arrows and polylines
-    // (markup.carriesLineText()) go here, in a row of their own.
-    // The table cell controls (TableCellControls) of a table go here, in a row of their own.
+    // The text controls of text boxes, callouts, tables and noted clouds; the border menus
+    // of the style controls stand in their border slot.
+    if (TextControls::appliesTo(markup)) {
+        auto* text = static_cast<TextControls*>(hostedRow<TextControls>(QStringLiteral("text"), markup));
+        newRow(column, 10)->addWidget(text);
+        if (QWidget* slot = text->borderSlot(); slot && slot->layout()) {
+            slot->layout()->addWidget(borderMenu(markup));
+            if (TextControls::showsBorderStyle(markup)) {
+                slot->layout()->addWidget(weightMenu(markup, QStringLiteral("Border weight")));
+                slot->layout()->addWidget(patternMenu(markup, QStringLiteral("Border pattern")));
+            }
+        }
+    }
+    // The line text controls of lines, arrows and polylines.
+    if (LineTextControls::appliesTo(markup))
+        newRow(column, 10)->addWidget(hostedRow<LineTextControls>(QStringLiteral("linetext"), markup));
+    // The table cell controls (TableControls) of a table go here, in a row of their own.
 
     // The last row: the label field (measurements are named among their own controls),
     // then the trailing buttons.
@@ -220,48 +236,34 @@ QWidget* PropertiesBar::labelField(const Markup& markup)
 {
     const QString identity = QStringLiteral("label-") + markup.id.toString(QUuid::WithoutBraces).toUpper();
     const QString text = markup.label.value_or(QString());
-    const QUuid id = markup.id;
-    QWidget* widget = kept(
+    // The commit names the markup the field was made for, whatever is selected by then.
+    const BarTextField::Commit commit = [canvas = m_canvas, id = markup.id](const QString& typed) {
+        if (canvas)
+            canvas->setLabel(typed, id);
+    };
+    return kept(
         identity,
         [&] {
-            auto* field = new BarTextField(
-                identity, text, QStringLiteral("Name this markup — shown in the markups list, never on the sheet"),
-                [canvas = m_canvas, id](const QString& typed) {
-                    if (canvas)
-                        canvas->setLabel(typed, id);
-                });
-            field->setPlaceholderText(QStringLiteral("Label"));
-            field->setFixedWidth(120);
-            field->setFont(UtilityWindowStyle::font(11));
-            field->onReturn = [this] { focusCanvas(); };
+            auto* field = new MeasurementLabelField(
+                QStringLiteral("Name this markup — shown in the markups list, never on the sheet"));
+            field->setObjectName(QStringLiteral("labelField"));
+            field->setOnReturn([this] { focusCanvas(); });
+            field->present(identity, text, commit);
             return field;
         },
-        [&](QWidget* widget) { static_cast<BarTextField*>(widget)->showValue(text); });
-    return widget;
+        [&](QWidget* widget) { static_cast<MeasurementLabelField*>(widget)->present(identity, text, commit); });
 }
 
 // --- Shared operations ----------------------------------------------------------------------
 
 QLabel* PropertiesBar::barCaption(const QString& text)
 {
-    auto* label = made(new QLabel(text, this));
-    label->setFont(UtilityWindowStyle::font(10));
-    label->setStyleSheet(QStringLiteral("color: rgb(160, 160, 160);"));
-    return label;
+    return made(BarParts::caption(text, this));
 }
 
 QString PropertiesBar::trimmed(double value)
 {
-    if (!std::isfinite(value))
-        return QString::number(value);
-    if (value == std::floor(value)) {
-        // A whole value beyond what an integer holds (only a damaged size gives one) is
-        // written in full without an exponent.
-        if (std::fabs(value) < 9.0e15)
-            return QString::number(qint64(value));
-        return QString::number(value, 'f', 0);
-    }
-    return QString::asprintf("%.1f", value);
+    return BarParts::trimmed(value);
 }
 
 QString PropertiesBar::pointTitle(double value)
@@ -271,11 +273,7 @@ QString PropertiesBar::pointTitle(double value)
 
 QWidget* PropertiesBar::divider()
 {
-    auto* line = made(new QFrame(this));
-    line->setFrameShape(QFrame::VLine);
-    line->setFixedSize(1, 16);
-    line->setStyleSheet(QStringLiteral("background: rgba(255, 255, 255, 40); border: none;"));
-    return line;
+    return made(BarParts::divider(this));
 }
 
 QColor PropertiesBar::menuInk()
@@ -306,13 +304,8 @@ void PropertiesBar::amend(const MarkupAmendment& amendment)
 
 void PropertiesBar::focusCanvas()
 {
-    if (!m_canvas)
-        return;
-    DrawingView* view = m_canvas->pdfView();
-    if (!view || !view->window())
-        return;
-    view->window()->activateWindow();
-    view->setFocus(Qt::OtherFocusReason);
+    if (m_canvas)
+        BarParts::focusCanvas(*m_canvas);
 }
 
 QToolButton* PropertiesBar::symbolButton(const QString& name, const QString& symbol, const QString& help)

@@ -177,6 +177,7 @@ private:
         return widget;
     }
     void adopt(QWidget* widget);
+    template <class Row> QWidget* hostedRow(const QString& kind, const Markup& markup);
 
     QPointer<CanvasController> m_canvas;
     std::optional<Shown> m_shown;
@@ -190,3 +191,16 @@ private:
     QHash<QString, QPointer<QWidget>> m_keyed;
     QSet<QString> m_keysThisBuild;
 };
+
+// The rows other classes build, kept while they show the same markup so that a field being
+// typed in survives a rebuild; refreshed from the markup as it now is.
+template <class Row> QWidget* PropertiesBar::hostedRow(const QString& kind, const Markup& markup)
+{
+    if (!m_canvas)
+        return nullptr;
+    CanvasController& canvas = *m_canvas;
+    return kept(
+        kind + QLatin1Char('-') + markup.id.toString(QUuid::WithoutBraces).toUpper(),
+        [&] { return new Row(canvas, markup, this); },
+        [&](QWidget* widget) { static_cast<Row*>(widget)->refresh(markup); });
+}

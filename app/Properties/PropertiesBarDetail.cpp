@@ -3,7 +3,9 @@
 // kind editors that other classes provide.
 #include "PropertiesBar.h"
 
+#include "MeasurementControls.h"
 #include "MenuIcons.h"
+#include "TriangleControls.h"
 
 #include "Canvas/CanvasController.h"
 #include "Widgets/BarPopUp.h"
@@ -97,14 +99,21 @@ void PropertiesBar::detailControls(QHBoxLayout* row, const Markup& markup)
         }
     }
     // 2. A snip's scale controls (snipScaleControls) go here.
-    // 3. A measurement's controls (MeasurementControls) go here, after a divider when the
-    //    markup is fillable:
-    //        if (markup.measurement) { if (fillable) divider; MeasurementControls }
+    // 3. A measurement's controls.
+    if (MeasurementControls::appliesTo(markup)) {
+        if (fillable)
+            row->addWidget(divider());
+        row->addWidget(hostedRow<MeasurementControls>(QStringLiteral("measurement"), markup));
+    }
     // 4. A rebar shape's dimension controls go here.
     // 5. A section's designation menu goes here, after a divider when fillable.
     // 6. A table's grid controls (TableControls) go here, after a divider when fillable.
-    // 7. A triangle's controls (TriangleControls) go here, after a divider when fillable:
-    //        if (kind == MarkupKind::triangle) { if (fillable) divider; TriangleControls }
+    // 7. A triangle's controls.
+    if (TriangleControls::appliesTo(markup)) {
+        if (fillable)
+            row->addWidget(divider());
+        row->addWidget(hostedRow<TriangleControls>(QStringLiteral("triangle"), markup));
+    }
 
     // 8. Corners.
     if (kind == MarkupKind::rectangle || kind == MarkupKind::polyline || kind == MarkupKind::polygon) {
