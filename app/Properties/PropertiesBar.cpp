@@ -15,6 +15,7 @@
 #include "Widgets/PanelSymbols.h"
 #include "Widgets/UtilityWindowStyle.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -22,6 +23,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPainterPath>
+#include <QProxyStyle>
 #include <QSlider>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -37,6 +39,10 @@ PropertiesBar::PropertiesBar(CanvasController* canvas, QWidget* parent) : QWidge
     setPalette(UtilityWindowStyle::darkPalette());
     setAutoFillBackground(false);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    // Fields of every row, this bar's and those it hosts, are dark too.
+    setStyleSheet(QStringLiteral("QLineEdit { background: rgb(30, 30, 30); color: rgb(235, 235, 235);"
+                                 " border: 1px solid rgb(84, 84, 84); border-radius: 4px; padding: 1px 4px; }"
+                                 "QLineEdit:focus { border-color: rgb(82, 115, 148); }"));
 }
 
 PropertiesBar::~PropertiesBar() = default;
@@ -97,6 +103,13 @@ QWidget* PropertiesBar::kept(const QString& identity, const std::function<QWidge
 
 void PropertiesBar::rebuild()
 {
+    // A control hidden by this build may commit as it loses the focus and so ask for
+    // another build: that one runs once this one is done.
+    if (m_building) {
+        m_buildAgain = true;
+        return;
+    }
+    m_building = true;
     if (!m_shown)
         m_shown = shownNow();
     ++m_builds;
@@ -111,6 +124,11 @@ void PropertiesBar::rebuild()
     column->setSpacing(6);
     column->setSizeConstraint(QLayout::SetFixedSize);
     build(column);
+    // Rows stand at the leading edge, each at its own width.
+    for (int i = 0; i < column->count(); ++i) {
+        if (auto* row = qobject_cast<QHBoxLayout*>(column->itemAt(i)->layout()))
+            row->addStretch(1);
+    }
 
     for (const QPointer<QWidget>& widget : previous) {
         if (widget && !m_widgets.contains(widget)) {
@@ -132,6 +150,13 @@ void PropertiesBar::rebuild()
     }
     column->activate();
     adjustSize();
+    m_building = false;
+    if (m_buildAgain) {
+        m_buildAgain = false;
+        m_shown.reset();
+        sync();
+        return;
+    }
     emit contentChanged();
 }
 
@@ -276,6 +301,33 @@ QWidget* PropertiesBar::divider()
     return made(BarParts::divider(this));
 }
 
+namespace {
+
+// The style of the bar's menus: icons 28 points wide, so that a line or pattern picture is
+// shown at its size rather than squeezed into a square.
+class BarMenuStyle : public QProxyStyle
+{
+public:
+    int pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const override
+    {
+        if (metric == PM_SmallIconSize)
+            return 28;
+        return QProxyStyle::pixelMetric(metric, option, widget);
+    }
+};
+
+} // namespace
+
+QStyle* PropertiesBar::menuStyle()
+{
+    static QStyle* style = [] {
+        auto* made = new BarMenuStyle;
+        made->setParent(qApp);
+        return made;
+    }();
+    return style;
+}
+
 QColor PropertiesBar::menuInk()
 {
     return UtilityWindowStyle::grey(0.92);
@@ -286,13 +338,11 @@ BarPopUp* PropertiesBar::popUp(const QString& name, const QString& helpText)
     auto* button = made(new BarPopUp(helpText, this));
     button->setObjectName(name);
     button->setFocusPolicy(Qt::NoFocus);
+    // The style pictures are 28 by 16 points: the menu gives them room at their own size.
+    button->setIconSize(QSize(28, 16));
+    button->menu()->setStyle(menuStyle());
     // The menus are windows of their own: they get the bar's dark colours explicitly.
     button->menu()->setPalette(UtilityWindowStyle::darkPalette());
-    button->menu()->setStyleSheet(QStringLiteral(
-        "QMenu { background: rgb(46, 46, 46); color: rgb(235, 235, 235); border: 1px solid rgb(90, 90, 90); }"
-        "QMenu::item { padding: 3px 18px 3px 6px; }"
-        "QMenu::item:selected { background: rgb(82, 115, 148); }"
-        "QMenu::separator { height: 1px; background: rgb(80, 80, 80); margin: 3px 6px; }"));
     return button;
 }
 

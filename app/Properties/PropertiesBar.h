@@ -23,6 +23,7 @@ class CanvasController;
 class QHBoxLayout;
 class QLabel;
 class QSlider;
+class QStyle;
 class QToolButton;
 class QVBoxLayout;
 
@@ -80,6 +81,8 @@ public:
     QWidget* divider();
     // The ink of the bar's menus' text and pictures.
     static QColor menuInk();
+    // The style of the bar's menus (room for the wide style pictures).
+    static QStyle* menuStyle();
     // Makes a pop-up of the bar: dark menu, natural size, named for tests.
     BarPopUp* popUp(const QString& name, const QString& helpText);
     // The field-identity rule: the widget kept under the key when there is one (refresh is
@@ -183,6 +186,8 @@ private:
     std::optional<Shown> m_shown;
     bool m_hasContent = false;
     int m_builds = 0;
+    bool m_building = false;
+    bool m_buildAgain = false;
     std::optional<double> m_stagedOpacity;
     std::optional<double> m_stagedFillAlpha;
     bool m_defaultConfirmed = false;
