@@ -400,6 +400,12 @@ private slots:
         CanvasPane::settle();
         QCOMPARE(slider->value(), value);
         QCOMPARE(stack()->count(), before + 1);
+        // A key step is a change of its own, written at once.
+        const double opacity = stored(markup).style.opacity;
+        QTest::keyClick(slider, Qt::Key_Left);
+        CanvasPane::settle();
+        QCOMPARE(stack()->count(), before + 2);
+        QVERIFY(std::abs(stored(markup).style.opacity - (opacity - 0.05)) < 1e-9);
     }
 
     void makeDefault()
