@@ -600,6 +600,10 @@ public:
     // Applies an edit to the single selected, unpinned markup as one step under actionName;
     // refits its text box and callout elbows. An edit that changes nothing writes nothing.
     void amendSelection(const QString& actionName, const std::function<void(Markup&)>& edit);
+    // Names any markup of the drawing (selected or not) as the step "Label markup": the
+    // label trimmed, an empty one removed; nothing for a pinned or missing markup or an
+    // unchanged label. No refit and no chrome refresh follow.
+    void setLabel(const std::optional<QString>& label, const QUuid& markupID);
 
     // --- Typed sizes and live readouts -----------------------------------------------------
 
