@@ -3,6 +3,8 @@
 #include "TestSettingsStore.h"
 
 #include "Foundation/AppSettings.h"
+#include "Properties/BarParts.h"
+#include "Properties/PropertiesBar.h"
 #include "Properties/TableControls.h"
 #include "Tools/ToolDefaults.h"
 #include "Widgets/BarPopUp.h"
@@ -15,25 +17,34 @@
 
 namespace {
 
-// The table pane with the table's controls shown beside it, as the bar hosts them.
+// The table pane with the pane's properties bar showing the table's rows.
 struct ControlledTable : TablePane
 {
-    std::unique_ptr<TableControls> controls;
-
     explicit ControlledTable(qint64 columns = 3, qint64 rows = 5)
     {
         addTable(columns, rows, true);
-        controls = std::make_unique<TableControls>(canvas(), tableID);
-        controls->show();
         settle();
     }
+    PropertiesBar* bar() { return pane.overlay->propertiesBar(); }
+    TableControls* row(TableControls::Part part)
+    {
+        for (TableControls* controls : bar()->findChildren<TableControls*>()) {
+            if (controls->part() == part && controls->isVisible())
+                return controls;
+        }
+        return nullptr;
+    }
+    // The grid controls in the bar's detail row, and the cell controls' own row.
+    TableControls* gridRow() { return row(TableControls::Part::grid); }
+    TableControls* cellRow() { return row(TableControls::Part::cells); }
     void settle()
     {
         CanvasPane::settle();
-        controls->refresh();
+        undo.closeGroup();
     }
     void press(QToolButton* button)
     {
+        QVERIFY(button);
         QVERIFY(button->isVisible());
         QVERIFY(button->isEnabled());
         QTest::mouseClick(button, Qt::LeftButton);
@@ -41,10 +52,10 @@ struct ControlledTable : TablePane
     }
     void sizing(const QString& title)
     {
-        const QList<BarPopUp::Item>& items = controls->sizingPopUp()->items();
+        const QList<BarPopUp::Item>& items = gridRow()->sizingPopUp()->items();
         for (int i = 0; i < items.size(); ++i) {
             if (items[i].title == title) {
-                controls->sizingPopUp()->actionFor(i)->trigger();
+                gridRow()->sizingPopUp()->actionFor(i)->trigger();
                 settle();
                 return;
             }
@@ -72,24 +83,24 @@ private slots:
     void thePickedBlockIsNamedOnTheRow()
     {
         ControlledTable t(3, 5);
-        QVERIFY(t.controls->hintLabel()->isVisible());
-        QCOMPARE(t.controls->hintLabel()->text(), QStringLiteral("Click a cell to pick it — double-click to type"));
-        QVERIFY(!t.controls->mergeButton()->isVisible());
+        QVERIFY(t.cellRow()->hintLabel()->isVisible());
+        QCOMPARE(t.cellRow()->hintLabel()->text(), QStringLiteral("Click a cell to pick it — double-click to type"));
+        QVERIFY(!t.cellRow()->mergeButton()->isVisible());
 
         t.clickCell(1, 1);
         t.settle();
-        QCOMPARE(t.controls->rangeLabel()->text(), QStringLiteral("Cell B2"));
-        QVERIFY(!t.controls->hintLabel()->isVisible());
-        QVERIFY(!t.controls->mergeButton()->isEnabled());
+        QCOMPARE(t.cellRow()->rangeLabel()->text(), QStringLiteral("Cell B2"));
+        QVERIFY(!t.cellRow()->hintLabel()->isVisible());
+        QVERIFY(!t.cellRow()->mergeButton()->isEnabled());
         // A block from the bottom-right corner back to the top-left reads top-left first.
         t.pick({3, 2}, {1, 0});
         t.settle();
-        QCOMPARE(t.controls->rangeLabel()->text(), QStringLiteral("Cells A2:C4"));
-        QVERIFY(t.controls->mergeButton()->isEnabled());
+        QCOMPARE(t.cellRow()->rangeLabel()->text(), QStringLiteral("Cells A2:C4"));
+        QVERIFY(t.cellRow()->mergeButton()->isEnabled());
         t.pick({1, 0}, {3, 2});
         t.settle();
-        QCOMPARE(t.controls->rangeLabel()->text(), QStringLiteral("Cells A2:C4"));
-        Screenshots::save(t.controls.get(), QStringLiteral("table-controls.png"));
+        QCOMPARE(t.cellRow()->rangeLabel()->text(), QStringLiteral("Cells A2:C4"));
+        Screenshots::save(t.pane.view.get(), QStringLiteral("table-controls.png"));
         // Picking is no step, and leaves the table selected.
         QCOMPARE(t.stack()->count(), 0);
         QCOMPARE(t.canvas().selectedIDs(), QSet<QUuid>{t.tableID});
@@ -130,7 +141,7 @@ private slots:
         t.settle();
         t.stack()->clear();
         const Markup before = t.table();
-        TableControls& c = *t.controls;
+        TableControls& c = *t.gridRow();
         const QHash<QString, QToolButton*> buttons{{QStringLiteral("rowsPlus"), c.rowsPlus()},
                                                    {QStringLiteral("columnsPlus"), c.columnsPlus()},
                                                    {QStringLiteral("rowsMinus"), c.rowsMinus()},
@@ -150,17 +161,17 @@ private slots:
     void rowsAndColumnsCountAndAppend()
     {
         ControlledTable t(3, 5);
-        QCOMPARE(t.controls->rowCount()->text(), QStringLiteral("5"));
-        QCOMPARE(t.controls->columnCount()->text(), QStringLiteral("3"));
+        QCOMPARE(t.gridRow()->rowCount()->text(), QStringLiteral("5"));
+        QCOMPARE(t.gridRow()->columnCount()->text(), QStringLiteral("3"));
         const double height = t.table().textBox().height;
-        t.press(t.controls->rowsPlus());
+        t.press(t.gridRow()->rowsPlus());
         QCOMPARE(t.grid().rowCount(), 6);
-        QCOMPARE(t.controls->rowCount()->text(), QStringLiteral("6"));
+        QCOMPARE(t.gridRow()->rowCount()->text(), QStringLiteral("6"));
         QVERIFY(t.table().textBox().height > height);
         QCOMPARE(t.text(5, 0), std::nullopt);
-        t.press(t.controls->columnsPlus());
+        t.press(t.gridRow()->columnsPlus());
         QCOMPARE(t.grid().columnCount(), 4);
-        QCOMPARE(t.controls->columnCount()->text(), QStringLiteral("4"));
+        QCOMPARE(t.gridRow()->columnCount()->text(), QStringLiteral("4"));
     }
 
     void deletingPickedRowsIsOneStepAndClampsThePick()
@@ -168,16 +179,16 @@ private slots:
         ControlledTable t(3, 5);
         // Rows 2 to 4 of 5.
         t.pick({1, 0}, {3, 1});
-        t.press(t.controls->rowsMinus());
+        t.press(t.gridRow()->rowsMinus());
         QCOMPARE(t.stack()->count(), 1);
         QCOMPARE(t.stack()->undoText(), QStringLiteral("Delete rows"));
         QCOMPARE(t.grid().rowCount(), 2);
         QCOMPARE(t.text(0, 0), std::optional<QString>(QStringLiteral("C0")));
         QCOMPARE(t.text(1, 0), std::optional<QString>(QStringLiteral("C12")));
         QCOMPARE(t.canvas().tableSelection()->range, (TableCellRange{{1, 0}, {1, 1}}));
-        QCOMPARE(t.controls->rangeLabel()->text(), QStringLiteral("Cells A2:B2"));
+        QCOMPARE(t.cellRow()->rangeLabel()->text(), QStringLiteral("Cells A2:B2"));
         // The columns of the picked block go the same way.
-        t.press(t.controls->columnsMinus());
+        t.press(t.gridRow()->columnsMinus());
         QCOMPARE(t.stack()->undoText(), QStringLiteral("Delete columns"));
         QCOMPARE(t.grid().columnCount(), 1);
         QCOMPARE(t.canvas().tableSelection()->range, TableCellRange::single({1, 0}));
@@ -186,16 +197,16 @@ private slots:
     void aOneRowTableKeepsItsRow()
     {
         ControlledTable t(3, 1);
-        QVERIFY(!t.controls->rowsMinus()->isEnabled());
+        QVERIFY(!t.gridRow()->rowsMinus()->isEnabled());
         t.clickCell(0, 1);
         t.canvas().removeTableRows();
         t.settle();
         QCOMPARE(t.stack()->count(), 0);
         QCOMPARE(t.grid().rowCount(), 1);
         QVERIFY(t.canvas().tableSelection());
-        t.press(t.controls->rowsPlus());
+        t.press(t.gridRow()->rowsPlus());
         QCOMPARE(t.stack()->undoText(), QStringLiteral("Add row"));
-        QVERIFY(t.controls->rowsMinus()->isEnabled());
+        QVERIFY(t.gridRow()->rowsMinus()->isEnabled());
     }
 
     void insertingActsAtThePickOrAtA1()
@@ -230,17 +241,17 @@ private slots:
     void mergingCollapsesThePickAndSplitUndoesIt()
     {
         ControlledTable t(3, 3);
-        QVERIFY(!t.controls->mergeButton()->isVisible());
+        QVERIFY(!t.cellRow()->mergeButton()->isVisible());
         t.pick({2, 2}, {1, 1});
-        QVERIFY(!t.controls->splitButton()->isEnabled());
-        t.press(t.controls->mergeButton());
+        QVERIFY(!t.cellRow()->splitButton()->isEnabled());
+        t.press(t.cellRow()->mergeButton());
         QCOMPARE(t.stack()->undoText(), QStringLiteral("Merge cells"));
         QCOMPARE(t.picked(), std::optional<TableCellRange>(TableCellRange::single({1, 1})));
-        QCOMPARE(t.controls->rangeLabel()->text(), QStringLiteral("Cell B2"));
-        QVERIFY(!t.controls->mergeButton()->isEnabled());
-        QVERIFY(t.controls->splitButton()->isEnabled());
+        QCOMPARE(t.cellRow()->rangeLabel()->text(), QStringLiteral("Cell B2"));
+        QVERIFY(!t.cellRow()->mergeButton()->isEnabled());
+        QVERIFY(t.cellRow()->splitButton()->isEnabled());
         QVERIFY(t.table().tableCellIsMerged({1, 1}));
-        t.press(t.controls->splitButton());
+        t.press(t.cellRow()->splitButton());
         QCOMPARE(t.stack()->undoText(), QStringLiteral("Split cell"));
         QVERIFY(!t.table().tableCellIsMerged({1, 1}));
         QCOMPARE(t.stack()->count(), 2);
@@ -256,31 +267,32 @@ private slots:
         t.stack()->clear();
         // A header cell without its own emphasis draws bold; the table aligns right.
         t.pick({0, 0}, {1, 1});
-        QCOMPARE(t.controls->boldButton()->property("highlighted").toBool(), true);
-        QCOMPARE(t.controls->alignmentButton(MarkupTextAlignment::right)->property("highlighted").toBool(), true);
-        QCOMPARE(t.controls->alignmentButton(MarkupTextAlignment::left)->toolTip(), QStringLiteral("Left — this cell"));
-        t.press(t.controls->alignmentButton(MarkupTextAlignment::left));
+        QCOMPARE(BarParts::isHighlighted(t.cellRow()->boldButton()), true);
+        QCOMPARE(BarParts::isHighlighted(t.cellRow()->alignmentButton(MarkupTextAlignment::right)), true);
+        QCOMPARE(t.cellRow()->alignmentButton(MarkupTextAlignment::left)->toolTip(),
+                 QStringLiteral("Left — this cell"));
+        t.press(t.cellRow()->alignmentButton(MarkupTextAlignment::left));
         QCOMPARE(t.stack()->undoText(), QStringLiteral("Cell alignment"));
         for (const TableCellRef cell : {TableCellRef{0, 0}, TableCellRef{0, 1}, TableCellRef{1, 0}, TableCellRef{1, 1}})
             QCOMPARE(t.grid().cell(cell.row, cell.column).alignment,
                      std::optional<MarkupTextAlignment>(MarkupTextAlignment::left));
         QCOMPARE(t.grid().cell(2, 2).alignment, std::nullopt);
-        QCOMPARE(t.controls->alignmentButton(MarkupTextAlignment::left)->property("highlighted").toBool(), true);
-        t.press(t.controls->boldButton());
+        QCOMPARE(BarParts::isHighlighted(t.cellRow()->alignmentButton(MarkupTextAlignment::left)), true);
+        t.press(t.cellRow()->boldButton());
         QCOMPARE(t.stack()->undoText(), QStringLiteral("Cell emphasis"));
         QCOMPARE(t.grid().cell(0, 0).bold, std::optional<bool>(false));
         QCOMPARE(t.grid().cell(1, 1).bold, std::optional<bool>(false));
         QCOMPARE(t.grid().cell(2, 2).bold, std::nullopt);
-        QCOMPARE(t.controls->boldButton()->property("highlighted").toBool(), false);
+        QCOMPARE(BarParts::isHighlighted(t.cellRow()->boldButton()), false);
         // Choosing what the cells hold already is no step.
-        t.press(t.controls->alignmentButton(MarkupTextAlignment::left));
+        t.press(t.cellRow()->alignmentButton(MarkupTextAlignment::left));
         QCOMPARE(t.stack()->count(), 2);
     }
 
     void theHeaderButtonWritesTheSettingEvenForAPinnedTable()
     {
         ControlledTable t(3, 3);
-        t.press(t.controls->headerButton());
+        t.press(t.gridRow()->headerButton());
         QCOMPARE(t.stack()->undoText(), QStringLiteral("Remove header row"));
         QCOMPARE(t.grid().resolvedHeaderRows(), 0);
         QCOMPARE(AppSettings::instance().value(ToolDefaults::tableHasHeaderRowDefaultKey), QVariant(false));
@@ -290,7 +302,10 @@ private slots:
         t.pane.collection->update(pinned, t.table(), QStringLiteral("Pin"));
         t.settle();
         t.stack()->clear();
-        t.press(t.controls->headerButton());
+        // A pinned table gets the bar's pinned row: the header is asked for from the menu.
+        QVERIFY(!t.gridRow());
+        t.canvas().setTableHeaderRow(true);
+        t.settle();
         QCOMPARE(t.stack()->count(), 0);
         QCOMPARE(t.grid().resolvedHeaderRows(), 0);
         QVERIFY(ToolDefaults::tableHasHeaderRow());
@@ -340,14 +355,14 @@ private slots:
         t.settle();
         QCOMPARE(t.stack()->undoText(), QStringLiteral("Insert column right"));
         t.pick({0, 3}, {2, 3});
-        QCOMPARE(t.controls->rangeLabel()->text(), QStringLiteral("Cells D1:D3"));
+        QCOMPARE(t.cellRow()->rangeLabel()->text(), QStringLiteral("Cells D1:D3"));
         t.undoOnce();
         QCOMPARE(t.grid().columnCount(), 3);
         QCOMPARE(t.canvas().tableSelection()->range, (TableCellRange{{0, 2}, {2, 2}}));
-        QCOMPARE(t.controls->rangeLabel()->text(), QStringLiteral("Cells C1:C3"));
+        QCOMPARE(t.cellRow()->rangeLabel()->text(), QStringLiteral("Cells C1:C3"));
         // C1 is a header cell: bold; A2 (where an unclamped D1 would read) is not.
-        QCOMPARE(t.controls->boldButton()->property("highlighted").toBool(), true);
-        t.press(t.controls->boldButton());
+        QCOMPARE(BarParts::isHighlighted(t.cellRow()->boldButton()), true);
+        t.press(t.cellRow()->boldButton());
         for (qint64 row = 0; row < 3; ++row) {
             QCOMPARE(t.grid().cell(row, 2).bold, std::optional<bool>(false));
             QCOMPARE(t.grid().cell(row, 0).bold, std::nullopt);
@@ -364,15 +379,15 @@ private slots:
     {
         ControlledTable t(3, 3);
         t.clickCell(1, 2);
-        t.press(t.controls->columnsMinus());
+        t.press(t.gridRow()->columnsMinus());
         QCOMPARE(t.stack()->undoText(), QStringLiteral("Delete column"));
         t.undoOnce();
         t.clickCell(0, 2);
-        QCOMPARE(t.controls->rangeLabel()->text(), QStringLiteral("Cell C1"));
+        QCOMPARE(t.cellRow()->rangeLabel()->text(), QStringLiteral("Cell C1"));
         QVERIFY(t.undo.redo());
         t.settle();
         QCOMPARE(t.canvas().tableSelection()->range, TableCellRange::single({0, 1}));
-        QCOMPARE(t.controls->rangeLabel()->text(), QStringLiteral("Cell B1"));
+        QCOMPARE(t.cellRow()->rangeLabel()->text(), QStringLiteral("Cell B1"));
     }
 };
 
