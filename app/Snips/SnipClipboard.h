@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QByteArray>
+#include <QDateTime>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -19,6 +21,12 @@ public:
         QUuid id = QUuid::createUuid();
         // The menu text, such as "Sheet 3 · 60 × 40 mm".
         QString label;
+        // When it was captured or made, for display.
+        QDateTime capturedAt = QDateTime::currentDateTimeUtc();
+        // Taken from outside the drawing (an image another program copied): its bytes as
+        // they came, to be placed as an image snip.
+        bool isImportedImage = false;
+        QByteArray imageData;
         bool operator==(const Entry&) const = default;
     };
 
@@ -31,8 +39,13 @@ public:
     std::optional<Entry> latest() const;
 
     // Puts a capture first; the oldest beyond the limit is forgotten. Remembering the same
-    // capture twice keeps it twice.
+    // capture twice keeps it twice. Counts as an internal copy: the system clipboard's change
+    // count is recorded, so that an image already on it no longer counts as newer.
     void remember(const Entry& entry);
+    // The place of the newest entry among the program's internal copies (markup copies and
+    // remembered snips): Paste takes the newer of the markup clipboard and the newest entry
+    // by this number, never by the clock. 0 while the memory is empty.
+    quint64 latestSequence() const { return m_entries.isEmpty() ? 0 : m_latestSequence; }
     // Forgets everything (tests start from an empty memory).
     void clear();
 
@@ -43,4 +56,5 @@ private:
     SnipClipboard() = default;
 
     QList<Entry> m_entries;
+    quint64 m_latestSequence = 0;
 };
