@@ -95,7 +95,7 @@ void CanvasController::cutSelection()
     if (m_selectedIDs.isEmpty())
         return;
     const QString name = countedName(m_selectedIDs.size(), "Delete markup", "Delete markups");
-    deleteSelection();
+    inChangeBatch([this] { deleteSelection(); });
     nameStep(name);
 }
 
@@ -134,21 +134,23 @@ void CanvasController::pasteCopiedMarkups()
     QHash<QUuid, QUuid> groups;
     ScaledGroupAreas areas(m_collection->markupsInDrawOrder(*page));
     QSet<QUuid> pasted;
-    for (const Markup& markup : clipboard.markups()) {
-        Markup copy = MarkupClipboard::independentCopy(markup, groups, *page);
-        if (!sameDrawing) {
-            // The source sheet belongs to another drawing.
-            copy.snipSourcePageIndex.reset();
-            copy.snipSourceRect.reset();
+    inChangeBatch([&] {
+        for (const Markup& markup : clipboard.markups()) {
+            Markup copy = MarkupClipboard::independentCopy(markup, groups, *page);
+            if (!sameDrawing) {
+                // The source sheet belongs to another drawing.
+                copy.snipSourcePageIndex.reset();
+                copy.snipSourceRect.reset();
+            }
+            copy = rescaledForTarget(copy, areas);
+            if (offset != 0)
+                copy = copy.translated(offset, -offset);
+            copy = joinedToEditedGroup(copy);
+            m_collection->add(copy, name);
+            areas.include(copy);
+            pasted.insert(copy.id);
         }
-        copy = rescaledForTarget(copy, areas);
-        if (offset != 0)
-            copy = copy.translated(offset, -offset);
-        copy = joinedToEditedGroup(copy);
-        m_collection->add(copy, name);
-        areas.include(copy);
-        pasted.insert(copy.id);
-    }
+    });
     nameStep(name);
     select(pasted);
     if (m_activeToolKind != ToolKind::select)
@@ -204,11 +206,13 @@ void CanvasController::duplicateSelection()
     const QList<Markup> made = copies(selected, std::nullopt, 12);
     const QString name = countedName(made.size(), "Duplicate markup", "Duplicate markups");
     QSet<QUuid> ids;
-    for (const Markup& copy : made) {
-        const Markup joined = joinedToEditedGroup(copy);
-        m_collection->add(joined, name);
-        ids.insert(joined.id);
-    }
+    inChangeBatch([&] {
+        for (const Markup& copy : made) {
+            const Markup joined = joinedToEditedGroup(copy);
+            m_collection->add(joined, name);
+            ids.insert(joined.id);
+        }
+    });
     nameStep(name);
     select(ids);
     if (m_activeToolKind != ToolKind::select)
@@ -238,15 +242,17 @@ void CanvasController::moveSelectionToSheet(int pageIndex)
     endHandleAim();
     const QString name = countedName(movers.size(), "Move markup to sheet", "Move markups to sheet");
     ScaledGroupAreas areas(m_collection->markupsInDrawOrder(pageIndex));
-    for (const Markup& mover : std::as_const(movers)) {
-        // The same markup, id, group and instance link kept, on the other sheet.
-        Markup moved = mover;
-        moved.pageIndex = pageIndex;
-        moved = rescaledForTarget(moved, areas);
-        m_collection->remove(mover.id, name);
-        m_collection->add(moved, name);
-        areas.include(moved);
-    }
+    inChangeBatch([&] {
+        for (const Markup& mover : std::as_const(movers)) {
+            // The same markup, id, group and instance link kept, on the other sheet.
+            Markup moved = mover;
+            moved.pageIndex = pageIndex;
+            moved = rescaledForTarget(moved, areas);
+            m_collection->remove(mover.id, name);
+            m_collection->add(moved, name);
+            areas.include(moved);
+        }
+    });
     nameStep(name);
     goToSheetAndSelect(pageIndex, m_selectedIDs);
 }
@@ -261,10 +267,12 @@ void CanvasController::copySelectionToSheet(int pageIndex)
     const QList<Markup> made = copies(selected, pageIndex, 0);
     const QString name = countedName(made.size(), "Copy markup to sheet", "Copy markups to sheet");
     QSet<QUuid> ids;
-    for (const Markup& copy : made) {
-        m_collection->add(copy, name);
-        ids.insert(copy.id);
-    }
+    inChangeBatch([&] {
+        for (const Markup& copy : made) {
+            m_collection->add(copy, name);
+            ids.insert(copy.id);
+        }
+    });
     nameStep(name);
     goToSheetAndSelect(pageIndex, ids);
 }

@@ -710,6 +710,16 @@ private:
 
     // Change propagation.
     void invalidate(const QList<MarkupCollection::ChangedRegion>& regions);
+    // Between these, the follow-up of each change of the drawing (legends, group frames, the
+    // chrome) waits, and runs once for every page changed when the last batch ends: an
+    // operation on many markups, or an undo or redo of one, costs one follow-up, not one per
+    // markup. Batches nest.
+    void beginChangeBatch();
+    void endChangeBatch();
+    // Runs work as one batch.
+    void inChangeBatch(const std::function<void()>& work);
+    int m_changeBatchDepth = 0;
+    QSet<int> m_changeBatchPages;
     void pagesDidChange();
     void scheduleInstanceSync();
     void fireInstanceSync();

@@ -26,7 +26,7 @@ public:
         // Taken from outside the drawing (an image another program copied): its bytes as
         // they came, to be placed as an image snip.
         bool isImportedImage = false;
-        QByteArray imageData;
+        QByteArray imageData{};
         bool operator==(const Entry&) const = default;
     };
 
