@@ -13,6 +13,8 @@
 #include "SnipEngine/SnipMemory.h"
 #include "SnipEngine/SystemImagePasteboard.h"
 
+#include <algorithm>
+
 namespace {
 
 QString countedName(qsizetype count, const char* one, const char* several)
@@ -72,6 +74,25 @@ QList<Markup> CanvasController::copies(const QList<Markup>& markups, std::option
             copy = copy.translated(offset, -offset);
         sheet->include(copy);
         result.append(copy);
+    }
+    return result;
+}
+
+QList<Markup> CanvasController::selectedMarkupsInDrawOrder() const
+{
+    QSet<int> pages;
+    for (const QUuid& id : m_selectedIDs) {
+        if (const std::optional<Markup> markup = m_collection->markup(id))
+            pages.insert(sheetIndex(*markup));
+    }
+    QList<int> ordered(pages.cbegin(), pages.cend());
+    std::sort(ordered.begin(), ordered.end());
+    QList<Markup> result;
+    for (const int page : std::as_const(ordered)) {
+        for (const Markup& markup : m_collection->markupsInDrawOrder(page)) {
+            if (m_selectedIDs.contains(markup.id))
+                result.append(markup);
+        }
     }
     return result;
 }
@@ -198,7 +219,7 @@ void CanvasController::pasteImageFromSystemPasteboard()
 
 void CanvasController::duplicateSelection()
 {
-    const QList<Markup> selected = selectedMarkups();
+    const QList<Markup> selected = selectedMarkupsInDrawOrder();
     if (selected.isEmpty())
         return;
     if (m_textSession)
@@ -231,7 +252,7 @@ bool CanvasController::hasSheet(int pageIndex) const
 void CanvasController::moveSelectionToSheet(int pageIndex)
 {
     QList<Markup> movers;
-    for (const Markup& markup : selectedMarkups()) {
+    for (const Markup& markup : selectedMarkupsInDrawOrder()) {
         if (markup.pageIndex != pageIndex)
             movers.append(markup);
     }
@@ -259,7 +280,7 @@ void CanvasController::moveSelectionToSheet(int pageIndex)
 
 void CanvasController::copySelectionToSheet(int pageIndex)
 {
-    const QList<Markup> selected = selectedMarkups();
+    const QList<Markup> selected = selectedMarkupsInDrawOrder();
     if (selected.isEmpty() || !hasSheet(pageIndex))
         return;
     if (m_textSession)

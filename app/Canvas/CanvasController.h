@@ -853,6 +853,9 @@ private:
     std::optional<double> targetScale(const Markup& markup, const ScaledGroupAreas& areas) const;
     Markup rescaledForTarget(const Markup& markup, const ScaledGroupAreas& areas) const;
     void nameStep(const QString& actionName);
+    // The selected markups sheet by sheet, each sheet's bottom first: copies stack as their
+    // originals do.
+    QList<Markup> selectedMarkupsInDrawOrder() const;
     bool hasSheet(int pageIndex) const;
 
     // Selection helpers of the drawing and rotation.

@@ -203,6 +203,53 @@ private slots:
         QCOMPARE(d.a.collection->markups(0).size(), 5);
     }
 
+    void framesAndLegendsFollowAPasteAndItsUndo()
+    {
+        UndoManager undo;
+        CanvasPane pane(CanvasPane::drawing(3, &undo));
+        const QUuid group = QUuid::createUuid();
+        Markup a = inGroup(CanvasPane::rectangle(0, 100, 100), group);
+        Markup b = inGroup(CanvasPane::rectangle(0, 200, 150), group);
+        a.groupFramed = b.groupFramed = true;
+        const Markup length = lengthAt(0, 100, 300, 1);
+        Markup legend = makeMarkup(MarkupKind::measurement, {{400, 50}, {400, 50}}, 1);
+        legend.measurement = MeasurementInfo::make(MeasurementType::legend, 1, MeasurementUnit::millimetres);
+        for (const Markup& m : {a, b, length, legend})
+            pane.collection->add(m, QStringLiteral("Add"));
+        undo.closeGroup();
+        const auto framesOn = [&](int page) {
+            QList<Markup> frames;
+            for (const Markup& m : pane.collection->markups(page))
+                if (m.kind == MarkupKind::groupFrame)
+                    frames.append(m);
+            return frames;
+        };
+        QCOMPARE(framesOn(0).size(), 1);
+        const QString legendBefore = *pane.collection->markup(legend.id)->text;
+
+        // The group with its frame, and the length, pasted on the legend's sheet.
+        pane.canvas->select(pane.canvas->groupSelection(a) + QSet<QUuid>{length.id});
+        QCOMPARE(pane.canvas->selectedIDs().size(), 4);
+        pane.canvas->copySelection();
+        pane.view->goToSheet(1);
+        CanvasPane::settle();
+        pane.canvas->pasteFromClipboards();
+        QCOMPARE(undo.undoActionName(), QStringLiteral("Paste"));
+        const QList<Markup> frames = framesOn(1);
+        QCOMPARE(frames.size(), 1);
+        QVERIFY(frames.first().groupID && frames.first().groupID != group);
+        QVERIFY(*pane.collection->markup(legend.id)->text != legendBefore);
+
+        undo.closeGroup();
+        QVERIFY(undo.undo());
+        QVERIFY(framesOn(1).isEmpty());
+        QCOMPARE(pane.collection->markups(1).size(), 1);
+        QCOMPARE(*pane.collection->markup(legend.id)->text, legendBefore);
+        QVERIFY(undo.redo());
+        QCOMPARE(framesOn(1).size(), 1);
+        QCOMPARE(pane.collection->markups(1).size(), 5);
+    }
+
     void targetScaleRule_data()
     {
         QTest::addColumn<std::optional<double>>("sheet");
@@ -640,7 +687,9 @@ private slots:
         QCOMPARE(copies.size(), 2);
         QCOMPARE(pane.canvas->selectedIDs(), idsOf(copies));
         QVERIFY(copies[0].groupID && copies[0].groupID == copies[1].groupID && copies[0].groupID != group);
-        QCOMPARE(copies[0].points, a.points); // no offset
+        // No offset, stacked as the originals.
+        QCOMPARE(copies[0].points, a.points);
+        QCOMPARE(copies[1].points, b.points);
         QVERIFY(!copies[1].pinned);
         undo.closeGroup();
 
