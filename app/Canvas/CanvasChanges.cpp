@@ -58,7 +58,8 @@ void CanvasController::attach(DrawingView* pdfView, MarkupOverlayView* overlay)
         connect(m_changeFeed.get(), &CollectionChangeFeed::pagesChanged, this, &CanvasController::pagesDidChange));
     if (UndoManager* undo = m_collection->undoManager()) {
         // An undo or redo of many changes is followed up once, inside its step.
-        m_feedConnections.append(connect(undo, &UndoManager::replayStarting, this, &CanvasController::beginChangeBatch));
+        m_feedConnections.append(
+            connect(undo, &UndoManager::replayStarting, this, &CanvasController::beginChangeBatch));
         m_feedConnections.append(connect(undo, &UndoManager::replayFinishing, this, &CanvasController::endChangeBatch));
     }
     syncInstances();

@@ -63,8 +63,8 @@ QList<Markup> CanvasController::copies(const QList<Markup>& markups, std::option
     QList<Markup> result;
     result.reserve(markups.size());
     for (const Markup& markup : markups) {
-        Markup copy = MarkupClipboard::independentCopy(markup, groups,
-                                                       toPage ? std::optional<qint64>(*toPage) : std::nullopt);
+        Markup copy =
+            MarkupClipboard::independentCopy(markup, groups, toPage ? std::optional<qint64>(*toPage) : std::nullopt);
         const int page = sheetIndex(copy);
         auto sheet = areas.find(page);
         if (sheet == areas.end())

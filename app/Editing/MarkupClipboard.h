@@ -52,8 +52,7 @@ public:
     // The copy a paste, duplicate or copy to a sheet adds: a new id, a new group id shared by
     // the copies of one source group within one operation (groups maps old to new), no link
     // to an instance, unpinned, on pageIndex when one is given.
-    static Markup independentCopy(const Markup& markup, QHash<QUuid, QUuid>& groups,
-                                  std::optional<qint64> pageIndex);
+    static Markup independentCopy(const Markup& markup, QHash<QUuid, QUuid>& groups, std::optional<qint64> pageIndex);
     // A scale that can govern: a finite number of millimetres per page point above 0.
     static bool isUsableScale(const std::optional<double>& mmPerPoint);
     // The markup read at a scale: length, path and area measurements take it, triangles that

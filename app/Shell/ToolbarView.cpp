@@ -411,9 +411,10 @@ QList<PullDownMenu::Item> ToolbarView::pasteItems() const
     PullDownMenu::Item paste;
     paste.title = tr("Paste");
     // The system clipboard is looked at only when neither of the program's own holds anything.
-    paste.enabled = canvas && (MarkupClipboard::shared().hasMarkups() || !entries.isEmpty() ||
-                               (SystemImagePasteboard::general() &&
-                                SystemImagePasteboard::holdsImage(*SystemImagePasteboard::general())));
+    paste.enabled =
+        canvas &&
+        (MarkupClipboard::shared().hasMarkups() || !entries.isEmpty() ||
+         (SystemImagePasteboard::general() && SystemImagePasteboard::holdsImage(*SystemImagePasteboard::general())));
     paste.action = [canvas] {
         if (canvas)
             canvas->pasteFromClipboards();

@@ -8,9 +8,9 @@
 #include "Snips/SnipClipboard.h"
 #include "Snips/SnipTool.h"
 
+#include "MarkupModel/TriangleSpec.h"
 #include "Measurement/MeasurementInfo.h"
 #include "Measurement/PageMetadata.h"
-#include "MarkupModel/TriangleSpec.h"
 #include "Persistence/UndoManager.h"
 #include "SnipEngine/SystemImagePasteboard.h"
 
@@ -263,22 +263,22 @@ private slots:
         const double nan = std::numeric_limits<double>::quiet_NaN();
         QTest::newRow("the sheet's") << std::optional(2.0) << none << none << none << none << 2.0;
         QTest::newRow("no scale anywhere: as it was") << none << none << none << none << none << 1.0;
-        QTest::newRow("a scaled group under it wins") << std::optional(2.0) << std::optional(5.0) << none << none
-                                                      << none << 5.0;
+        QTest::newRow("a scaled group under it wins")
+            << std::optional(2.0) << std::optional(5.0) << none << none << none << 5.0;
         QTest::newRow("the innermost of nested groups")
             << std::optional(2.0) << std::optional(5.0) << std::optional(7.0) << none << none << 7.0;
         QTest::newRow("its own group's") << std::optional(2.0) << std::optional(5.0) << none << std::optional(3.0)
                                          << none << 3.0;
-        QTest::newRow("the edited group's") << std::optional(2.0) << std::optional(5.0) << none << none
-                                            << std::optional(9.0) << 9.0;
-        QTest::newRow("its own group's, not finite") << std::optional(2.0) << none << none << std::optional(inf)
-                                                     << none << 2.0;
-        QTest::newRow("a group under it at 0") << std::optional(2.0) << std::optional(0.0) << none << none << none
-                                               << 2.0;
-        QTest::newRow("a group under it, not a number") << std::optional(2.0) << std::optional(nan) << none << none
-                                                        << none << 2.0;
-        QTest::newRow("the edited group's below 0") << std::optional(2.0) << none << none << none
-                                                    << std::optional(-4.0) << 2.0;
+        QTest::newRow("the edited group's")
+            << std::optional(2.0) << std::optional(5.0) << none << none << std::optional(9.0) << 9.0;
+        QTest::newRow("its own group's, not finite")
+            << std::optional(2.0) << none << none << std::optional(inf) << none << 2.0;
+        QTest::newRow("a group under it at 0")
+            << std::optional(2.0) << std::optional(0.0) << none << none << none << 2.0;
+        QTest::newRow("a group under it, not a number")
+            << std::optional(2.0) << std::optional(nan) << none << none << none << 2.0;
+        QTest::newRow("the edited group's below 0")
+            << std::optional(2.0) << none << none << none << std::optional(-4.0) << 2.0;
     }
     void targetScaleRule()
     {
@@ -392,9 +392,9 @@ private slots:
             pane.canvas->pasteFromClipboards();
             QList<Markup> copies = selectedOf(pane);
             QCOMPARE(copies.size(), 4);
-            std::sort(copies.begin(), copies.end(),
-                      [](const Markup& l, const Markup& r) { return l.points.first().x + 2 * l.points.first().y <
-                                                                    r.points.first().x + 2 * r.points.first().y; });
+            std::sort(copies.begin(), copies.end(), [](const Markup& l, const Markup& r) {
+                return l.points.first().x + 2 * l.points.first().y < r.points.first().x + 2 * r.points.first().y;
+            });
             // The two members share one new group, never the source's nor another paste's.
             QVERIFY(copies[0].groupID && copies[0].groupID == copies[1].groupID);
             QVERIFY(!groupsSeen.contains(*copies[0].groupID));

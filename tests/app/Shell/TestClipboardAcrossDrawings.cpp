@@ -144,8 +144,7 @@ private slots:
         }
         for (const Markup& copy : std::as_const(pasted)) {
             if (copy.measurement)
-                QCOMPARE(copy.measurement->mmPerPoint,
-                         copy.measurement->type == MeasurementType::count ? 1.0 : 2.0);
+                QCOMPARE(copy.measurement->mmPerPoint, copy.measurement->type == MeasurementType::count ? 1.0 : 2.0);
         }
         saveShot(second, QStringLiteral("clipboard-pasted-in-second-window.png"));
 
@@ -169,8 +168,8 @@ private slots:
             QCOMPARE(copies.size(), 3);
             for (const Markup& copy : copies) {
                 if (copy.kind == MarkupKind::rectangle)
-                    QCOMPARE(copy.points.first(), (PagePoint{box.points.first().x + 12 * i,
-                                                             box.points.first().y - 12 * i}));
+                    QCOMPARE(copy.points.first(),
+                             (PagePoint{box.points.first().x + 12 * i, box.points.first().y - 12 * i}));
             }
         }
         QCOMPARE(sourceMarkups.markups(0).size(), 12);

@@ -158,7 +158,8 @@ private slots:
         QVERIFY(!d.toolbar->cutButton()->isEnabled());
         QVERIFY(!d.toolbar->copyButton()->isEnabled());
         QVERIFY(d.toolbar->pasteMenu()->isEnabled());
-        QCOMPARE(d.toolbar->pasteMenu()->toolTip(), QStringLiteral("Paste (Ctrl V) — copied markups or a remembered snip"));
+        QCOMPARE(d.toolbar->pasteMenu()->toolTip(),
+                 QStringLiteral("Paste (Ctrl V) — copied markups or a remembered snip"));
         QCOMPARE(pasteItem().title, QStringLiteral("Paste"));
         QVERIFY(!pasteItem().enabled);
 

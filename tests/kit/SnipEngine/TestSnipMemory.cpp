@@ -281,8 +281,8 @@ private slots:
         QTest::newRow("PNG and TIFF data")
             << QStringList{} << QStringList{"image/tiff", "image/png"} << QStringLiteral("data image/png");
         QTest::newRow("JPEG data") << QStringList{} << QStringList{"image/jpeg"} << QStringLiteral("data image/jpeg");
-        QTest::newRow("an image Qt holds") << QStringList{} << QStringList{"application/x-qt-image"}
-                                           << QStringLiteral("data application/x-qt-image");
+        QTest::newRow("an image Qt holds")
+            << QStringList{} << QStringList{"application/x-qt-image"} << QStringLiteral("data application/x-qt-image");
         QTest::newRow("JPEG data beside an image Qt holds")
             << QStringList{} << QStringList{"application/x-qt-image", "image/jpeg"}
             << QStringLiteral("data image/jpeg");
