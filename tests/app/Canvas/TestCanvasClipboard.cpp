@@ -558,6 +558,21 @@ private slots:
         QCOMPARE(SnipClipboard::shared().entries().size(), 2);
     }
 
+    void anImageQtHoldsIsPastedAsPNG()
+    {
+        CanvasPane pane(CanvasPane::drawing());
+        QImage picture(64, 48, QImage::Format_RGB32);
+        picture.fill(Qt::magenta);
+        QGuiApplication::clipboard()->setImage(picture);
+        QCoreApplication::processEvents();
+        QVERIFY(SystemImagePasteboard::holdsNewerImage());
+        pane.canvas->pasteFromClipboards();
+        QCOMPARE(SnipClipboard::shared().entries().size(), 1);
+        const QImage pasted = QImage::fromData(SnipClipboard::shared().entries().first().imageData, "PNG");
+        QCOMPARE(pasted.size(), picture.size());
+        QCOMPARE(pasted.pixelColor(10, 10), QColor(Qt::magenta));
+    }
+
     void imageFilesOnTheClipboard_data()
     {
         QTest::addColumn<QStringList>("files");
