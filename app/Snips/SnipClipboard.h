@@ -1,5 +1,7 @@
 #pragma once
 
+#include "SnipEngine/SnipEntry.h"
+
 #include <QByteArray>
 #include <QDateTime>
 #include <QList>
@@ -21,6 +23,8 @@ public:
         QUuid id = QUuid::createUuid();
         // The menu text, such as "Sheet 3 · 60 × 40 mm".
         QString label;
+        // What was captured, for filing it as a detail; absent while the capture is not kept.
+        std::optional<SnipEntry> capture;
         // When it was captured or made, for display.
         QDateTime capturedAt = QDateTime::currentDateTimeUtc();
         // Taken from outside the drawing (an image another program copied): its bytes as
