@@ -56,6 +56,11 @@ struct Pane
 QList<Markup> copiedMarkups(const QRectF& sheet)
 {
     QList<Markup> markups = mixedMarkups(1000, sheet);
+    // A frame belongs to a group; the mix's loose frames would be taken off the sheet.
+    for (Markup& m : markups) {
+        if (m.kind == MarkupKind::groupFrame)
+            m.kind = MarkupKind::rectangle;
+    }
     for (int i = 0; i < markups.size(); i += 4) {
         Markup& m = markups[i];
         m.kind = MarkupKind::measurement;
