@@ -682,6 +682,37 @@ private slots:
         QCOMPARE(pane.collection->markup(b.id)->pageIndex, qint64(0));
     }
 
+    void aMovedInstanceCopyStaysLinkedAndLeavesItsSiblingAlone()
+    {
+        UndoManager undo;
+        CanvasPane pane(CanvasPane::drawing(3, &undo));
+        const QUuid family = QUuid::createUuid(), member = QUuid::createUuid();
+        const auto copyAt = [&](double x) {
+            Markup m = CanvasPane::rectangle(0, x, 100);
+            m.groupID = QUuid::createUuid();
+            m.instanceID = family;
+            m.instanceMemberID = member;
+            m.instanceFrame = InstanceFrame{PagePoint{x, 100}, 0, std::nullopt};
+            return m;
+        };
+        const Markup first = copyAt(100), second = copyAt(300);
+        for (const Markup& m : {first, second})
+            pane.collection->add(m, QStringLiteral("Add"));
+        undo.closeGroup();
+        CanvasPane::settle();
+
+        pane.canvas->select({second.id});
+        pane.canvas->moveSelectionToSheet(1);
+        CanvasPane::settle();
+        const Markup moved = *pane.collection->markup(second.id);
+        QCOMPARE(moved.pageIndex, qint64(1));
+        QCOMPARE(moved.instanceID, second.instanceID);
+        QCOMPARE(moved.groupID, second.groupID);
+        QCOMPARE(*pane.collection->markup(first.id), first);
+        QCOMPARE(undo.stack()->count(), 2);
+        QCOMPARE(undo.undoActionName(), QStringLiteral("Move markup to sheet"));
+    }
+
     void copyToSheet()
     {
         UndoManager undo;
