@@ -15,6 +15,8 @@
 
 #include <QMap>
 
+#include <utility>
+
 namespace {
 
 PdfPage sheetAt(const PdfDocument& document, int pageIndex)
@@ -54,6 +56,12 @@ void CanvasController::attach(DrawingView* pdfView, MarkupOverlayView* overlay)
         connect(m_changeFeed.get(), &CollectionChangeFeed::changed, this, &CanvasController::invalidate));
     m_feedConnections.append(
         connect(m_changeFeed.get(), &CollectionChangeFeed::pagesChanged, this, &CanvasController::pagesDidChange));
+    if (UndoManager* undo = m_collection->undoManager()) {
+        // An undo or redo of many changes is followed up once, inside its step.
+        m_feedConnections.append(
+            connect(undo, &UndoManager::replayStarting, this, &CanvasController::beginChangeBatch));
+        m_feedConnections.append(connect(undo, &UndoManager::replayFinishing, this, &CanvasController::endChangeBatch));
+    }
     syncInstances();
 }
 
@@ -76,14 +84,48 @@ void CanvasController::invalidate(const QList<MarkupCollection::ChangedRegion>& 
         pages.insert(region.pageIndex);
         markupLayer().invalidate(region.pageIndex, region.bounds.qRectF());
     }
-    syncLegends(pages);
-    syncGroupFrames(pages);
+    if (m_changeBatchDepth > 0) {
+        m_changeBatchPages.unite(pages);
+    } else {
+        syncLegends(pages);
+        syncGroupFrames(pages);
+    }
     // An undo or another edit may have made the picked table smaller than its pick.
     keepTableSelectionInGrid();
     if (m_pdfView) {
         for (const QRectF& rect : sheetRectsToRedisplay(regions))
             m_pdfView->viewport()->update(rect.toAlignedRect());
     }
+    if (m_changeBatchDepth == 0)
+        refreshChrome();
+}
+
+void CanvasController::beginChangeBatch()
+{
+    ++m_changeBatchDepth;
+}
+
+void CanvasController::inChangeBatch(const std::function<void()>& work)
+{
+    beginChangeBatch();
+    try {
+        work();
+    } catch (...) {
+        endChangeBatch();
+        throw;
+    }
+    endChangeBatch();
+}
+
+void CanvasController::endChangeBatch()
+{
+    if (m_changeBatchDepth == 0 || --m_changeBatchDepth > 0)
+        return;
+    const QSet<int> pages = std::exchange(m_changeBatchPages, QSet<int>());
+    if (pages.isEmpty())
+        return;
+    syncLegends(pages);
+    syncGroupFrames(pages);
     refreshChrome();
 }
 

@@ -51,6 +51,7 @@ class PdfDocument;
 class ProfilePickerSession;
 class QKeyEvent;
 class QPainter;
+class ScaledGroupAreas;
 class SearchSession;
 class SelectTool;
 class SnipAlignSession;
@@ -710,15 +711,11 @@ public:
     bool selectionContainsPinned() const;
     bool canRestackSelection(MarkupCollection::StackingChange change) const;
     void restackSelection(MarkupCollection::StackingChange change);
-    // Stand-ins until canvas editing, the markup clipboard and the exports land: the
-    // enablers answer false and the commands do nothing.
+    // Stand-ins until canvas editing and the exports land: the enablers answer false and the
+    // commands do nothing.
     bool canGroupSelection() const { return false; }
     bool canUngroupSelection() const { return false; }
     bool canCreateSimilarToSelection() const { return false; }
-    void cutSelection() {}
-    void copySelection();
-    void pasteFromClipboards() {}
-    void duplicateSelection() {}
     void groupSelectedMarkups() {}
     void ungroupSelectedMarkups() {}
     void createSimilarToSelection() {}
@@ -726,6 +723,40 @@ public:
     void beginExport() {}
     void beginCSVExport() {}
     void beginPrint(const QList<int>& pageIndices) { Q_UNUSED(pageIndices); }
+
+    // --- Markup clipboard and other sheets ------------------------------------------------
+
+    // Copy: the selection narrowed to the current sheet goes to the markup clipboard (pinned
+    // markups too).
+    void copySelection();
+    // Cut: copies as Copy does and deletes the selection as one step "Delete markup(s)";
+    // nothing when the selection is empty or holds a pinned markup.
+    void cutSelection();
+    // Paste: an image another program copied after the program's last internal copy, else
+    // the newer of the markup clipboard and the newest remembered snip.
+    void pasteFromClipboards();
+    // Pastes the markup clipboard onto the current sheet as one step "Paste": independent
+    // copies at the scale that governs where they land, 12 page points further right and
+    // down for each paste back onto the sheet they came from; the copies become the selection.
+    void pasteCopiedMarkups();
+    // Remembers the image on the system clipboard as a new snip entry and arms it.
+    void pasteImageFromSystemPasteboard();
+    // Image bytes as a snip entry, no larger than 60 % of the current sheet's shorter side;
+    // absent when the bytes are no image.
+    std::optional<SnipClipboard::Entry> imageSnipEntry(const QByteArray& bytes) const;
+    // Duplicates every selected markup on its own sheet, 12 page points right and down, as one
+    // step; pinned markups too (the copies are unpinned).
+    void duplicateSelection();
+    // Independent copies of markups on toPage (each on its own page when none), at the scale
+    // that governs where they land, moved offset page points right and down; not added.
+    QList<Markup> copies(const QList<Markup>& markups, std::optional<int> toPage, double offset) const;
+    // Moves the selected markups that lie on other sheets to a sheet, ids, groups and
+    // instance links kept, as one step; refused for a selection holding a pinned markup.
+    void moveSelectionToSheet(int pageIndex);
+    // Copies the selected markups onto a sheet (the one they lie on too) as one step.
+    void copySelectionToSheet(int pageIndex);
+    // Shows a sheet, the view before it kept for Back, and selects ids on it.
+    void goToSheetAndSelect(int pageIndex, const QSet<QUuid>& ids);
 
 signals:
     void willChange();
@@ -737,6 +768,16 @@ private:
 
     // Change propagation.
     void invalidate(const QList<MarkupCollection::ChangedRegion>& regions);
+    // Between these, the follow-up of each change of the drawing (legends, group frames, the
+    // chrome) waits, and runs once for every page changed when the last batch ends: an
+    // operation on many markups, or an undo or redo of one, costs one follow-up, not one per
+    // markup. Batches nest.
+    void beginChangeBatch();
+    void endChangeBatch();
+    // Runs work as one batch.
+    void inChangeBatch(const std::function<void()>& work);
+    int m_changeBatchDepth = 0;
+    QSet<int> m_changeBatchPages;
     void pagesDidChange();
     void scheduleInstanceSync();
     void fireInstanceSync();
@@ -875,6 +916,17 @@ private:
     int m_snipBitmapsRendered = 0;
     double backingScale() const;
     void drawCachedImage(const QImage& image, const QRectF& rect, double scale, QPainter& painter) const;
+
+    // Clipboard helpers: the scale governing a markup where it lies (its group's, the edited
+    // group's, the innermost scaled group's under its centre, its sheet's; only finite
+    // scales above 0 count), the markup read at it, the step's final name, a sheet's presence.
+    std::optional<double> targetScale(const Markup& markup, const ScaledGroupAreas& areas) const;
+    Markup rescaledForTarget(const Markup& markup, const ScaledGroupAreas& areas) const;
+    void nameStep(const QString& actionName);
+    // The selected markups sheet by sheet, each sheet's bottom first: copies stack as their
+    // originals do.
+    QList<Markup> selectedMarkupsInDrawOrder() const;
+    bool hasSheet(int pageIndex) const;
 
     // Selection helpers of the drawing and rotation.
     std::optional<QUuid> selectionGroupID() const;

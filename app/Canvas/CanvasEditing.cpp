@@ -359,13 +359,6 @@ void CanvasController::restackSelection(MarkupCollection::StackingChange change)
     m_collection->restack(ids, change, restackActionName(change));
 }
 
-void CanvasController::copySelection()
-{
-    // The markup clipboard comes with canvas editing; copying narrows the selection to the
-    // current sheet already, as the copy will.
-    narrowSelectionToCurrentSheet();
-}
-
 bool CanvasController::selectionContainsPinned() const
 {
     for (const QUuid& id : m_selectedIDs) {

@@ -46,10 +46,9 @@ std::optional<MarkupCollection::StackingChange> stackingChange(const QByteArray&
 
 bool DrawingView::isBuilt(const QByteArray& command)
 {
-    // The markup clipboard, duplicating, flattened export, the spreadsheet export and
-    // printing are not built yet: their items show disabled rather than doing nothing.
-    static const QSet<QByteArray> notBuiltYet = {"cut",       "copy",      "paste",        "duplicateMarkups",
-                                                 "exportPDF", "exportCSV", "printDocument"};
+    // Flattened export, the spreadsheet export and printing are not built yet: their items
+    // show disabled rather than doing nothing.
+    static const QSet<QByteArray> notBuiltYet = {"exportPDF", "exportCSV", "printDocument"};
     return !notBuiltYet.contains(command);
 }
 

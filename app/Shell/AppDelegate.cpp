@@ -18,6 +18,7 @@
 
 #include "Measurement/SheetSize.h"
 #include "Persistence/BlankSheet.h"
+#include "SnipEngine/SystemImagePasteboard.h"
 
 #include <QAction>
 #include <QApplication>
@@ -74,6 +75,9 @@ void AppDelegate::applicationWillFinishLaunching()
         drawing->updateChangeCount();
     };
     CanvasController::showRecentDrawings = [] { RecentDrawingsWindow::shared().show(); };
+    // Changes of the system clipboard are counted from start-up on, so that Paste can tell an
+    // image copied in another program after the program's own last copy.
+    SystemImagePasteboard::general();
     // A PDF dropped on a pane opens as a drawing of its own, as one handed over would.
     MarkupOverlayView::openDroppedDocument = [](const QString& path) {
         if (AppDelegate* delegate = instance())

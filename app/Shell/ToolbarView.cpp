@@ -5,10 +5,12 @@
 
 #include "Canvas/CanvasController.h"
 #include "DocumentWindowView.h"
+#include "Editing/MarkupClipboard.h"
 #include "ResponderChain.h"
 #include "SettingsWindow.h"
 #include "SheetView/DrawingView.h"
 #include "ShortcutsWindow.h"
+#include "Snips/SnipClipboard.h"
 #include "SplitController.h"
 #include "UndoRedoCluster.h"
 #include "Widgets/SidewaysScrollArea.h"
@@ -16,7 +18,10 @@
 #include "Widgets/UtilityWindowStyle.h"
 
 #include "Measurement/SheetSize.h"
+#include "SnipEngine/SystemImagePasteboard.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
@@ -200,11 +205,10 @@ ToolbarView::ToolbarView(QWidget* parent) : QWidget(parent)
     m_paste = new PullDownMenu(tools);
     PullDownMenu::Face pasteFace;
     pasteFace.symbolName = QStringLiteral("doc.on.clipboard");
-    pasteFace.helpText = tr("Paste (Ctrl V)");
+    pasteFace.helpText = tr("Paste (Ctrl V) — copied markups or a remembered snip");
     pasteFace.symbolPointSize = 14;
     pasteFace.usesSystemInk = false;
     pasteFace.showsSystemArrow = true;
-    pasteFace.enabled = false;
     m_paste->setFace(pasteFace);
     m_paste->setFixedSize(44, 26);
     m_markupActions = makeButton(QStringLiteral("ellipsis.circle"), tr("Actions on the selected markups"));
@@ -218,9 +222,22 @@ ToolbarView::ToolbarView(QWidget* parent) : QWidget(parent)
     bar->addWidget(m_toolRow);
 
     // Not in the program yet: shown, but never enabled.
-    for (SymbolButton* later : {m_export, m_detailLibrary, m_overlay, m_cut, m_copy, m_markupActions,
-                                m_tools[ToolKind::snip], m_tools[ToolKind::snipPolygon]})
+    for (SymbolButton* later : {m_export, m_detailLibrary, m_overlay, m_markupActions, m_tools[ToolKind::snip],
+                                m_tools[ToolKind::snipPolygon]})
         later->setEnabled(false);
+
+    connect(m_cut, &QToolButton::clicked, this, [this] {
+        if (m_canvas)
+            m_canvas->cutSelection();
+    });
+    connect(m_copy, &QToolButton::clicked, this, [this] {
+        if (m_canvas)
+            m_canvas->copySelection();
+    });
+    // What Paste can take changes with either clipboard of the program and the system's.
+    connect(&MarkupClipboard::shared(), &MarkupClipboard::changed, this, &ToolbarView::scheduleRefresh);
+    connect(&SnipClipboard::shared(), &SnipClipboard::changed, this, &ToolbarView::scheduleRefresh);
+    connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this, &ToolbarView::scheduleRefresh);
 
     connect(m_sidebar, &QToolButton::clicked, this, [] { flipSetting(DocumentWindowView::showSheetSidebarKey); });
     connect(m_rightPanel, &QToolButton::clicked, this, [] { flipSetting(DocumentWindowView::showLibraryPanelKey); });
@@ -380,5 +397,42 @@ void ToolbarView::refresh()
                                  : tr("Show the tool library and markups list"));
     for (const auto& [kind, button] : m_tools)
         button->setChecked(m_canvas && m_canvas->activeToolKind() == kind);
+    const bool hasSelection = m_canvas && !m_canvas->selectedIDs().isEmpty();
+    m_cut->setEnabled(hasSelection);
+    m_copy->setEnabled(hasSelection);
+    m_paste->setItems(pasteItems());
     m_undoRedo->refresh();
+}
+
+QList<PullDownMenu::Item> ToolbarView::pasteItems() const
+{
+    const QList<SnipClipboard::Entry>& entries = SnipClipboard::shared().entries();
+    QPointer<CanvasController> canvas = m_canvas;
+    PullDownMenu::Item paste;
+    paste.title = tr("Paste");
+    // The system clipboard is looked at only when neither of the program's own holds anything.
+    paste.enabled =
+        canvas &&
+        (MarkupClipboard::shared().hasMarkups() || !entries.isEmpty() ||
+         (SystemImagePasteboard::general() && SystemImagePasteboard::holdsImage(*SystemImagePasteboard::general())));
+    paste.action = [canvas] {
+        if (canvas)
+            canvas->pasteFromClipboards();
+    };
+    QList<PullDownMenu::Item> items{paste};
+    if (entries.isEmpty())
+        return items;
+    items.append(PullDownMenu::Item::separator());
+    items.append(PullDownMenu::Item::header(tr("Snips in memory")));
+    for (const SnipClipboard::Entry& entry : entries) {
+        PullDownMenu::Item row;
+        row.title = QString(entry.label).replace(u'&', QStringLiteral("&&"));
+        row.enabled = bool(canvas);
+        row.action = [canvas, entry] {
+            if (canvas)
+                canvas->armSnipPaste(entry);
+        };
+        items.append(row);
+    }
+    return items;
 }

@@ -76,6 +76,8 @@ public:
 
 private:
     SymbolButton* makeButton(const QString& symbol, const QString& help, int width = 34);
+    // The paste pull-down's rows: Paste, then the remembered snips to place again.
+    QList<PullDownMenu::Item> pasteItems() const;
     void scheduleRefresh();
 
     QPointer<CanvasController> m_canvas;

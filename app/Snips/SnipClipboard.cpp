@@ -1,5 +1,7 @@
 #include "SnipClipboard.h"
 
+#include "SnipEngine/SystemImagePasteboard.h"
+
 SnipClipboard& SnipClipboard::shared()
 {
     static SnipClipboard* memory = new SnipClipboard;
@@ -15,6 +17,7 @@ std::optional<SnipClipboard::Entry> SnipClipboard::latest() const
 
 void SnipClipboard::remember(const Entry& entry)
 {
+    m_latestSequence = SystemImagePasteboard::recordInternalCopy();
     m_entries.prepend(entry);
     while (m_entries.size() > kMaximumEntries)
         m_entries.removeLast();

@@ -2,6 +2,8 @@
 
 #include "SnipEngine/SnipEntry.h"
 
+#include <QByteArray>
+#include <QDateTime>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -23,6 +25,12 @@ public:
         QString label;
         // What was captured, for filing it as a detail; absent while the capture is not kept.
         std::optional<SnipEntry> capture;
+        // When it was captured or made, for display.
+        QDateTime capturedAt = QDateTime::currentDateTimeUtc();
+        // Taken from outside the drawing (an image another program copied): its bytes as
+        // they came, to be placed as an image snip.
+        bool isImportedImage = false;
+        QByteArray imageData{};
         bool operator==(const Entry&) const = default;
     };
 
@@ -35,8 +43,13 @@ public:
     std::optional<Entry> latest() const;
 
     // Puts a capture first; the oldest beyond the limit is forgotten. Remembering the same
-    // capture twice keeps it twice.
+    // capture twice keeps it twice. Counts as an internal copy: the system clipboard's change
+    // count is recorded, so that an image already on it no longer counts as newer.
     void remember(const Entry& entry);
+    // The place of the newest entry among the program's internal copies (markup copies and
+    // remembered snips): Paste takes the newer of the markup clipboard and the newest entry
+    // by this number, never by the clock. 0 while the memory is empty.
+    quint64 latestSequence() const { return m_entries.isEmpty() ? 0 : m_latestSequence; }
     // Forgets everything (tests start from an empty memory).
     void clear();
 
@@ -47,4 +60,5 @@ private:
     SnipClipboard() = default;
 
     QList<Entry> m_entries;
+    quint64 m_latestSequence = 0;
 };

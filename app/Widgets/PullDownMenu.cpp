@@ -78,6 +78,7 @@ void PullDownMenu::fill(QMenu* menu, const QList<Item>& items)
             action->setCheckable(true);
             action->setChecked(true);
         }
+        action->setEnabled(item.enabled);
         const std::function<void()> run = item.action;
         QObject::connect(action, &QAction::triggered, menu, [run] {
             if (run)

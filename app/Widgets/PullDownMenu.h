@@ -27,6 +27,8 @@ public:
         std::function<void()> action;
         // A row that names what follows and cannot be chosen.
         bool isHeader = false;
+        // A row that cannot be chosen now.
+        bool enabled = true;
 
         static Item header(const QString& title);
         static Item separator();

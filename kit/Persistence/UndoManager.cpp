@@ -111,6 +111,7 @@ UndoManager::Actions UndoManager::replay(const Actions& actions, State state)
     Actions registered;
     m_state = state;
     m_collector = &registered;
+    emit replayStarting();
     try {
         for (auto it = actions.rbegin(); it != actions.rend(); ++it)
             (*it)();
@@ -126,8 +127,14 @@ UndoManager::Actions UndoManager::replay(const Actions& actions, State state)
             } catch (...) {
             }
         }
+        // The receivers are told while what they change is still collected (and dropped).
+        try {
+            emit replayFinishing();
+        } catch (...) {
+        }
         throw;
     }
+    emit replayFinishing();
     return registered;
 }
 

@@ -51,6 +51,12 @@ signals:
     // A step could not be undone or redone: what ("Could not undo Move.") and why, for the
     // user. The document is as it was before the attempt.
     void stepFailed(const QString& what, const QString& reason);
+    // An undo or redo is about to run its actions, and has run them (also when one failed
+    // and the step was taken back). Whatever receivers of replayFinishing change still
+    // belongs to the step being replayed: the follow-up of many changes can be done once
+    // for all of them there.
+    void replayStarting();
+    void replayFinishing();
 
 private:
     class Step;

@@ -1,6 +1,10 @@
 #include "QtSystemClipboard.h"
 
+#include "SystemImagePasteboard.h"
+
+#include <QBuffer>
 #include <QClipboard>
+#include <QImage>
 #include <QMimeData>
 
 QtSystemClipboard::QtSystemClipboard(QClipboard* clipboard, QObject* parent) : QObject(parent), m_clipboard(clipboard)
@@ -18,5 +22,24 @@ QList<QUrl> QtSystemClipboard::urls() const
 QByteArray QtSystemClipboard::data(const QString& mimeType) const
 {
     const QMimeData* mime = m_clipboard ? m_clipboard->mimeData() : nullptr;
-    return mime && mime->hasFormat(mimeType) ? mime->data(mimeType) : QByteArray();
+    if (!mime || !mime->hasFormat(mimeType))
+        return QByteArray();
+    if (mimeType != SystemImagePasteboard::qtImageType)
+        return mime->data(mimeType);
+    // Qt hands its own image type over as a QImage, not as bytes.
+    const QImage image = qvariant_cast<QImage>(mime->imageData());
+    if (image.isNull())
+        return QByteArray();
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    if (!image.save(&buffer, "PNG"))
+        return QByteArray();
+    return bytes;
+}
+
+bool QtSystemClipboard::hasFormat(const QString& mimeType) const
+{
+    const QMimeData* mime = m_clipboard ? m_clipboard->mimeData() : nullptr;
+    return mime && mime->hasFormat(mimeType);
 }

@@ -7,7 +7,8 @@
 class QClipboard;
 
 // The system clipboard through Qt: the change count counts the clipboard's dataChanged
-// signals since this object was made.
+// signals since this object was made (the clipboard only: the X11 selection changes with
+// every text selected anywhere, and is no copy).
 class QtSystemClipboard : public QObject, public SystemClipboard
 {
     Q_OBJECT
@@ -17,6 +18,7 @@ public:
 
     QList<QUrl> urls() const override;
     QByteArray data(const QString& mimeType) const override;
+    bool hasFormat(const QString& mimeType) const override;
     qint64 changeCount() const override { return m_changes; }
 
 private:

@@ -2,6 +2,7 @@
 // would be disabled does nothing when its key is pressed anyway.
 #include "CanvasPane.h"
 
+#include "Editing/MarkupClipboard.h"
 #include "Overlay/OverlaySession.h"
 #include "Tools/TextEditingSession.h"
 
@@ -132,6 +133,19 @@ private slots:
         const int markups = int(pane.collection->all().size());
         pane.view->undo(); // Ctrl+Z pressed anyway
         QCOMPARE(int(pane.collection->all().size()), markups);
+        // Cut, copy, paste and duplicate stay offered, but belong to the text editor meanwhile.
+        MarkupClipboard::shared().clear();
+        pane.canvas->select({box.id});
+        for (const QByteArray command : {"cut", "copy", "paste", "duplicateMarkups"})
+            QVERIFY2(enabled(pane, command), command.constData());
+        pane.view->copy();
+        pane.view->cut();
+        pane.view->duplicateMarkups();
+        QVERIFY(!MarkupClipboard::shared().hasMarkups());
+        MarkupClipboard::shared().copy({second}, 0, pane.collection);
+        pane.view->paste();
+        QCOMPARE(int(pane.collection->all().size()), markups);
+        MarkupClipboard::shared().clear();
         // Commands without a rule stay enabled.
         QCOMPARE(enabled(pane, "exportPDF"), DrawingView::isBuilt("exportPDF"));
         QVERIFY(enabled(pane, "toggleOverlay"));

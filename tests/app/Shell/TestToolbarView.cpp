@@ -5,15 +5,20 @@
 
 #include "Canvas/CanvasController.h"
 #include "Canvas/MarkupOverlayView.h"
+#include "Editing/MarkupClipboard.h"
 #include "SheetView/DrawingView.h"
 #include "Shell/DocumentWindowView.h"
 #include "Shell/SplitController.h"
 #include "Shell/ToolbarView.h"
 #include "Shell/UndoRedoCluster.h"
+#include "Snips/SnipClipboard.h"
+#include "Widgets/PullDownMenu.h"
 
 #include "Persistence/MarkupCollection.h"
 #include "Persistence/UndoManager.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QToolButton>
 #include <QUndoStack>
 
@@ -125,17 +130,70 @@ private slots:
     void commandsNotBuiltYetShowDisabled()
     {
         const Drawing d = openDrawing();
-        for (QToolButton* later : {d.toolbar->exportButton(), d.toolbar->detailLibraryButton(),
-                                   d.toolbar->overlayButton(), d.toolbar->cutButton(), d.toolbar->copyButton(),
-                                   static_cast<QToolButton*>(d.toolbar->pasteMenu()), d.toolbar->markupActionsButton(),
-                                   d.toolbar->toolButton(ToolKind::snip), d.toolbar->toolButton(ToolKind::snipPolygon)})
-            QVERIFY2(!later->isEnabled(), qPrintable(later->toolTip()));
+        const QList<QToolButton*> later{d.toolbar->exportButton(),
+                                        d.toolbar->detailLibraryButton(),
+                                        d.toolbar->overlayButton(),
+                                        d.toolbar->markupActionsButton(),
+                                        d.toolbar->toolButton(ToolKind::snip),
+                                        d.toolbar->toolButton(ToolKind::snipPolygon)};
+        for (QToolButton* button : later)
+            QVERIFY2(!button->isEnabled(), qPrintable(button->toolTip()));
         // Drawing and selecting a markup enables none of them.
         drawRectangle(d, 100);
         QVERIFY(!d.canvas->selectedIDs().isEmpty());
-        QVERIFY(!d.toolbar->cutButton()->isEnabled());
+        for (QToolButton* button : later)
+            QVERIFY2(!button->isEnabled(), qPrintable(button->toolTip()));
         QVERIFY(d.toolbar->recentButton()->isEnabled());
         QVERIFY(d.toolbar->saveAsButton()->isEnabled());
+    }
+
+    void cutCopyAndPaste()
+    {
+        const Drawing d = openDrawing();
+        MarkupClipboard::shared().clear();
+        SnipClipboard::shared().clear();
+        QGuiApplication::clipboard()->clear();
+        ShellEnvironment::settle();
+        const auto pasteItem = [&] { return d.toolbar->pasteMenu()->items().first(); };
+        QVERIFY(!d.toolbar->cutButton()->isEnabled());
+        QVERIFY(!d.toolbar->copyButton()->isEnabled());
+        QVERIFY(d.toolbar->pasteMenu()->isEnabled());
+        QCOMPARE(d.toolbar->pasteMenu()->toolTip(),
+                 QStringLiteral("Paste (Ctrl V) — copied markups or a remembered snip"));
+        QCOMPARE(pasteItem().title, QStringLiteral("Paste"));
+        QVERIFY(!pasteItem().enabled);
+
+        // With a selection, cut and copy are offered; copying offers Paste.
+        drawRectangle(d, 100);
+        ShellEnvironment::settle();
+        QVERIFY(d.toolbar->cutButton()->isEnabled());
+        d.toolbar->copyButton()->click();
+        ShellEnvironment::settle();
+        QCOMPARE(MarkupClipboard::shared().markups().size(), 1);
+        QVERIFY(pasteItem().enabled);
+        pasteItem().action();
+        ShellEnvironment::settle();
+        QCOMPARE(d.document->collection()->markups(0).size(), 2);
+        d.toolbar->cutButton()->click();
+        ShellEnvironment::settle();
+        QCOMPARE(d.document->collection()->markups(0).size(), 1);
+        QVERIFY(!d.toolbar->cutButton()->isEnabled());
+
+        // Remembered snips follow Paste, under their heading, each arming its capture.
+        SnipClipboard::Entry capture;
+        capture.label = QStringLiteral("Sheet 1 · 60 × 40 mm");
+        SnipClipboard::shared().remember(capture);
+        ShellEnvironment::settle();
+        const QList<PullDownMenu::Item> items = d.toolbar->pasteMenu()->items();
+        QCOMPARE(items.size(), 4);
+        QVERIFY(items[1].isSeparator);
+        QVERIFY(items[2].isHeader);
+        QCOMPARE(items[2].title, QStringLiteral("Snips in memory"));
+        QCOMPARE(items[3].title, capture.label);
+        items[3].action();
+        QCOMPARE(d.canvas->activeToolKind(), ToolKind::snip);
+        SnipClipboard::shared().clear();
+        MarkupClipboard::shared().clear();
     }
 
     void panelSwitchesFlipTheirSettings()

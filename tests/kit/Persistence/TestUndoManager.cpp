@@ -169,6 +169,40 @@ private slots:
         QCOMPARE(c.items, (QStringList{"a", "b", "c"}));
     }
 
+    void aReplayIsAnnouncedAndItsFollowUpJoinsTheStep()
+    {
+        UndoManager manager;
+        Counter c;
+        c.undo = &manager;
+        c.add("a", "Add markup");
+        c.add("b", "Add markup");
+        manager.closeGroup();
+        // Whoever follows the changes up does it once, as the replay finishes: an undo brings
+        // a derived item in, and it goes again with the redo.
+        QStringList seen;
+        connect(&manager, &UndoManager::replayStarting, this, [&] { seen.append(QStringLiteral("start")); });
+        connect(&manager, &UndoManager::replayFinishing, this, [&] {
+            seen.append(QStringLiteral("finish ") + c.items.join(QLatin1Char(',')));
+            if (manager.isUndoing())
+                c.performAdd("derived");
+        });
+        QVERIFY(manager.undo());
+        QCOMPARE(seen, (QStringList{"start", "finish "}));
+        QCOMPARE(c.items, QStringList{"derived"});
+        QVERIFY(manager.redo());
+        QCOMPARE(c.items, (QStringList{"a", "b"}));
+        QCOMPARE(manager.stack()->count(), 1);
+
+        // A replay that fails is announced as finished too.
+        seen.clear();
+        manager.setActionName("Broken");
+        manager.registerUndo([] { throw std::runtime_error("no"); });
+        manager.closeGroup();
+        QVERIFY(!manager.undo());
+        QCOMPARE(seen.size(), 2);
+        QVERIFY(!manager.isUndoing());
+    }
+
     void editsApplyWithoutAManager()
     {
         Counter c;

@@ -25,14 +25,17 @@ public:
     QList<QUrl> urls() const override { return files; }
     QByteArray data(const QString& mimeType) const override
     {
+        ++fetches;
         const auto it = byType.find(mimeType);
         return it == byType.end() ? QByteArray() : it->second;
     }
+    bool hasFormat(const QString& mimeType) const override { return byType.count(mimeType) > 0; }
     qint64 changeCount() const override { return count; }
 
     QList<QUrl> files;
     std::map<QString, QByteArray> byType;
     qint64 count = 0;
+    mutable int fetches = 0;
 };
 
 QByteArray payload(double width, double height)
@@ -278,6 +281,11 @@ private slots:
         QTest::newRow("PNG and TIFF data")
             << QStringList{} << QStringList{"image/tiff", "image/png"} << QStringLiteral("data image/png");
         QTest::newRow("JPEG data") << QStringList{} << QStringList{"image/jpeg"} << QStringLiteral("data image/jpeg");
+        QTest::newRow("an image Qt holds")
+            << QStringList{} << QStringList{"application/x-qt-image"} << QStringLiteral("data application/x-qt-image");
+        QTest::newRow("JPEG data beside an image Qt holds")
+            << QStringList{} << QStringList{"application/x-qt-image", "image/jpeg"}
+            << QStringLiteral("data image/jpeg");
         QTest::newRow("a web address beside PNG data")
             << QStringList{"https://example.org/a.png"} << QStringList{"image/png"} << QStringLiteral("data image/png");
         QTest::newRow("nothing") << QStringList{} << QStringList{} << QString();
@@ -300,6 +308,9 @@ private slots:
         }
         for (const QString& type : types)
             clipboard.byType[type] = "data " + type.toUtf8();
+        // Whether there is an image is told without fetching any data or reading any file.
+        QCOMPARE(SystemImagePasteboard::holdsImage(clipboard), !expected.isEmpty());
+        QCOMPARE(clipboard.fetches, 0);
         const std::optional<QByteArray> bytes = SystemImagePasteboard::imageData(clipboard);
         QCOMPARE(bytes.has_value(), !expected.isEmpty());
         if (bytes)
@@ -343,6 +354,16 @@ private slots:
         clipboard.byType.clear();
         clipboard.count = 7;
         QVERIFY(!SystemImagePasteboard::holdsNewerImage());
+    }
+
+    void internalCopiesAreNumberedInOrder()
+    {
+        const quint64 before = SystemImagePasteboard::lastInternalCopySequence();
+        const quint64 first = SystemImagePasteboard::recordInternalCopy();
+        const quint64 second = SystemImagePasteboard::recordInternalCopy();
+        QVERIFY(first > before);
+        QVERIFY(second > first);
+        QCOMPARE(SystemImagePasteboard::lastInternalCopySequence(), second);
     }
 };
 
