@@ -119,12 +119,6 @@ void CanvasController::armSnipPaste(const SnipClipboard::Entry& entry)
     refreshChrome();
 }
 
-std::optional<PageCalibration> CanvasController::effectiveCalibration(const PagePoint&, int pageIndex) const
-{
-    // Scaled groups under the point come with canvas editing; the sheet's scale governs.
-    return m_collection->calibration(pageIndex);
-}
-
 void CanvasController::openDimensionEntry(const std::optional<QString>& draft)
 {
     const std::optional<int> page = currentPageIndex();
@@ -146,26 +140,6 @@ void CanvasController::beginDimensionEdit(const ShapeDimension& dimension)
     m_dimensionEditSession =
         DimensionEditSession{markup->id, int(markup->pageIndex), dimension, PagePoint(), std::nullopt};
     refreshChrome();
-}
-
-void CanvasController::armStamp(const SavedTool& tool)
-{
-    if (m_textSession)
-        m_textSession->commit();
-    endSnipCrop();
-    endSnipAlign();
-    dismissSnipCaptureOffer();
-    select({});
-    emit willChange();
-    m_armedStamp = tool;
-    refreshChrome();
-    invalidateCanvasCursor();
-}
-
-void CanvasController::applyStyle(const SavedTool& tool)
-{
-    // Taking over a library tool's look comes with canvas editing.
-    Q_UNUSED(tool);
 }
 
 void CanvasController::beginMoveCopy(MoveCopyMode mode)
@@ -270,12 +244,6 @@ void CanvasController::endProfilePicker()
     refreshChrome();
 }
 
-void CanvasController::armProfileStamp(const QString& designation)
-{
-    // Building a section at true size comes with the structural catalogues.
-    Q_UNUSED(designation);
-}
-
 void CanvasController::beginSnipCrop(const QUuid& snipID)
 {
     emit willChange();
@@ -293,13 +261,6 @@ void CanvasController::beginSnipAlign(const QUuid& snipID)
     refreshChrome();
 }
 
-void CanvasController::beginEditingGroup(const QUuid& groupID)
-{
-    emit willChange();
-    m_editingGroupID = groupID;
-    refreshChrome();
-}
-
 void CanvasController::beginHandleAim(const HandleAimSession& session)
 {
     emit willChange();
@@ -312,12 +273,6 @@ void CanvasController::beginFormatPainter(const FormatPainterSession& session)
     emit willChange();
     m_formatPainter = session;
     refreshChrome();
-}
-
-void CanvasController::paintFormat(const PagePoint& at)
-{
-    // Restyling the markup under the point comes with the format painter.
-    Q_UNUSED(at);
 }
 
 // --- Menu editing commands ---------------------------------------------------------------

@@ -22,11 +22,14 @@ void sortMembers(QList<Markup>& members)
 
 } // namespace
 
-void CanvasController::syncInstances()
+void CanvasController::syncInstances(InstanceSyncMode mode)
 {
     if (m_isSyncingInstances)
         return;
-    ++m_instanceSyncCount;
+    if (mode == InstanceSyncMode::recordOnly)
+        m_instanceSyncPending = false;
+    else
+        ++m_instanceSyncCount;
 
     // Families by instance id, copies by group id, in the order met.
     QHash<QUuid, QHash<QUuid, QList<Markup>>> current;
@@ -49,8 +52,11 @@ void CanvasController::syncInstances()
             sortMembers(*copy);
     }
 
-    const QString action = QStringLiteral("Edit instance");
+    // The siblings follow inside the step of the edit that changed one copy, under its name.
+    const QString action = followUpActionName(QStringLiteral("Edit instance"));
     for (const QUuid& family : std::as_const(familyOrder)) {
+        if (mode == InstanceSyncMode::recordOnly)
+            break;
         QHash<QUuid, QList<Markup>>& copies = current[family];
         const QHash<QUuid, QList<Markup>> shadow = m_instanceShadow.value(family);
         QList<QUuid> changed;
