@@ -26,37 +26,6 @@ template <typename Field> std::optional<std::optional<Field>> sharedValue(const 
     return values.first();
 }
 
-// The number an automatic group name occupies: "Group " and a whole base-10 integer with an
-// optional sign, read without overflow (a number beyond 64 bits occupies nothing reachable).
-std::optional<qint64> autoGroupNumber(const QString& name)
-{
-    static const QString prefix = QStringLiteral("Group ");
-    if (!name.startsWith(prefix))
-        return std::nullopt;
-    const QStringView rest = QStringView(name).mid(prefix.size());
-    if (rest.isEmpty())
-        return std::nullopt;
-    qsizetype i = 0;
-    bool negative = false;
-    if (rest[0] == QLatin1Char('+') || rest[0] == QLatin1Char('-')) {
-        negative = rest[0] == QLatin1Char('-');
-        i = 1;
-    }
-    if (i == rest.size())
-        return std::nullopt;
-    qint64 value = 0;
-    for (; i < rest.size(); ++i) {
-        const QChar c = rest[i];
-        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
-            return std::nullopt;
-        const int digit = c.unicode() - '0';
-        if (value > (std::numeric_limits<qint64>::max() - digit) / 10)
-            return negative ? std::nullopt : std::optional<qint64>(std::numeric_limits<qint64>::max());
-        value = value * 10 + digit;
-    }
-    return negative ? -value : value;
-}
-
 } // namespace
 
 // --- Readers ---------------------------------------------------------------------------------
@@ -137,21 +106,6 @@ std::optional<CanvasController::EmptyGroupSeed> CanvasController::emptyGroupSeed
     if (seed == m_emptyGroupSeeds.constEnd())
         return std::nullopt;
     return *seed;
-}
-
-QString CanvasController::nextAutoGroupName() const
-{
-    QSet<qint64> taken;
-    for (const Markup& markup : m_collection->all()) {
-        if (markup.groupName) {
-            if (const std::optional<qint64> number = autoGroupNumber(*markup.groupName))
-                taken.insert(*number);
-        }
-    }
-    qint64 n = 1;
-    while (taken.contains(n))
-        ++n;
-    return QStringLiteral("Group %1").arg(n);
 }
 
 // --- Group and Ungroup -------------------------------------------------------------------------
