@@ -20,6 +20,10 @@
 
 namespace {
 
+// The click-by-click move and copy instrument is still a stand-in: "Copy as instance"
+// shows, disabled, until it places copies.
+constexpr bool moveCopyInstrumentBuilt = false;
+
 // Millimetres per page point of a scale 1:1.
 constexpr double oneToOne = 25.4 / 72;
 
@@ -250,7 +254,8 @@ void GroupControls::buildMultiSelection()
         [canvas] {
             if (canvas)
                 canvas->beginMoveCopy(CanvasController::MoveCopyMode::copyInstance);
-        });
+        },
+        moveCopyInstrumentBuilt);
     if (auto* symbol = qobject_cast<SymbolButton*>(instance))
         symbol->setAccent(badgeAccent());
     if (group) {
