@@ -173,8 +173,17 @@ void CanvasController::syncLegends(const QSet<int>& pages)
 {
     if (m_syncingLegends)
         return;
+    // Most sheets hold no legend: those are passed over without reading their markups.
+    QSet<int> withLegend;
+    m_collection->forEachMarkup([&](const Markup& markup) {
+        if (markup.measurement && markup.measurement->type == MeasurementType::legend &&
+            pages.contains(int(markup.pageIndex)))
+            withLegend.insert(int(markup.pageIndex));
+    });
+    if (withLegend.isEmpty())
+        return;
     m_syncingLegends = true;
-    for (const int page : pages) {
+    for (const int page : std::as_const(withLegend)) {
         const QList<Markup> markups = m_collection->markups(page);
         const QString legend = MeasurementLegend::text(markups);
         for (const Markup& markup : markups) {
@@ -199,8 +208,15 @@ void CanvasController::syncGroupFrames(const QSet<int>& pages)
     const bool replaying = isReplayingUndo();
     // Frames follow the change that moved their group, inside its step and under its name.
     const QString removeName = followUpActionName(QStringLiteral("Remove group frame"));
-    for (const int page : pages) {
-        const QList<Markup> markups = m_collection->markups(page);
+    // Only grouped markups and frames matter: one pass picks them out of every page asked.
+    QHash<int, QList<Markup>> grouped;
+    m_collection->forEachMarkup([&](const Markup& markup) {
+        if ((markup.groupID || markup.kind == MarkupKind::groupFrame) && pages.contains(int(markup.pageIndex)))
+            grouped[int(markup.pageIndex)].append(markup);
+    });
+    for (auto entry = grouped.cbegin(); entry != grouped.cend(); ++entry) {
+        const int page = entry.key();
+        const QList<Markup>& markups = entry.value();
         QList<QUuid> groupOrder;
         QHash<QUuid, QList<Markup>> groups;
         for (const Markup& markup : markups) {

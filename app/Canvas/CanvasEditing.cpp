@@ -4,6 +4,7 @@
 #include "CanvasController.h"
 
 #include "MarkupOverlayView.h"
+#include "Persistence/MarkupCarrier.h"
 #include "Measuring/CalibrationSession.h"
 #include "Output/WatermarkSession.h"
 #include "Overlay/OverlaySession.h"
@@ -25,12 +26,13 @@ std::optional<Markup> CanvasController::selectedMarkup() const
 QList<Markup> CanvasController::selectedMarkupsOnCurrentSheet() const
 {
     const std::optional<int> page = currentPageIndex();
-    if (!page)
+    if (!page || m_selectedIDs.isEmpty())
         return {};
+    // Read after every change: only the selected markups are copied.
     QList<Markup> result;
-    for (const Markup& markup : m_collection->markupsInDrawOrder(*page)) {
-        if (m_selectedIDs.contains(markup.id))
-            result.append(markup);
+    for (const MarkupCarrier* carrier : m_collection->markupAnnotationsInDrawOrder(*page)) {
+        if (m_selectedIDs.contains(carrier->storedMarkup().id))
+            result.append(carrier->storedMarkup());
     }
     return result;
 }

@@ -382,23 +382,23 @@ std::optional<PageCalibration> CanvasController::effectiveCalibration(const Page
 
 std::optional<double> CanvasController::groupScaleFactor(const PagePoint& point, int pageIndex) const
 {
-    const QList<Markup> markups = m_collection->markups(pageIndex);
-    // Only scaled groups matter; most sheets have none, and then nothing more is read.
+    // The scaled groups of the page in the order met, and every member of them (the frame
+    // included); the sheet's other markups are only looked at.
     QHash<QUuid, double> scaled;
     QList<QUuid> order;
-    for (const Markup& markup : markups) {
-        if (markup.groupID && markup.groupMMPerPoint && !scaled.contains(*markup.groupID)) {
+    QHash<QUuid, QList<Markup>> members;
+    m_collection->forEachMarkup([&](const Markup& markup) {
+        // Every member of a scaled group carries its scale, the frame too.
+        if (markup.pageIndex != pageIndex || !markup.groupID || !markup.groupMMPerPoint)
+            return;
+        if (!scaled.contains(*markup.groupID)) {
             scaled.insert(*markup.groupID, *markup.groupMMPerPoint);
             order.append(*markup.groupID);
         }
-    }
+        members[*markup.groupID].append(markup);
+    });
     if (order.isEmpty())
         return std::nullopt;
-    QHash<QUuid, QList<Markup>> members;
-    for (const Markup& markup : markups) {
-        if (markup.groupID && scaled.contains(*markup.groupID))
-            members[*markup.groupID].append(markup);
-    }
     std::optional<double> answer;
     double bestArea = 0;
     for (const QUuid& group : std::as_const(order)) {

@@ -36,9 +36,9 @@ void CanvasController::syncInstances(InstanceSyncMode mode)
     QHash<QUuid, QHash<QUuid, QList<Markup>>> current;
     QList<QUuid> familyOrder;
     QHash<QUuid, QList<QUuid>> copyOrder;
-    for (const Markup& markup : m_collection->all()) {
+    m_collection->forEachMarkup([&](const Markup& markup) {
         if (!markup.instanceID || !markup.groupID)
-            continue;
+            return;
         const QUuid family = *markup.instanceID;
         const QUuid copy = *markup.groupID;
         if (!current.contains(family))
@@ -47,7 +47,7 @@ void CanvasController::syncInstances(InstanceSyncMode mode)
         if (!copies.contains(copy))
             copyOrder[family].append(copy);
         copies[copy].append(markup);
-    }
+    });
     for (auto family = current.begin(); family != current.end(); ++family) {
         for (auto copy = family->begin(); copy != family->end(); ++copy)
             sortMembers(*copy);
