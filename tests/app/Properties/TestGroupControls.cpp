@@ -128,6 +128,16 @@ private slots:
         QCOMPARE(editing.caption()->text(), QStringLiteral("In the group — what you draw or place joins it"));
         QTest::mouseClick(editing.button("finishGroup"), Qt::LeftButton);
         QVERIFY(!p.canvas().editingGroupID());
+
+        // Group with nothing selected: a new empty group, framed, whose scale the menu sets
+        // before it has members.
+        p.canvas().select({});
+        p.canvas().groupSelectedMarkups();
+        GroupControls fresh(p.canvas(), GroupControls::Row::editingGroup);
+        QCOMPARE(fresh.caption()->text(), QStringLiteral("New group — what you draw or place joins it"));
+        QVERIFY(fresh.frameToggle()->isChecked());
+        fresh.scaleMenu()->choose(titles(*fresh.scaleMenu()).indexOf("1:20"));
+        QCOMPARE(p.canvas().groupScale(*p.canvas().editingGroupID()), 20 * 25.4 / 72);
     }
 
     // 13 common scales after "Sheet scale"; within 0.2 % of 1:100 checks 1:100; 1:75 gets
