@@ -447,6 +447,78 @@ private slots:
         QCOMPARE(p.canvas().workingCalibration()->mmPerPoint, 7.0);
     }
 
+    // One whole copy with two plain markups: the plain ones join the copy with fresh member
+    // ids, and every sibling gains them in the same "Group" step. Part of a copy with a
+    // plain markup is grouped plainly and leaves its family.
+    void groupingIntoAnInstanceCopy()
+    {
+        GroupPane p;
+        const QUuid family = QUuid::createUuid();
+        const QUuid member = QUuid::createUuid();
+        const QList<Markup> copies = p.add({copyMember(family, QUuid::createUuid(), member, 10, 10),
+                                            copyMember(family, QUuid::createUuid(), member, 200, 10)});
+        const QList<Markup> plain =
+            p.add({CanvasPane::rectangle(0, 40, 10, 10, 10), CanvasPane::rectangle(0, 60, 10, 10, 10)});
+        QCoreApplication::processEvents();
+        p.selectAll({copies[0], plain[0], plain[1]});
+        const int before = p.steps();
+        p.canvas().groupSelectedMarkups();
+        QCoreApplication::processEvents();
+        QCOMPARE(p.steps(), before + 1);
+        QCOMPARE(p.undo.undoActionName(), QStringLiteral("Group"));
+        const QList<Markup> first = p.members(*copies[0].groupID);
+        const QList<Markup> sibling = p.members(*copies[1].groupID);
+        QCOMPARE(first.size(), 3);
+        QCOMPARE(sibling.size(), 3);
+        QSet<QUuid> memberIDs;
+        for (const Markup& markup : first) {
+            QCOMPARE(markup.instanceID, family);
+            memberIDs.insert(*markup.instanceMemberID);
+        }
+        QCOMPARE(memberIDs.size(), 3);
+        for (const Markup& markup : sibling)
+            QVERIFY(memberIDs.contains(*markup.instanceMemberID));
+        QVERIFY(p.undo.undo());
+        QCOMPARE(p.members(*copies[1].groupID).size(), 1);
+
+        // Part of a copy (a copy of two members, one selected) with a plain markup.
+        const QUuid other = QUuid::createUuid();
+        const QList<Markup> pair = p.add({copyMember(family, other, QUuid::createUuid(), 300, 200),
+                                          copyMember(family, other, QUuid::createUuid(), 340, 200)});
+        QCoreApplication::processEvents();
+        p.selectAll({pair[0], plain[0]});
+        p.canvas().groupSelectedMarkups();
+        QCoreApplication::processEvents();
+        const Markup left = *p.collection().markup(pair[0].id);
+        QVERIFY(!left.instanceID && !left.instanceMemberID && !left.instanceFrame);
+        QCOMPARE(left.groupID, p.collection().markup(plain[0].id)->groupID);
+    }
+
+    // A markup drawn into a copy being edited appears in every sibling, in its own step.
+    void drawingIntoAnEditedCopy()
+    {
+        GroupPane p;
+        const QUuid family = QUuid::createUuid();
+        const QUuid member = QUuid::createUuid();
+        const QList<Markup> copies = p.add({copyMember(family, QUuid::createUuid(), member, 10, 10),
+                                            copyMember(family, QUuid::createUuid(), member, 200, 10)});
+        QCoreApplication::processEvents();
+        p.canvas().beginEditingGroup(*copies[0].groupID);
+        const int before = p.steps();
+        p.canvas().addMarkup(CanvasPane::rectangle(0, 10, 40, 20, 10), QStringLiteral("Add rectangle"));
+        QCoreApplication::processEvents();
+        QCOMPARE(p.steps(), before + 1);
+        QCOMPARE(p.undo.undoActionName(), QStringLiteral("Add rectangle"));
+        const QList<Markup> sibling = p.members(*copies[1].groupID);
+        QCOMPARE(sibling.size(), 2);
+        // Placed relative to the sibling's own anchor.
+        const PageRect bounds = SavedTool::combinedBounds(sibling);
+        QCOMPARE(bounds.y + bounds.height, 50.0);
+        QCOMPARE(bounds.x, 200.0);
+        QVERIFY(p.undo.undo());
+        QCOMPARE(p.members(*copies[1].groupID).size(), 1);
+    }
+
     // Restyling a member of one copy restyles every sibling within the same step, under
     // its name; one undo takes all back, one redo brings all again, the redo history stays.
     void editingOneCopyIsOneStepWithItsSiblings()
