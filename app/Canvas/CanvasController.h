@@ -728,6 +728,9 @@ public:
     static Markup resynced(const Markup& markup, double mmPerPoint);
     // The scale of the smallest scaled group whose bounds (frame included) hold the point.
     std::optional<double> groupScaleFactor(const PagePoint& point, int pageIndex) const;
+    // Whether the markup of the open dimension edit has a scale: its group's, else its
+    // sheet's; false without an edit or markup.
+    bool dimensionEditHasScale() const;
     // The family of the one instance copy the selection forms; absent otherwise.
     std::optional<QUuid> selectionInstanceID() const;
     // How many copies the selected copy's family has; 0 when the selection is not a copy.

@@ -447,6 +447,23 @@ private slots:
         QCOMPARE(p.canvas().workingCalibration()->mmPerPoint, 7.0);
     }
 
+    // A dimension edit has a scale on a calibrated sheet or in a scaled group.
+    void dimensionEditHasScale()
+    {
+        GroupPane p;
+        const QList<Markup> markups = p.add({CanvasPane::rectangle(0, 10, 10), CanvasPane::rectangle(0, 100, 10)});
+        p.canvas().select({markups[0].id});
+        p.canvas().beginDimensionEdit({});
+        QVERIFY(!p.canvas().dimensionEditHasScale());
+        p.canvas().endDimensionEdit();
+        p.selectAll(markups);
+        p.canvas().groupSelectedMarkups();
+        QVERIFY(p.canvas().setGroupScale(2.0, *p.canvas().selectionGroupID()));
+        p.canvas().select({markups[0].id});
+        p.canvas().beginDimensionEdit({});
+        QVERIFY(p.canvas().dimensionEditHasScale());
+    }
+
     // One whole copy with two plain markups: the plain ones join the copy with fresh member
     // ids, and every sibling gains them in the same "Group" step. Part of a copy with a
     // plain markup is grouped plainly and leaves its family.
