@@ -6,6 +6,7 @@
 #include "TestSettingsStore.h"
 
 #include "Library/LibraryController.h"
+#include "Symbols/SteelProfiles.h"
 #include "Tools/TextEditingSession.h"
 #include "Tools/Tools.h"
 
@@ -175,6 +176,53 @@ private slots:
             QVERIFY(LibraryController::shared().recentTools().isEmpty() ||
                     LibraryController::shared().recentTools().first().id != detail.id);
         }
+    }
+
+    // A section is armed at the working scale and lands at the true size of the scale at the
+    // click; without a scale nothing is armed. It is not recorded as a used library tool.
+    void aSectionLandsAtTrueSize()
+    {
+        StampPane p;
+        const SteelProfiles::Section section = SteelProfiles::all().first();
+        p.canvas().armProfileStamp(section.designation);
+        QVERIFY(!p.canvas().armedStamp()); // no calibration yet
+        const double hundred = 100 * 25.4 / 72;
+        p.calibrate(hundred);
+        p.canvas().armProfileStamp(section.designation);
+        QVERIFY(p.canvas().armedStamp());
+        QCOMPARE(p.canvas().adHocStampID(), p.canvas().armedStamp()->id);
+        // Inside a group at 1:50 the click point's scale governs the size.
+        Markup frame = CanvasPane::rectangle(0, 100, 100, 300, 200);
+        frame.groupID = QUuid::createUuid();
+        frame.groupMMPerPoint = hundred / 2;
+        p.add(frame);
+        OverlayInput::click(p.overlay(), p.at({250, 200}));
+        const QList<Markup> placed = p.selected();
+        QCOMPARE(placed.size(), 1);
+        const QSizeF envelope = SteelProfiles::envelope(section.outline);
+        const PageRect box = placed.first().geometryBounds();
+        QVERIFY(qAbs(box.width - envelope.width() / (hundred / 2)) < 1e-6);
+        QVERIFY(qAbs(box.height - envelope.height() / (hundred / 2)) < 1e-6);
+    }
+
+    // A length measurement of a library tool takes the scale of the edited group it is
+    // placed into; outside any group on an uncalibrated sheet it keeps its stored scale.
+    void placedMeasurementsTakeTheGoverningScale()
+    {
+        StampPane p;
+        Markup length = makeMarkup(MarkupKind::measurement, {{0, 0}, {50, 0}});
+        length.measurement = MeasurementInfo::make(MeasurementType::length, 3.0, MeasurementUnit::millimetres);
+        const SavedTool tool = SavedTool::capturing(QStringLiteral("Span"), ToolPlacementMode::stamp, {length}, 0);
+        p.canvas().armStamp(tool);
+        OverlayInput::click(p.overlay(), p.at({200, 100}));
+        QCOMPARE(p.selected().first().measurement->mmPerPoint, 3.0);
+        p.canvas().select({});
+        p.canvas().groupSelectedMarkups();
+        QVERIFY(p.canvas().setGroupScale(5.0, *p.canvas().editingGroupID()));
+        p.canvas().armStamp(tool);
+        OverlayInput::click(p.overlay(), p.at({200, 300}));
+        QCOMPARE(p.selected().first().measurement->mmPerPoint, 5.0);
+        QCOMPARE(p.selected().first().groupMMPerPoint, 5.0);
     }
 
     void aStampPlacedIntoAnEditedGroupJoinsIt()
