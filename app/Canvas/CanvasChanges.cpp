@@ -61,6 +61,12 @@ void CanvasController::attach(DrawingView* pdfView, MarkupOverlayView* overlay)
         m_feedConnections.append(
             connect(undo, &UndoManager::replayStarting, this, &CanvasController::beginChangeBatch));
         m_feedConnections.append(connect(undo, &UndoManager::replayFinishing, this, &CanvasController::endChangeBatch));
+        // The synchronisation of instance copies runs as the user's step closes, so that
+        // what it writes is undone and redone with the edit that caused it; an undo or redo
+        // brings every copy back at once and only refreshes what the copies were.
+        m_feedConnections.append(connect(undo, &UndoManager::stepClosing, this, &CanvasController::fireInstanceSync));
+        m_feedConnections.append(
+            connect(undo, &UndoManager::stepReplayed, this, [this] { syncInstances(InstanceSyncMode::recordOnly); }));
     }
     syncInstances();
 }
@@ -158,13 +164,32 @@ void CanvasController::rememberCurrentPage(int pageIndex)
 
 void CanvasController::scheduleInstanceSync()
 {
+    // What an undo or redo changes is already in step across the copies: the copies are
+    // recorded once it has run (stepReplayed), nothing is written.
+    if (isReplayingUndo())
+        return;
     if (m_instanceSyncPending)
         return;
     m_instanceSyncPending = true;
-    // One synchronisation in the next turn of the event loop, however many changes arrive
-    // before it; posted events are also delivered while a drag or a menu runs its own loop.
-    // With this controller as context, nothing runs once it is gone.
+    // With an undo manager the synchronisation runs as the step closes (stepClosing). The
+    // call in the next turn is for changes that make no step (staged ones, or a drawing
+    // without undo): one synchronisation however many changes arrive before it; posted
+    // events are also delivered while a drag or a menu runs its own loop. With this
+    // controller as context, nothing runs once it is gone.
     QMetaObject::invokeMethod(this, &CanvasController::fireInstanceSync, Qt::QueuedConnection);
+}
+
+bool CanvasController::isReplayingUndo() const
+{
+    const UndoManager* undo = m_collection->undoManager();
+    return undo && (undo->isUndoing() || undo->isRedoing());
+}
+
+QString CanvasController::followUpActionName(const QString& fallback) const
+{
+    const UndoManager* undo = m_collection->undoManager();
+    const QString pending = undo ? undo->pendingActionName() : QString();
+    return pending.isEmpty() ? fallback : pending;
 }
 
 void CanvasController::fireInstanceSync()
@@ -190,8 +215,17 @@ void CanvasController::syncLegends(const QSet<int>& pages)
 {
     if (m_syncingLegends)
         return;
+    // Most sheets hold no legend: those are passed over without reading their markups.
+    QSet<int> withLegend;
+    m_collection->forEachMarkup([&](const Markup& markup) {
+        if (markup.measurement && markup.measurement->type == MeasurementType::legend &&
+            pages.contains(int(markup.pageIndex)))
+            withLegend.insert(int(markup.pageIndex));
+    });
+    if (withLegend.isEmpty())
+        return;
     m_syncingLegends = true;
-    for (const int page : pages) {
+    for (const int page : std::as_const(withLegend)) {
         const QList<Markup> markups = m_collection->markups(page);
         const QString legend = MeasurementLegend::text(markups);
         for (const Markup& markup : markups) {
@@ -213,11 +247,18 @@ void CanvasController::syncGroupFrames(const QSet<int>& pages)
     if (m_syncingGroupFrames)
         return;
     m_syncingGroupFrames = true;
-    const UndoManager* undo = m_collection->undoManager();
-    const bool replaying = undo && (undo->isUndoing() || undo->isRedoing());
-    const QString removeName = QStringLiteral("Remove group frame");
-    for (const int page : pages) {
-        const QList<Markup> markups = m_collection->markups(page);
+    const bool replaying = isReplayingUndo();
+    // Frames follow the change that moved their group, inside its step and under its name.
+    const QString removeName = followUpActionName(QStringLiteral("Remove group frame"));
+    // Only grouped markups and frames matter: one pass picks them out of every page asked.
+    QHash<int, QList<Markup>> grouped;
+    m_collection->forEachMarkup([&](const Markup& markup) {
+        if ((markup.groupID || markup.kind == MarkupKind::groupFrame) && pages.contains(int(markup.pageIndex)))
+            grouped[int(markup.pageIndex)].append(markup);
+    });
+    for (auto entry = grouped.cbegin(); entry != grouped.cend(); ++entry) {
+        const int page = entry.key();
+        const QList<Markup>& markups = entry.value();
         QList<QUuid> groupOrder;
         QHash<QUuid, QList<Markup>> groups;
         for (const Markup& markup : markups) {
@@ -280,7 +321,7 @@ void CanvasController::syncGroupFrames(const QSet<int>& pages)
                 frame.style.lineWidth = 0.75;
                 frame.style.opacity = 1;
                 frame.style.fill = MarkupColor{1, 1, 1, 0.9};
-                const QString frameName = QStringLiteral("Frame group");
+                const QString frameName = followUpActionName(QStringLiteral("Frame group"));
                 m_collection->add(frame, frameName);
                 m_collection->restack({frame.id}, MarkupCollection::StackingChange::toBack, frameName);
             }

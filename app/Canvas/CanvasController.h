@@ -355,6 +355,8 @@ public:
     void drawGhost(const Markup& markup, QPainter& painter) const;
     // A distance in view points as page points at the current zoom.
     double pageDistance(double viewPoints) const;
+    // The quarter turns of a sheet in degrees; 0 without a view or sheet.
+    int pageRotation(int pageIndex) const;
 
     // --- Other programs' annotations and links ----------------------------------------------
 
@@ -473,6 +475,27 @@ public:
     QList<QUuid> cachedSnipIDs() const { return m_snipRenderCache.keys(); }
     int snipBitmapsRendered() const { return m_snipBitmapsRendered; }
     bool snipCacheRefreshScheduled() const { return m_snipCacheRefreshScheduled; }
+
+    // --- Instance copies and automatic group names ---------------------------------------
+
+    // The group ids of the instance copies whose members are all among markups.
+    QSet<QUuid> fullyCoveredInstanceGroups(const QList<Markup>& markups) const;
+    // After markups were transformed as a whole (finals, position by position with
+    // originals), the members of wholly transformed instance copies take their frame
+    // through ride, so the copy's placement changes and not its definition. Partly
+    // transformed copies keep their frames.
+    QList<Markup> ridingInstanceFrames(const QList<Markup>& originals, const QList<Markup>& finals,
+                                       const std::function<InstanceFrame(const InstanceFrame&)>& ride) const;
+    // Linked copies of markups offset by (x, y) page points: whole instance copies join
+    // their family, loose instance members become plain markups, and plain markups found a
+    // new family (their sources are linked under "Copy as instance" here). The caller adds
+    // the copies. Group frames are never copied.
+    QList<Markup> instanceCopies(const QList<Markup>& markups, double x, double y);
+    // "Group n" with the smallest n from 1 that no markup's group name holds.
+    QString nextAutoGroupName() const;
+    // The number a group name holds when it is "Group " and a whole base-10 integer (a
+    // sign allowed); absent for other names and for numbers beyond what counts.
+    static std::optional<qint64> autoGroupNumber(const QString& name);
 
     // --- Rotation, callout numbers and cloud notes ------------------------------------------
 
@@ -673,8 +696,33 @@ public:
     std::optional<PageCalibration> effectiveCalibration(const PagePoint& point, int pageIndex) const;
     void openDimensionEntry(const std::optional<QString>& draft);
     void beginDimensionEdit(const ShapeDimension& dimension);
-    void armStamp(const SavedTool& tool);
+    // Makes the kind's drawing tool active with the markup's look (style, font size,
+    // measurement settings) for what it draws next.
+    void armTool(ToolKind kind, const Markup& markup);
+    // Arms the drawing tool of a style-mode library tool with its first markup's look.
     void applyStyle(const SavedTool& tool);
+    // "similar markups", "similar " and a markup's label, else its type in lower case.
+    static QString similarStampName(const QList<Markup>& markups);
+    // Arms a stamp that places copies of the markups.
+    void armSimilarStamp(const QList<Markup>& markups);
+    // Arms a stamp for the next click: a half-drawn markup is dropped, the selection tool
+    // becomes active, the selection is cleared.
+    void armStamp(const SavedTool& tool);
+    // Arms a detail of the detail library, placed at true size on a calibrated sheet.
+    void armDetail(const DetailRecord& detail);
+    // The factor a click places the armed stamp at: capture scale over sheet scale for a
+    // detail, else 1.
+    double stampClickScale(const PagePoint& point, int pageIndex) const;
+    // Puts a stamp down on the current sheet at a point, sized by scale (exactly 1: the click
+    // scale), as one step "Place " + its name; selects it and uses the stamp up. A stamp
+    // with a prompt markup opens the text editor on it, its text selected.
+    void placeStamp(const SavedTool& tool, const PagePoint& point, double scale);
+    // "Create similar": a selection of the current sheet that holds no legend.
+    bool canCreateSimilarToSelection() const;
+    // Arms the drawing tool of a single drawn markup with its look, or a similar stamp.
+    void createSimilarToSelection();
+    // Picks up the selected markup's style and font size for painting onto others.
+    void armFormatPainter();
     void beginMoveCopy(MoveCopyMode mode);
     void setMoveCopyBasePoint(const PagePoint& point);
     void beginTextSession(std::unique_ptr<TextEditingSession> session);
@@ -704,6 +752,49 @@ public:
     // Restyles the topmost markup under the point with the format painter's look.
     void paintFormat(const PagePoint& at);
 
+    // --- Groups, group scales and instance copies -------------------------------------------
+
+    // Every markup of the group on every sheet, in collection order, its frame included.
+    QList<Markup> markupsInGroup(const QUuid& groupID) const;
+    // The group the selection forms: one group identity shared by every selected markup.
+    std::optional<QUuid> selectionGroupID() const;
+    // Group is offered when the selection is not one group and holds nothing pinned (also
+    // with nothing selected: Group then starts an empty group and enters it).
+    bool canGroupSelection() const;
+    bool canUngroupSelection() const;
+    // Binds the selected markups of the current sheet into a new group, one step "Group"; a
+    // whole instance copy with plain markups takes them in. Nothing selected: enters a new
+    // framed empty group whose members are what is drawn or placed next.
+    void groupSelectedMarkups();
+    // Frees the selected markups of the current sheet from their groups and families, one
+    // step "Ungroup"; they stay selected.
+    void ungroupSelectedMarkups();
+    std::optional<QString> selectionGroupName() const;
+    // Renames the selection's group (or the given group) on every sheet, trimmed; blank
+    // clears the name. One step "Rename group".
+    void setGroupName(const std::optional<QString>& name);
+    void setGroupName(const std::optional<QString>& name, const QUuid& groupID);
+    bool selectionGroupFramed() const;
+    bool editingGroupFramed() const;
+    void setGroupFramed(bool framed, const QUuid& groupID);
+    std::optional<EmptyGroupSeed> emptyGroupSeed(const QUuid& groupID) const;
+    // Sets (a finite scale above 0) or clears (none) a group's own scale and brings its
+    // lengths, paths, areas, page-scale triangles and sections to it, one step "Set group
+    // scale". False, and nothing changes, for another number or a group with a pinned member.
+    bool setGroupScale(std::optional<double> mmPerPoint, const QUuid& groupID);
+    // A markup brought to a scale: its length, path and area measurements, page-scale
+    // triangle and true-scale section.
+    static Markup resynced(const Markup& markup, double mmPerPoint);
+    // The scale of the smallest scaled group whose bounds (frame included) hold the point.
+    std::optional<double> groupScaleFactor(const PagePoint& point, int pageIndex) const;
+    // Whether the markup of the open dimension edit has a scale: its group's, else its
+    // sheet's; false without an edit or markup.
+    bool dimensionEditHasScale() const;
+    // The family of the one instance copy the selection forms; absent otherwise.
+    std::optional<QUuid> selectionInstanceID() const;
+    // How many copies the selected copy's family has; 0 when the selection is not a copy.
+    int selectionInstanceCount() const;
+
     // --- Menu editing commands ------------------------------------------------------------
 
     // Drops every markup not on the current sheet from the selection; the rest, in drawing order.
@@ -711,14 +802,6 @@ public:
     bool selectionContainsPinned() const;
     bool canRestackSelection(MarkupCollection::StackingChange change) const;
     void restackSelection(MarkupCollection::StackingChange change);
-    // Stand-ins until canvas editing and the exports land: the enablers answer false and the
-    // commands do nothing.
-    bool canGroupSelection() const { return false; }
-    bool canUngroupSelection() const { return false; }
-    bool canCreateSimilarToSelection() const { return false; }
-    void groupSelectedMarkups() {}
-    void ungroupSelectedMarkups() {}
-    void createSimilarToSelection() {}
     void exportOverlayPDF() {}
     void beginExport() {}
     void beginCSVExport() {}
@@ -783,7 +866,6 @@ private:
     void fireInstanceSync();
     void syncLegends(const QSet<int>& pages);
     void syncGroupFrames(const QSet<int>& pages);
-    void syncInstances();
     int pageRotation(int pageIndex) const;
     // The range of the selected table, as picked (unclamped); absent as selectedTableRange.
     std::optional<TableCellRange> pickedTableRange() const;
@@ -797,6 +879,14 @@ private:
     // The common frame of the table commands: the selected unpinned table edited by edit
     // and written under actionName when it changed.
     void editSelectedTable(const QString& actionName, const std::function<Markup(const Markup&, int)>& edit);
+    enum class InstanceSyncMode { carryEdits, recordOnly };
+    // Carries the edit of one copy over to its siblings (carryEdits) or only records every
+    // copy as it stands (recordOnly, after an undo or redo).
+    void syncInstances(InstanceSyncMode mode = InstanceSyncMode::carryEdits);
+    // Whether the drawing's undo manager is undoing or redoing a step now.
+    bool isReplayingUndo() const;
+    // The name of the step under way, for edits that follow it; fallback when none is.
+    QString followUpActionName(const QString& fallback) const;
 
     // Overlay and sheet-view (viewport) coordinates; the overlay lies exactly over the view.
     QPointF viewPointFromOverlay(const QPointF& point) const;
@@ -928,7 +1018,4 @@ private:
     QList<Markup> selectedMarkupsInDrawOrder() const;
     bool hasSheet(int pageIndex) const;
 
-    // Selection helpers of the drawing and rotation.
-    std::optional<QUuid> selectionGroupID() const;
-    QList<Markup> markupsInGroup(const QUuid& groupID) const;
 };

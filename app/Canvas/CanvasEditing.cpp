@@ -4,6 +4,7 @@
 #include "CanvasController.h"
 
 #include "MarkupOverlayView.h"
+#include "Persistence/MarkupCarrier.h"
 #include "Measuring/CalibrationSession.h"
 #include "Output/WatermarkSession.h"
 #include "Overlay/OverlaySession.h"
@@ -25,12 +26,13 @@ std::optional<Markup> CanvasController::selectedMarkup() const
 QList<Markup> CanvasController::selectedMarkupsOnCurrentSheet() const
 {
     const std::optional<int> page = currentPageIndex();
-    if (!page)
+    if (!page || m_selectedIDs.isEmpty())
         return {};
+    // Read after every change: only the selected markups are copied.
     QList<Markup> result;
-    for (const Markup& markup : m_collection->markupsInDrawOrder(*page)) {
-        if (m_selectedIDs.contains(markup.id))
-            result.append(markup);
+    for (const MarkupCarrier* carrier : m_collection->markupAnnotationsInDrawOrder(*page)) {
+        if (m_selectedIDs.contains(carrier->storedMarkup().id))
+            result.append(carrier->storedMarkup());
     }
     return result;
 }
@@ -119,12 +121,6 @@ void CanvasController::armSnipPaste(const SnipClipboard::Entry& entry)
     refreshChrome();
 }
 
-std::optional<PageCalibration> CanvasController::effectiveCalibration(const PagePoint&, int pageIndex) const
-{
-    // Scaled groups under the point come with canvas editing; the sheet's scale governs.
-    return m_collection->calibration(pageIndex);
-}
-
 void CanvasController::openDimensionEntry(const std::optional<QString>& draft)
 {
     const std::optional<int> page = currentPageIndex();
@@ -146,26 +142,6 @@ void CanvasController::beginDimensionEdit(const ShapeDimension& dimension)
     m_dimensionEditSession =
         DimensionEditSession{markup->id, int(markup->pageIndex), dimension, PagePoint(), std::nullopt};
     refreshChrome();
-}
-
-void CanvasController::armStamp(const SavedTool& tool)
-{
-    if (m_textSession)
-        m_textSession->commit();
-    endSnipCrop();
-    endSnipAlign();
-    dismissSnipCaptureOffer();
-    select({});
-    emit willChange();
-    m_armedStamp = tool;
-    refreshChrome();
-    invalidateCanvasCursor();
-}
-
-void CanvasController::applyStyle(const SavedTool& tool)
-{
-    // Taking over a library tool's look comes with canvas editing.
-    Q_UNUSED(tool);
 }
 
 void CanvasController::beginMoveCopy(MoveCopyMode mode)
@@ -270,12 +246,6 @@ void CanvasController::endProfilePicker()
     refreshChrome();
 }
 
-void CanvasController::armProfileStamp(const QString& designation)
-{
-    // Building a section at true size comes with the structural catalogues.
-    Q_UNUSED(designation);
-}
-
 void CanvasController::beginSnipCrop(const QUuid& snipID)
 {
     emit willChange();
@@ -293,13 +263,6 @@ void CanvasController::beginSnipAlign(const QUuid& snipID)
     refreshChrome();
 }
 
-void CanvasController::beginEditingGroup(const QUuid& groupID)
-{
-    emit willChange();
-    m_editingGroupID = groupID;
-    refreshChrome();
-}
-
 void CanvasController::beginHandleAim(const HandleAimSession& session)
 {
     emit willChange();
@@ -312,12 +275,6 @@ void CanvasController::beginFormatPainter(const FormatPainterSession& session)
     emit willChange();
     m_formatPainter = session;
     refreshChrome();
-}
-
-void CanvasController::paintFormat(const PagePoint& at)
-{
-    // Restyling the markup under the point comes with the format painter.
-    Q_UNUSED(at);
 }
 
 // --- Menu editing commands ---------------------------------------------------------------

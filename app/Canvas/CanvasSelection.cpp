@@ -135,7 +135,7 @@ Markup CanvasController::joinedToEditedGroup(const Markup& markup) const
             joined.instanceMemberID = QUuid::createUuid();
             joined.instanceFrame = first.instanceFrame;
         }
-        return joined;
+        return joined.groupMMPerPoint ? resynced(joined, *joined.groupMMPerPoint) : joined;
     }
     const auto seed = m_emptyGroupSeeds.constFind(*m_editingGroupID);
     if (seed == m_emptyGroupSeeds.constEnd())
@@ -144,7 +144,7 @@ Markup CanvasController::joinedToEditedGroup(const Markup& markup) const
     joined.groupName = seed->name;
     joined.groupFramed = seed->framed;
     joined.groupMMPerPoint = seed->scale;
-    return joined;
+    return joined.groupMMPerPoint ? resynced(joined, *joined.groupMMPerPoint) : joined;
 }
 
 void CanvasController::deleteSelection()

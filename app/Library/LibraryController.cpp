@@ -24,3 +24,11 @@ std::optional<ToolSet> LibraryController::activeSet() const
         return std::nullopt;
     return m_userSets.first();
 }
+
+void LibraryController::noteUsed(const SavedTool& tool)
+{
+    m_recentTools.removeIf([&](const SavedTool& recent) { return recent.id == tool.id; });
+    m_recentTools.prepend(tool);
+    while (m_recentTools.size() > recentLimit)
+        m_recentTools.removeLast();
+}

@@ -24,7 +24,14 @@ public:
     // The set whose id is the active-set id; else the first user set; absent without any.
     std::optional<ToolSet> activeSet() const;
 
+    // Moves the tool to the front of the recently used tools (an entry with its id goes
+    // first), keeping at most recentLimit.
+    void noteUsed(const SavedTool& tool);
+    const QList<SavedTool>& recentTools() const { return m_recentTools; }
+    static constexpr int recentLimit = 6;
+
 private:
     QList<ToolSet> m_userSets;
     std::optional<QUuid> m_activeSetID;
+    QList<SavedTool> m_recentTools;
 };

@@ -35,6 +35,8 @@ public:
     void mouseUp(const PagePoint& point, const PointerEvent& event) override;
     void mouseMoved(const PagePoint& point, const PointerEvent& event) override;
     void doubleClick(const PagePoint& point, const PointerEvent& event) override;
+    // Opens the context menu of what lies under the click.
+    void rightMouseDown(const PagePoint& point, const PointerEvent& event) override;
     void drawOverlay(QPainter& painter) override;
     bool hasWorkInProgress() const override;
     bool wantsLineworkSnapping() const override;
@@ -81,6 +83,21 @@ public:
 
     // The chooser's action: selects the candidate at an index of the last chooser.
     void pickerChose(int index);
+
+    // The context menu last opened (null once it is closed), for tests.
+    QMenu* contextMenu() const { return m_contextMenu; }
+    // Context menus, shown for a right click's event: several markups (the unpin menu when
+    // one is pinned), one markup at a page point, and the single "Unpin".
+    void showMultiSelectionMenu(const PointerEvent& event);
+    void showMarkupMenu(const Markup& markup, const PagePoint& point, const PointerEvent& event);
+    void showUnpinMenu(const PointerEvent& event);
+    // The menu builders: "Edit cell" and "Table" (picking the clicked cell), the quarter
+    // turns, "Arrange", "Create similar", and Group, the copies and Ungroup.
+    void addTableItems(QMenu* menu, const Markup& table, const PagePoint& point);
+    void addRotateItems(QMenu* menu);
+    void addArrangeItems(QMenu* menu);
+    void addCreateSimilarItem(QMenu* menu);
+    void addGroupingItems(QMenu* menu);
 
 private:
     enum class DragKind { handle, rotate, body };
@@ -150,4 +167,7 @@ private:
     std::optional<CellPick> m_pendingCellPick;
     std::optional<QSet<QUuid>> m_pendingNarrowIDs;
     QPointer<QMenu> m_picker;
+    QPointer<QMenu> m_contextMenu;
+    QMenu* newContextMenu();
+    void showContextMenu(const PointerEvent& event);
 };

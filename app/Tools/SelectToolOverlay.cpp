@@ -181,6 +181,16 @@ void SelectTool::doubleClick(const PagePoint& point, const PointerEvent&)
         }
     }
 
+    // A member of a group not being edited enters its group (refused with a pinned member).
+    if (!hits.isEmpty()) {
+        const Markup& top = hits.first();
+        if (top.groupID && top.groupID != canvas->editingGroupID() && !top.isPinned()) {
+            canvas->beginEditingGroup(*top.groupID);
+            if (canvas->editingGroupID() == top.groupID)
+                return;
+        }
+    }
+
     if (!hits.isEmpty())
         canvas->select({hits.first().id});
 }

@@ -17,18 +17,30 @@
 // The tools whose work is still to come, with the answers the canvas relies on. The
 // drawing tools have their own files, included here for the canvas that makes them.
 
-// Places the armed stamp. It keeps the pointer's hover point and a press's anchor and
-// current point; placing itself comes with the drawing tools.
+// Places the armed stamp: a click puts it down at its click scale, a press and drag at the
+// press point, as large as the circle through the drag point. The stamp as it would land
+// follows the pointer.
 class StampTool : public ToolController
 {
 public:
     using ToolController::ToolController;
     void mouseDown(const PagePoint& point, const PointerEvent& event) override;
     void mouseDragged(const PagePoint& point, const PointerEvent& event) override;
+    void mouseUp(const PagePoint& point, const PointerEvent& event) override;
     void mouseMoved(const PagePoint& point, const PointerEvent& event) override;
-    bool hasWorkInProgress() const override { return anchor.has_value(); }
+    void drawOverlay(QPainter& painter) override;
+    QRectF previewBounds() const override;
+    // True while a stamp is armed, so that Escape disarms it.
+    bool hasWorkInProgress() const override;
     // Clears the three points, then disarms the stamp and refreshes the chrome.
     void cancel() override;
+
+    // The size a drag from a to q gives: 1 within the 6-view-point threshold; otherwise the
+    // drag distance over the stamp's half diagonal (the distance itself for a half diagonal
+    // of at most 1), never below 0.05.
+    double dragScale(const PagePoint& a, const PagePoint& q) const;
+    // The armed stamp's markups as the preview shows them now.
+    QList<Markup> previewMarkups() const;
 
     std::optional<PagePoint> hover;
     std::optional<PagePoint> anchor;

@@ -21,6 +21,7 @@ public:
                      const PdfObject& replacing = PdfObject());
 
     Markup markup() const override { return m_markup; }
+    const Markup& storedMarkup() const override { return m_markup; }
     // Stores the markup, rewrites "/MarkupData", then moves the rectangle to its renderBounds.
     void setMarkup(const Markup& markup) override;
     bool suppressesRendering() const override { return m_suppressesRendering; }

@@ -18,6 +18,8 @@ public:
     static constexpr const char* markupDataAnnotationKey = "MarkupData";
 
     virtual Markup markup() const = 0;
+    // The markup as stored, without a copy; valid until the carrier's markup changes.
+    virtual const Markup& storedMarkup() const = 0;
     virtual void setMarkup(const Markup& markup) = 0;
     virtual bool suppressesRendering() const = 0;
     virtual void setSuppressesRendering(bool suppresses) = 0;

@@ -277,13 +277,20 @@ QList<Markup> MarkupCollection::all() const
     return result;
 }
 
+void MarkupCollection::forEachMarkup(const std::function<void(const Markup&)>& visit) const
+{
+    for (const auto& carrier : m_annotationsByID)
+        visit(carrier->storedMarkup());
+}
+
 QList<Markup> MarkupCollection::markups(int pageIndex) const
 {
     QList<Markup> result;
     for (const auto& carrier : m_annotationsByID) {
-        Markup markup = carrier->markup();
+        // Only the page's markups are copied.
+        const Markup& markup = carrier->storedMarkup();
         if (markup.pageIndex == pageIndex)
-            result.append(std::move(markup));
+            result.append(markup);
     }
     return result;
 }

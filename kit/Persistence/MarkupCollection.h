@@ -109,6 +109,9 @@ public:
     QList<Markup> all() const;
     // The markups whose pageIndex is pageIndex, in no defined order.
     QList<Markup> markups(int pageIndex) const;
+    // Shows every markup as stored, in no particular order, without copying it: for
+    // passes that keep only a few of many. The visitor must not change the collection.
+    void forEachMarkup(const std::function<void(const Markup&)>& visit) const;
     std::optional<Markup> markup(const QUuid& id) const;
     // The carrier filed under id; null when none. Owned by the collection.
     MarkupCarrier* annotation(const QUuid& id) const;

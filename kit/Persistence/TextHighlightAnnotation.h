@@ -17,6 +17,7 @@ public:
                             const PdfObject& replacing = PdfObject());
 
     Markup markup() const override { return m_markup; }
+    const Markup& storedMarkup() const override { return m_markup; }
     void setMarkup(const Markup& markup) override;
     bool suppressesRendering() const override { return m_suppressesRendering; }
     void setSuppressesRendering(bool suppresses) override { m_suppressesRendering = suppresses; }

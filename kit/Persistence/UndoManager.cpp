@@ -85,6 +85,17 @@ void UndoManager::registerUndo(std::function<void()> inverse)
 
 void UndoManager::closeGroup()
 {
+    if (m_closing)
+        return;
+    if (!m_pending.empty()) {
+        // Registrations made by the receivers land in m_pending; the close already
+        // scheduled (or under way) takes them, so none is scheduled meanwhile.
+        m_closing = true;
+        const bool scheduled = std::exchange(m_closeScheduled, true);
+        emit stepClosing();
+        m_closeScheduled = scheduled;
+        m_closing = false;
+    }
     m_closeScheduled = false;
     const QString name = std::exchange(m_pendingName, QString());
     Actions actions = std::exchange(m_pending, Actions());
@@ -147,13 +158,17 @@ QString UndoManager::redoActionName() const { return m_stack->redoText(); }
 bool UndoManager::undo()
 {
     closeGroup();
-    return perform(true);
+    const bool done = perform(true);
+    emit stepReplayed();
+    return done;
 }
 
 bool UndoManager::redo()
 {
     closeGroup();
-    return perform(false);
+    const bool done = perform(false);
+    emit stepReplayed();
+    return done;
 }
 
 bool UndoManager::perform(bool undoing)

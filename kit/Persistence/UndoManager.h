@@ -31,7 +31,10 @@ public:
     bool isRedoing() const { return m_state == State::Redoing; }
 
     // Ends the step being collected now instead of at the end of this turn of the event loop.
+    // Just before, stepClosing is sent: what its receivers change still joins this step.
     void closeGroup();
+    // The name last set for the step being collected this turn; empty when none is.
+    QString pendingActionName() const { return m_pendingName; }
 
     bool canUndo() const;
     bool canRedo() const;
@@ -57,6 +60,11 @@ signals:
     // for all of them there.
     void replayStarting();
     void replayFinishing();
+    // A step is about to be closed: follow-up edits that keep the document consistent (kept
+    // in step with what the user changed) made now become part of the same step.
+    void stepClosing();
+    // An undo or redo has run (also one that failed and was taken back).
+    void stepReplayed();
 
 private:
     class Step;
@@ -73,6 +81,7 @@ private:
     Actions m_pending;          // the step being collected this turn
     Actions* m_collector = nullptr; // where registrations go while undoing or redoing
     bool m_closeScheduled = false;
+    bool m_closing = false;
     std::exception_ptr m_failure; // what the step being run threw
 
     bool perform(bool undoing);

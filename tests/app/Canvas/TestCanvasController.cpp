@@ -126,6 +126,8 @@ private slots:
 
         canvas.armStamp(stampTool());
         QCOMPARE(canvas.activeTool(), canvas.stampController());
+        // Arming a stamp drops the line tool's work and picks the selection tool beneath it.
+        QCOMPARE(canvas.activeToolKind(), ToolKind::select);
 
         canvas.beginSnipAlign(markup.id);
         QCOMPARE(canvas.activeTool(), canvas.snipAlignController());
@@ -156,7 +158,7 @@ private slots:
         canvas.endSnipAlign();
         QCOMPARE(canvas.activeTool(), canvas.stampController());
         canvas.disarmStamp();
-        QCOMPARE(canvas.activeTool(), canvas.existingTool(ToolKind::line));
+        QCOMPARE(canvas.activeTool(), canvas.existingTool(ToolKind::select));
     }
 
     void aToolIsMadeOncePerKind()

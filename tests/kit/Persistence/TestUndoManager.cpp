@@ -203,6 +203,41 @@ private slots:
         QVERIFY(!manager.isUndoing());
     }
 
+    // What receivers of stepClosing change joins the closing step, under its name; an undo
+    // or redo of it brings all back and tells stepReplayed, and nothing new is pushed.
+    void followUpEditsJoinTheClosingStep()
+    {
+        UndoManager manager;
+        Counter c;
+        c.undo = &manager;
+        int closings = 0;
+        QString pendingSeen;
+        connect(&manager, &UndoManager::stepClosing, this, [&] {
+            ++closings;
+            pendingSeen = manager.pendingActionName();
+            if (!c.items.contains("follow"))
+                c.add("follow", manager.pendingActionName());
+        });
+        int replays = 0;
+        connect(&manager, &UndoManager::stepReplayed, this, [&] { ++replays; });
+        c.add("a", "Change colour");
+        QCoreApplication::processEvents();
+        QCOMPARE(closings, 1);
+        QCOMPARE(pendingSeen, QStringLiteral("Change colour"));
+        QCOMPARE(manager.stack()->count(), 1);
+        QCOMPARE(manager.undoActionName(), QStringLiteral("Change colour"));
+        QCOMPARE(c.items, (QStringList{"a", "follow"}));
+        QVERIFY(manager.undo());
+        QCOMPARE(c.items, QStringList());
+        QCOMPARE(replays, 1);
+        QVERIFY(manager.redo());
+        QCOMPARE(c.items, (QStringList{"a", "follow"}));
+        QCOMPARE(replays, 2);
+        QCoreApplication::processEvents();
+        QCOMPARE(manager.stack()->count(), 1);
+        QCOMPARE(closings, 1); // nothing pending: undo and redo close no new step
+    }
+
     void editsApplyWithoutAManager()
     {
         Counter c;
