@@ -39,10 +39,12 @@ PropertiesBar::PropertiesBar(CanvasController* canvas, QWidget* parent) : QWidge
     setPalette(UtilityWindowStyle::darkPalette());
     setAutoFillBackground(false);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    // Fields of every row, this bar's and those it hosts, are dark too.
+    // The panel's style sheet stops the palette from reaching the fields and switches of
+    // the rows (this bar's and those it hosts): a rule of the bar's own colours them.
     setStyleSheet(QStringLiteral("QLineEdit { background: rgb(30, 30, 30); color: rgb(235, 235, 235);"
                                  " border: 1px solid rgb(84, 84, 84); border-radius: 4px; padding: 1px 4px; }"
-                                 "QLineEdit:focus { border-color: rgb(82, 115, 148); }"));
+                                 "QLineEdit:focus { border-color: rgb(82, 115, 148); }"
+                                 "QCheckBox, QLabel { color: rgb(235, 235, 235); }"));
 }
 
 PropertiesBar::~PropertiesBar() = default;
