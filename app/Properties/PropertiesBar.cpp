@@ -55,6 +55,8 @@ void PropertiesBar::setCanvas(CanvasController* canvas)
         return;
     m_canvas = canvas;
     m_shown.reset();
+    // Kept fields and rows belong to the earlier canvas: none is kept for the next build.
+    m_keyed.clear();
 }
 
 PropertiesBar::Shown PropertiesBar::shownNow() const

@@ -217,6 +217,7 @@ const QList<ClickCase>& clickCases()
          [](const Markup& m) {
              return m.style.borderColor == MarkupColor{0.85, 0.1, 0.1, 1};
          }},
+        {"pin", rectangle, "pinButton", "", "Pin markup", [](const Markup& m) { return m.isPinned(); }, false},
     };
     return list;
 }
@@ -408,6 +409,29 @@ private slots:
         QVERIFY(std::abs(stored(markup).style.opacity - (opacity - 0.05)) < 1e-9);
     }
 
+    void theFillTransparencySliderWritesOnRelease()
+    {
+        const Markup markup = put(filled(std::nullopt, 0.3));
+        const int before = stack()->count();
+        QSlider* slider = shown<QSlider>(bar(), QStringLiteral("fillAlphaSlider"));
+        QVERIFY(slider);
+        QCOMPARE(slider->value(), 300);
+        drag(slider, 800);
+        QCOMPARE(stack()->count(), before + 1);
+        QCOMPARE(stack()->text(stack()->count() - 1), QStringLiteral("Change fill transparency"));
+        QVERIFY(std::abs(stored(markup).style.fill->alpha - 0.8) < 0.03);
+        QVERIFY(!bar()->stagedFillAlpha());
+    }
+
+    void deleteRemovesTheMarkup()
+    {
+        const Markup markup = put(rectangle());
+        use(QStringLiteral("deleteButton"), QString());
+        QVERIFY(!m_pane->collection->markup(markup.id));
+        QCOMPARE(stack()->text(stack()->count() - 1), QStringLiteral("Delete markup"));
+        QVERIFY(!panel()->isVisible());
+    }
+
     void makeDefault()
     {
         Markup styled = rectangle();
@@ -471,6 +495,8 @@ private slots:
         QCOMPARE(stack()->count(), before + 1);
         QCOMPARE(stack()->text(stack()->count() - 1), QStringLiteral("Label markup"));
         QCOMPARE(stored(markup).label, QStringLiteral("SW"));
+        // The keyboard is back with the sheet, and leaving the field wrote nothing more.
+        QTRY_VERIFY(m_pane->view->hasFocus());
         field->clearFocus();
         CanvasPane::settle();
         QCOMPARE(stack()->count(), before + 1);
