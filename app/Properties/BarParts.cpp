@@ -24,8 +24,8 @@ void paintSymbol(QToolButton* button)
             PanelSymbols::named(button->property(symbolProperty).toString())) {
         button->setIcon(PanelSymbols::icon(*symbol, 14, ink));
     } else {
-        button->setStyleSheet(QStringLiteral("QToolButton { color: %1; border: none; padding: 1px 3px; }")
-                                  .arg(ink.name()));
+        button->setStyleSheet(
+            QStringLiteral("QToolButton { color: %1; border: none; padding: 1px 3px; }").arg(ink.name()));
     }
 }
 
@@ -105,8 +105,8 @@ QColor BarParts::accent()
 const QList<QPair<QString, MarkupColor>>& BarParts::fillColors()
 {
     static const QList<QPair<QString, MarkupColor>> colours = {
-        {QStringLiteral("White"), {1, 1, 1, 1}},       {QStringLiteral("Red"), {0.85, 0.1, 0.1, 1}},
-        {QStringLiteral("Blue"), {0.16, 0.32, 0.85, 1}}, {QStringLiteral("Green"), {0, 0.55, 0.24, 1}},
+        {QStringLiteral("White"), {1, 1, 1, 1}},           {QStringLiteral("Red"), {0.85, 0.1, 0.1, 1}},
+        {QStringLiteral("Blue"), {0.16, 0.32, 0.85, 1}},   {QStringLiteral("Green"), {0, 0.55, 0.24, 1}},
         {QStringLiteral("Orange"), {0.95, 0.55, 0.05, 1}}, {QStringLiteral("Yellow"), {1, 0.8, 0, 1}},
         {QStringLiteral("Magenta"), {0.85, 0.1, 0.55, 1}}, {QStringLiteral("Purple"), {0.5, 0.2, 0.75, 1}},
         {QStringLiteral("Teal"), {0, 0.55, 0.6, 1}},       {QStringLiteral("Brown"), {0.55, 0.35, 0.15, 1}},

@@ -1,7 +1,7 @@
 #include "TriangleControls.h"
 
-#include "BarParts.h"
 #include "BarNumber.h"
+#include "BarParts.h"
 #include "MarkupAmendments.h"
 #include "MeasurementValueField.h"
 #include "TextControls.h"
@@ -131,8 +131,9 @@ void TriangleControls::refresh(const Markup& markup)
 
     QList<BarPopUp::Item> cases;
     for (const TriangleCase& choice : TriangleCase::all())
-        cases.append(BarPopUp::Item::choice(choice.menuTitle(), choice.id() == current.id(),
-                                            [this, choice] { MarkupAmendments::triangleCase(choice).apply(m_canvas); }));
+        cases.append(BarPopUp::Item::choice(choice.menuTitle(), choice.id() == current.id(), [this, choice] {
+            MarkupAmendments::triangleCase(choice).apply(m_canvas);
+        }));
     m_case->setItems(cases);
 
     const QString idText = id.toString(QUuid::WithoutBraces).toUpper();
@@ -176,8 +177,9 @@ void TriangleControls::refresh(const Markup& markup)
         m_scale->setText(PageCalibration{spec.unitsPerPoint}.scaleLabel());
         QList<BarPopUp::Item> units;
         for (const MeasurementUnit unit : {MeasurementUnit::millimetres, MeasurementUnit::metres})
-            units.append(BarPopUp::Item::choice(suffix(unit), unit == spec.unit,
-                                                [this, unit] { MarkupAmendments::triangleUnit(unit).apply(m_canvas); }));
+            units.append(BarPopUp::Item::choice(suffix(unit), unit == spec.unit, [this, unit] {
+                MarkupAmendments::triangleUnit(unit).apply(m_canvas);
+            }));
         m_unit->setItems(units);
     }
     m_labels->setItems(labelItems(m_canvas, spec));
