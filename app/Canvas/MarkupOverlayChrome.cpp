@@ -8,6 +8,7 @@
 #include "Output/WatermarkSession.h"
 #include "Overlay/OverlaySession.h"
 #include "Panels/SearchSession.h"
+#include "Properties/PropertiesBar.h"
 #include "Sections/ProfilePickerPanel.h"
 #include "SheetView/DrawingView.h"
 #include "Snips/SnipAlignTool.h"
@@ -37,6 +38,8 @@ void MarkupOverlayView::makePanels()
     };
     for (const auto& bar : bars)
         m_panels[size_t(bar.bar)] = new ChromePanel(tr(bar.title), bar.field);
+    // The properties panel shows the properties bar, which draws its own dark ground.
+    m_panels[size_t(Bar::properties)]->setContent(new PropertiesBar(m_canvas));
 
     // Escape in a bar's field ends the bar's session and gives the keyboard back to the sheet.
     const auto backToSheet = [this] {
@@ -263,6 +266,16 @@ void MarkupOverlayView::layoutChrome()
         if (const std::optional<QRectF> rect = barAnchorRect())
             selection = windowRectOf(*rect);
     }
+    // The bar is rebuilt from the controller only while it can show; without content
+    // (nothing it can edit) the panel stays hidden.
+    if (selection) {
+        if (PropertiesBar* bar = propertiesBar()) {
+            bar->setCanvas(canvas);
+            bar->sync();
+            if (!bar->hasContent())
+                selection.reset();
+        }
+    }
     placeBar(Bar::properties, selection.has_value(), [&](const QSizeF& size) {
         const QRectF& r = *selection;
         QPointF at(r.center().x() - size.width() / 2, 0);
@@ -297,4 +310,10 @@ void MarkupOverlayView::placeCaretAtEnd(ChromePanel* panel, int attempts)
 ChromePanel* MarkupOverlayView::panel(Bar bar) const
 {
     return m_panels[size_t(bar)];
+}
+
+PropertiesBar* MarkupOverlayView::propertiesBar() const
+{
+    ChromePanel* panel = m_panels[size_t(Bar::properties)];
+    return panel ? qobject_cast<PropertiesBar*>(panel->content()) : nullptr;
 }

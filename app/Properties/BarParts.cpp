@@ -1,5 +1,7 @@
 #include "BarParts.h"
 
+#include "MarkupPalette.h"
+
 #include "Canvas/CanvasController.h"
 #include "SheetView/DrawingView.h"
 #include "Widgets/PanelSymbols.h"
@@ -104,13 +106,11 @@ QColor BarParts::accent()
 
 const QList<QPair<QString, MarkupColor>>& BarParts::fillColors()
 {
-    static const QList<QPair<QString, MarkupColor>> colours = {
-        {QStringLiteral("White"), {1, 1, 1, 1}},           {QStringLiteral("Red"), {0.85, 0.1, 0.1, 1}},
-        {QStringLiteral("Blue"), {0.16, 0.32, 0.85, 1}},   {QStringLiteral("Green"), {0, 0.55, 0.24, 1}},
-        {QStringLiteral("Orange"), {0.95, 0.55, 0.05, 1}}, {QStringLiteral("Yellow"), {1, 0.8, 0, 1}},
-        {QStringLiteral("Magenta"), {0.85, 0.1, 0.55, 1}}, {QStringLiteral("Purple"), {0.5, 0.2, 0.75, 1}},
-        {QStringLiteral("Teal"), {0, 0.55, 0.6, 1}},       {QStringLiteral("Brown"), {0.55, 0.35, 0.15, 1}},
-        {QStringLiteral("Grey"), {0.45, 0.45, 0.45, 1}},   {QStringLiteral("Black"), {0.12, 0.12, 0.12, 1}},
-    };
+    static const QList<QPair<QString, MarkupColor>> colours = [] {
+        QList<QPair<QString, MarkupColor>> list;
+        for (const MarkupPalette::Entry& entry : MarkupPalette::fillColors())
+            list.append({entry.name, entry.color});
+        return list;
+    }();
     return colours;
 }

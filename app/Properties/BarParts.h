@@ -44,6 +44,5 @@ public:
     static QColor accent();
 
     // The named colours offered for fills, borders and text: "White", then the ink palette.
-    // replaced by the style controls' palette when merged
     static const QList<QPair<QString, MarkupColor>>& fillColors();
 };
