@@ -90,7 +90,7 @@ MeasurementControls::MeasurementControls(CanvasController& canvas, const Markup&
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(10);
-    const auto focusBack = [this] { BarParts::focusCanvas(m_canvas); };
+    const std::function<void()> focusBack = BarParts::focusCanvasAction(m_canvas);
 
     m_scale = BarParts::caption(QString(), this);
     m_scale->setToolTip(tr("The scale this measurement was made at"));

@@ -88,7 +88,7 @@ TriangleControls::TriangleControls(CanvasController& canvas, const Markup& marku
     for (int i = 0; i < 3; ++i) {
         QLabel* caption = BarParts::caption(QString(), this);
         auto* field = new MeasurementValueField(QString(), QString(), true, this);
-        field->setOnReturn([this] { BarParts::focusCanvas(m_canvas); });
+        field->setOnReturn(BarParts::focusCanvasAction(m_canvas));
         m_captions.append(caption);
         m_fields.append(field);
         row->addWidget(caption);
