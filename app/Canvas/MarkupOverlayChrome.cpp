@@ -166,9 +166,18 @@ std::optional<QRectF> MarkupOverlayView::barAnchorRect() const
         }
         return canvas->overlayRect(SavedTool::combinedBounds(members), members.first().pageIndex);
     }
-    const QList<Markup> onSheet = canvas->selectedMarkupsOnCurrentSheet();
-    if (onSheet.size() != canvas->selectedIDs().size() || onSheet.isEmpty())
+    // Every selected markup must lie on the current sheet; they are looked up by id, so a
+    // selection change does not copy the sheet's markups.
+    const std::optional<int> page = canvas->currentPageIndex();
+    if (!page || canvas->selectedIDs().isEmpty())
         return std::nullopt;
+    QList<Markup> onSheet;
+    for (const QUuid& id : canvas->selectedIDs()) {
+        std::optional<Markup> markup = canvas->collection().markup(id);
+        if (!markup || CanvasController::sheetIndex(*markup) != *page)
+            return std::nullopt;
+        onSheet.append(std::move(*markup));
+    }
     if (onSheet.size() == 1)
         return canvas->overlayRect(onSheet.first().renderBounds(), onSheet.first().pageIndex);
     return canvas->overlayRect(SavedTool::combinedBounds(onSheet), onSheet.first().pageIndex);

@@ -61,7 +61,11 @@ PropertiesBar::Shown PropertiesBar::shownNow() const
     if (!m_canvas)
         return shown;
     shown.selection = m_canvas->selectedIDs();
-    shown.markups = m_canvas->selectedMarkups();
+    // The selected markups by id: the whole drawing is never copied for this.
+    for (const QUuid& id : shown.selection) {
+        if (std::optional<Markup> markup = m_canvas->collection().markup(id))
+            shown.markups.append(std::move(*markup));
+    }
     shown.editingGroup = m_canvas->editingGroupID();
     shown.formatPainter = m_canvas->formatPainter().has_value();
     shown.defaultConfirmed = m_defaultConfirmed;

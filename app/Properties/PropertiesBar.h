@@ -157,7 +157,7 @@ private:
     struct Shown
     {
         QSet<QUuid> selection;
-        QList<Markup> markups;
+        QList<Markup> markups; // in the selection's own order
         std::optional<QUuid> editingGroup;
         bool formatPainter = false;
         bool defaultConfirmed = false;
