@@ -347,6 +347,137 @@ private slots:
         QCOMPARE(stored(markup), markup);
     }
 
+    void eachKindGetsItsControls_data()
+    {
+        QTest::addColumn<int>("index");
+        QTest::addColumn<QStringList>("present");
+        QTest::addColumn<QStringList>("absent");
+        QTest::newRow("pen: one row, no label field") << 0 << QStringList{"weightMenu", "opacitySlider", "deleteButton"}
+                                                      << QStringList{"labelField", "fillMenu", "cornerMenu"};
+        QTest::newRow("text highlight: no line menus") << 1 << QStringList{"colorDot-Red", "opacitySlider"}
+                                                       << QStringList{"weightMenu", "patternMenu", "labelField"};
+        QTest::newRow("ellipse: fill only") << 2 << QStringList{"fillMenu", "labelField"}
+                                            << QStringList{"cornerMenu", "fillAlphaSlider", "startEndingMenu"};
+        QTest::newRow("rectangle without corners or fill")
+            << 3 << QStringList{"fillMenu", "cornerMenu"}
+            << QStringList{"cornerSizeMenu", "fillAlphaSlider", "hatchMenu", "hatchSpacingMenu"};
+        QTest::newRow("rectangle with fill and hatch")
+            << 4 << QStringList{"fillAlphaSlider", "hatchMenu", "hatchSpacingMenu", "hatchWidthMenu", "cornerSizeMenu"}
+            << QStringList{};
+        QTest::newRow("polyline: corners and ends, no fill")
+            << 5 << QStringList{"cornerMenu", "startEndingMenu", "endEndingSizeMenu"} << QStringList{"fillMenu"};
+        QTest::newRow("cloud without a note")
+            << 6 << QStringList{"cloudArcMenu", "noteButton", "numberToggle"} << QStringList{"endEndingMenu"};
+        QTest::newRow("length: no label field")
+            << 7 << QStringList{"makeDefaultButton"} << QStringList{"labelField", "fillMenu"};
+    }
+    void eachKindGetsItsControls()
+    {
+        QFETCH(int, index);
+        QFETCH(QStringList, present);
+        QFETCH(QStringList, absent);
+        const QList<std::function<Markup()>> markups{
+            [] {
+                return makeMarkup(MarkupKind::pen, {{200, 200}, {230, 180}, {260, 220}});
+            },
+            [] {
+                return makeMarkup(MarkupKind::textHighlight, {{200, 200}, {320, 212}});
+            },
+            [] {
+                Markup m = rectangle();
+                m.kind = MarkupKind::ellipse;
+                return m;
+            },
+            rectangle,
+            [] {
+                Markup m = filled(Hatch{HatchKind::grid, 6, std::nullopt});
+                m.style.corner = CornerStyle{CornerTreatment::fillet, 6};
+                return m;
+            },
+            [] {
+                return makeMarkup(MarkupKind::polyline, {{200, 200}, {260, 150}, {320, 210}});
+            },
+            cloud,
+            [] {
+                return measurement(MeasurementType::length, {{180, 220}, {380, 220}});
+            },
+        };
+        put(markups.at(index)());
+        for (const QString& name : present)
+            QVERIFY2(shown<QWidget>(bar(), name), qPrintable(name));
+        for (const QString& name : absent)
+            QVERIFY2(!shown<QWidget>(bar(), name), qPrintable(name));
+    }
+
+    void menusShowTheCurrentValue_data()
+    {
+        QTest::addColumn<int>("index");
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<QString>("shownTitle");
+        QTest::addColumn<int>("choices");
+        QTest::newRow("an arc near a preset selects it") << 0 << "cloudArcMenu"
+                                                         << "Arc 12 pt" << 6;
+        QTest::newRow("an arc off the presets comes first") << 1 << "cloudArcMenu"
+                                                            << "Arc 15 pt" << 7;
+        QTest::newRow("a half arc") << 2 << "cloudArcMenu"
+                                    << "Arc 7.5 pt" << 7;
+        QTest::newRow("an arrow's default end") << 3 << "endEndingMenu"
+                                                << "Closed arrow" << 10;
+        QTest::newRow("a weight off the list selects nothing") << 4 << "weightMenu"
+                                                               << "0.5 pt" << 6;
+        QTest::newRow("a white fill at 0.3") << 5 << "fillMenu"
+                                             << "White" << 13;
+    }
+    void menusShowTheCurrentValue()
+    {
+        QFETCH(int, index);
+        QFETCH(QString, control);
+        QFETCH(QString, shownTitle);
+        QFETCH(int, choices);
+        const auto arced = [](double arc) {
+            Markup m = cloud();
+            m.style.cloudArc = arc;
+            return m;
+        };
+        const QList<std::function<Markup()>> markups{
+            [=] { return arced(12.004); },
+            [=] { return arced(15); },
+            [=] { return arced(7.5); },
+            [] {
+                return makeMarkup(MarkupKind::arrow, {{150, 200}, {400, 260}});
+            },
+            [] {
+                Markup m = rectangle();
+                m.style.lineWidth = 0.75;
+                return m;
+            },
+            [] {
+                Markup m = rectangle();
+                m.style.fill = MarkupColor{1, 1, 1, 0.3};
+                return m;
+            },
+        };
+        put(markups.at(index)());
+        auto* popUp = shown<BarPopUp>(bar(), control);
+        QVERIFY(popUp);
+        QCOMPARE(popUp->shownTitle(), shownTitle);
+        int count = 0;
+        bool anySelected = false;
+        for (const BarPopUp::Item& item : popUp->items()) {
+            count += item.role == BarPopUp::Item::Role::choice ? 1 : 0;
+            anySelected = anySelected || item.isSelected;
+        }
+        QCOMPARE(count, choices);
+        QCOMPARE(anySelected, control != QStringLiteral("weightMenu"));
+        // An inert first item changes nothing.
+        if (count == 7) {
+            const int before = stack()->count();
+            popUp->actionFor(0)->trigger();
+            CanvasPane::settle();
+            QCOMPARE(stack()->count(), before);
+        }
+    }
+
     void boldStoresTrueThenAbsent()
     {
         const Markup markup = put(textBox());
