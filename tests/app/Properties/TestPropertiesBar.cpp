@@ -690,6 +690,38 @@ private slots:
         QCOMPARE(qAlpha(none.pixel(28, 2)), 0);
     }
 
+    void sizedPicturesStayReadable_data()
+    {
+        QTest::addColumn<QString>("picture");
+        QTest::addColumn<double>("size");
+        QTest::addColumn<double>("drawn");
+        QTest::newRow("corner 24") << "corner" << 24.0 << 9.0;
+        QTest::newRow("corner 3") << "corner" << 3.0 << 3.5;
+        QTest::newRow("ending 24") << "ending" << 24.0 << 13.0;
+        QTest::newRow("ending 6") << "ending" << 6.0 << 6.7;
+        QTest::newRow("spacing 3") << "spacing" << 3.0 << 1.65;
+        QTest::newRow("spacing 12") << "spacing" << 12.0 << 6.6;
+        QTest::newRow("spacing 20") << "spacing" << 20.0 << 7.0;
+        QTest::newRow("spacing 2") << "spacing" << 2.0 << 1.5;
+        QTest::newRow("thickness 2.5") << "thickness" << 2.5 << 2.0;
+    }
+    void sizedPicturesStayReadable()
+    {
+        QFETCH(QString, picture);
+        QFETCH(double, size);
+        QFETCH(double, drawn);
+        double actual = 0;
+        if (picture == QStringLiteral("corner"))
+            actual = MenuIcons::cornerSample(CornerTreatment::fillet, size).style.corner->size;
+        else if (picture == QStringLiteral("ending"))
+            actual = MenuIcons::endingSample(LineEndingShape::closedArrow, size, false).style.endEnding->size;
+        else if (picture == QStringLiteral("spacing"))
+            actual = MenuIcons::hatchSample(HatchKind::diagonal, size, 0.5).style.hatch->spacing;
+        else
+            actual = *MenuIcons::hatchSample(HatchKind::diagonal, 6, size).style.hatch->lineWidth;
+        QVERIFY2(std::abs(actual - drawn) < 1e-9, qPrintable(QString::number(actual)));
+    }
+
     void trimmedSizes_data()
     {
         QTest::addColumn<double>("value");
