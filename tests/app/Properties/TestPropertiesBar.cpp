@@ -4,6 +4,7 @@
 #include "Screenshots.h"
 #include "TestSettingsStore.h"
 
+#include "Foundation/AppSettings.h"
 #include "Properties/MeasurementControls.h"
 #include "Properties/MenuIcons.h"
 #include "Properties/PropertiesBar.h"
@@ -581,6 +582,20 @@ private slots:
         QCOMPARE(shown<QToolButton>(bar(), QStringLiteral("makeDefaultButton"))->text(), QStringLiteral("Default set"));
         QTRY_COMPARE_WITH_TIMEOUT(shown<QToolButton>(bar(), QStringLiteral("makeDefaultButton"))->text(),
                                   QStringLiteral("Make default"), 2500);
+    }
+
+    void makeDefaultOfACountStoresTheCountDefaults()
+    {
+        AppSettings::instance().setValue(ToolDefaults::countSymbolDefaultKey, QStringLiteral("circle"));
+        const Markup count = put(measurement(MeasurementType::count, {{200, 200}, {240, 210}}));
+        auto* button = shown<QToolButton>(bar(), QStringLiteral("makeDefaultButton"));
+        QVERIFY(button);
+        QCOMPARE(button->toolTip(), QStringLiteral("New count markups will start with this style"));
+        QTest::mouseClick(button, Qt::LeftButton);
+        CanvasPane::settle();
+        QCOMPARE(ToolDefaults::countSymbol(), CountSymbol::cross);
+        QCOMPARE(ToolDefaults::countSymbolSizePoints(), std::optional<double>(10));
+        QCOMPARE(ToolDefaults::stored(ToolKind::count)->style, count.style);
     }
 
     void makeDefaultIsNotOfferedWithoutADefaultTool_data()
