@@ -118,6 +118,11 @@ void PropertiesBar::rebuild()
         return;
     }
     m_building = true;
+    // Controls made while the bar is hidden are shown at once with it, instead of one by
+    // one; a bar holding the keyboard focus (a field being typed in) stays up.
+    const bool showAfter = isVisible() && !isAncestorOf(QApplication::focusWidget());
+    if (showAfter)
+        hide();
     if (!m_shown)
         m_shown = shownNow();
     ++m_builds;
@@ -156,6 +161,8 @@ void PropertiesBar::rebuild()
         if (widget && widget->isHidden())
             widget->show();
     }
+    if (showAfter)
+        show();
     column->activate();
     adjustSize();
     m_building = false;
@@ -336,6 +343,20 @@ QStyle* PropertiesBar::menuStyle()
     return style;
 }
 
+QIcon PropertiesBar::symbolIcon(const QString& name, int size, const QColor& ink)
+{
+    // Drawn once per name, size and ink: every build asks for the same few.
+    static QHash<QString, QIcon> icons;
+    const QString key = name + QLatin1Char('/') + QString::number(size) + QLatin1Char('/') + ink.name(QColor::HexArgb);
+    if (const auto found = icons.constFind(key); found != icons.constEnd())
+        return *found;
+    QIcon icon;
+    if (const std::optional<PanelSymbols::Symbol> symbol = PanelSymbols::named(name))
+        icon = PanelSymbols::icon(*symbol, size, ink);
+    icons.insert(key, icon);
+    return icon;
+}
+
 QColor PropertiesBar::menuInk()
 {
     return UtilityWindowStyle::grey(0.92);
@@ -348,9 +369,15 @@ BarPopUp* PropertiesBar::popUp(const QString& name, const QString& helpText)
     button->setFocusPolicy(Qt::NoFocus);
     // The style pictures are 28 by 16 points: the menu gives them room at their own size.
     button->setIconSize(QSize(28, 16));
-    button->menu()->setStyle(menuStyle());
-    // The menus are windows of their own: they get the bar's dark colours explicitly.
-    button->menu()->setPalette(UtilityWindowStyle::darkPalette());
+    // The menus are windows of their own: they get the bar's dark colours and room for the
+    // pictures when they first open, so that a rebuild does not restyle menus never opened.
+    QMenu* menu = button->menu();
+    connect(menu, &QMenu::aboutToShow, menu, [menu] {
+        if (menu->style() == menuStyle())
+            return;
+        menu->setStyle(menuStyle());
+        menu->setPalette(UtilityWindowStyle::darkPalette());
+    });
     return button;
 }
 
@@ -375,8 +402,7 @@ QToolButton* PropertiesBar::symbolButton(const QString& name, const QString& sym
     button->setFocusPolicy(Qt::NoFocus);
     button->setFixedSize(24, 20);
     button->setIconSize(QSize(14, 14));
-    if (const std::optional<PanelSymbols::Symbol> drawn = PanelSymbols::named(symbol))
-        button->setIcon(PanelSymbols::icon(*drawn, 14, menuInk()));
+    button->setIcon(symbolIcon(symbol, 14, menuInk()));
     return button;
 }
 
