@@ -758,6 +758,15 @@ private slots:
     // AMBRELITH_SCREENSHOT_DIR is set (under a real X server).
     void barsOfEachKindAndTheirMenus()
     {
+        // Over a real drawing.
+        m_pane.reset();
+        m_pane = std::make_unique<CanvasPane>(std::make_shared<MarkupCollection>(
+            PdfDocument::open(QStringLiteral(AMBRELITH_TESTDATA "/drawings/interior-plan_A101_A2.pdf"))));
+        m_pane->collection->setUndoManager(&m_undo);
+        m_pane->view->zoomIn();
+        m_pane->view->setScaleFactor(1.0);
+        m_pane->view->goToPage(0);
+        CanvasPane::settle();
         struct Shot
         {
             const char* name;
@@ -829,6 +838,8 @@ private slots:
         };
         for (const Shot& shot : shots) {
             const Markup markup = put(shot.markup());
+            canvas().reveal(markup);
+            CanvasPane::settle();
             QVERIFY2(bar()->hasContent() && panel()->isVisible(), shot.name);
             Screenshots::save(m_pane->view->window(), QStringLiteral("bar-%1.png").arg(QString::fromLatin1(shot.name)));
             canvas().select({});
@@ -853,6 +864,8 @@ private slots:
         };
         for (const auto& menu : menus) {
             const Markup markup = put(menu.markup());
+            canvas().reveal(markup);
+            CanvasPane::settle();
             auto* popUp = shown<BarPopUp>(bar(), QString::fromLatin1(menu.control));
             QVERIFY(popUp);
             popUp->menu()->popup(popUp->mapToGlobal(QPoint(0, popUp->height())));
