@@ -176,8 +176,8 @@ void CanvasController::drawSelectionHandles(QPainter& painter)
         return;
     const Markup& m = sel.first();
     drawRotationGrab(sel, painter);
-    // The table cells chosen and the dimension chips of the shape are drawn here by the
-    // editing operations that own them.
+    drawTableCellSelection(painter);
+    // The dimension chips of the shape are drawn here by the editing operations that own them.
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, false);
     for (const Handle& handle : handles(m)) {

@@ -6,6 +6,7 @@
 #include "LineTextControls.h"
 #include "MeasurementControls.h"
 #include "MeasurementLabelField.h"
+#include "TableControls.h"
 #include "TextControls.h"
 #include "TriangleControls.h"
 
@@ -260,7 +261,9 @@ void PropertiesBar::singleMarkupRows(QVBoxLayout* column, const Markup& markup)
     // The line text controls of lines, arrows and polylines.
     if (LineTextControls::appliesTo(markup))
         newRow(column, 10)->addWidget(hostedRow<LineTextControls>(QStringLiteral("linetext"), markup));
-    // The table cell controls (TableControls) of a table go here, in a row of their own.
+    // The table cell controls, in a row of their own.
+    if (TableControls::appliesTo(markup))
+        newRow(column, 10)->addWidget(tableControls(markup, true));
 
     // The last row: the label field (measurements are named among their own controls),
     // then the trailing buttons.
@@ -270,6 +273,18 @@ void PropertiesBar::singleMarkupRows(QVBoxLayout* column, const Markup& markup)
         last->addWidget(divider());
     }
     trailingButtons(last, markup);
+}
+
+QWidget* PropertiesBar::tableControls(const Markup& table, bool cells)
+{
+    if (!m_canvas)
+        return nullptr;
+    CanvasController& canvas = *m_canvas;
+    const TableControls::Part part = cells ? TableControls::Part::cells : TableControls::Part::grid;
+    return kept((cells ? QStringLiteral("tablecells-") : QStringLiteral("tablegrid-")) +
+                    table.id.toString(QUuid::WithoutBraces).toUpper(),
+                [&] { return new TableControls(canvas, table, part, this); },
+                [&](QWidget* widget) { static_cast<TableControls*>(widget)->refresh(table); });
 }
 
 QWidget* PropertiesBar::labelField(const Markup& markup)

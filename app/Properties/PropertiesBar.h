@@ -184,6 +184,8 @@ private:
     }
     void adopt(QWidget* widget);
     template <class Row> QWidget* hostedRow(const QString& kind, const Markup& markup);
+    // A table's grid controls (for the detail row) or its cell controls (a row of their own).
+    QWidget* tableControls(const Markup& table, bool cells);
 
     QPointer<CanvasController> m_canvas;
     std::optional<Shown> m_shown;

@@ -5,6 +5,7 @@
 
 #include "MeasurementControls.h"
 #include "MenuIcons.h"
+#include "TableControls.h"
 #include "TriangleControls.h"
 
 #include "Canvas/CanvasController.h"
@@ -107,7 +108,12 @@ void PropertiesBar::detailControls(QHBoxLayout* row, const Markup& markup)
     }
     // 4. A rebar shape's dimension controls go here.
     // 5. A section's designation menu goes here, after a divider when fillable.
-    // 6. A table's grid controls (TableControls) go here, after a divider when fillable.
+    // 6. A table's grid controls, after a divider when fillable.
+    if (TableControls::appliesTo(markup)) {
+        if (fillable)
+            row->addWidget(divider());
+        row->addWidget(tableControls(markup, false));
+    }
     // 7. A triangle's controls.
     if (TriangleControls::appliesTo(markup)) {
         if (fillable)
