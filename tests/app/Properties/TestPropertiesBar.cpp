@@ -5,7 +5,9 @@
 #include "TestSettingsStore.h"
 
 #include "Foundation/AppSettings.h"
+#include "Properties/LineTextControls.h"
 #include "Properties/MeasurementControls.h"
+#include "Properties/MeasurementLabelField.h"
 #include "Properties/MenuIcons.h"
 #include "Properties/PropertiesBar.h"
 #include "Properties/TextControls.h"
@@ -668,6 +670,23 @@ private slots:
         QVERIFY(otherField && otherField != field);
         QCOMPARE(otherField->text(), QStringLiteral("Stair"));
         Q_UNUSED(markup);
+    }
+
+    void aHostedRowBeingTypedInSurvivesARebuild()
+    {
+        put(line());
+        auto* row = shown<LineTextControls>(bar(), QString());
+        QVERIFY(row && row->field());
+        m_pane->view->window()->activateWindow();
+        row->field()->setFocus();
+        QTRY_VERIFY(row->field()->hasFocus());
+        QTest::keyClicks(row->field(), QStringLiteral("GA"));
+        const int builds = bar()->builds();
+        use(QStringLiteral("weightMenu"), QStringLiteral("3 pt"));
+        QVERIFY(bar()->builds() > builds);
+        QCOMPARE(shown<LineTextControls>(bar(), QString()), row);
+        QCOMPARE(row->field()->text(), QStringLiteral("GA"));
+        QVERIFY(row->field()->hasFocus());
     }
 
     void aLateCommitWritesToTheMarkupItWasTypedFor()
