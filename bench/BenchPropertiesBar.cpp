@@ -22,6 +22,15 @@
 
 namespace {
 
+// What the event loop does after a change, short of painting: layouts, polish, queued calls
+// (new controls shown) and the deletion of replaced controls. Painting the sheet under the
+// panel is the canvas's cost and is left out.
+void settleBar()
+{
+    for (QEvent::Type type : {QEvent::MetaCall, QEvent::PolishRequest, QEvent::LayoutRequest, QEvent::DeferredDelete})
+        QCoreApplication::sendPostedEvents(nullptr, type);
+}
+
 struct MixedSheet
 {
     DenseSheetPane pane;
@@ -54,7 +63,7 @@ void BM_PropertiesBarSelectionChange(benchmark::State& state)
             continue;
         timer.start();
         canvas.select({id});
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        settleBar();
         coldByKind.insert(int(markup->kind), timer.nsecsElapsed() / 1e6);
     }
     double coldMax = 0;
@@ -67,8 +76,7 @@ void BM_PropertiesBarSelectionChange(benchmark::State& state)
     std::size_t next = 0;
     for (auto _ : state) {
         canvas.select({sheet.ids[int(next)]});
-        // The replaced controls go as the event loop would take them.
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        settleBar();
         next = (next + 1) % std::size_t(sheet.ids.size());
     }
     state.counters["coldMaxMs"] = coldMax;
@@ -96,7 +104,7 @@ void BM_PropertiesBarRebuild(benchmark::State& state)
     PropertiesBar* bar = sheet.pane.overlay->propertiesBar();
     for (auto _ : state) {
         bar->rebuild();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        settleBar();
     }
     state.counters["widgets"] = double(bar->findChildren<QWidget*>().size());
 }

@@ -9,6 +9,7 @@
 
 #include <QFrame>
 #include <QLabel>
+#include <QPointer>
 #include <QToolButton>
 
 #include <cmath>
@@ -90,6 +91,14 @@ void BarParts::focusCanvas(CanvasController& canvas)
         return;
     view->window()->activateWindow();
     view->setFocus(Qt::OtherFocusReason);
+}
+
+std::function<void()> BarParts::focusCanvasAction(CanvasController& canvas)
+{
+    return [canvas = QPointer<CanvasController>(&canvas)] {
+        if (canvas)
+            focusCanvas(*canvas);
+    };
 }
 
 QString BarParts::trimmed(double value)

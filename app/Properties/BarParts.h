@@ -35,6 +35,9 @@ public:
     // The pane's drawing view takes the keyboard back: its window becomes the active one
     // and the view the focus. Nothing when the view is gone or has no window.
     static void focusCanvas(CanvasController& canvas);
+    // The same as a field's Return action. It holds only the canvas, so it may run after
+    // the commit before it rebuilt the row that made it.
+    static std::function<void()> focusCanvasAction(CanvasController& canvas);
 
     // Writes a size for menu titles: whole sizes without a decimal point, others with one
     // decimal ("12", "13.5").

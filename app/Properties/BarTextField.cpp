@@ -4,8 +4,7 @@
 #include <QKeyEvent>
 #include <QPointer>
 
-BarTextField::BarTextField(const QString& placeholder, const QString& help, bool commitsOnFocusLoss,
-                           QWidget* parent)
+BarTextField::BarTextField(const QString& placeholder, const QString& help, bool commitsOnFocusLoss, QWidget* parent)
     : QLineEdit(parent), m_commitsOnFocusLoss(commitsOnFocusLoss)
 {
     setPlaceholderText(placeholder);

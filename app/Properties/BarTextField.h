@@ -7,9 +7,8 @@
 
 // A text field of the properties bar. Return commits the text, then runs the Return
 // action (which hands the keyboard back to the sheet); losing the focus commits text typed
-// since the last commit too, when the field says so. The field carries an identity key: the bar keeps a field whose key is
-// unchanged, so text being typed survives a rebuild, and a field given a new key starts
-// again from the stored text.
+// since the last commit too, when the field says so. The field carries an identity key: the bar keeps a field whose key
+// is unchanged, so text being typed survives a rebuild, and a field given a new key starts again from the stored text.
 class BarTextField : public QLineEdit
 {
     Q_OBJECT
@@ -17,8 +16,7 @@ class BarTextField : public QLineEdit
 public:
     using Commit = std::function<void(const QString&)>;
 
-    BarTextField(const QString& placeholder, const QString& help, bool commitsOnFocusLoss,
-                 QWidget* parent = nullptr);
+    BarTextField(const QString& placeholder, const QString& help, bool commitsOnFocusLoss, QWidget* parent = nullptr);
 
     void setOnReturn(std::function<void()> onReturn) { m_onReturn = std::move(onReturn); }
 

@@ -54,7 +54,7 @@ LineTextControls::LineTextControls(CanvasController& canvas, const Markup& marku
     row->setSpacing(10);
     row->addWidget(BarParts::caption(tr("In line"), this));
     m_field = new MeasurementLabelField(tr("Words carried in the line — SW, GAS, FW. Clear it for a plain line"), this);
-    m_field->setOnReturn([this] { BarParts::focusCanvas(m_canvas); });
+    m_field->setOnReturn(BarParts::focusCanvasAction(m_canvas));
     row->addWidget(m_field);
     m_size = new BarPopUp(tr("Size of the words in the line"), this);
     m_size->setLabel(tr("Line text size"));

@@ -1,7 +1,7 @@
 #include "MeasurementControls.h"
 
-#include "BarParts.h"
 #include "BarNumber.h"
+#include "BarParts.h"
 #include "MarkupAmendments.h"
 #include "MeasurementLabelField.h"
 #include "MeasurementValueField.h"
@@ -22,14 +22,22 @@ namespace {
 QString countSymbolTitle(CountSymbol symbol)
 {
     switch (symbol) {
-    case CountSymbol::cross: return QStringLiteral("Cross");
-    case CountSymbol::tick: return QStringLiteral("Tick");
-    case CountSymbol::circle: return QStringLiteral("Circle");
-    case CountSymbol::dot: return QStringLiteral("Dot");
-    case CountSymbol::square: return QStringLiteral("Square");
-    case CountSymbol::triangle: return QStringLiteral("Triangle");
-    case CountSymbol::diamond: return QStringLiteral("Diamond");
-    case CountSymbol::slash: return QStringLiteral("Slash");
+    case CountSymbol::cross:
+        return QStringLiteral("Cross");
+    case CountSymbol::tick:
+        return QStringLiteral("Tick");
+    case CountSymbol::circle:
+        return QStringLiteral("Circle");
+    case CountSymbol::dot:
+        return QStringLiteral("Dot");
+    case CountSymbol::square:
+        return QStringLiteral("Square");
+    case CountSymbol::triangle:
+        return QStringLiteral("Triangle");
+    case CountSymbol::diamond:
+        return QStringLiteral("Diamond");
+    case CountSymbol::slash:
+        return QStringLiteral("Slash");
     }
     return QString();
 }
@@ -82,18 +90,17 @@ MeasurementControls::MeasurementControls(CanvasController& canvas, const Markup&
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(10);
-    const auto focusBack = [this] { BarParts::focusCanvas(m_canvas); };
+    const std::function<void()> focusBack = BarParts::focusCanvasAction(m_canvas);
 
     m_scale = BarParts::caption(QString(), this);
     m_scale->setToolTip(tr("The scale this measurement was made at"));
-    m_length = new MeasurementValueField(QStringLiteral("mm"), tr("Type a length — the dimension resizes to it on the drawing"),
-                                         false, this);
+    m_length = new MeasurementValueField(QStringLiteral("mm"),
+                                         tr("Type a length — the dimension resizes to it on the drawing"), false, this);
     m_length->setOnReturn(focusBack);
     m_value = new QLabel(this);
     m_value->setFont(UtilityWindowStyle::monospaceFont(11));
-    m_depth = new MeasurementValueField(QStringLiteral("thk mm"),
-                                        tr("Depth in millimetres — fill this in and the area reports a volume"), false,
-                                        this);
+    m_depth = new MeasurementValueField(
+        QStringLiteral("thk mm"), tr("Depth in millimetres — fill this in and the area reports a volume"), false, this);
     m_depth->setOnReturn(focusBack);
     m_unit = new BarPopUp(tr("Unit for this measurement"), this);
     m_unit->setLabel(tr("Units"));
@@ -114,11 +121,10 @@ MeasurementControls::MeasurementControls(CanvasController& canvas, const Markup&
     m_fontSize = TextControls::makeFontSizeMenu(canvas, this);
 
     for (QWidget* part : {static_cast<QWidget*>(m_scale), static_cast<QWidget*>(m_length),
-                          static_cast<QWidget*>(m_value), static_cast<QWidget*>(m_depth),
-                          static_cast<QWidget*>(m_unit), static_cast<QWidget*>(m_precision),
-                          static_cast<QWidget*>(m_symbol), static_cast<QWidget*>(m_symbolSize), m_nameDivider,
-                          static_cast<QWidget*>(m_name), static_cast<QWidget*>(m_showLabel), m_fontDivider,
-                          static_cast<QWidget*>(m_fontSize)})
+                          static_cast<QWidget*>(m_value), static_cast<QWidget*>(m_depth), static_cast<QWidget*>(m_unit),
+                          static_cast<QWidget*>(m_precision), static_cast<QWidget*>(m_symbol),
+                          static_cast<QWidget*>(m_symbolSize), m_nameDivider, static_cast<QWidget*>(m_name),
+                          static_cast<QWidget*>(m_showLabel), m_fontDivider, static_cast<QWidget*>(m_fontSize)})
         row->addWidget(part);
 
     connect(m_showLabel, &QCheckBox::clicked, this, [this](bool shown) {
@@ -170,8 +176,9 @@ void MeasurementControls::refresh(const Markup& markup)
 
         QList<BarPopUp::Item> decimals;
         for (int precision = 0; precision <= 3; ++precision)
-            decimals.append(BarPopUp::Item::choice(decimalsTitle(precision), info.precision == precision,
-                                                   [this, precision] { MarkupAmendments::precision(precision).apply(m_canvas); }));
+            decimals.append(
+                BarPopUp::Item::choice(decimalsTitle(precision), info.precision == precision,
+                                       [this, precision] { MarkupAmendments::precision(precision).apply(m_canvas); }));
         m_precision->setItems(decimals);
     }
 
@@ -195,7 +202,8 @@ void MeasurementControls::refresh(const Markup& markup)
             }
         };
         const std::optional<double> depth = info.resolvedThickness();
-        m_depth->present(idText(id) + QStringLiteral("-thickness-") + QString::number(info.thicknessMM.value_or(0), 'g', 17),
+        m_depth->present(idText(id) + QStringLiteral("-thickness-") +
+                             QString::number(info.thicknessMM.value_or(0), 'g', 17),
                          depth ? QString::asprintf("%g", *depth) : QString(), commit);
     }
 
@@ -203,20 +211,23 @@ void MeasurementControls::refresh(const Markup& markup)
         QList<BarPopUp::Item> symbols;
         for (int raw = 0; raw <= int(CountSymbol::slash); ++raw) {
             const auto symbol = CountSymbol(raw);
-            symbols.append(BarPopUp::Item::choice(countSymbolTitle(symbol), symbol == info.resolvedSymbol(),
-                                                  [this, symbol] { MarkupAmendments::countSymbol(symbol).apply(m_canvas); }));
+            symbols.append(
+                BarPopUp::Item::choice(countSymbolTitle(symbol), symbol == info.resolvedSymbol(),
+                                       [this, symbol] { MarkupAmendments::countSymbol(symbol).apply(m_canvas); }));
         }
         m_symbol->setItems(symbols);
         QList<BarPopUp::Item> sizes;
         for (const double size : {6.0, 8.0, 10.0, 14.0, 20.0})
-            sizes.append(BarPopUp::Item::choice(BarParts::trimmed(size) + QStringLiteral(" pt"),
-                                                size == info.resolvedSymbolSize(),
-                                                [this, size] { MarkupAmendments::countSymbolSize(size).apply(m_canvas); }));
+            sizes.append(BarPopUp::Item::choice(
+                BarParts::trimmed(size) + QStringLiteral(" pt"), size == info.resolvedSymbolSize(),
+                [this, size] { MarkupAmendments::countSymbolSize(size).apply(m_canvas); }));
         m_symbolSize->setItems(sizes);
     }
 
     if (named) {
-        const auto commit = [this, id](const QString& text) { MarkupAmendments::measurementName(text).apply(m_canvas, id); };
+        const auto commit = [this, id](const QString& text) {
+            MarkupAmendments::measurementName(text).apply(m_canvas, id);
+        };
         m_name->present(idText(id), markup.text.value_or(QString()), commit);
         m_showLabel->setChecked(info.resolvedShowsLabel());
     }

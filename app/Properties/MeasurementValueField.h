@@ -9,8 +9,7 @@ class MeasurementValueField : public BarTextField
     Q_OBJECT
 
 public:
-    MeasurementValueField(const QString& unit, const QString& help, bool commitsOnFocusLoss,
-                          QWidget* parent = nullptr);
+    MeasurementValueField(const QString& unit, const QString& help, bool commitsOnFocusLoss, QWidget* parent = nullptr);
 
     void setUnit(const QString& unit) { setPlaceholderText(unit); }
 };

@@ -37,7 +37,7 @@ QString flag(bool value)
     return value ? QStringLiteral("true") : QStringLiteral("false");
 }
 
-Markup endingSample(LineEndingShape shape, double size, bool atStart)
+Markup endingSampleOf(LineEndingShape shape, double size, bool atStart)
 {
     Markup m = MenuIcons::sample(MarkupKind::line, {{4, 8}, {24, 8}}, 1.4);
     const LineEnding chosen{shape, size};
@@ -47,14 +47,14 @@ Markup endingSample(LineEndingShape shape, double size, bool atStart)
     return m;
 }
 
-Markup cornerSample(std::optional<CornerStyle> corner)
+Markup cornerSampleOf(std::optional<CornerStyle> corner)
 {
     Markup m = MenuIcons::sample(MarkupKind::polyline, {{3, 13}, {3, 3}, {23, 3}}, 1.6);
     m.style.corner = corner;
     return m;
 }
 
-Markup hatchSample(std::optional<Hatch> hatch)
+Markup hatchSampleOf(std::optional<Hatch> hatch)
 {
     Markup m = MenuIcons::sample(MarkupKind::rectangle, {{1, 1}, {25, 15}}, 0.5);
     m.style.fill = MarkupColor{0, 0, 0, hatch ? 1.0 : 0.35};
@@ -91,6 +91,21 @@ Markup MenuIcons::sample(MarkupKind kind, const QList<PagePoint>& points, double
     m.style.opacity = 1;
     m.style.lineWidth = lineWidth;
     return m;
+}
+
+Markup MenuIcons::cornerSample(CornerTreatment treatment, double size)
+{
+    return cornerSampleOf(CornerStyle{treatment, std::min(0.5 * size + 2, 9.0)});
+}
+
+Markup MenuIcons::endingSample(LineEndingShape shape, double size, bool atStart)
+{
+    return endingSampleOf(shape, std::min(0.45 * size + 4, 13.0), atStart);
+}
+
+Markup MenuIcons::hatchSample(HatchKind kind, double spacing, double lineWidth)
+{
+    return hatchSampleOf(Hatch{kind, std::clamp(0.55 * spacing, 1.5, 7.0), std::min(lineWidth, 2.0)});
 }
 
 int MenuIcons::renders()
@@ -165,27 +180,27 @@ QIcon MenuIcons::corner(std::optional<CornerTreatment> treatment, const QColor& 
     if (treatment)
         style = CornerStyle{*treatment, 8};
     const QString name = treatment ? storedName(*treatment) : QStringLiteral("sharp");
-    return icon(QStringLiteral("corner-") + name, cornerSample(style), cornerBox, ink);
+    return icon(QStringLiteral("corner-") + name, cornerSampleOf(style), cornerBox, ink);
 }
 
 QIcon MenuIcons::corner(CornerTreatment treatment, double size, const QColor& ink)
 {
     const QString name = treatment == CornerTreatment::chamfer ? QStringLiteral("chamfer") : QStringLiteral("fillet");
-    return icon(QStringLiteral("corner-") + name + QLatin1Char('-') + keyNumber(size),
-                cornerSample(CornerStyle{treatment, std::min(0.5 * size + 2, 9.0)}), cornerBox, ink);
+    return icon(QStringLiteral("corner-") + name + QLatin1Char('-') + keyNumber(size), cornerSample(treatment, size),
+                cornerBox, ink);
 }
 
 QIcon MenuIcons::ending(LineEndingShape shape, bool atStart, const QColor& ink)
 {
     return icon(QStringLiteral("ending-") + storedName(shape) + QLatin1Char('-') + flag(atStart),
-                endingSample(shape, 7, atStart), lineBox, ink);
+                endingSampleOf(shape, 7, atStart), lineBox, ink);
 }
 
 QIcon MenuIcons::ending(LineEndingShape shape, double size, bool atStart, const QColor& ink)
 {
     return icon(QStringLiteral("ending-") + storedName(shape) + QLatin1Char('-') + keyNumber(size) + QLatin1Char('-') +
                     flag(atStart),
-                endingSample(shape, std::min(0.45 * size + 4, 13.0), atStart), lineBox, ink);
+                endingSample(shape, size, atStart), lineBox, ink);
 }
 
 QIcon MenuIcons::hatch(std::optional<HatchKind> kind, const QColor& ink)
@@ -194,13 +209,12 @@ QIcon MenuIcons::hatch(std::optional<HatchKind> kind, const QColor& ink)
     if (kind)
         hatch = Hatch{*kind, 3.2, 0.6};
     const QString name = kind ? storedName(*kind) : QStringLiteral("solid");
-    return icon(QStringLiteral("hatch-") + name, hatchSample(hatch), hatchBox, ink);
+    return icon(QStringLiteral("hatch-") + name, hatchSampleOf(hatch), hatchBox, ink);
 }
 
 QIcon MenuIcons::hatch(HatchKind kind, double spacing, double lineWidth, const QColor& ink)
 {
-    const Hatch hatch{kind, std::clamp(0.55 * spacing, 1.5, 7.0), std::min(lineWidth, 2.0)};
     return icon(QStringLiteral("hatch-") + storedName(kind) + QLatin1Char('-') + keyNumber(spacing) + QLatin1Char('-') +
                     keyNumber(lineWidth),
-                hatchSample(hatch), hatchBox, ink);
+                hatchSample(kind, spacing, lineWidth), hatchBox, ink);
 }

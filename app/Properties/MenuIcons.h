@@ -37,6 +37,13 @@ public:
     // The picture as an icon in an ink (its alpha as the mask), cached per key and ink.
     static QIcon icon(const QString& key, const Markup& sample, const QRectF& box, const QColor& ink);
 
+    // The samples of the sized pictures: the corner's setback min(0.5 × size + 2, 9), the
+    // ending's size min(0.45 × size + 4, 13), the hatch's spacing 0.55 × spacing within 1.5
+    // to 7 and its line width at most 2, so that every size stays readable in the box.
+    static Markup cornerSample(CornerTreatment treatment, double size);
+    static Markup endingSample(LineEndingShape shape, double size, bool atStart);
+    static Markup hatchSample(HatchKind kind, double spacing, double lineWidth);
+
     // The samples and keys, for the tests.
     static QString keyNumber(double value);
     static Markup sample(MarkupKind kind, const QList<PagePoint>& points, double lineWidth);

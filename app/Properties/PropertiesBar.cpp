@@ -40,10 +40,12 @@ PropertiesBar::PropertiesBar(CanvasController* canvas, QWidget* parent) : QWidge
     setPalette(UtilityWindowStyle::darkPalette());
     setAutoFillBackground(false);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    // Fields of every row, this bar's and those it hosts, are dark too.
+    // The panel's style sheet stops the palette from reaching the fields and switches of
+    // the rows (this bar's and those it hosts): a rule of the bar's own colours them.
     setStyleSheet(QStringLiteral("QLineEdit { background: rgb(30, 30, 30); color: rgb(235, 235, 235);"
                                  " border: 1px solid rgb(84, 84, 84); border-radius: 4px; padding: 1px 4px; }"
-                                 "QLineEdit:focus { border-color: rgb(82, 115, 148); }"));
+                                 "QLineEdit:focus { border-color: rgb(82, 115, 148); }"
+                                 "QCheckBox, QLabel { color: rgb(235, 235, 235); }"));
 }
 
 PropertiesBar::~PropertiesBar() = default;
@@ -54,6 +56,8 @@ void PropertiesBar::setCanvas(CanvasController* canvas)
         return;
     m_canvas = canvas;
     m_shown.reset();
+    // Kept fields and rows belong to the earlier canvas: none is kept for the next build.
+    m_keyed.clear();
 }
 
 PropertiesBar::Shown PropertiesBar::shownNow() const
@@ -115,6 +119,11 @@ void PropertiesBar::rebuild()
         return;
     }
     m_building = true;
+    // Controls made while the bar is hidden are shown at once with it, instead of one by
+    // one; a bar holding the keyboard focus (a field being typed in) stays up.
+    const bool showAfter = isVisible() && !isAncestorOf(QApplication::focusWidget());
+    if (showAfter)
+        hide();
     if (!m_shown)
         m_shown = shownNow();
     ++m_builds;
@@ -153,6 +162,8 @@ void PropertiesBar::rebuild()
         if (widget && widget->isHidden())
             widget->show();
     }
+    if (showAfter)
+        show();
     column->activate();
     adjustSize();
     m_building = false;
@@ -347,6 +358,20 @@ QStyle* PropertiesBar::menuStyle()
     return style;
 }
 
+QIcon PropertiesBar::symbolIcon(const QString& name, int size, const QColor& ink)
+{
+    // Drawn once per name, size and ink: every build asks for the same few.
+    static QHash<QString, QIcon> icons;
+    const QString key = name + QLatin1Char('/') + QString::number(size) + QLatin1Char('/') + ink.name(QColor::HexArgb);
+    if (const auto found = icons.constFind(key); found != icons.constEnd())
+        return *found;
+    QIcon icon;
+    if (const std::optional<PanelSymbols::Symbol> symbol = PanelSymbols::named(name))
+        icon = PanelSymbols::icon(*symbol, size, ink);
+    icons.insert(key, icon);
+    return icon;
+}
+
 QColor PropertiesBar::menuInk()
 {
     return UtilityWindowStyle::grey(0.92);
@@ -359,9 +384,15 @@ BarPopUp* PropertiesBar::popUp(const QString& name, const QString& helpText)
     button->setFocusPolicy(Qt::NoFocus);
     // The style pictures are 28 by 16 points: the menu gives them room at their own size.
     button->setIconSize(QSize(28, 16));
-    button->menu()->setStyle(menuStyle());
-    // The menus are windows of their own: they get the bar's dark colours explicitly.
-    button->menu()->setPalette(UtilityWindowStyle::darkPalette());
+    // The menus are windows of their own: they get the bar's dark colours and room for the
+    // pictures when they first open, so that a rebuild does not restyle menus never opened.
+    QMenu* menu = button->menu();
+    connect(menu, &QMenu::aboutToShow, menu, [menu] {
+        if (menu->style() == menuStyle())
+            return;
+        menu->setStyle(menuStyle());
+        menu->setPalette(UtilityWindowStyle::darkPalette());
+    });
     return button;
 }
 
@@ -386,8 +417,7 @@ QToolButton* PropertiesBar::symbolButton(const QString& name, const QString& sym
     button->setFocusPolicy(Qt::NoFocus);
     button->setFixedSize(24, 20);
     button->setIconSize(QSize(14, 14));
-    if (const std::optional<PanelSymbols::Symbol> drawn = PanelSymbols::named(symbol))
-        button->setIcon(PanelSymbols::icon(*drawn, 14, menuInk()));
+    button->setIcon(symbolIcon(symbol, 14, menuInk()));
     return button;
 }
 

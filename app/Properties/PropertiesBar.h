@@ -9,6 +9,7 @@
 #include "MarkupModel/Markup.h"
 
 #include <QHash>
+#include <QIcon>
 #include <QList>
 #include <QPointer>
 #include <QSet>
@@ -81,6 +82,8 @@ public:
     QWidget* divider();
     // The ink of the bar's menus' text and pictures.
     static QColor menuInk();
+    // A symbol of the panels as an icon, drawn once per name, size and ink.
+    static QIcon symbolIcon(const QString& name, int size, const QColor& ink);
     // The style of the bar's menus (room for the wide style pictures).
     static QStyle* menuStyle();
     // Makes a pop-up of the bar: dark menu, natural size, named for tests.

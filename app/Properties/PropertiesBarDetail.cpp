@@ -263,8 +263,7 @@ QToolButton* PropertiesBar::numberToggle(const Markup& markup)
                                      numbered ? QString::number(*markup.number) : QStringLiteral("Number"),
                                      numbered ? QStringLiteral("Remove the sequence number")
                                               : QStringLiteral("Show a sequence number in a circle at this callout"));
-    if (const auto symbol = PanelSymbols::named(numbered ? QStringLiteral("circle.fill") : QStringLiteral("circle")))
-        button->setIcon(PanelSymbols::icon(*symbol, 12, menuInk()));
+    button->setIcon(symbolIcon(numbered ? QStringLiteral("circle.fill") : QStringLiteral("circle"), 12, menuInk()));
     if (numbered)
         button->setFont(UtilityWindowStyle::monospaceFont(11));
     const qint64 page = markup.pageIndex;
@@ -303,8 +302,7 @@ QToolButton* PropertiesBar::noteButton()
 {
     QToolButton* button = textButton(QStringLiteral("noteButton"), QStringLiteral("Add note"),
                                      QStringLiteral("Add a note on a leader — click where the text should go"));
-    if (const auto symbol = PanelSymbols::named(QStringLiteral("text.bubble")))
-        button->setIcon(PanelSymbols::icon(*symbol, 12, menuInk()));
+    button->setIcon(symbolIcon(QStringLiteral("text.bubble"), 12, menuInk()));
     connect(button, &QToolButton::clicked, this, [this] {
         if (m_canvas)
             m_canvas->beginAddCloudNote();

@@ -52,7 +52,6 @@ void PropertiesBar::colorDots(QHBoxLayout* row, const Markup& markup)
         dot->setFocusPolicy(Qt::NoFocus);
         dot->setFixedSize(14, 14);
         dot->setIconSize(QSize(14, 14));
-        dot->setStyleSheet(QStringLiteral("QToolButton { border: none; padding: 0; background: transparent; }"));
         dot->setIcon(dotIcon(entry.color, entry.color == markup.style.color));
         const MarkupColor colour = entry.color;
         connect(dot, &QToolButton::clicked, this, [this, colour] { amend(MarkupAmendments::colour(colour)); });

@@ -35,8 +35,7 @@ void PropertiesBar::trailingButtons(QHBoxLayout* row, const Markup& markup)
                            QStringLiteral(" markups will start with this style"));
         if (m_defaultConfirmed) {
             const QColor green = QColor::fromRgbF(0.2f, 0.78f, 0.35f, 1);
-            if (const auto check = PanelSymbols::named(QStringLiteral("checkmark")))
-                button->setIcon(PanelSymbols::icon(*check, 11, green));
+            button->setIcon(symbolIcon(QStringLiteral("checkmark"), 11, green));
             button->setStyleSheet(
                 QStringLiteral("QToolButton { color: rgb(51, 199, 89); border: none; padding: 1px 3px; }"));
         }

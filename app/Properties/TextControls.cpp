@@ -1,8 +1,8 @@
 #include "TextControls.h"
 
 #include "BarParts.h"
-#include "MarkupAmendments.h"
 #include "Canvas/CanvasController.h"
+#include "MarkupAmendments.h"
 
 #include <QFont>
 #include <QHBoxLayout>
@@ -118,9 +118,9 @@ QList<QToolButton*> TextControls::makeAlignmentButtons(const QString& help,
     };
     QList<QToolButton*> buttons;
     for (const Choice& choice : choices) {
-        QToolButton* button = BarParts::symbolButton(QString::fromLatin1(choice.symbol),
-                                                     QString::fromUtf8(choice.fallback),
-                                                     choice.name + QStringLiteral(" — this ") + help, parent);
+        QToolButton* button =
+            BarParts::symbolButton(QString::fromLatin1(choice.symbol), QString::fromUtf8(choice.fallback),
+                                   choice.name + QStringLiteral(" — this ") + help, parent);
         button->setProperty("alignment", int(choice.alignment));
         const MarkupTextAlignment alignment = choice.alignment;
         connect(button, &QToolButton::clicked, button, [set, alignment] { set(alignment); });
@@ -180,8 +180,7 @@ TextControls::TextControls(CanvasController& canvas, const Markup& markup, QWidg
     row->addWidget(BarParts::divider(this));
 
     m_alignment = makeAlignmentButtons(
-        tr("table"),
-        [this](MarkupTextAlignment alignment) { MarkupAmendments::alignment(alignment).apply(m_canvas); },
+        tr("table"), [this](MarkupTextAlignment alignment) { MarkupAmendments::alignment(alignment).apply(m_canvas); },
         this);
     for (QToolButton* button : std::as_const(m_alignment))
         row->addWidget(button);
@@ -198,8 +197,7 @@ TextControls::TextControls(CanvasController& canvas, const Markup& markup, QWidg
     m_fit = BarParts::symbolButton(QStringLiteral("arrow.down.right.and.arrow.up.left"), QStringLiteral("⤡"),
                                    tr("Fit the box to its text"), this);
     connect(m_bullets, &QToolButton::clicked, this, [this] { MarkupAmendments::toggleBullets().apply(m_canvas); });
-    connect(m_numbering, &QToolButton::clicked, this,
-            [this] { MarkupAmendments::toggleNumbering().apply(m_canvas); });
+    connect(m_numbering, &QToolButton::clicked, this, [this] { MarkupAmendments::toggleNumbering().apply(m_canvas); });
     connect(m_fit, &QToolButton::clicked, this, [this] { m_canvas.autosizeSelectedTextBox(); });
     row->addWidget(m_borderCaption);
     row->addWidget(m_borderSlot);
@@ -218,9 +216,9 @@ void TextControls::refresh(const Markup& markup)
 
     QList<BarPopUp::Item> fontItems;
     for (const FontChoice& choice : fonts()) {
-        BarPopUp::Item item = BarPopUp::Item::choice(
-            choice.title, markup.style.fontName == choice.family,
-            [this, family = choice.family] { MarkupAmendments::font(family).apply(m_canvas); });
+        BarPopUp::Item item =
+            BarPopUp::Item::choice(choice.title, markup.style.fontName == choice.family,
+                                   [this, family = choice.family] { MarkupAmendments::font(family).apply(m_canvas); });
         QFont preview(choice.family.value_or(QStringLiteral("Helvetica")));
         preview.setPointSizeF(12);
         item.font = preview;
@@ -238,9 +236,9 @@ void TextControls::refresh(const Markup& markup)
     if (colourable) {
         const MarkupStyle& style = markup.style;
         QList<BarPopUp::Item> colours;
-        colours.append(BarPopUp::Item::choice(
-            tr("Match ink"), !style.textColor || sameColour(*style.textColor, style.color),
-            [this] { MarkupAmendments::textColourMatchingInk().apply(m_canvas); }));
+        colours.append(BarPopUp::Item::choice(tr("Match ink"),
+                                              !style.textColor || sameColour(*style.textColor, style.color),
+                                              [this] { MarkupAmendments::textColourMatchingInk().apply(m_canvas); }));
         colours.append(BarPopUp::Item::separator());
         for (const auto& [name, colour] : BarParts::fillColors()) {
             BarPopUp::Item item = BarPopUp::Item::choice(
@@ -257,8 +255,8 @@ void TextControls::refresh(const Markup& markup)
         button->setVisible(table);
     if (table)
         showAlignment(m_alignment, markup.style.textAlignment.value_or(MarkupTextAlignment::left));
-    for (QWidget* part : {static_cast<QWidget*>(m_borderCaption), m_borderSlot, m_listDivider,
-                          static_cast<QWidget*>(m_bullets), static_cast<QWidget*>(m_numbering),
-                          static_cast<QWidget*>(m_fit)})
+    for (QWidget* part :
+         {static_cast<QWidget*>(m_borderCaption), m_borderSlot, m_listDivider, static_cast<QWidget*>(m_bullets),
+          static_cast<QWidget*>(m_numbering), static_cast<QWidget*>(m_fit)})
         part->setVisible(!table);
 }

@@ -48,9 +48,8 @@ public:
 
     // Left, centre and right buttons; help is the noun of their help texts ("Left — this
     // table"); set is called with the chosen alignment. showAlignment highlights current.
-    static QList<QToolButton*> makeAlignmentButtons(const QString& help,
-                                                    const std::function<void(MarkupTextAlignment)>& set,
-                                                    QWidget* parent);
+    static QList<QToolButton*>
+    makeAlignmentButtons(const QString& help, const std::function<void(MarkupTextAlignment)>& set, QWidget* parent);
     static void showAlignment(const QList<QToolButton*>& buttons, MarkupTextAlignment current);
 
     // The five fonts: a title and the family stored (none for Helvetica).

@@ -1,7 +1,7 @@
 #include "TriangleControls.h"
 
-#include "BarParts.h"
 #include "BarNumber.h"
+#include "BarParts.h"
 #include "MarkupAmendments.h"
 #include "MeasurementValueField.h"
 #include "TextControls.h"
@@ -88,7 +88,7 @@ TriangleControls::TriangleControls(CanvasController& canvas, const Markup& marku
     for (int i = 0; i < 3; ++i) {
         QLabel* caption = BarParts::caption(QString(), this);
         auto* field = new MeasurementValueField(QString(), QString(), true, this);
-        field->setOnReturn([this] { BarParts::focusCanvas(m_canvas); });
+        field->setOnReturn(BarParts::focusCanvasAction(m_canvas));
         m_captions.append(caption);
         m_fields.append(field);
         row->addWidget(caption);
@@ -131,8 +131,9 @@ void TriangleControls::refresh(const Markup& markup)
 
     QList<BarPopUp::Item> cases;
     for (const TriangleCase& choice : TriangleCase::all())
-        cases.append(BarPopUp::Item::choice(choice.menuTitle(), choice.id() == current.id(),
-                                            [this, choice] { MarkupAmendments::triangleCase(choice).apply(m_canvas); }));
+        cases.append(BarPopUp::Item::choice(choice.menuTitle(), choice.id() == current.id(), [this, choice] {
+            MarkupAmendments::triangleCase(choice).apply(m_canvas);
+        }));
     m_case->setItems(cases);
 
     const QString idText = id.toString(QUuid::WithoutBraces).toUpper();
@@ -176,8 +177,9 @@ void TriangleControls::refresh(const Markup& markup)
         m_scale->setText(PageCalibration{spec.unitsPerPoint}.scaleLabel());
         QList<BarPopUp::Item> units;
         for (const MeasurementUnit unit : {MeasurementUnit::millimetres, MeasurementUnit::metres})
-            units.append(BarPopUp::Item::choice(suffix(unit), unit == spec.unit,
-                                                [this, unit] { MarkupAmendments::triangleUnit(unit).apply(m_canvas); }));
+            units.append(BarPopUp::Item::choice(suffix(unit), unit == spec.unit, [this, unit] {
+                MarkupAmendments::triangleUnit(unit).apply(m_canvas);
+            }));
         m_unit->setItems(units);
     }
     m_labels->setItems(labelItems(m_canvas, spec));

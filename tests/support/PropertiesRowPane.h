@@ -27,7 +27,14 @@ struct PropertiesRowPane
     QFrame* host = nullptr;
 
     explicit PropertiesRowPane(QSizeF sheet = QSizeF(842, 595), int rotate = 0)
-        : pane(collectionOf(sheet, rotate, &undo))
+        : PropertiesRowPane(collectionOf(sheet, rotate))
+    {
+    }
+
+    // A pane over a drawing file.
+    explicit PropertiesRowPane(const QString& path) : PropertiesRowPane(collectionOf(path)) {}
+
+    explicit PropertiesRowPane(std::shared_ptr<MarkupCollection> collection) : pane(adopt(std::move(collection), &undo))
     {
         host = new QFrame(pane.view.get());
         host->setAutoFillBackground(true);
@@ -46,10 +53,19 @@ struct PropertiesRowPane
         CanvasPane::settle();
     }
 
-    static std::shared_ptr<MarkupCollection> collectionOf(QSizeF sheet, int rotate, UndoManager* undo)
+    static std::shared_ptr<MarkupCollection> collectionOf(QSizeF sheet, int rotate)
     {
-        auto collection = std::make_shared<MarkupCollection>(
+        return std::make_shared<MarkupCollection>(
             PdfDocument::openBytes(makeTestPdf({TestPage{sheet, rotate}}), QStringLiteral("sheet.pdf")));
+    }
+
+    static std::shared_ptr<MarkupCollection> collectionOf(const QString& path)
+    {
+        return std::make_shared<MarkupCollection>(PdfDocument::open(path));
+    }
+
+    static std::shared_ptr<MarkupCollection> adopt(std::shared_ptr<MarkupCollection> collection, UndoManager* undo)
+    {
         collection->setUndoManager(undo);
         return collection;
     }
@@ -142,5 +158,6 @@ struct PropertiesRowPane
         return result;
     }
 
+    static void settle() { CanvasPane::settle(); }
     static bool shows(QWidget* widget) { return widget && widget->isVisibleTo(widget->window()); }
 };

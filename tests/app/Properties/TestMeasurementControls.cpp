@@ -17,7 +17,8 @@ namespace {
 // A sheet whose scale turns 100 × 50 points into 6.22 m².
 constexpr double sheetScale = 35.27684563758389;
 
-Markup measurement(MeasurementType type, const QList<PagePoint>& points, MeasurementUnit unit = MeasurementUnit::millimetres)
+Markup measurement(MeasurementType type, const QList<PagePoint>& points,
+                   MeasurementUnit unit = MeasurementUnit::millimetres)
 {
     Markup markup;
     markup.kind = MarkupKind::measurement;
@@ -28,7 +29,8 @@ Markup measurement(MeasurementType type, const QList<PagePoint>& points, Measure
 
 Markup area()
 {
-    return measurement(MeasurementType::area, {{100, 100}, {200, 100}, {200, 150}, {100, 150}}, MeasurementUnit::metres);
+    return measurement(MeasurementType::area, {{100, 100}, {200, 100}, {200, 150}, {100, 150}},
+                       MeasurementUnit::metres);
 }
 
 Markup length(MeasurementUnit unit)
@@ -55,8 +57,10 @@ private slots:
         const Markup markup = p.add(area());
         auto* row = p.show<MeasurementControls>();
         QCOMPARE(row->valueText()->text(), QStringLiteral("6.22 m²"));
-        QCOMPARE(row->valueText()->toolTip(), QStringLiteral("The enclosed area — give it a thickness to read a volume"));
-        QCOMPARE(PropertiesRowPane::titles(row->unitMenu()), (QStringList{QStringLiteral("mm²"), QStringLiteral("m²")}));
+        QCOMPARE(row->valueText()->toolTip(),
+                 QStringLiteral("The enclosed area — give it a thickness to read a volume"));
+        QCOMPARE(PropertiesRowPane::titles(row->unitMenu()),
+                 (QStringList{QStringLiteral("mm²"), QStringLiteral("m²")}));
         QCOMPARE(row->scaleCaption()->text(), QStringLiteral("1:100"));
         QVERIFY(!PropertiesRowPane::shows(row->lengthField()));
         QCOMPARE(row->depthField()->placeholderText(), QStringLiteral("thk mm"));
@@ -69,7 +73,8 @@ private slots:
         QCOMPARE(p.stored(markup.id).measurement->thicknessMM, std::optional<double>(150));
         QCOMPARE(row->valueText()->text(), QStringLiteral("0.93 m³"));
         QCOMPARE(row->valueText()->toolTip(), QStringLiteral("6.22 m² × 150 mm"));
-        QCOMPARE(PropertiesRowPane::titles(row->unitMenu()), (QStringList{QStringLiteral("mm³"), QStringLiteral("m³")}));
+        QCOMPARE(PropertiesRowPane::titles(row->unitMenu()),
+                 (QStringList{QStringLiteral("mm³"), QStringLiteral("m³")}));
         QCOMPARE(row->depthField()->text(), QStringLiteral("150"));
         // Return gave the keyboard back to the sheet.
         QVERIFY(!row->depthField()->hasFocus());
@@ -92,10 +97,13 @@ private slots:
         QTest::addColumn<QString>("typed");
         QTest::addColumn<std::optional<double>>("depth"); // after typing over a depth of 200
         QTest::addColumn<QString>("step");                // empty: no step
-        QTest::newRow("blanks around") << QStringLiteral(" 250 ") << std::optional<double>(250) << QStringLiteral("Set thickness");
-        QTest::newRow("decimal comma") << QStringLiteral("12,5") << std::optional<double>(12.5) << QStringLiteral("Set thickness");
+        QTest::newRow("blanks around") << QStringLiteral(" 250 ") << std::optional<double>(250)
+                                       << QStringLiteral("Set thickness");
+        QTest::newRow("decimal comma") << QStringLiteral("12,5") << std::optional<double>(12.5)
+                                       << QStringLiteral("Set thickness");
         QTest::newRow("zero") << QStringLiteral("0") << std::optional<double>() << QStringLiteral("Clear thickness");
-        QTest::newRow("blanks only") << QStringLiteral("   ") << std::optional<double>() << QStringLiteral("Clear thickness");
+        QTest::newRow("blanks only") << QStringLiteral("   ") << std::optional<double>()
+                                     << QStringLiteral("Clear thickness");
         QTest::newRow("words") << QStringLiteral("deep") << std::optional<double>(200) << QString();
         QTest::newRow("a unit after") << QStringLiteral("150 mm") << std::optional<double>(200) << QString();
         QTest::newRow("negative") << QStringLiteral("-5") << std::optional<double>(200) << QString();
@@ -152,7 +160,8 @@ private slots:
         QTest::addColumn<QString>("typed");
         QTest::addColumn<double>("mm"); // 0: unchanged
         QTest::newRow("metres, decimal comma") << int(MeasurementUnit::metres) << QStringLiteral("1,5") << 1500.0;
-        QTest::newRow("metres, a comma is never a thousands mark") << int(MeasurementUnit::metres) << QStringLiteral("1,250") << 1250.0;
+        QTest::newRow("metres, a comma is never a thousands mark")
+            << int(MeasurementUnit::metres) << QStringLiteral("1,250") << 1250.0;
         QTest::newRow("millimetres") << int(MeasurementUnit::millimetres) << QStringLiteral("2500") << 2500.0;
         QTest::newRow("exponent") << int(MeasurementUnit::millimetres) << QStringLiteral("2.5e3") << 2500.0;
         QTest::newRow("a trailing blank") << int(MeasurementUnit::metres) << QStringLiteral("1.5 ") << 0.0;
@@ -161,7 +170,8 @@ private slots:
         QTest::newRow("zero") << int(MeasurementUnit::millimetres) << QStringLiteral("0") << 0.0;
         QTest::newRow("negative") << int(MeasurementUnit::millimetres) << QStringLiteral("-100") << 0.0;
         QTest::newRow("not a number") << int(MeasurementUnit::millimetres) << QStringLiteral("nan") << 0.0;
-        QTest::newRow("beyond any number once in points") << int(MeasurementUnit::metres) << QStringLiteral("1e308") << 0.0;
+        QTest::newRow("beyond any number once in points")
+            << int(MeasurementUnit::metres) << QStringLiteral("1e308") << 0.0;
     }
 
     void aTypedLengthResizesTheMeasurement()
@@ -240,6 +250,28 @@ private slots:
         QCOMPARE(p.stored(markup.id).text, std::nullopt);
     }
 
+    // The same field names any markup for the markups list through the canvas's label
+    // setter: Return writes once, the focus loss after it nothing.
+    void theLabelFieldOfAnyMarkupWritesOnceByReturn()
+    {
+        PropertiesRowPane p;
+        const Markup markup = p.add(rectangleMarkup(0, 100, 100));
+        MeasurementLabelField field(QStringLiteral("Name this markup — shown in the markups list, never on the sheet"),
+                                    p.host);
+        field.present(QStringLiteral("label-") + markup.id.toString(QUuid::WithoutBraces).toUpper(), QString(),
+                      [&p, id = markup.id](const QString& text) { p.canvas().setLabel(text, id); });
+        field.setOnReturn([&p] { p.pane.view->setFocus(); });
+        field.show();
+        const int steps = p.steps();
+        PropertiesRowPane::typeAndReturn(&field, QStringLiteral(" Door D1 "));
+        PropertiesRowPane::settle();
+        p.undo.closeGroup();
+        QVERIFY(!field.hasFocus());
+        QCOMPARE(p.steps(), steps + 1);
+        QCOMPARE(p.lastStep(), QStringLiteral("Label markup"));
+        QCOMPARE(p.stored(markup.id).label, std::optional<QString>(QStringLiteral("Door D1")));
+    }
+
     // A field writes to the measurement it was shown for and to no other: once the
     // selection has moved on, what it commits is dropped.
     void aFieldWritesOnlyToTheMarkupItWasBuiltFor()
@@ -275,8 +307,9 @@ private slots:
         p.calibrate(sheetScale);
         const Markup markup = p.add(length(MeasurementUnit::millimetres));
         auto* row = p.show<MeasurementControls>();
-        QCOMPARE(PropertiesRowPane::titles(row->precisionMenu()),
-                 (QStringList{QStringLiteral("1"), QStringLiteral("0.1"), QStringLiteral("0.01"), QStringLiteral("0.001")}));
+        QCOMPARE(
+            PropertiesRowPane::titles(row->precisionMenu()),
+            (QStringList{QStringLiteral("1"), QStringLiteral("0.1"), QStringLiteral("0.01"), QStringLiteral("0.001")}));
         QCOMPARE(PropertiesRowPane::ticked(row->precisionMenu()), QStringList{QStringLiteral("1")});
         QCOMPARE(PropertiesRowPane::titles(row->unitMenu()), (QStringList{QStringLiteral("mm"), QStringLiteral("m")}));
         const int steps = p.steps();
@@ -293,7 +326,8 @@ private slots:
         p.after(row);
         QCOMPARE(p.lastStep(), QStringLiteral("Change precision"));
         QCOMPARE(p.stored(markup.id).measurement->precision, 3);
-        QCOMPARE(row->lengthField()->text(), MeasurementControls::numericValue(p.stored(markup.id), *p.stored(markup.id).measurement));
+        QCOMPARE(row->lengthField()->text(),
+                 MeasurementControls::numericValue(p.stored(markup.id), *p.stored(markup.id).measurement));
         QVERIFY(row->lengthField()->text().contains(u'.'));
 
         QVERIFY(PropertiesRowPane::pick(row->unitMenu(), QStringLiteral("mm")));
@@ -367,7 +401,6 @@ private slots:
         QVERIFY(PropertiesRowPane::shows(row->fontSizeMenu()));
         QCOMPARE(row->fontSizeMenu()->shownTitle(), QStringLiteral("10 pt"));
     }
-
 };
 
 QTEST_MAIN(TestMeasurementControls)

@@ -4,7 +4,10 @@
 #include "Screenshots.h"
 #include "TestSettingsStore.h"
 
+#include "Foundation/AppSettings.h"
+#include "Properties/LineTextControls.h"
 #include "Properties/MeasurementControls.h"
+#include "Properties/MeasurementLabelField.h"
 #include "Properties/MenuIcons.h"
 #include "Properties/PropertiesBar.h"
 #include "Properties/TextControls.h"
@@ -217,6 +220,7 @@ const QList<ClickCase>& clickCases()
          [](const Markup& m) {
              return m.style.borderColor == MarkupColor{0.85, 0.1, 0.1, 1};
          }},
+        {"pin", rectangle, "pinButton", "", "Pin markup", [](const Markup& m) { return m.isPinned(); }, false},
     };
     return list;
 }
@@ -346,6 +350,137 @@ private slots:
         QCOMPARE(stored(markup), markup);
     }
 
+    void eachKindGetsItsControls_data()
+    {
+        QTest::addColumn<int>("index");
+        QTest::addColumn<QStringList>("present");
+        QTest::addColumn<QStringList>("absent");
+        QTest::newRow("pen: one row, no label field") << 0 << QStringList{"weightMenu", "opacitySlider", "deleteButton"}
+                                                      << QStringList{"labelField", "fillMenu", "cornerMenu"};
+        QTest::newRow("text highlight: no line menus") << 1 << QStringList{"colorDot-Red", "opacitySlider"}
+                                                       << QStringList{"weightMenu", "patternMenu", "labelField"};
+        QTest::newRow("ellipse: fill only") << 2 << QStringList{"fillMenu", "labelField"}
+                                            << QStringList{"cornerMenu", "fillAlphaSlider", "startEndingMenu"};
+        QTest::newRow("rectangle without corners or fill")
+            << 3 << QStringList{"fillMenu", "cornerMenu"}
+            << QStringList{"cornerSizeMenu", "fillAlphaSlider", "hatchMenu", "hatchSpacingMenu"};
+        QTest::newRow("rectangle with fill and hatch")
+            << 4 << QStringList{"fillAlphaSlider", "hatchMenu", "hatchSpacingMenu", "hatchWidthMenu", "cornerSizeMenu"}
+            << QStringList{};
+        QTest::newRow("polyline: corners and ends, no fill")
+            << 5 << QStringList{"cornerMenu", "startEndingMenu", "endEndingSizeMenu"} << QStringList{"fillMenu"};
+        QTest::newRow("cloud without a note")
+            << 6 << QStringList{"cloudArcMenu", "noteButton", "numberToggle"} << QStringList{"endEndingMenu"};
+        QTest::newRow("length: no label field")
+            << 7 << QStringList{"makeDefaultButton"} << QStringList{"labelField", "fillMenu"};
+    }
+    void eachKindGetsItsControls()
+    {
+        QFETCH(int, index);
+        QFETCH(QStringList, present);
+        QFETCH(QStringList, absent);
+        const QList<std::function<Markup()>> markups{
+            [] {
+                return makeMarkup(MarkupKind::pen, {{200, 200}, {230, 180}, {260, 220}});
+            },
+            [] {
+                return makeMarkup(MarkupKind::textHighlight, {{200, 200}, {320, 212}});
+            },
+            [] {
+                Markup m = rectangle();
+                m.kind = MarkupKind::ellipse;
+                return m;
+            },
+            rectangle,
+            [] {
+                Markup m = filled(Hatch{HatchKind::grid, 6, std::nullopt});
+                m.style.corner = CornerStyle{CornerTreatment::fillet, 6};
+                return m;
+            },
+            [] {
+                return makeMarkup(MarkupKind::polyline, {{200, 200}, {260, 150}, {320, 210}});
+            },
+            cloud,
+            [] {
+                return measurement(MeasurementType::length, {{180, 220}, {380, 220}});
+            },
+        };
+        put(markups.at(index)());
+        for (const QString& name : present)
+            QVERIFY2(shown<QWidget>(bar(), name), qPrintable(name));
+        for (const QString& name : absent)
+            QVERIFY2(!shown<QWidget>(bar(), name), qPrintable(name));
+    }
+
+    void menusShowTheCurrentValue_data()
+    {
+        QTest::addColumn<int>("index");
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<QString>("shownTitle");
+        QTest::addColumn<int>("choices");
+        QTest::newRow("an arc near a preset selects it") << 0 << "cloudArcMenu"
+                                                         << "Arc 12 pt" << 6;
+        QTest::newRow("an arc off the presets comes first") << 1 << "cloudArcMenu"
+                                                            << "Arc 15 pt" << 7;
+        QTest::newRow("a half arc") << 2 << "cloudArcMenu"
+                                    << "Arc 7.5 pt" << 7;
+        QTest::newRow("an arrow's default end") << 3 << "endEndingMenu"
+                                                << "Closed arrow" << 10;
+        QTest::newRow("a weight off the list selects nothing") << 4 << "weightMenu"
+                                                               << "0.5 pt" << 6;
+        QTest::newRow("a white fill at 0.3") << 5 << "fillMenu"
+                                             << "White" << 13;
+    }
+    void menusShowTheCurrentValue()
+    {
+        QFETCH(int, index);
+        QFETCH(QString, control);
+        QFETCH(QString, shownTitle);
+        QFETCH(int, choices);
+        const auto arced = [](double arc) {
+            Markup m = cloud();
+            m.style.cloudArc = arc;
+            return m;
+        };
+        const QList<std::function<Markup()>> markups{
+            [=] { return arced(12.004); },
+            [=] { return arced(15); },
+            [=] { return arced(7.5); },
+            [] {
+                return makeMarkup(MarkupKind::arrow, {{150, 200}, {400, 260}});
+            },
+            [] {
+                Markup m = rectangle();
+                m.style.lineWidth = 0.75;
+                return m;
+            },
+            [] {
+                Markup m = rectangle();
+                m.style.fill = MarkupColor{1, 1, 1, 0.3};
+                return m;
+            },
+        };
+        put(markups.at(index)());
+        auto* popUp = shown<BarPopUp>(bar(), control);
+        QVERIFY(popUp);
+        QCOMPARE(popUp->shownTitle(), shownTitle);
+        int count = 0;
+        bool anySelected = false;
+        for (const BarPopUp::Item& item : popUp->items()) {
+            count += item.role == BarPopUp::Item::Role::choice ? 1 : 0;
+            anySelected = anySelected || item.isSelected;
+        }
+        QCOMPARE(count, choices);
+        QCOMPARE(anySelected, control != QStringLiteral("weightMenu"));
+        // An inert first item changes nothing.
+        if (count == 7) {
+            const int before = stack()->count();
+            popUp->actionFor(0)->trigger();
+            CanvasPane::settle();
+            QCOMPARE(stack()->count(), before);
+        }
+    }
+
     void boldStoresTrueThenAbsent()
     {
         const Markup markup = put(textBox());
@@ -408,6 +543,29 @@ private slots:
         QVERIFY(std::abs(stored(markup).style.opacity - (opacity - 0.05)) < 1e-9);
     }
 
+    void theFillTransparencySliderWritesOnRelease()
+    {
+        const Markup markup = put(filled(std::nullopt, 0.3));
+        const int before = stack()->count();
+        QSlider* slider = shown<QSlider>(bar(), QStringLiteral("fillAlphaSlider"));
+        QVERIFY(slider);
+        QCOMPARE(slider->value(), 300);
+        drag(slider, 800);
+        QCOMPARE(stack()->count(), before + 1);
+        QCOMPARE(stack()->text(stack()->count() - 1), QStringLiteral("Change fill transparency"));
+        QVERIFY(std::abs(stored(markup).style.fill->alpha - 0.8) < 0.03);
+        QVERIFY(!bar()->stagedFillAlpha());
+    }
+
+    void deleteRemovesTheMarkup()
+    {
+        const Markup markup = put(rectangle());
+        use(QStringLiteral("deleteButton"), QString());
+        QVERIFY(!m_pane->collection->markup(markup.id));
+        QCOMPARE(stack()->text(stack()->count() - 1), QStringLiteral("Delete markup"));
+        QVERIFY(!panel()->isVisible());
+    }
+
     void makeDefault()
     {
         Markup styled = rectangle();
@@ -426,6 +584,20 @@ private slots:
         QCOMPARE(shown<QToolButton>(bar(), QStringLiteral("makeDefaultButton"))->text(), QStringLiteral("Default set"));
         QTRY_COMPARE_WITH_TIMEOUT(shown<QToolButton>(bar(), QStringLiteral("makeDefaultButton"))->text(),
                                   QStringLiteral("Make default"), 2500);
+    }
+
+    void makeDefaultOfACountStoresTheCountDefaults()
+    {
+        AppSettings::instance().setValue(ToolDefaults::countSymbolDefaultKey, QStringLiteral("circle"));
+        const Markup count = put(measurement(MeasurementType::count, {{200, 200}, {240, 210}}));
+        auto* button = shown<QToolButton>(bar(), QStringLiteral("makeDefaultButton"));
+        QVERIFY(button);
+        QCOMPARE(button->toolTip(), QStringLiteral("New count markups will start with this style"));
+        QTest::mouseClick(button, Qt::LeftButton);
+        CanvasPane::settle();
+        QCOMPARE(ToolDefaults::countSymbol(), CountSymbol::cross);
+        QCOMPARE(ToolDefaults::countSymbolSizePoints(), std::optional<double>(10));
+        QCOMPARE(ToolDefaults::stored(ToolKind::count)->style, count.style);
     }
 
     void makeDefaultIsNotOfferedWithoutADefaultTool_data()
@@ -471,6 +643,8 @@ private slots:
         QCOMPARE(stack()->count(), before + 1);
         QCOMPARE(stack()->text(stack()->count() - 1), QStringLiteral("Label markup"));
         QCOMPARE(stored(markup).label, QStringLiteral("SW"));
+        // The keyboard is back with the sheet, and leaving the field wrote nothing more.
+        QTRY_VERIFY(m_pane->view->hasFocus());
         field->clearFocus();
         CanvasPane::settle();
         QCOMPARE(stack()->count(), before + 1);
@@ -496,6 +670,23 @@ private slots:
         QVERIFY(otherField && otherField != field);
         QCOMPARE(otherField->text(), QStringLiteral("Stair"));
         Q_UNUSED(markup);
+    }
+
+    void aHostedRowBeingTypedInSurvivesARebuild()
+    {
+        put(line());
+        auto* row = shown<LineTextControls>(bar(), QString());
+        QVERIFY(row && row->field());
+        m_pane->view->window()->activateWindow();
+        row->field()->setFocus();
+        QTRY_VERIFY(row->field()->hasFocus());
+        QTest::keyClicks(row->field(), QStringLiteral("GA"));
+        const int builds = bar()->builds();
+        use(QStringLiteral("weightMenu"), QStringLiteral("3 pt"));
+        QVERIFY(bar()->builds() > builds);
+        QCOMPARE(shown<LineTextControls>(bar(), QString()), row);
+        QCOMPARE(row->field()->text(), QStringLiteral("GA"));
+        QVERIFY(row->field()->hasFocus());
     }
 
     void aLateCommitWritesToTheMarkupItWasTypedFor()
@@ -533,6 +724,38 @@ private slots:
         QCOMPARE(qAlpha(none.pixel(28, 2)), 0);
     }
 
+    void sizedPicturesStayReadable_data()
+    {
+        QTest::addColumn<QString>("picture");
+        QTest::addColumn<double>("size");
+        QTest::addColumn<double>("drawn");
+        QTest::newRow("corner 24") << "corner" << 24.0 << 9.0;
+        QTest::newRow("corner 3") << "corner" << 3.0 << 3.5;
+        QTest::newRow("ending 24") << "ending" << 24.0 << 13.0;
+        QTest::newRow("ending 6") << "ending" << 6.0 << 6.7;
+        QTest::newRow("spacing 3") << "spacing" << 3.0 << 1.65;
+        QTest::newRow("spacing 12") << "spacing" << 12.0 << 6.6;
+        QTest::newRow("spacing 20") << "spacing" << 20.0 << 7.0;
+        QTest::newRow("spacing 2") << "spacing" << 2.0 << 1.5;
+        QTest::newRow("thickness 2.5") << "thickness" << 2.5 << 2.0;
+    }
+    void sizedPicturesStayReadable()
+    {
+        QFETCH(QString, picture);
+        QFETCH(double, size);
+        QFETCH(double, drawn);
+        double actual = 0;
+        if (picture == QStringLiteral("corner"))
+            actual = MenuIcons::cornerSample(CornerTreatment::fillet, size).style.corner->size;
+        else if (picture == QStringLiteral("ending"))
+            actual = MenuIcons::endingSample(LineEndingShape::closedArrow, size, false).style.endEnding->size;
+        else if (picture == QStringLiteral("spacing"))
+            actual = MenuIcons::hatchSample(HatchKind::diagonal, size, 0.5).style.hatch->spacing;
+        else
+            actual = *MenuIcons::hatchSample(HatchKind::diagonal, 6, size).style.hatch->lineWidth;
+        QVERIFY2(std::abs(actual - drawn) < 1e-9, qPrintable(QString::number(actual)));
+    }
+
     void trimmedSizes_data()
     {
         QTest::addColumn<double>("value");
@@ -554,6 +777,15 @@ private slots:
     // AMBRELITH_SCREENSHOT_DIR is set (under a real X server).
     void barsOfEachKindAndTheirMenus()
     {
+        // Over a real drawing.
+        m_pane.reset();
+        m_pane = std::make_unique<CanvasPane>(std::make_shared<MarkupCollection>(
+            PdfDocument::open(QStringLiteral(AMBRELITH_TESTDATA "/drawings/interior-plan_A101_A2.pdf"))));
+        m_pane->collection->setUndoManager(&m_undo);
+        m_pane->view->zoomIn();
+        m_pane->view->setScaleFactor(1.0);
+        m_pane->view->goToPage(0);
+        CanvasPane::settle();
         struct Shot
         {
             const char* name;
@@ -625,6 +857,8 @@ private slots:
         };
         for (const Shot& shot : shots) {
             const Markup markup = put(shot.markup());
+            canvas().reveal(markup);
+            CanvasPane::settle();
             QVERIFY2(bar()->hasContent() && panel()->isVisible(), shot.name);
             Screenshots::save(m_pane->view->window(), QStringLiteral("bar-%1.png").arg(QString::fromLatin1(shot.name)));
             canvas().select({});
@@ -649,6 +883,8 @@ private slots:
         };
         for (const auto& menu : menus) {
             const Markup markup = put(menu.markup());
+            canvas().reveal(markup);
+            CanvasPane::settle();
             auto* popUp = shown<BarPopUp>(bar(), QString::fromLatin1(menu.control));
             QVERIFY(popUp);
             popUp->menu()->popup(popUp->mapToGlobal(QPoint(0, popUp->height())));

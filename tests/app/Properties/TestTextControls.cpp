@@ -48,7 +48,8 @@ const QList<EditCase>& editCases()
 {
     using P = PropertiesRowPane;
     static const QList<EditCase> cases = {
-        {"bold on", [] { return textBox(); }, [](TextControls* r) { click(r->boldButton()); }, QStringLiteral("Toggle bold"),
+        {"bold on", [] { return textBox(); }, [](TextControls* r) { click(r->boldButton()); },
+         QStringLiteral("Toggle bold"),
          [](const Markup&, const Markup& m) { return m.style.textBold == std::optional<bool>(true); }},
         {"bold off removes the field",
          [] {
@@ -72,28 +73,41 @@ const QList<EditCase>& editCases()
         {"underline", [] { return textBox(); }, [](TextControls* r) { click(r->underlineButton()); },
          QStringLiteral("Toggle underline"),
          [](const Markup&, const Markup& m) { return m.style.textUnderline == std::optional<bool>(true); }},
-        {"text size", [] { return textBox(); }, [](TextControls* r) { QVERIFY(P::pick(r->fontSizeMenu(), QStringLiteral("18 pt"))); },
-         QStringLiteral("Change text size"), [](const Markup&, const Markup& m) { return m.fontSize == std::optional<double>(18); }},
-        {"font", [] { return textBox(); }, [](TextControls* r) { QVERIFY(P::pick(r->fontMenu(), QStringLiteral("Times"))); },
+        {"text size", [] { return textBox(); },
+         [](TextControls* r) { QVERIFY(P::pick(r->fontSizeMenu(), QStringLiteral("18 pt"))); },
+         QStringLiteral("Change text size"),
+         [](const Markup&, const Markup& m) { return m.fontSize == std::optional<double>(18); }},
+        {"font", [] { return textBox(); },
+         [](TextControls* r) { QVERIFY(P::pick(r->fontMenu(), QStringLiteral("Times"))); },
          QStringLiteral("Change font"),
-         [](const Markup&, const Markup& m) { return m.style.fontName == std::optional<QString>(QStringLiteral("Times New Roman")); }},
+         [](const Markup&, const Markup& m) {
+             return m.style.fontName == std::optional<QString>(QStringLiteral("Times New Roman"));
+         }},
         {"Helvetica removes the font name",
          [] {
              Markup m = textBox();
              m.style.fontName = QStringLiteral("Arial");
              return m;
          },
-         [](TextControls* r) { QVERIFY(P::pick(r->fontMenu(), QStringLiteral("Helvetica"))); }, QStringLiteral("Change font"),
-         [](const Markup&, const Markup& m) { return !m.style.fontName.has_value(); }},
+         [](TextControls* r) { QVERIFY(P::pick(r->fontMenu(), QStringLiteral("Helvetica"))); },
+         QStringLiteral("Change font"), [](const Markup&, const Markup& m) { return !m.style.fontName.has_value(); }},
         {"text colour", [] { return textBox(MarkupKind::callout); },
-         [](TextControls* r) { QVERIFY(P::pick(r->textColorMenu(), QStringLiteral("Blue"))); }, QStringLiteral("Change text colour"),
-         [](const Markup&, const Markup& m) { return m.style.textColor == std::optional<MarkupColor>(MarkupColor{0.16, 0.32, 0.85, 1}); }},
+         [](TextControls* r) { QVERIFY(P::pick(r->textColorMenu(), QStringLiteral("Blue"))); },
+         QStringLiteral("Change text colour"),
+         [](const Markup&, const Markup& m) {
+             return m.style.textColor == std::optional<MarkupColor>(MarkupColor{0.16, 0.32, 0.85, 1});
+         }},
         {"Match ink stores the ink", [] { return textBox(MarkupKind::callout); },
-         [](TextControls* r) { QVERIFY(P::pick(r->textColorMenu(), QStringLiteral("Match ink"))); }, QStringLiteral("Change text colour"),
-         [](const Markup& before, const Markup& m) { return m.style.textColor == std::optional<MarkupColor>(before.style.color); }},
+         [](TextControls* r) { QVERIFY(P::pick(r->textColorMenu(), QStringLiteral("Match ink"))); },
+         QStringLiteral("Change text colour"),
+         [](const Markup& before, const Markup& m) {
+             return m.style.textColor == std::optional<MarkupColor>(before.style.color);
+         }},
         {"centre alignment", [] { return table(); }, [](TextControls* r) { click(r->alignmentButtons().at(1)); },
          QStringLiteral("Change alignment"),
-         [](const Markup&, const Markup& m) { return m.style.textAlignment == std::optional<MarkupTextAlignment>(MarkupTextAlignment::center); }},
+         [](const Markup&, const Markup& m) {
+             return m.style.textAlignment == std::optional<MarkupTextAlignment>(MarkupTextAlignment::center);
+         }},
         {"left alignment stores no value",
          [] {
              Markup m = table();
@@ -102,12 +116,18 @@ const QList<EditCase>& editCases()
          },
          [](TextControls* r) { click(r->alignmentButtons().at(0)); }, QStringLiteral("Change alignment"),
          [](const Markup&, const Markup& m) { return !m.style.textAlignment.has_value(); }},
-        {"bullets", [] { return textBox(); }, [](TextControls* r) { click(r->bulletsButton()); }, QStringLiteral("Toggle bullets"),
-         [](const Markup&, const Markup& m) { return m.text == std::optional<QString>(QStringLiteral("• First line\n• Second")); }},
+        {"bullets", [] { return textBox(); }, [](TextControls* r) { click(r->bulletsButton()); },
+         QStringLiteral("Toggle bullets"),
+         [](const Markup&, const Markup& m) {
+             return m.text == std::optional<QString>(QStringLiteral("• First line\n• Second"));
+         }},
         {"numbering", [] { return textBox(); }, [](TextControls* r) { click(r->numberingButton()); },
          QStringLiteral("Toggle numbering"),
-         [](const Markup&, const Markup& m) { return m.text == std::optional<QString>(QStringLiteral("1. First line\n2. Second")); }},
-        {"fit to text", [] { return textBox(); }, [](TextControls* r) { click(r->fitButton()); }, QStringLiteral("Fit box to text"),
+         [](const Markup&, const Markup& m) {
+             return m.text == std::optional<QString>(QStringLiteral("1. First line\n2. Second"));
+         }},
+        {"fit to text", [] { return textBox(); }, [](TextControls* r) { click(r->fitButton()); },
+         QStringLiteral("Fit box to text"),
          [](const Markup& before, const Markup& m) { return m.textBox().width != before.textBox().width; }},
     };
     return cases;
@@ -169,10 +189,18 @@ private slots:
         auto* row = p.show<TextControls>();
         const int steps = p.steps();
         switch (index) {
-        case 0: QVERIFY(PropertiesRowPane::pick(row->fontSizeMenu(), QStringLiteral("12 pt"))); break;
-        case 1: QVERIFY(PropertiesRowPane::pick(row->fontMenu(), QStringLiteral("Helvetica"))); break;
-        case 2: click(row->alignmentButtons().at(0)); break;
-        default: QVERIFY(PropertiesRowPane::pick(row->textColorMenu(), QStringLiteral("Red"))); break;
+        case 0:
+            QVERIFY(PropertiesRowPane::pick(row->fontSizeMenu(), QStringLiteral("12 pt")));
+            break;
+        case 1:
+            QVERIFY(PropertiesRowPane::pick(row->fontMenu(), QStringLiteral("Helvetica")));
+            break;
+        case 2:
+            click(row->alignmentButtons().at(0));
+            break;
+        default:
+            QVERIFY(PropertiesRowPane::pick(row->textColorMenu(), QStringLiteral("Red")));
+            break;
         }
         p.after(row);
         QCOMPARE(p.steps(), steps);
@@ -181,18 +209,19 @@ private slots:
     void theTextSizeMenuTicksTheSizeOrAddsIt_data()
     {
         QTest::addColumn<std::optional<double>>("size");
-        QTest::addColumn<QStringList>("top");   // the first titles
+        QTest::addColumn<QStringList>("top"); // the first titles
         QTest::addColumn<QStringList>("ticked");
         QTest::newRow("absent reads 12") << std::optional<double>() << QStringList{QStringLiteral("4 pt")}
                                          << QStringList{QStringLiteral("12 pt")};
-        QTest::newRow("13.5 off the list") << std::optional<double>(13.5)
-                                           << QStringList{QStringLiteral("13.5 pt"), QStringLiteral("-"), QStringLiteral("4 pt")}
-                                           << QStringList{QStringLiteral("13.5 pt")};
+        QTest::newRow("13.5 off the list")
+            << std::optional<double>(13.5)
+            << QStringList{QStringLiteral("13.5 pt"), QStringLiteral("-"), QStringLiteral("4 pt")}
+            << QStringList{QStringLiteral("13.5 pt")};
         QTest::newRow("12.004 is 12") << std::optional<double>(12.004) << QStringList{QStringLiteral("4 pt")}
                                       << QStringList{QStringLiteral("12 pt")};
-        QTest::newRow("100 whole, off the list") << std::optional<double>(100)
-                                                 << QStringList{QStringLiteral("100 pt"), QStringLiteral("-")}
-                                                 << QStringList{QStringLiteral("100 pt")};
+        QTest::newRow("100 whole, off the list")
+            << std::optional<double>(100) << QStringList{QStringLiteral("100 pt"), QStringLiteral("-")}
+            << QStringList{QStringLiteral("100 pt")};
     }
 
     void theTextSizeMenuTicksTheSizeOrAddsIt()
@@ -288,9 +317,9 @@ private slots:
     void aNewFontMovesOnlyDefaultElbows()
     {
         PropertiesRowPane p;
-        Markup callout = textMarkup(0, PageRect{200, 300, 90, 30},
-                                    QStringLiteral("A callout whose words wrap over several lines of text"),
-                                    MarkupKind::callout);
+        Markup callout =
+            textMarkup(0, PageRect{200, 300, 90, 30},
+                       QStringLiteral("A callout whose words wrap over several lines of text"), MarkupKind::callout);
         const PagePoint headA{120, 150};
         const PagePoint headB{400, 150};
         callout = callout.fittingBoxHeightToText(0);
