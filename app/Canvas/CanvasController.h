@@ -866,7 +866,6 @@ private:
     void fireInstanceSync();
     void syncLegends(const QSet<int>& pages);
     void syncGroupFrames(const QSet<int>& pages);
-    int pageRotation(int pageIndex) const;
     // The range of the selected table, as picked (unclamped); absent as selectedTableRange.
     std::optional<TableCellRange> pickedTableRange() const;
     // Brings a pick of the selected table back into its grid; refreshes the chrome.

@@ -122,10 +122,12 @@ private slots:
             QDir(m_dir.path()).mkpath(QString::fromLatin1(folder));
         QFile::setPermissions(m_dir.filePath(QStringLiteral("runtime")),
                               QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        // Without -noreset the server starts over whenever its last client leaves, and a
+        // program launched during that moment cannot connect: each case launches afresh.
         m_server.start(QStringLiteral("Xvfb"),
                        {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
                         QStringLiteral("0"), QStringLiteral("1600x1000x24"), QStringLiteral("-nolisten"),
-                        QStringLiteral("tcp")});
+                        QStringLiteral("tcp"), QStringLiteral("-noreset")});
         QVERIFY(m_server.waitForStarted());
         QElapsedTimer timer;
         timer.start();
