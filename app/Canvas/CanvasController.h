@@ -473,6 +473,27 @@ public:
     int snipBitmapsRendered() const { return m_snipBitmapsRendered; }
     bool snipCacheRefreshScheduled() const { return m_snipCacheRefreshScheduled; }
 
+    // --- Instance copies and automatic group names ---------------------------------------
+
+    // The group ids of the instance copies whose members are all among markups.
+    QSet<QUuid> fullyCoveredInstanceGroups(const QList<Markup>& markups) const;
+    // After markups were transformed as a whole (finals, position by position with
+    // originals), the members of wholly transformed instance copies take their frame
+    // through ride, so the copy's placement changes and not its definition. Partly
+    // transformed copies keep their frames.
+    QList<Markup> ridingInstanceFrames(const QList<Markup>& originals, const QList<Markup>& finals,
+                                       const std::function<InstanceFrame(const InstanceFrame&)>& ride) const;
+    // Linked copies of markups offset by (x, y) page points: whole instance copies join
+    // their family, loose instance members become plain markups, and plain markups found a
+    // new family (their sources are linked under "Copy as instance" here). The caller adds
+    // the copies. Group frames are never copied.
+    QList<Markup> instanceCopies(const QList<Markup>& markups, double x, double y);
+    // "Group n" with the smallest n from 1 that no markup's group name holds.
+    QString nextAutoGroupName() const;
+    // The number a group name holds when it is "Group " and a whole base-10 integer (a
+    // sign allowed); absent for other names and for numbers beyond what counts.
+    static std::optional<qint64> autoGroupNumber(const QString& name);
+
     // --- Rotation, callout numbers and cloud notes ------------------------------------------
 
     void rotateSelection(double byDegrees);

@@ -69,36 +69,17 @@ void CanvasController::applyRotation(double byDegrees, const QList<Markup>& mark
     const PageRect bounds = SavedTool::combinedBounds(markups);
     const PagePoint pivot{bounds.x + bounds.width / 2, bounds.y + bounds.height / 2};
 
-    // Instance copies wholly inside the list keep their placement frames in step.
-    QSet<QPair<QUuid, QUuid>> ridingCopies;
-    {
-        QSet<QUuid> listed;
-        for (const Markup& markup : markups)
-            listed.insert(markup.id);
-        QSet<QPair<QUuid, QUuid>> candidates;
-        for (const Markup& markup : markups) {
-            if (markup.instanceID && markup.groupID)
-                candidates.insert({*markup.instanceID, *markup.groupID});
-        }
-        for (const auto& copy : std::as_const(candidates)) {
-            bool whole = true;
-            for (const Markup& member : markupsInGroup(copy.second)) {
-                if (member.instanceID == copy.first && !listed.contains(member.id))
-                    whole = false;
-            }
-            if (whole)
-                ridingCopies.insert(copy);
-        }
-    }
+    QList<Markup> turned;
+    turned.reserve(markups.size());
+    for (const Markup& original : markups)
+        turned.append(original.rotated(byDegrees, pivot));
+    // Instance copies wholly inside the list turn their placement with them.
+    turned = ridingInstanceFrames(markups, turned,
+                                  [&](const InstanceFrame& frame) { return frame.rotated(byDegrees, pivot); });
 
     const QString action = markups.size() == 1 ? QStringLiteral("Rotate markup") : QStringLiteral("Rotate markups");
-    for (const Markup& original : markups) {
-        Markup turned = original.rotated(byDegrees, pivot);
-        if (original.instanceFrame && original.instanceID && original.groupID
-            && ridingCopies.contains({*original.instanceID, *original.groupID}))
-            turned.instanceFrame = original.instanceFrame->rotated(byDegrees, pivot);
-        m_collection->update(turned, original, action);
-    }
+    for (qsizetype i = 0; i < markups.size(); ++i)
+        m_collection->update(turned[i], markups[i], action);
 }
 
 qint64 CanvasController::nextCalloutNumber(int pageIndex) const

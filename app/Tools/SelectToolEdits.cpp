@@ -223,35 +223,14 @@ QList<Markup> SelectTool::withRidingFrames(const QList<Markup>& originals, const
     if (originals.isEmpty() || finals.isEmpty())
         return finals;
     // Instance copies wholly inside the drag keep their placement frames in step.
-    QSet<QUuid> listed;
-    for (const Markup& markup : originals)
-        listed.insert(markup.id);
-    QSet<QPair<QUuid, QUuid>> whole;
-    for (const Markup& markup : originals) {
-        if (markup.instanceID && markup.groupID && markup.instanceFrame)
-            whole.insert({*markup.instanceID, *markup.groupID});
-    }
-    if (whole.isEmpty())
-        return finals;
-    for (const Markup& member : canvas()->collection().all()) {
-        if (member.instanceID && member.groupID && !listed.contains(member.id))
-            whole.remove({*member.instanceID, *member.groupID});
-    }
     const PageRect bounds = SavedTool::combinedBounds(originals);
     const PagePoint centre{bounds.x + bounds.width / 2, bounds.y + bounds.height / 2};
     const double turn = finals.first().rotationDegrees() - originals.first().rotationDegrees();
     const double dx = finals.first().points.value(0).x - originals.first().points.value(0).x;
     const double dy = finals.first().points.value(0).y - originals.first().points.value(0).y;
-    QList<Markup> result = finals;
-    for (qsizetype i = 0; i < std::min(result.size(), originals.size()); ++i) {
-        const Markup& original = originals[i];
-        if (!original.instanceFrame || !original.instanceID || !original.groupID ||
-            !whole.contains({*original.instanceID, *original.groupID}))
-            continue;
-        result[i].instanceFrame =
-            rotation ? original.instanceFrame->rotated(turn, centre) : original.instanceFrame->translated(dx, dy);
-    }
-    return result;
+    return canvas()->ridingInstanceFrames(originals, finals, [&](const InstanceFrame& frame) {
+        return rotation ? frame.rotated(turn, centre) : frame.translated(dx, dy);
+    });
 }
 
 // --- Handle edits -------------------------------------------------------------------------------
