@@ -291,12 +291,13 @@ public:
     CircleEntryMode circleEntryMode() const { return m_circleEntryMode; }
     bool moveCopyFieldNeedsFocus() const { return m_moveCopyFieldNeedsFocus; }
     bool moveCopyFieldSelectsAll() const { return m_moveCopyFieldSelectsAll; }
-    void consumeMoveCopyFieldFocus() { m_moveCopyFieldNeedsFocus = false; }
-    // The distance bar's field was edited: its text becomes the typed draft of the session
-    // the bar shows (move/copy, handle aim, dimension edit or entry).
-    void setTypedDraft(const QString& text);
-    // Escape in the distance bar's field: the session it shows ends.
-    void endTypedEntry();
+    // The chrome took the field flags: focus is asked for no more, and the next request
+    // selects the whole text unless it says otherwise.
+    void consumeMoveCopyFieldFocus()
+    {
+        m_moveCopyFieldNeedsFocus = false;
+        m_moveCopyFieldSelectsAll = true;
+    }
     const QSet<QUuid>& suppressedMarkupIDs() const { return m_suppressedMarkupIDs; }
     std::optional<PagePoint> currentSnapTarget() const { return m_currentSnapTarget; }
     const QList<DimensionLabelHit>& dimensionLabelHitRects() const { return m_dimensionLabelHitRects; }
@@ -314,6 +315,9 @@ public:
     void refreshChrome();
     // Makes the pointer's cursor follow a change of tool or session at once.
     void invalidateCanvasCursor();
+    // Gives the keyboard back to the sheet: the view's window becomes active, the view
+    // takes the focus.
+    void returnFocusToSheet() { giveFocusBack(); }
     // Each does nothing when its session is not open.
     void endCalibration();
     void endSnipCrop();
@@ -638,7 +642,10 @@ public:
     void beginDimensionEdit(const ShapeDimension& dimension);
     void armStamp(const SavedTool& tool);
     void applyStyle(const SavedTool& tool);
+    // Opens the instrument on the selection of the current sheet; refuses an empty one and,
+    // but for copying, one that holds a pinned markup.
     void beginMoveCopy(MoveCopyMode mode);
+    // Sets the base point as the instrument's first click does.
     void setMoveCopyBasePoint(const PagePoint& point);
     void beginTextSession(std::unique_ptr<TextEditingSession> session);
     void endTextSession();
@@ -673,6 +680,60 @@ public:
     bool selectionContainsPinned() const;
     bool canRestackSelection(MarkupCollection::StackingChange change) const;
     void restackSelection(MarkupCollection::StackingChange change);
+    // "Bring to front", or "Bring to front (3 markups)" for several.
+    static QString restackActionName(MarkupCollection::StackingChange change, qsizetype count);
+    // A quarter turn of the selection on the current sheet about the centre of its bounds;
+    // text boxes refit their height, callout elbows follow, table rows grow to their text.
+    void rotateSelectionQuarterTurn(bool clockwise);
+    // Mirrors the selection on the current sheet about the centre of its bounds, left and
+    // right (horizontally) or up and down as the sheet is shown.
+    void flipSelection(bool horizontally);
+
+    // --- Move, copy, rotate and scale instrument ------------------------------------------
+
+    // One click of the instrument: the base point, the reference point (rotate, scale),
+    // then the point that commits. A click on another sheet ends the instrument.
+    void moveCopyClick(const PagePoint& point);
+    // A typed distance in millimetres toward the pointer (move, copy, copy as instance).
+    void commitMoveCopy(double mm);
+    // Turns the instrument's markups about the base point; ends the instrument.
+    void commitRotateInstrument(double degrees);
+    // Scales them about the base point; a factor outside (0.001, 1000) leaves it open.
+    void commitScaleInstrument(double factor);
+    // The Scale bar's number: a real length in millimetres for the reference distance once
+    // a reference point is set on a calibrated sheet, otherwise the factor itself.
+    void commitScaleBarValue(double number);
+    // Steps the instrument back one click: the reference point, else the base point.
+    void clearMoveCopyBase();
+    // The markups the instrument acts on, in collection order.
+    QList<Markup> moveCopyMarkups() const;
+
+    // --- Handle aim and dimension entry -----------------------------------------------------
+
+    // Moves the aimed handle by a typed real distance (negative shrinks).
+    void commitHandleAim(double mm);
+    // A typed length, or width and height, handed to the drawing tool.
+    void commitDimensionEntry(const QString& input);
+    // A typed diameter or radius (by the circle entry mode) handed to the drawing tool.
+    void commitCircleDimensionEntry(double mm);
+    void setCircleEntryMode(CircleEntryMode mode);
+    // The scale a typed-size bar converts with: the working calibration.
+    std::optional<PageCalibration> typedDistanceCalibration() const { return workingCalibration(); }
+
+    // --- Dimension chips and dimension edit ---------------------------------------------------
+
+    // The chips of a markup: segment lengths, box width and height, or a circle's diameter.
+    QList<DimensionLabel> dimensionLabels(const Markup& markup) const;
+    // The chips drawn, their rectangles remembered for clicks.
+    void drawDimensionLabels(const Markup& markup, QPainter& painter);
+    // Sets the edited dimension to a real length in millimetres as "Set dimension".
+    void commitDimensionEdit(double mm);
+    // The scale chips and dimension edits read: the group's own, else the page's.
+    std::optional<double> dimensionScale(const Markup& markup) const;
+    bool dimensionEditHasScale() const;
+    // A box sized as seen on screen (page points), its on-screen top-left corner kept.
+    Markup settingDisplayedBoxSize(const Markup& markup, std::optional<double> width,
+                                   std::optional<double> height) const;
     // Stand-ins until canvas editing, the markup clipboard and the exports land: the
     // enablers answer false and the commands do nothing.
     bool canGroupSelection() const { return false; }
@@ -697,6 +758,7 @@ private:
     std::unique_ptr<ToolController> makeTool(ToolKind kind);
     void changeActiveToolKind(ToolKind previous);
     void giveFocusBack();
+    void applyEntryDimension(const TypedDimension& dimension);
 
     // Change propagation.
     void invalidate(const QList<MarkupCollection::ChangedRegion>& regions);

@@ -128,23 +128,12 @@ std::optional<PageCalibration> CanvasController::effectiveCalibration(const Page
 void CanvasController::openDimensionEntry(const std::optional<QString>& draft)
 {
     const std::optional<int> page = currentPageIndex();
-    if (!page)
+    if (!page || !m_pdfView || m_pdfView->document().isNull())
         return;
     emit willChange();
     m_dimensionEntrySession = DimensionEntrySession{*page, draft};
     m_moveCopyFieldNeedsFocus = true;
     m_moveCopyFieldSelectsAll = false;
-    refreshChrome();
-}
-
-void CanvasController::beginDimensionEdit(const ShapeDimension& dimension)
-{
-    const std::optional<Markup> markup = selectedMarkup();
-    if (!markup)
-        return;
-    emit willChange();
-    m_dimensionEditSession =
-        DimensionEditSession{markup->id, int(markup->pageIndex), dimension, PagePoint(), std::nullopt};
     refreshChrome();
 }
 
@@ -166,34 +155,6 @@ void CanvasController::applyStyle(const SavedTool& tool)
 {
     // Taking over a library tool's look comes with canvas editing.
     Q_UNUSED(tool);
-}
-
-void CanvasController::beginMoveCopy(MoveCopyMode mode)
-{
-    const QList<Markup> selected = selectedMarkupsOnCurrentSheet();
-    if (selected.isEmpty())
-        return;
-    for (const Markup& markup : selected) {
-        if (markup.isPinned())
-            return;
-    }
-    QSet<QUuid> ids;
-    for (const Markup& markup : selected)
-        ids.insert(markup.id);
-    emit willChange();
-    m_moveCopySession =
-        MoveCopySession{mode, ids, int(selected.first().pageIndex), std::nullopt, std::nullopt, std::nullopt};
-    refreshChrome();
-    invalidateCanvasCursor();
-}
-
-void CanvasController::setMoveCopyBasePoint(const PagePoint& point)
-{
-    if (!m_moveCopySession)
-        return;
-    emit willChange();
-    m_moveCopySession->basePoint = point;
-    refreshChrome();
 }
 
 void CanvasController::beginTextSession(std::unique_ptr<TextEditingSession> session)
@@ -321,43 +282,6 @@ void CanvasController::paintFormat(const PagePoint& at)
 }
 
 // --- Menu editing commands ---------------------------------------------------------------
-
-namespace {
-
-QString restackActionName(MarkupCollection::StackingChange change)
-{
-    switch (change) {
-    case MarkupCollection::StackingChange::toFront:
-        return QStringLiteral("Bring to front");
-    case MarkupCollection::StackingChange::forward:
-        return QStringLiteral("Bring forward");
-    case MarkupCollection::StackingChange::backward:
-        return QStringLiteral("Send backward");
-    case MarkupCollection::StackingChange::toBack:
-        break;
-    }
-    return QStringLiteral("Send to back");
-}
-
-} // namespace
-
-bool CanvasController::canRestackSelection(MarkupCollection::StackingChange change) const
-{
-    QSet<QUuid> ids;
-    for (const Markup& markup : selectedMarkupsOnCurrentSheet())
-        ids.insert(markup.id);
-    return !ids.isEmpty() && m_collection->canRestack(ids, change);
-}
-
-void CanvasController::restackSelection(MarkupCollection::StackingChange change)
-{
-    if (!canRestackSelection(change))
-        return;
-    QSet<QUuid> ids;
-    for (const Markup& markup : selectedMarkupsOnCurrentSheet())
-        ids.insert(markup.id);
-    m_collection->restack(ids, change, restackActionName(change));
-}
 
 void CanvasController::copySelection()
 {
