@@ -68,7 +68,6 @@ DimensionEntryBarContent::DimensionEntryBarContent(CanvasController* canvas, boo
     m_second->setPlaceholderText(QStringLiteral("H"));
     for (QLineEdit* field : {m_first, m_second}) {
         field->installEventFilter(this);
-        connect(field, &QLineEdit::returnPressed, this, &DimensionEntryBarContent::commitTyped);
     }
     row->addWidget(m_first);
     row->addWidget(m_times);
@@ -153,11 +152,18 @@ void DimensionEntryBarContent::commitTyped()
 
 bool DimensionEntryBarContent::eventFilter(QObject* watched, QEvent* event)
 {
-    if ((watched == m_first || watched == m_second) && event->type() == QEvent::KeyPress &&
-        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+    if ((watched != m_first && watched != m_second) || event->type() != QEvent::KeyPress)
+        return QWidget::eventFilter(watched, event);
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    if (key == Qt::Key_Escape) {
         static_cast<QWidget*>(watched)->clearFocus();
         if (m_cancel)
             m_cancel();
+        return true;
+    }
+    // Return is the bar's alone: passed on to the window, the sheet would finish the shape.
+    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+        commitTyped();
         return true;
     }
     return QWidget::eventFilter(watched, event);

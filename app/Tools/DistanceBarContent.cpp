@@ -26,7 +26,6 @@ DistanceBarContent::DistanceBarContent(const Configuration& configuration, QWidg
     row->addWidget(m_label);
     row->addWidget(m_field);
     row->addWidget(m_unit);
-    connect(m_field, &QLineEdit::returnPressed, this, &DistanceBarContent::commitTyped);
 }
 
 void DistanceBarContent::setLabel(const QString& label)
@@ -66,11 +65,19 @@ void DistanceBarContent::commitTyped()
 
 bool DistanceBarContent::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_field && event->type() == QEvent::KeyPress &&
-        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+    if (watched != m_field || event->type() != QEvent::KeyPress)
+        return QWidget::eventFilter(watched, event);
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    if (key == Qt::Key_Escape) {
         m_field->clearFocus();
         if (m_configuration.cancel)
             m_configuration.cancel();
+        return true;
+    }
+    // Return is the bar's alone: a line edit passes it on to its window, where the sheet
+    // would take it as finishing the tool's work.
+    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+        commitTyped();
         return true;
     }
     return QWidget::eventFilter(watched, event);
