@@ -8,6 +8,7 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QToolButton>
@@ -133,12 +134,17 @@ void TransformControls::build()
     divider->setFixedSize(1, 16);
     divider->setStyleSheet(QStringLiteral("background: rgba(255, 255, 255, 60);"));
     m_row->addWidget(divider);
-    // The tooltips name the Edit menu's shortcuts for the same commands.
+    // The tooltips name the Edit menu's shortcuts for the same commands, as the menu shows them.
+    const auto shortcut = [](QKeyCombination keys) {
+        return QStringLiteral(" (") + QKeySequence(keys).toString(QKeySequence::NativeText) + QLatin1Char(')');
+    };
     add(QStringLiteral("square.3.layers.3d.top.filled"),
-        QStringLiteral("Bring to front — above everything else on the sheet (Ctrl+Shift+])"),
+        QStringLiteral("Bring to front — above everything else on the sheet") +
+            shortcut(Qt::CTRL | Qt::ALT | Qt::SHIFT | Qt::Key_BracketRight),
         call([](CanvasController& c) { c.restackSelection(Stacking::toFront); }));
     add(QStringLiteral("square.3.layers.3d.bottom.filled"),
-        QStringLiteral("Send to back — below everything else on the sheet (Ctrl+Shift+[)"),
+        QStringLiteral("Send to back — below everything else on the sheet") +
+            shortcut(Qt::CTRL | Qt::ALT | Qt::SHIFT | Qt::Key_BracketLeft),
         call([](CanvasController& c) { c.restackSelection(Stacking::toBack); }));
     refresh();
 }
@@ -161,8 +167,12 @@ void TransformControls::refresh()
     if (holdsTextHighlight(onSheet) == m_withRotation) {
         // The rotate button and field come and go with a text highlight: build afresh.
         while (QLayoutItem* item = m_row->takeAt(0)) {
-            if (QWidget* widget = item->widget())
+            if (QWidget* widget = item->widget()) {
+                // Out of the controls at once, so that nothing finds it before it goes.
+                widget->hide();
+                widget->setParent(nullptr);
                 widget->deleteLater();
+            }
             delete item;
         }
         m_rotationField = nullptr;
