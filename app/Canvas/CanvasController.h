@@ -356,6 +356,11 @@ public:
     std::optional<PagePoint> pagePoint(const QPointF& overlayPoint) const;
     // Draws a markup that is not (or not yet) stored over its page.
     void drawGhost(const Markup& markup, QPainter& painter) const;
+    // Draws many such markups, each page's transform and sheet looked up once.
+    void drawGhosts(const QList<Markup>& markups, QPainter& painter) const;
+    // Counts the changes of the drawing this canvas has followed, so that what is derived
+    // from markups can tell when to derive it again.
+    quint64 collectionChanges() const { return m_collectionChanges; }
     // A distance in view points as page points at the current zoom.
     double pageDistance(double viewPoints) const;
 
@@ -835,6 +840,18 @@ private:
     std::unique_ptr<CalibrationSession> m_calibrationSession;
     std::unique_ptr<WatermarkSession> m_watermarkSession;
     bool m_syncingGroupFrames = false;
+    quint64 m_collectionChanges = 0;
+    // The selected markups of the current sheet as last read: every repaint of the handles
+    // asks, and reading them means copying the sheet's markups in drawing order.
+    struct SelectionOnSheet
+    {
+        quint64 changes = 0;
+        int pagesGeneration = 0;
+        int page = -1;
+        QSet<QUuid> ids;
+        QList<Markup> markups;
+    };
+    mutable std::optional<SelectionOnSheet> m_selectionOnSheet;
     bool m_syncingLegends = false;
     std::optional<PagePoint> m_currentSnapTarget;
     // Where the snap marker and the tool's preview were last drawn (overlay coordinates),

@@ -25,13 +25,21 @@ std::optional<Markup> CanvasController::selectedMarkup() const
 QList<Markup> CanvasController::selectedMarkupsOnCurrentSheet() const
 {
     const std::optional<int> page = currentPageIndex();
-    if (!page)
+    if (!page || m_selectedIDs.isEmpty())
         return {};
+    // Kept while the drawing, the sheets, the sheet shown and the selection stay the same;
+    // only a canvas that follows the drawing's changes can tell.
+    const auto& kept = m_selectionOnSheet;
+    if (m_hasWiredCollection && kept && kept->changes == m_collectionChanges &&
+        kept->pagesGeneration == m_pagesGeneration && kept->page == *page && kept->ids == m_selectedIDs)
+        return kept->markups;
     QList<Markup> result;
     for (const Markup& markup : m_collection->markupsInDrawOrder(*page)) {
         if (m_selectedIDs.contains(markup.id))
             result.append(markup);
     }
+    if (m_hasWiredCollection)
+        m_selectionOnSheet = SelectionOnSheet{m_collectionChanges, m_pagesGeneration, *page, m_selectedIDs, result};
     return result;
 }
 

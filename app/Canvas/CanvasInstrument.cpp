@@ -6,8 +6,10 @@
 #include "Tools/MoveCopyTool.h"
 #include "Tools/TextEditingSession.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <vector>
 
 void CanvasController::beginMoveCopy(MoveCopyMode mode)
 {
@@ -39,11 +41,27 @@ QList<Markup> CanvasController::moveCopyMarkups() const
 {
     if (!m_moveCopySession)
         return {};
-    QList<Markup> markups;
-    for (const Markup& markup : m_collection->all()) {
-        if (m_moveCopySession->ids.contains(markup.id))
-            markups.append(markup);
+    // The collection's order (sheet, then identity text), without sorting the whole drawing.
+    struct Entry
+    {
+        Markup markup;
+        QString idText;
+    };
+    std::vector<Entry> entries;
+    entries.reserve(size_t(m_moveCopySession->ids.size()));
+    for (const QUuid& id : m_moveCopySession->ids) {
+        if (std::optional<Markup> markup = m_collection->markup(id))
+            entries.push_back({std::move(*markup), id.toString(QUuid::WithoutBraces).toUpper()});
     }
+    std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
+        if (a.markup.pageIndex != b.markup.pageIndex)
+            return a.markup.pageIndex < b.markup.pageIndex;
+        return a.idText < b.idText;
+    });
+    QList<Markup> markups;
+    markups.reserve(qsizetype(entries.size()));
+    for (Entry& entry : entries)
+        markups.append(std::move(entry.markup));
     return markups;
 }
 

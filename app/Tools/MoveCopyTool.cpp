@@ -1,9 +1,12 @@
 #include "MoveCopyTool.h"
 
 #include "Canvas/CanvasController.h"
+#include "Canvas/MarkupOverlayView.h"
+#include "SheetView/DrawingView.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
+#include <QTransform>
 
 #include <cmath>
 #include <numbers>
@@ -73,13 +76,100 @@ QString MoveCopyTool::factorReadout(double factor)
     return QChar(0x00D7) + QStringLiteral(" ") + QString::number(factor, 'f', 2);
 }
 
+const MoveCopyTool::Acted& MoveCopyTool::acted() const
+{
+    const CanvasController* canvas = this->canvas();
+    const auto& session = canvas->moveCopySession();
+    if (m_acted.session != session || m_acted.changes != canvas->collectionChanges()) {
+        m_acted.session = session;
+        m_acted.changes = canvas->collectionChanges();
+        m_acted.markups = canvas->moveCopyMarkups();
+        m_acted.bounds = QRectF();
+        for (const Markup& markup : std::as_const(m_acted.markups))
+            m_acted.bounds |= markup.renderBounds().qRectF();
+    }
+    return m_acted;
+}
+
+std::optional<QTransform> MoveCopyTool::ghostMotion() const
+{
+    const auto& session = canvas()->moveCopySession();
+    if (!session || !session->basePoint || !cursor)
+        return std::nullopt;
+    const PagePoint base = *session->basePoint;
+    QTransform motion;
+    if (!pivoting(session->mode)) {
+        motion.translate(cursor->x - base.x, cursor->y - base.y);
+        return motion;
+    }
+    if (!session->referencePoint)
+        return std::nullopt;
+    const PagePoint reference = *session->referencePoint;
+    motion.translate(base.x, base.y);
+    if (session->mode == Mode::rotate) {
+        motion.rotate(swingDegrees(base, reference, *cursor));
+    } else {
+        const double r = std::hypot(reference.x - base.x, reference.y - base.y);
+        const double c = std::hypot(cursor->x - base.x, cursor->y - base.y);
+        if (!(r > 0) || !(c > 0))
+            return std::nullopt;
+        motion.scale(c / r, c / r);
+    }
+    motion.translate(-base.x, -base.y);
+    return motion;
+}
+
+std::optional<QRectF> MoveCopyTool::ghostBounds() const
+{
+    const std::optional<QTransform> motion = ghostMotion();
+    const QRectF bounds = acted().bounds;
+    if (!motion || bounds.isNull())
+        return std::nullopt;
+    // Labels that keep upright as their markup turns may reach a little beyond.
+    return motion->mapRect(bounds).adjusted(-6, -6, 6, 6);
+}
+
+const MoveCopyTool::Sprite& MoveCopyTool::sprite(int pageIndex) const
+{
+    const CanvasController* canvas = this->canvas();
+    const Acted& now = acted();
+    const QTransform pageToOverlay = canvas->pageToOverlayTransform(pageIndex);
+    const QWidget* overlay = canvas->overlay();
+    const qreal ratio = overlay ? overlay->devicePixelRatioF() : 1;
+    const QSet<QUuid> ids = now.session ? now.session->ids : QSet<QUuid>();
+    if (m_sprite.ids == ids && m_sprite.changes == now.changes && m_sprite.pageToOverlay == pageToOverlay &&
+        m_sprite.ratio == ratio)
+        return m_sprite;
+    m_sprite = Sprite{ids, now.changes, pageToOverlay, ratio, QImage(), QPointF()};
+    if (now.bounds.isNull())
+        return m_sprite;
+    // A pixel more around for antialiased edges.
+    const QRect area = pageToOverlay.mapRect(now.bounds).toAlignedRect().adjusted(-2, -2, 2, 2);
+    const double pixels = double(area.width()) * area.height() * ratio * ratio;
+    if (area.isEmpty() || pixels > 16e6)
+        return m_sprite;
+    QImage image((QSizeF(area.size()) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+    if (image.isNull())
+        return m_sprite;
+    image.setDevicePixelRatio(ratio);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.translate(-QPointF(area.topLeft()));
+    canvas->drawGhosts(now.markups, painter);
+    painter.end();
+    m_sprite.image = image;
+    m_sprite.origin = area.topLeft();
+    return m_sprite;
+}
+
 QList<Markup> MoveCopyTool::ghosts() const
 {
     const auto& session = canvas()->moveCopySession();
     if (!session || !session->basePoint || !cursor)
         return {};
     const PagePoint base = *session->basePoint;
-    QList<Markup> markups = canvas()->moveCopyMarkups();
+    QList<Markup> markups = acted().markups;
     if (!pivoting(session->mode)) {
         for (Markup& markup : markups)
             markup = markup.translated(cursor->x - base.x, cursor->y - base.y);
@@ -137,12 +227,20 @@ void MoveCopyTool::drawOverlay(QPainter& painter)
         return;
     const std::optional<int> page = canvas->currentPageIndex();
 
-    const QList<Markup> preview = ghosts();
-    if (!preview.isEmpty()) {
+    if (const std::optional<QTransform> motion = ghostMotion(); motion && page) {
         painter.save();
         painter.setOpacity(0.6);
-        for (const Markup& ghost : preview)
-            canvas->drawGhost(ghost, painter);
+        const Sprite& picture = sprite(*page);
+        if (!picture.image.isNull()) {
+            // The page-space motion as seen in the overlay: back to the page, moved, and out.
+            const QTransform toOverlay = picture.pageToOverlay;
+            // A preview follows the pointer: sampling the picture plainly keeps the turn quick.
+            painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+            painter.setTransform(toOverlay.inverted() * *motion * toOverlay, true);
+            painter.drawImage(picture.origin, picture.image);
+        } else {
+            canvas->drawGhosts(ghosts(), painter);
+        }
         painter.restore();
     }
     if (!pivoting(session->mode)) {
@@ -203,8 +301,8 @@ QRectF MoveCopyTool::previewBounds() const
                                          14 + metrics.height() + 6));
         }
     }
-    for (const Markup& ghost : ghosts()) {
-        if (const std::optional<QRectF> rect = canvas->overlayRect(ghost.renderBounds(), *page))
+    if (const std::optional<QRectF> ghosts = ghostBounds()) {
+        if (const std::optional<QRectF> rect = canvas->overlayRect(PageRect::fromQRectF(*ghosts), *page))
             bounds |= rect->adjusted(-2, -2, 2, 2);
     }
     return bounds;

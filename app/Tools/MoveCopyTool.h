@@ -1,9 +1,13 @@
 #pragma once
 
+#include "Canvas/CanvasController.h"
 #include "Canvas/ToolController.h"
 #include "MarkupModel/Markup.h"
 
+#include <QImage>
 #include <QList>
+#include <QSet>
+#include <QTransform>
 
 #include <optional>
 
@@ -35,9 +39,41 @@ public:
     static QString factorReadout(double factor);
 
 private:
+    // The acted-on markups and the page rectangle their drawings cover, read again only when
+    // the session or the drawing changed: the preview follows every pointer move.
+    struct Acted
+    {
+        std::optional<CanvasController::MoveCopySession> session;
+        quint64 changes = 0;
+        QList<Markup> markups;
+        QRectF bounds;
+    };
+    const Acted& acted() const;
     // The markups as the instrument would leave them with the pointer where it is; empty
     // when nothing is previewed.
     QList<Markup> ghosts() const;
+    // How the pointer moves the acted-on markups now, in page space; absent when nothing is
+    // previewed.
+    std::optional<QTransform> ghostMotion() const;
+    // The page rectangle the ghosts cover: the acted-on bounds moved, turned or scaled.
+    std::optional<QRectF> ghostBounds() const;
+
+    // The acted-on markups drawn once at the present zoom; each pointer move only places
+    // this picture, moved, turned or scaled. Too large a picture is not kept (null image):
+    // the ghosts are then drawn one by one.
+    struct Sprite
+    {
+        QSet<QUuid> ids;
+        quint64 changes = 0;
+        QTransform pageToOverlay;
+        qreal ratio = 0;
+        QImage image;
+        QPointF origin;
+    };
+    const Sprite& sprite(int pageIndex) const;
+
+    mutable Acted m_acted;
+    mutable Sprite m_sprite;
     // Where the readout is drawn and its text; absent when none shows.
     std::optional<std::pair<QPointF, QString>> readout() const;
 };
