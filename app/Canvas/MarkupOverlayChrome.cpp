@@ -188,7 +188,9 @@ void MarkupOverlayView::layoutChrome()
                 anchor.reset();
         }
     }
-    placeBar(Bar::moveCopy, anchor.has_value(), [&](const QSizeF&) { return *anchor + QPointF(16, 16); });
+    // Above and right of its point: the readouts follow the pointer below and right of it.
+    placeBar(Bar::moveCopy, anchor.has_value(),
+             [&](const QSizeF& size) { return *anchor + QPointF(16, -size.height() - 16); });
     if (ChromePanel* panel = m_panels[size_t(Bar::moveCopy)];
         typed && panel->isVisible() && canvas->moveCopyFieldNeedsFocus()) {
         // The field takes the keyboard on a later turn: the whole value selected, or the
