@@ -610,6 +610,9 @@ public:
     std::optional<QString> boxSizeReadout(const PagePoint& corner, const PagePoint& otherCorner, int pageIndex) const;
     // A readout label whose text starts 14 view points right of and below a view point.
     void drawDistanceReadout(const QString& text, const QPointF& nearViewPoint, QPainter& painter) const;
+    // The label of readouts and chips: the text in a box, on a pale rounded backing, which
+    // is returned.
+    QRectF drawReadoutLabel(const QString& text, const QRectF& textBox, QPainter& painter) const;
     // The text style of readouts and dimension chips.
     static QFont dimensionChipFont();
     static double angleLockStep();

@@ -6,7 +6,6 @@
 
 #include <QFontMetricsF>
 #include <QPainter>
-#include <QPainterPath>
 
 #include <cmath>
 
@@ -142,22 +141,11 @@ void CanvasController::drawDimensionLabels(const Markup& markup, QPainter& paint
 
 QRectF CanvasController::drawDimensionChip(const QString& text, const QPointF& center, QPainter& painter) const
 {
-    const QFont font = dimensionChipFont();
-    const QFontMetricsF metrics(font);
+    const QFontMetricsF metrics(dimensionChipFont());
     const QSizeF size(metrics.horizontalAdvance(text), metrics.height());
-    const QRectF textBox(center.x() - size.width() / 2, center.y() - size.height() / 2, size.width(), size.height());
-    const QRectF backing = textBox.adjusted(-4, -2, 4, 2);
-    painter.save();
-    painter.setRenderHint(QPainter::Antialiasing);
-    QPainterPath path;
-    path.setFillRule(Qt::WindingFill);
-    path.addRoundedRect(backing, 3, 3);
-    painter.fillPath(path, QColor::fromRgbF(1, 1, 1, 0.88f));
-    painter.setFont(font);
-    painter.setPen(instrumentColor());
-    painter.drawText(textBox, Qt::AlignLeft | Qt::AlignVCenter, text);
-    painter.restore();
-    return backing;
+    return drawReadoutLabel(
+        text, QRectF(center.x() - size.width() / 2, center.y() - size.height() / 2, size.width(), size.height()),
+        painter);
 }
 
 void CanvasController::beginDimensionEdit(const ShapeDimension& dimension)

@@ -143,9 +143,14 @@ QFont CanvasController::dimensionChipFont()
 
 void CanvasController::drawDistanceReadout(const QString& text, const QPointF& nearViewPoint, QPainter& painter) const
 {
-    const QFont font = dimensionChipFont();
-    const QFontMetricsF metrics(font);
-    const QRectF textBox(nearViewPoint + QPointF(14, 14), QSizeF(metrics.horizontalAdvance(text), metrics.height()));
+    const QFontMetricsF metrics(dimensionChipFont());
+    drawReadoutLabel(text,
+                     QRectF(nearViewPoint + QPointF(14, 14), QSizeF(metrics.horizontalAdvance(text), metrics.height())),
+                     painter);
+}
+
+QRectF CanvasController::drawReadoutLabel(const QString& text, const QRectF& textBox, QPainter& painter) const
+{
     const QRectF backing = textBox.adjusted(-4, -2, 4, 2);
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
@@ -153,10 +158,11 @@ void CanvasController::drawDistanceReadout(const QString& text, const QPointF& n
     path.setFillRule(Qt::WindingFill);
     path.addRoundedRect(backing, 3, 3);
     painter.fillPath(path, QColor::fromRgbF(1, 1, 1, 0.88f));
-    painter.setFont(font);
+    painter.setFont(dimensionChipFont());
     painter.setPen(instrumentColor());
     painter.drawText(textBox, Qt::AlignLeft | Qt::AlignVCenter, text);
     painter.restore();
+    return backing;
 }
 
 double CanvasController::angleLockStep()

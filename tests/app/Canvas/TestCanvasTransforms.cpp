@@ -1,4 +1,4 @@
-#include "CanvasPane.h"
+#include "EditingPane.h"
 #include "TestSettingsStore.h"
 
 #include "Persistence/UndoManager.h"
@@ -13,50 +13,12 @@ namespace {
 
 using Stacking = MarkupCollection::StackingChange;
 
-// A pane over one sheet of 600 × 400 points shown turned by rotate degrees, with its own
-// undo manager.
-struct TransformPane
+// A pane over two sheets, the first shown turned by rotate degrees.
+struct TransformPane : EditingPane
 {
-    UndoManager undo;
-    CanvasPane pane;
-
     explicit TransformPane(int rotate = 0)
-        : pane([this, rotate] {
-              auto collection = std::make_shared<MarkupCollection>(PdfDocument::openBytes(
-                  makeTestPdf({TestPage{QSizeF(600, 400), rotate}, TestPage{QSizeF(600, 400), 0}}),
-                  QStringLiteral("drawing.pdf")));
-              collection->setUndoManager(&undo);
-              return collection;
-          }())
+        : EditingPane({TestPage{QSizeF(600, 400), rotate}, TestPage{QSizeF(600, 400), 0}})
     {
-        CanvasPane::settle();
-    }
-
-    CanvasController& canvas() { return *pane.canvas; }
-    Markup add(const Markup& m)
-    {
-        pane.collection->add(m, QStringLiteral("Add"));
-        undo.closeGroup();
-        undo.stack()->clear();
-        return m;
-    }
-    Markup stored(const Markup& m) { return *pane.collection->markup(m.id); }
-    void select(const QList<Markup>& markups)
-    {
-        QSet<QUuid> ids;
-        for (const Markup& m : markups)
-            ids.insert(m.id);
-        canvas().select(ids);
-    }
-    QString lastStep()
-    {
-        steps();
-        return undo.stack()->undoText();
-    }
-    int steps()
-    {
-        CanvasPane::settle();
-        return undo.stack()->count();
     }
 };
 

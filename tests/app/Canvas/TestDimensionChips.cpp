@@ -1,4 +1,4 @@
-#include "CanvasPane.h"
+#include "EditingPane.h"
 #include "OverlayInput.h"
 #include "TestSettingsStore.h"
 
@@ -23,38 +23,10 @@ using Kind = CanvasController::ShapeDimension::Kind;
 
 // A pane at a zoom over one sheet of 600 × 400 points, shown turned by rotate degrees,
 // calibrated at 0.5 mm per page point.
-struct ChipPane
+struct ChipPane : EditingPane
 {
-    UndoManager undo;
-    CanvasPane pane;
+    explicit ChipPane(int rotate = 0, double zoom = 1) : EditingPane({TestPage{QSizeF(600, 400), rotate}}, 0.5, zoom) {}
 
-    explicit ChipPane(int rotate = 0, double zoom = 1)
-        : pane([this, rotate] {
-              auto collection = std::make_shared<MarkupCollection>(PdfDocument::openBytes(
-                  makeTestPdf({TestPage{QSizeF(600, 400), rotate}}), QStringLiteral("drawing.pdf")));
-              collection->setUndoManager(&undo);
-              return collection;
-          }())
-    {
-        pane.view->zoomIn();
-        pane.view->setScaleFactor(zoom);
-        CanvasPane::settle();
-        PageMetadata metadata;
-        metadata.calibrations = {PageCalibration{0.5}};
-        pane.collection->setMetadata(metadata, 0, QStringLiteral("Calibrate page"));
-        CanvasPane::settle();
-        undo.closeGroup();
-        undo.stack()->clear();
-    }
-
-    CanvasController& canvas() { return *pane.canvas; }
-    Markup add(const Markup& m)
-    {
-        pane.collection->add(m, QStringLiteral("Add"));
-        undo.closeGroup();
-        undo.stack()->clear();
-        return m;
-    }
     QStringList texts(const Markup& m)
     {
         QStringList result;
@@ -75,10 +47,6 @@ struct ChipPane
                 return hit.rect;
         }
         return std::nullopt;
-    }
-    MoveCopyBar* bar()
-    {
-        return qobject_cast<MoveCopyBar*>(pane.overlay->panel(MarkupOverlayView::Bar::moveCopy)->content());
     }
 };
 

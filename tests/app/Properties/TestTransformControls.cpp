@@ -1,4 +1,4 @@
-#include "CanvasPane.h"
+#include "EditingPane.h"
 #include "TestSettingsStore.h"
 
 #include "Properties/TransformControls.h"
@@ -15,41 +15,15 @@
 
 namespace {
 
-// A pane over a blank drawing with its own undo manager, and the transform controls of its
-// canvas shown beside it.
-struct ControlsPane
+// A pane over a blank drawing, and the transform controls of its canvas shown beside it.
+struct ControlsPane : EditingPane
 {
-    UndoManager undo;
-    CanvasPane pane;
     std::unique_ptr<TransformControls> controls;
 
-    explicit ControlsPane(int rotate = 0)
-        : pane([this, rotate] {
-              auto collection = std::make_shared<MarkupCollection>(PdfDocument::openBytes(
-                  makeTestPdf({TestPage{QSizeF(600, 400), rotate}}), QStringLiteral("drawing.pdf")));
-              collection->setUndoManager(&undo);
-              return collection;
-          }())
-    {
-        CanvasPane::settle();
-    }
-
-    CanvasController& canvas() { return *pane.canvas; }
-    Markup add(const Markup& m)
-    {
-        pane.collection->add(m, QStringLiteral("Add"));
-        undo.closeGroup();
-        undo.stack()->clear();
-        return m;
-    }
-    Markup stored(const Markup& m) { return *pane.collection->markup(m.id); }
     // Selects markups and builds the controls for that selection.
     TransformControls& build(const QList<Markup>& markups)
     {
-        QSet<QUuid> ids;
-        for (const Markup& m : markups)
-            ids.insert(m.id);
-        canvas().select(ids);
+        select(markups);
         controls = std::make_unique<TransformControls>(pane.canvas.get());
         controls->show();
         return *controls;
@@ -72,11 +46,6 @@ struct ControlsPane
         QTest::keyClick(field, Qt::Key_Return);
         CanvasPane::settle();
         controls->refresh();
-    }
-    int steps()
-    {
-        CanvasPane::settle();
-        return undo.stack()->count();
     }
 };
 

@@ -1,4 +1,4 @@
-#include "CanvasPane.h"
+#include "EditingPane.h"
 #include "OverlayInput.h"
 #include "Screenshots.h"
 #include "TestSettingsStore.h"
@@ -30,41 +30,17 @@ bool near(const PagePoint& a, const PagePoint& b, double tolerance = 0.05)
     return std::hypot(a.x - b.x, a.y - b.y) <= tolerance;
 }
 
-// A pane at zoom 1 over a blank drawing with its own undo manager; optionally calibrated
-// at 0.5 mm per page point.
-struct InstrumentPane
+// A pane at zoom 1 over a blank drawing of two sheets, optionally calibrated at 0.5 mm per
+// page point.
+struct InstrumentPane : EditingPane
 {
-    UndoManager undo;
-    CanvasPane pane;
-
-    explicit InstrumentPane(bool calibrated = false) : pane(CanvasPane::drawing(2, &undo))
+    explicit InstrumentPane(bool calibrated = false)
+        : EditingPane({TestPage{QSizeF(600, 400)}, TestPage{QSizeF(600, 400)}},
+                      calibrated ? std::optional<double>(0.5) : std::nullopt)
     {
-        pane.view->zoomIn();
-        pane.view->setScaleFactor(1);
-        pane.view->goToPage(0);
-        CanvasPane::settle();
-        if (calibrated) {
-            PageMetadata metadata;
-            metadata.calibrations = {PageCalibration{0.5}};
-            pane.collection->setMetadata(metadata, 0, QStringLiteral("Calibrate page"));
-        }
-        CanvasPane::settle();
-        undo.closeGroup();
-        undo.stack()->clear();
     }
 
-    CanvasController& canvas() { return *pane.canvas; }
-    QWidget* overlay() { return pane.overlay; }
-    QPointF at(const PagePoint& p) { return pane.overlayPointOf(p, 0); }
     QUndoStack* stack() { return undo.stack(); }
-    Markup stored(const Markup& m) { return *pane.collection->markup(m.id); }
-    Markup add(const Markup& m)
-    {
-        pane.collection->add(m, QStringLiteral("Add"));
-        undo.closeGroup();
-        undo.stack()->clear();
-        return m;
-    }
     // A press where the last one was counts as a double click unless time has passed.
     void click(const PagePoint& p)
     {
@@ -77,26 +53,8 @@ struct InstrumentPane
     void hover(const PagePoint& p) { OverlayInput::hover(overlay(), at(p)); }
     void begin(Mode mode, const QList<Markup>& markups)
     {
-        QSet<QUuid> ids;
-        for (const Markup& m : markups)
-            ids.insert(m.id);
-        canvas().select(ids);
+        select(markups);
         canvas().beginMoveCopy(mode);
-    }
-    // The steps taken since the pane was made, once the event loop closed the last one.
-    int steps()
-    {
-        CanvasPane::settle();
-        return stack()->count();
-    }
-    MoveCopyBar* bar()
-    {
-        return qobject_cast<MoveCopyBar*>(pane.overlay->panel(MarkupOverlayView::Bar::moveCopy)->content());
-    }
-    bool barShown()
-    {
-        const ChromePanel* panel = pane.overlay->panel(MarkupOverlayView::Bar::moveCopy);
-        return panel->isVisible() && bar() && !bar()->identity().isEmpty();
     }
     // Waits for the bar's field to take the keyboard, then types into it.
     QLineEdit* field()

@@ -1,4 +1,4 @@
-#include "CanvasPane.h"
+#include "EditingPane.h"
 #include "OverlayInput.h"
 #include "TestSettingsStore.h"
 
@@ -25,48 +25,17 @@ namespace {
 
 // A pane at zoom 1 over a blank drawing, calibrated at 0.5 mm per page point unless asked
 // otherwise, with a tool picked.
-struct EntryPane
+struct EntryPane : EditingPane
 {
-    UndoManager undo;
-    CanvasPane pane;
-
-    explicit EntryPane(ToolKind kind, bool calibrated = true) : pane(CanvasPane::drawing(1, &undo))
+    explicit EntryPane(ToolKind kind, bool calibrated = true)
+        : EditingPane({TestPage{QSizeF(600, 400)}}, calibrated ? std::optional<double>(0.5) : std::nullopt)
     {
-        pane.view->zoomIn();
-        pane.view->setScaleFactor(1);
-        pane.view->goToPage(0);
-        CanvasPane::settle();
-        if (calibrated) {
-            PageMetadata metadata;
-            metadata.calibrations = {PageCalibration{0.5}};
-            pane.collection->setMetadata(metadata, 0, QStringLiteral("Calibrate page"));
-        }
-        CanvasPane::settle();
-        undo.closeGroup();
-        undo.stack()->clear();
         pane.canvas->setActiveToolKind(kind);
     }
 
-    CanvasController& canvas() { return *pane.canvas; }
-    QWidget* overlay() { return pane.overlay; }
-    QPointF at(const PagePoint& p) { return pane.overlayPointOf(p, 0); }
     void click(const PagePoint& p) { OverlayInput::click(overlay(), at(p)); }
     void hover(const PagePoint& p) { OverlayInput::hover(overlay(), at(p)); }
     QList<Markup> markups() { return pane.collection->markups(0); }
-    int steps()
-    {
-        CanvasPane::settle();
-        return undo.stack()->count();
-    }
-    MoveCopyBar* bar()
-    {
-        return qobject_cast<MoveCopyBar*>(pane.overlay->panel(MarkupOverlayView::Bar::moveCopy)->content());
-    }
-    bool barShown()
-    {
-        const ChromePanel* panel = pane.overlay->panel(MarkupOverlayView::Bar::moveCopy);
-        return panel->isVisible() && bar() && !bar()->identity().isEmpty();
-    }
     DimensionEntryBarContent* entry() { return bar() ? bar()->dimensionBar() : nullptr; }
     // Types on the sheet, then waits for the bar's first field to take the keyboard.
     QLineEdit* typeOnSheet(const QString& text)
@@ -266,9 +235,7 @@ private slots:
         QFETCH(double, length);
         EntryPane p(ToolKind::select, calibrated);
         const Markup line = makeMarkup(MarkupKind::line, {{100, 100}, {200, 100}});
-        p.pane.collection->add(line, QStringLiteral("Add"));
-        p.undo.closeGroup();
-        p.undo.stack()->clear();
+        p.add(line);
         p.canvas().select({line.id});
         CanvasPane::settle();
         p.click({200, 100});
