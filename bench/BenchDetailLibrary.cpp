@@ -1,8 +1,11 @@
 // Scanning the detail library: 2,000 detail files, 400 of them with 200 KB snips, each with
 // 2 KB of search text. The scan (read, decode, migrate, sort) should take under twice the time
 // of reading and parsing the same files with QJsonDocument alone; the ratio is printed.
+// A search keystroke over the scanned library should take under 10 ms.
+#include "DetailLibrary/DetailLibraryController.h"
 #include "DetailLibrary/DetailLibraryStore.h"
 
+#include <QCoreApplication>
 #include <QDirIterator>
 #include <QFile>
 #include <QJsonDocument>
@@ -89,13 +92,53 @@ template <typename F> double timed(F&& f, int runs = 3)
     return best;
 }
 
+class MemorySettings : public DetailLibrarySettings
+{
+public:
+    QVariant value(const QString& key) const override { return values.value(key); }
+    void setValue(const QString& key, const QVariant& value) override { values.insert(key, value); }
+    QVariantMap values;
+};
+
+// The library's controller with its first rescan landed.
+DetailLibraryController& controller()
+{
+    static MemorySettings settings;
+    static DetailLibraryController* instance = [] {
+        auto* made = new DetailLibraryController(settings, *library().store);
+        while (!made->root())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        return made;
+    }();
+    return *instance;
+}
+
+// One keystroke: the query as typed so far against every detail. The words occur in every
+// detail's text (the worst case: everything is compared and everything matches), part way
+// into it, or nowhere (every text read to its end).
+void BM_SearchKeystroke(benchmark::State& state)
+{
+    static const QStringList queries{QStringLiteral("b"), QStringLiteral("beam gri"), QStringLiteral("ridge  eav"),
+                                     QStringLiteral("detail 1999"), QStringLiteral("xyz")};
+    const QString& query = queries.at(state.range(0));
+    DetailLibraryController& library = controller();
+    qsizetype found = 0;
+    for (auto _ : state) {
+        found = library.details(query).size();
+        benchmark::DoNotOptimize(found);
+    }
+    state.SetLabel(QStringLiteral("\"%1\": %2 found").arg(query).arg(found).toStdString());
+}
+
 BENCHMARK(BM_Scan)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadAndParseOnly)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SearchKeystroke)->DenseRange(0, 4)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
 int main(int argc, char** argv)
 {
+    QCoreApplication app(argc, argv);
     library();
     scanMs = timed([] { benchmark::DoNotOptimize(library().store->scan()); });
     parseMs = timed([] {

@@ -79,6 +79,8 @@ void CanvasController::invalidate(const QList<MarkupCollection::ChangedRegion>& 
     }
     syncLegends(pages);
     syncGroupFrames(pages);
+    // An undo or another edit may have made the picked table smaller than its pick.
+    keepTableSelectionInGrid();
     if (m_pdfView) {
         for (const QRectF& rect : sheetRectsToRedisplay(regions))
             m_pdfView->viewport()->update(rect.toAlignedRect());

@@ -521,6 +521,59 @@ public:
     void moveCellEdit(int byRows, int columns);
     // Stores a cell's text (none clears it) as one step "Edit cell", rows grown to fit.
     void setTableCellText(const std::optional<QString>& text, const TableCellRef& cell, const Markup& table);
+    // Draws the picked cells of the selected table on the current sheet: merged cells
+    // whole, one grey block with an accent outline.
+    void drawTableCellSelection(QPainter& painter);
+
+    // --- Tables (CanvasTables.cpp) ------------------------------------------------------------
+
+    // The single selected markup when it is a table.
+    std::optional<Markup> selectedTable() const;
+    // The picked range of the selected table, always inside its grid; absent when nothing
+    // of it is picked (or the pick names another markup).
+    std::optional<TableCellRange> selectedTableRange() const;
+    // The top-left picked cell's own alignment, else the table's; absent without a range.
+    std::optional<MarkupTextAlignment> selectedTableCellAlignment() const;
+    // Whether the top-left picked cell draws bold (header rows do unless it says otherwise).
+    bool selectedTableCellIsBold() const;
+    // The rotation of the markup's sheet in degrees; 0 when the sheet is missing.
+    int pageRotation(const Markup& markup) const { return pageRotation(sheetIndex(markup)); }
+    // The table commands. Each edits the selected table as one undo step under its own
+    // name and does nothing to a pinned table; an edit that changes nothing leaves no step.
+    // Each can… answers whether its command would act now, for menus and buttons.
+    bool canEditSelectedTable() const;
+    bool canAppendTableRow() const { return canEditSelectedTable(); }
+    void appendTableRow();
+    bool canAppendTableColumn() const { return canEditSelectedTable(); }
+    void appendTableColumn();
+    bool canInsertTableRow() const { return canEditSelectedTable(); }
+    // Above (below) the top-left picked cell; at the first row when nothing is picked.
+    void insertTableRow(bool below);
+    bool canInsertTableColumn() const { return canEditSelectedTable(); }
+    void insertTableColumn(bool after);
+    bool canRemoveTableRows() const;
+    // The picked rows from the bottom up, or the last row; then the pick is clamped.
+    void removeTableRows();
+    bool canRemoveTableColumns() const;
+    void removeTableColumns();
+    bool canSetTableHeaderRow() const { return canEditSelectedTable(); }
+    // Also stores the choice as the header setting of new tables, whatever the table.
+    void setTableHeaderRow(bool on);
+    bool canFitTableToText() const { return canEditSelectedTable(); }
+    void fitTableRowsToText();
+    void fitTableToText();
+    bool canDistributeTable() const { return canEditSelectedTable(); }
+    void distributeTableRows();
+    void distributeTableColumns();
+    bool canSetTableCellStyle() const;
+    // Every slot of the picked block takes the alignment (none: the table's) or emphasis.
+    void setTableCellAlignment(const std::optional<MarkupTextAlignment>& alignment);
+    void setTableCellBold(const std::optional<bool>& bold);
+    bool canMergeTableCells() const;
+    // Merges the picked block; the pick collapses to its top-left cell.
+    void mergeTableCells();
+    bool canSplitTableCell() const;
+    void splitTableCell();
     static Markup appendingLeader(const PagePoint& head, const Markup& callout);
 
     // --- Selection handles and rotation instruments -----------------------------------------
@@ -577,6 +630,10 @@ public:
     // Applies an edit to the single selected, unpinned markup as one step under actionName;
     // refits its text box and callout elbows. An edit that changes nothing writes nothing.
     void amendSelection(const QString& actionName, const std::function<void(Markup&)>& edit);
+    // Names any markup of the drawing (selected or not) as the step "Label markup": the
+    // label trimmed, an empty one removed; nothing for a pinned or missing markup or an
+    // unchanged label. No refit and no chrome refresh follow.
+    void setLabel(const std::optional<QString>& label, const QUuid& markupID);
 
     // --- Typed sizes and live readouts -----------------------------------------------------
 
@@ -675,7 +732,8 @@ public:
     // anchor to the pointer with its length on a calibrated sheet.
     void drawAimMark(const PagePoint& point, QPainter& painter) const;
     void drawAimDisplacement(const PagePoint& from, const PagePoint& to, QPainter& painter) const;
-    // Picks a cell of the selected table, extending the picked range; comes with tables.
+    // Picks a cell of a table, or with extending a block from the cell picked first; the
+    // markup selection stays as it is.
     void selectTableCell(const TableCellRef& cell, const Markup& table, bool extending);
     void beginFormatPainter(const FormatPainterSession& session);
     // Restyles the topmost markup under the point with the format painter's look.
@@ -777,6 +835,18 @@ private:
     void syncGroupFrames(const QSet<int>& pages);
     void syncInstances();
     int pageRotation(int pageIndex) const;
+    // The range of the selected table, as picked (unclamped); absent as selectedTableRange.
+    std::optional<TableCellRange> pickedTableRange() const;
+    // Brings a pick of the selected table back into its grid; refreshes the chrome.
+    void clampTableSelection();
+    // The same without refreshing, after every change of the drawing.
+    void keepTableSelectionInGrid();
+    // Whether an edit of a table leaves it as the user sees it (the corners of its box may
+    // have been written in another order).
+    static bool tableEditChangesNothing(const Markup& edited, const Markup& table);
+    // The common frame of the table commands: the selected unpinned table edited by edit
+    // and written under actionName when it changed.
+    void editSelectedTable(const QString& actionName, const std::function<Markup(const Markup&, int)>& edit);
 
     // Overlay and sheet-view (viewport) coordinates; the overlay lies exactly over the view.
     QPointF viewPointFromOverlay(const QPointF& point) const;

@@ -82,11 +82,3 @@ void CanvasController::drawAimDisplacement(const PagePoint& from, const PagePoin
     const double mm = std::hypot(to.x - from.x, to.y - from.y) * calibration->mmPerPoint;
     drawDistanceReadout(QString::number(std::llround(mm)) + QStringLiteral(" mm"), *b, painter);
 }
-
-void CanvasController::selectTableCell(const TableCellRef& cell, const Markup& table, bool extending)
-{
-    // Picking cells of a table comes with table editing.
-    Q_UNUSED(cell);
-    Q_UNUSED(table);
-    Q_UNUSED(extending);
-}

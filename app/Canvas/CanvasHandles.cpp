@@ -176,7 +176,7 @@ void CanvasController::drawSelectionHandles(QPainter& painter)
         return;
     const Markup& m = sel.first();
     drawRotationGrab(sel, painter);
-    // The table cells chosen are drawn here by table editing, then the shape's chips.
+    drawTableCellSelection(painter);
     drawDimensionLabels(m, painter);
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, false);

@@ -1,10 +1,12 @@
 #include "CanvasMarkupLayer.h"
 
 #include <QPainter>
+#include <QtConcurrent/QtConcurrentMap>
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -132,21 +134,43 @@ void CanvasMarkupLayer::invalidateTiles(int pageIndex, const QRectF& pageRect)
     }
 }
 
+QList<qsizetype> CanvasMarkupLayer::reaching(const PageState& page, const QTransform& toTile, const QRegion& target)
+{
+    QList<qsizetype> result;
+    for (qsizetype i = 0; i < page.markups.size(); ++i) {
+        const QRect device = toTile.mapRect(page.bounds[i]).toAlignedRect().adjusted(-2, -2, 2, 2);
+        if (target.intersects(device))
+            result.append(i);
+    }
+    return result;
+}
+
+QTransform CanvasMarkupLayer::tileTransform(const PageState& page, const TileKey& key) const
+{
+    return deviceTransform(page, key.scale) * QTransform::fromTranslate(-key.column * tileSize, -key.row * tileSize);
+}
+
+void CanvasMarkupLayer::drawMarkups(QPainter& painter, const PageState& page, const QTransform& transform,
+                                    const QList<qsizetype>& indices, const MarkupDrawer& draw)
+{
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setTransform(transform);
+    for (qsizetype i : indices) {
+        painter.save();
+        draw(painter, page.markups[i]);
+        painter.restore();
+    }
+}
+
 void CanvasMarkupLayer::render(Tile& tile, const TileKey& key, const PageState& page, QRegion area,
                                const MarkupDrawer& draw)
 {
     const QRect whole(0, 0, tileSize, tileSize);
     const QRegion target = area.isEmpty() ? QRegion(whole) : area;
-    const QTransform toTile =
-        deviceTransform(page, key.scale) * QTransform::fromTranslate(-key.column * tileSize, -key.row * tileSize);
-    QList<qsizetype> reaching;
-    for (qsizetype i = 0; i < page.markups.size(); ++i) {
-        const QRect device = toTile.mapRect(page.bounds[i]).toAlignedRect().adjusted(-2, -2, 2, 2);
-        if (target.intersects(device))
-            reaching.append(i);
-    }
+    const QTransform toTile = tileTransform(page, key);
+    const QList<qsizetype> indices = reaching(page, toTile, target);
     tile.dirty = QRegion();
-    if (reaching.isEmpty() && tile.image.isNull())
+    if (indices.isEmpty() && tile.image.isNull())
         return;
     if (tile.image.isNull()) {
         tile.image = QImage(tileSize, tileSize, QImage::Format_ARGB32_Premultiplied);
@@ -163,12 +187,57 @@ void CanvasMarkupLayer::render(Tile& tile, const TileKey& key, const PageState& 
     QPainter painter(&tile.image);
     if (!area.isEmpty())
         painter.setClipRegion(area);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setTransform(toTile);
-    for (qsizetype i : std::as_const(reaching)) {
-        painter.save();
-        draw(painter, page.markups[i]);
-        painter.restore();
+    drawMarkups(painter, page, toTile, indices, draw);
+}
+
+void CanvasMarkupLayer::makeTiles(QList<NewTile>& tiles, const PageState& page, const MarkupDrawer& draw)
+{
+    // Each new tile is drawn in horizontal bands, the bands of all tiles side by side on the
+    // worker pool: a freshly shown busy sheet costs about its slowest band rather than the sum
+    // of its tiles. A band is the tile's own pixels moved by whole pixels, so it matches the
+    // tile drawn at once.
+    constexpr int bands = 4;
+    constexpr int bandHeight = tileSize / bands;
+    struct Band
+    {
+        qsizetype tile;
+        int top;
+        QTransform transform;
+        QList<qsizetype> indices;
+    };
+    QList<Band> work;
+    for (qsizetype t = 0; t < tiles.size(); ++t) {
+        for (int b = 0; b < bands; ++b) {
+            const int top = b * bandHeight;
+            QList<qsizetype> indices = reaching(page, tiles[t].toTile, QRegion(0, top, tileSize, bandHeight));
+            if (!indices.isEmpty())
+                work.append({t, top, tiles[t].toTile * QTransform::fromTranslate(0, -top), std::move(indices)});
+        }
+    }
+    const auto drawBand = [&](const Band& band) {
+        QImage image(tileSize, bandHeight, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        drawMarkups(painter, page, band.transform, band.indices, draw);
+        painter.end();
+        return image;
+    };
+    QList<QImage> drawn;
+    if (work.size() > 1) {
+        drawn = QtConcurrent::blockingMapped<QList<QImage>>(work, drawBand);
+    } else {
+        for (const Band& band : std::as_const(work))
+            drawn.append(drawBand(band));
+    }
+    for (qsizetype i = 0; i < work.size(); ++i) {
+        QImage& image = tiles[work[i].tile].image;
+        if (image.isNull()) {
+            image = QImage(tileSize, tileSize, QImage::Format_ARGB32_Premultiplied);
+            image.fill(Qt::transparent);
+        }
+        const size_t rowBytes = size_t(tileSize) * 4;
+        for (int y = 0; y < bandHeight; ++y)
+            std::memcpy(image.scanLine(work[i].top + y), drawn[i].constScanLine(y), rowBytes);
     }
 }
 
@@ -228,6 +297,7 @@ void CanvasMarkupLayer::paintPage(QPainter& painter, int pageIndex, const PageVi
         return QRectF(view.origin + QPointF(device.topLeft()) * k, QSizeF(device.size()) * k);
     };
 
+    QList<NewTile> fresh;
     bool drewStandIns = false;
     for (int r = r0; r <= r1; ++r) {
         for (int c = c0; c <= c1; ++c) {
@@ -284,15 +354,24 @@ void CanvasMarkupLayer::paintPage(QPainter& painter, int pageIndex, const PageVi
                         continue;
                     }
                 }
-                auto* made = new Tile;
-                render(*made, key, page, QRegion(), draw);
-                ++m_tilesMade[pageIndex];
-                image = made->image;
-                m_tiles.insert(key, made, image.isNull() ? 1 : std::max<qsizetype>(1, image.sizeInBytes() / 1024));
+                fresh.append({key, pixels, tileTransform(page, key), QImage()});
+                continue;
             }
             if (!image.isNull())
                 painter.drawImage(overlayRect(pixels, deviceScale), image);
         }
+    }
+
+    // The paint waits for the new tiles, so what shows is always whole.
+    makeTiles(fresh, page, draw);
+    for (const NewTile& tile : std::as_const(fresh)) {
+        auto* made = new Tile;
+        made->image = tile.image;
+        ++m_tilesMade[pageIndex];
+        m_tiles.insert(tile.key, made,
+                       tile.image.isNull() ? 1 : std::max<qsizetype>(1, tile.image.sizeInBytes() / 1024));
+        if (!tile.image.isNull())
+            painter.drawImage(overlayRect(tile.pixels, deviceScale), tile.image);
     }
     if (drewStandIns && !m_refreshTimer.isActive())
         m_refreshTimer.start();

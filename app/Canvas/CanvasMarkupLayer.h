@@ -25,7 +25,8 @@ class QPainter;
 // it. A change repaints only its region (grown as the sheet view's redraw is) in the
 // tiles that hold it, at every scale kept; another page's tiles stay. While the zoom
 // changes, tiles of other scales stand in, stretched, and the tiles of the new scale are
-// made once it rests. Main thread only.
+// made once it rests. Used from the main thread; the tiles a paint first shows are drawn
+// on the worker pool while it waits.
 class CanvasMarkupLayer
 {
 public:
@@ -47,7 +48,8 @@ public:
     };
     // The markups of a page the layer shows, in drawing order.
     using PageContent = std::function<QList<Markup>()>;
-    // Draws one markup in page space (the painter's transform maps it to the tile).
+    // Draws one markup in page space (the painter's transform maps it to the tile). It is
+    // called on worker threads, several at once, so it must touch no shared state.
     using MarkupDrawer = std::function<void(QPainter&, const Markup&)>;
 
     CanvasMarkupLayer();
@@ -109,6 +111,22 @@ private:
     // Page space to the device pixels of a page at one device scale (origin at the page's
     // top-left corner).
     QTransform deviceTransform(const PageState& page, double deviceScale) const;
+    // A tile shown for the first time, and its picture once made (null: no markups).
+    struct NewTile
+    {
+        TileKey key;
+        QRect pixels;
+        QTransform toTile;
+        QImage image;
+    };
+    // Page space to the pixels of one tile.
+    QTransform tileTransform(const PageState& page, const TileKey& key) const;
+    // The markups of the page whose bounds reach target (tile pixels).
+    static QList<qsizetype> reaching(const PageState& page, const QTransform& toTile, const QRegion& target);
+    static void drawMarkups(QPainter& painter, const PageState& page, const QTransform& transform,
+                            const QList<qsizetype>& indices, const MarkupDrawer& draw);
+    // Makes the pictures of new tiles on the worker pool, waiting for them.
+    static void makeTiles(QList<NewTile>& tiles, const PageState& page, const MarkupDrawer& draw);
     // Draws the markups reaching area (tile pixels; empty: the whole tile) into the tile.
     // area is a copy: it is often the tile's own dirty region, which this clears.
     void render(Tile& tile, const TileKey& key, const PageState& page, QRegion area, const MarkupDrawer& draw);

@@ -231,3 +231,18 @@ void CanvasController::amendSelection(const QString& actionName, const std::func
     m_collection->update(changed, *old, actionName);
     refreshChrome();
 }
+
+void CanvasController::setLabel(const std::optional<QString>& label, const QUuid& markupID)
+{
+    const std::optional<Markup> old = m_collection->markup(markupID);
+    if (!old || old->isPinned())
+        return;
+    std::optional<QString> trimmed;
+    if (label && !label->trimmed().isEmpty())
+        trimmed = label->trimmed();
+    if (old->label == trimmed)
+        return;
+    Markup changed = *old;
+    changed.label = trimmed;
+    m_collection->update(changed, *old, QStringLiteral("Label markup"));
+}

@@ -8,6 +8,7 @@
 #include "Output/WatermarkSession.h"
 #include "Overlay/OverlaySession.h"
 #include "Panels/SearchSession.h"
+#include "Properties/PropertiesBar.h"
 #include "Sections/ProfilePickerPanel.h"
 #include "SheetView/DrawingView.h"
 #include "Snips/SnipAlignTool.h"
@@ -38,6 +39,8 @@ void MarkupOverlayView::makePanels()
     };
     for (const auto& bar : bars)
         m_panels[size_t(bar.bar)] = new ChromePanel(tr(bar.title), bar.field);
+    // The properties panel shows the properties bar, which draws its own dark ground.
+    m_panels[size_t(Bar::properties)]->setContent(new PropertiesBar(m_canvas));
 
     // Escape in a bar's field ends the bar's session and gives the keyboard back to the sheet.
     const auto backToSheet = [this] {
@@ -134,9 +137,18 @@ std::optional<QRectF> MarkupOverlayView::barAnchorRect() const
         }
         return canvas->overlayRect(SavedTool::combinedBounds(members), members.first().pageIndex);
     }
-    const QList<Markup> onSheet = canvas->selectedMarkupsOnCurrentSheet();
-    if (onSheet.size() != canvas->selectedIDs().size() || onSheet.isEmpty())
+    // Every selected markup must lie on the current sheet; they are looked up by id, so a
+    // selection change does not copy the sheet's markups.
+    const std::optional<int> page = canvas->currentPageIndex();
+    if (!page || canvas->selectedIDs().isEmpty())
         return std::nullopt;
+    QList<Markup> onSheet;
+    for (const QUuid& id : canvas->selectedIDs()) {
+        std::optional<Markup> markup = canvas->collection().markup(id);
+        if (!markup || CanvasController::sheetIndex(*markup) != *page)
+            return std::nullopt;
+        onSheet.append(std::move(*markup));
+    }
     if (onSheet.size() == 1)
         return canvas->overlayRect(onSheet.first().renderBounds(), onSheet.first().pageIndex);
     return canvas->overlayRect(SavedTool::combinedBounds(onSheet), onSheet.first().pageIndex);
@@ -231,6 +243,16 @@ void MarkupOverlayView::layoutChrome()
         if (const std::optional<QRectF> rect = barAnchorRect())
             selection = windowRectOf(*rect);
     }
+    // The bar is rebuilt from the controller only while it can show; without content
+    // (nothing it can edit) the panel stays hidden.
+    if (selection) {
+        if (PropertiesBar* bar = propertiesBar()) {
+            bar->setCanvas(canvas);
+            bar->sync();
+            if (!bar->hasContent())
+                selection.reset();
+        }
+    }
     placeBar(Bar::properties, selection.has_value(), [&](const QSizeF& size) {
         const QRectF& r = *selection;
         QPointF at(r.center().x() - size.width() / 2, 0);
@@ -250,4 +272,10 @@ void MarkupOverlayView::layoutChrome()
 ChromePanel* MarkupOverlayView::panel(Bar bar) const
 {
     return m_panels[size_t(bar)];
+}
+
+PropertiesBar* MarkupOverlayView::propertiesBar() const
+{
+    ChromePanel* panel = m_panels[size_t(Bar::properties)];
+    return panel ? qobject_cast<PropertiesBar*>(panel->content()) : nullptr;
 }

@@ -15,6 +15,7 @@
 class CanvasController;
 class ChromePanel;
 class DrawingView;
+class PropertiesBar;
 class QMimeData;
 
 // The transparent view laid exactly over a pane's sheet view (a child of its viewport, with
@@ -62,6 +63,8 @@ public:
     void canvasDidMove();
 
     ChromePanel* panel(Bar bar) const;
+    // The pane's properties bar, the content of its properties panel.
+    PropertiesBar* propertiesBar() const;
     // Where the properties bar is placed against, in overlay coordinates; absent when none.
     std::optional<QRectF> barAnchorRect() const;
     // The PDF files of a drag, in order: local files whose extension, in any case, is "pdf".

@@ -86,6 +86,9 @@ void SheetSidebar::rebuild()
 void SheetSidebar::markCurrent()
 {
     const int current = m_status ? m_status->sheetNumber() - 1 : -1;
+    // The sheet shown is named at once, ahead of the labels still being read.
+    if (m_model && current >= 0)
+        m_model->label(current);
     for (int row = 0; row < m_list->count(); ++row) {
         QListWidgetItem* item = m_list->item(row);
         const bool isCurrent = item->data(Qt::UserRole).toInt() == current;

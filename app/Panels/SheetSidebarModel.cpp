@@ -31,6 +31,7 @@ void SheetSidebarModel::refresh()
         m_cancelled->store(true);
     m_cancelled.reset();
     m_pending = 0;
+    m_unread.clear();
     m_batch.stop();
     m_sheets.clear();
     QList<int> unnamed;
@@ -62,6 +63,7 @@ void SheetSidebarModel::readTitleBlocks(const QList<int>& pageIndices)
         return; // those sheets keep "Sheet n"
     }
     m_pending = int(pageIndices.size());
+    m_unread = QSet<int>(pageIndices.cbegin(), pageIndices.cend());
     m_cancelled = std::make_shared<std::atomic<bool>>(false);
     const std::shared_ptr<std::atomic<bool>> cancelled = m_cancelled;
     const int generation = m_generation;
@@ -98,7 +100,8 @@ void SheetSidebarModel::arrived(int generation, int pageIndex, const std::option
     if (generation != m_generation || pageIndex < 0 || pageIndex >= m_sheets.size())
         return;
     --m_pending;
-    if (!label)
+    // A sheet read on request already holds its label.
+    if (!m_unread.remove(pageIndex) || !label)
         return;
     m_sheets[pageIndex].label = label;
     if (m_pending == 0) {
@@ -107,6 +110,21 @@ void SheetSidebarModel::arrived(int generation, int pageIndex, const std::option
     } else if (!m_batch.isActive()) {
         m_batch.start();
     }
+}
+
+std::optional<QString> SheetSidebarModel::label(int pageIndex)
+{
+    if (pageIndex < 0 || pageIndex >= m_sheets.size())
+        return std::nullopt;
+    if (m_unread.remove(pageIndex)) {
+        try {
+            m_sheets[pageIndex].label = SheetIndexer::label(m_document.page(pageIndex));
+        } catch (...) {
+        }
+        if (m_sheets[pageIndex].label)
+            emit changed();
+    }
+    return m_sheets[pageIndex].label;
 }
 
 QString SheetSidebarModel::name(const SheetInfo& sheet)

@@ -5,10 +5,12 @@
 
 #include <QList>
 #include <QObject>
+#include <QSet>
 #include <QTimer>
 
 #include <atomic>
 #include <memory>
+#include <optional>
 
 // The sheets of one shown drawing for the sheet sidebar, with their labels, in page order.
 // refresh() reads them again after the drawing's pages changed.
@@ -30,6 +32,10 @@ public:
     void refresh();
     // Whether title-block labels are still being read.
     bool isReadingLabels() const { return m_pending > 0; }
+    // The sheet's label now: one whose title block the worker has not reached yet is read
+    // for that sheet alone, at once (a jump to a sheet far down a large set need not wait
+    // for the sheets before it).
+    std::optional<QString> label(int pageIndex);
 
     // The name a sheet is listed by: its label, or "Sheet n" without one.
     static QString name(const SheetInfo& sheet);
@@ -46,6 +52,8 @@ private:
     // Raised by every refresh: labels read for an earlier one are dropped.
     int m_generation = 0;
     int m_pending = 0;
+    // Sheets whose title block the worker has yet to report for this generation.
+    QSet<int> m_unread;
     std::shared_ptr<std::atomic<bool>> m_cancelled;
     QTimer m_batch;
 };

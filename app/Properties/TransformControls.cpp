@@ -1,9 +1,9 @@
 #include "TransformControls.h"
 
+#include "BarNumber.h"
 #include "TransformSymbols.h"
 
 #include "Canvas/CanvasController.h"
-#include "Measurement/DecimalReader.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -19,14 +19,6 @@ namespace {
 
 using Mode = CanvasController::MoveCopyMode;
 using Stacking = MarkupCollection::StackingChange;
-
-// replaced by BarNumber when merged
-std::optional<double> barNumber(const QString& text)
-{
-    if (text.startsWith(QLatin1Char('+')))
-        return std::nullopt;
-    return DecimalReader::read(text);
-}
 
 bool holdsTextHighlight(const QList<Markup>& markups)
 {
@@ -224,7 +216,7 @@ std::optional<double> TransformControls::rotationNumber(const QString& text)
         if (rewritten.startsWith(QLatin1Char('-')))
             return std::nullopt;
     }
-    return barNumber(rewritten);
+    return BarNumber::read(rewritten);
 }
 
 void TransformControls::commitRotation()

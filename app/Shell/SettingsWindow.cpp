@@ -1,10 +1,10 @@
 #include "SettingsWindow.h"
 
 #include "Canvas/CanvasController.h"
+#include "Details/AppDetailLibrary.h"
 #include "Foundation/AppSettings.h"
 #include "MainMenu.h"
 #include "RecentFiles.h"
-#include "ToolLibrary/ToolLibraryStore.h"
 #include "Widgets/PaneContainerView.h"
 #include "Widgets/PanelSymbols.h"
 #include "Widgets/UtilityWindowStyle.h"
@@ -285,10 +285,7 @@ SettingsTab SettingsView::storedTab()
 
 QString SettingsView::detailLibraryFolder()
 {
-    const QVariant stored = AppSettings::instance().value(kDetailLibraryFolderKey);
-    if (stored.typeId() == QMetaType::QString && !stored.toString().isEmpty())
-        return stored.toString();
-    return QDir(ToolLibraryStore::defaultDirectory()).filePath(QStringLiteral("Detail Library"));
+    return DetailLibraryController::resolvedRootDirectory(AppDetailLibrary::shared());
 }
 
 SettingsView::SettingsView(QWidget* parent) : QWidget(parent)
@@ -648,7 +645,7 @@ void SettingsView::chooseDetailFolder()
     panel->setAttribute(Qt::WA_DeleteOnClose);
     connect(panel, &QFileDialog::fileSelected, this, [](const QString& path) {
         if (!path.isEmpty())
-            AppSettings::instance().setValue(kDetailLibraryFolderKey, QDir::cleanPath(path));
+            AppDetailLibrary::shared().setRootDirectory(QDir::cleanPath(path));
     });
     panel->show();
 }

@@ -4,7 +4,7 @@
 
 #include "AmbrelithDocument.h"
 #include "Canvas/CanvasController.h"
-#include "Details/DetailLibraryController.h"
+#include "Details/AppDetailLibrary.h"
 #include "DocumentController.h"
 #include "DocumentWindowView.h"
 #include "Foundation/AppSettings.h"
@@ -217,7 +217,7 @@ StatusBarView::StatusBarView(DocumentWindowView* window) : QWidget(window), m_wi
     });
     connect(m_fileAsDetail, &QToolButton::clicked, this, [] {
         if (const std::optional<SnipClipboard::Entry> latest = SnipClipboard::shared().latest())
-            DetailLibraryController::shared().file(*latest);
+            AppDetailLibrary::shared().file(*latest);
     });
     connect(m_placeLegend, &QToolButton::clicked, this, [this] {
         if (CanvasController* canvas = focusedCanvas())
@@ -480,7 +480,7 @@ void StatusBarView::refresh()
     const QList<SnipClipboard::Entry>& entries = SnipClipboard::shared().entries();
     m_snipMenu->setVisible(!entries.isEmpty());
     m_fileAsDetail->setVisible(!entries.isEmpty());
-    m_fileAsDetail->setEnabled(DetailLibraryController::shared().canFile());
+    m_fileAsDetail->setEnabled(AppDetailLibrary::shared().canFile());
     QPointer<StatusBarView> self(this);
     m_snipMenu->setEntries(entries, [self](const SnipClipboard::Entry& entry) {
         if (!self)

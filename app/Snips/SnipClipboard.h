@@ -1,5 +1,7 @@
 #pragma once
 
+#include "SnipEngine/SnipEntry.h"
+
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -19,6 +21,8 @@ public:
         QUuid id = QUuid::createUuid();
         // The menu text, such as "Sheet 3 · 60 × 40 mm".
         QString label;
+        // What was captured, for filing it as a detail; absent while the capture is not kept.
+        std::optional<SnipEntry> capture;
         bool operator==(const Entry&) const = default;
     };
 

@@ -71,7 +71,7 @@ QColor BarStyle::accent()
 
 std::optional<double> BarStyle::readNumber(const QString& text)
 {
-    // replaced by BarNumber when merged
+    // The properties bar's rule (BarNumber), which sits above the tools: no leading "+".
     if (text.startsWith(QLatin1Char('+')))
         return std::nullopt;
     return DecimalReader::read(text);

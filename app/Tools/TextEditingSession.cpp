@@ -172,9 +172,17 @@ void TextEditingSession::configureEditor()
     editor->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     editor->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     editor->setAutoFillBackground(true);
-    editor->setStyleSheet(QStringLiteral(
-        "QPlainTextEdit { background: rgba(255, 255, 255, 230); border: 1px solid rgba(77, 77, 77, 204); }"));
-    editor->setPlainText(m_draft.text.value_or(QString()));
+    // A cell's editor is opaque: the cell's stored text lies right under it.
+    editor->setStyleSheet(m_editedCell ? QStringLiteral("QPlainTextEdit { background: white; border: 1px solid "
+                                                        "rgba(77, 77, 77, 204); }")
+                                       : QStringLiteral("QPlainTextEdit { background: rgba(255, 255, 255, 230); "
+                                                        "border: 1px solid rgba(77, 77, 77, 204); }"));
+    // A cell shows its own text (a merged cell's is stored at its top-left slot).
+    const std::optional<QString> text =
+        m_editedCell
+            ? m_draft.tableCellText(m_draft.tableGrid().coverage().anchorRef(m_editedCell->row, m_editedCell->column))
+            : m_draft.text;
+    editor->setPlainText(text.value_or(QString()));
     editor->moveCursor(QTextCursor::End);
     editor->installEventFilter(this);
     connect(editor, &QPlainTextEdit::textChanged, this, &TextEditingSession::textChanged);

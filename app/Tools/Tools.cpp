@@ -2,9 +2,6 @@
 
 #include "Canvas/CanvasController.h"
 
-void TableTool::mouseDown(const PagePoint&, const PointerEvent&)
-{
-}
 void FormatPainterTool::mouseDown(const PagePoint& point, const PointerEvent&)
 {
     canvas()->paintFormat(point);

@@ -10,19 +10,12 @@
 #include "CloudTool.h"
 #include "FreehandTool.h"
 #include "PolyTool.h"
+#include "TableTool.h"
 #include "TextTool.h"
 #include "TriangleTool.h"
 
 // The tools whose work is still to come, with the answers the canvas relies on. The
 // drawing tools have their own files, included here for the canvas that makes them.
-
-class TableTool : public ToolController
-{
-public:
-    using ToolController::ToolController;
-    void mouseDown(const PagePoint& point, const PointerEvent& event) override;
-    bool wantsLineworkSnapping() const override { return true; }
-};
 
 // Places the armed stamp. It keeps the pointer's hover point and a press's anchor and
 // current point; placing itself comes with the drawing tools.

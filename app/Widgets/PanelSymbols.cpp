@@ -1,11 +1,13 @@
 #include "PanelSymbols.h"
 
+#include <QFont>
 #include <QHash>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPainterPathStroker>
 #include <QPixmap>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -323,6 +325,133 @@ QPainterPath unitShape(PanelSymbols::Symbol symbol, double weight)
         shape = strokedUnit(body, line * 0.8).united(up(keys));
         break;
     }
+    case Symbol::trash: {
+        QPainterPath can;
+        can.moveTo(0.22, 0.26);
+        can.lineTo(0.28, 0.92);
+        can.lineTo(0.72, 0.92);
+        can.lineTo(0.78, 0.26);
+        QPainterPath lid;
+        lid.moveTo(0.10, 0.22);
+        lid.lineTo(0.90, 0.22);
+        lid.moveTo(0.38, 0.22);
+        lid.lineTo(0.40, 0.08);
+        lid.lineTo(0.60, 0.08);
+        lid.lineTo(0.62, 0.22);
+        QPainterPath ribs;
+        for (double x : {0.40, 0.60}) {
+            ribs.moveTo(x, 0.38);
+            ribs.lineTo(x, 0.78);
+        }
+        shape = strokedUnit(can, line).united(strokedUnit(lid, line)).united(strokedUnit(ribs, line * 0.7));
+        break;
+    }
+    case Symbol::paintbrush: {
+        QPainterPath handle;
+        handle.moveTo(0.88, 0.10);
+        handle.lineTo(0.46, 0.56);
+        QPainterPath tip;
+        tip.moveTo(0.44, 0.50);
+        tip.cubicTo(0.22, 0.50, 0.26, 0.72, 0.12, 0.90);
+        tip.cubicTo(0.36, 0.90, 0.54, 0.80, 0.52, 0.60);
+        tip.closeSubpath();
+        shape = strokedUnit(handle, line * 1.2).united(up(tip));
+        break;
+    }
+    case Symbol::circle:
+    case Symbol::circleFill: {
+        QPainterPath ring;
+        ring.addEllipse(QRectF(0.12, 0.12, 0.76, 0.76));
+        shape = symbol == Symbol::circle ? strokedUnit(ring, line) : up(ring);
+        break;
+    }
+    case Symbol::checkmark: {
+        QPainterPath tick;
+        tick.moveTo(0.14, 0.54);
+        tick.lineTo(0.40, 0.80);
+        tick.lineTo(0.88, 0.22);
+        shape = strokedUnit(tick, line * 1.3);
+        break;
+    }
+    case Symbol::textBubble: {
+        QPainterPath bubble;
+        bubble.moveTo(0.08, 0.16);
+        bubble.lineTo(0.92, 0.16);
+        bubble.lineTo(0.92, 0.66);
+        bubble.lineTo(0.46, 0.66);
+        bubble.lineTo(0.26, 0.86);
+        bubble.lineTo(0.26, 0.66);
+        bubble.lineTo(0.08, 0.66);
+        bubble.closeSubpath();
+        QPainterPath lines;
+        lines.moveTo(0.26, 0.34);
+        lines.lineTo(0.74, 0.34);
+        lines.moveTo(0.26, 0.48);
+        lines.lineTo(0.58, 0.48);
+        shape = strokedUnit(bubble, line).united(strokedUnit(lines, line * 0.8));
+        break;
+    }
+    case Symbol::bold:
+    case Symbol::italic:
+    case Symbol::underline: {
+        // A letter set in a plain sans face, scaled to stand 0.7 high in the square.
+        QFont face(QStringLiteral("Liberation Sans"));
+        face.setPixelSize(100);
+        face.setBold(symbol == Symbol::bold);
+        face.setItalic(symbol == Symbol::italic);
+        QPainterPath letter;
+        letter.addText(0, 0, face, QString(QChar(symbol == Symbol::bold ? 'B' : symbol == Symbol::italic ? 'I' : 'U')));
+        const QRectF bounds = letter.boundingRect();
+        const double scale = (symbol == Symbol::underline ? 0.58 : 0.72) * kGrid / std::max(1.0, bounds.height());
+        QTransform place;
+        place.translate(kGrid / 2, (symbol == Symbol::underline ? 0.42 : 0.5) * kGrid);
+        place.scale(scale, scale);
+        place.translate(-bounds.center().x(), -bounds.center().y());
+        shape = place.map(letter);
+        if (symbol == Symbol::underline) {
+            QPainterPath rule;
+            rule.moveTo(0.22, 0.88);
+            rule.lineTo(0.78, 0.88);
+            shape = shape.united(strokedUnit(rule, line * 0.8));
+        }
+        shape.setFillRule(Qt::WindingFill);
+        break;
+    }
+    case Symbol::listBullet:
+    case Symbol::listNumber: {
+        QPainterPath lines;
+        QPainterPath marks;
+        for (double y : {0.22, 0.5, 0.78}) {
+            lines.moveTo(0.38, y);
+            lines.lineTo(0.92, y);
+            if (symbol == Symbol::listBullet) {
+                marks.addEllipse(QPointF(0.14, y), 0.07, 0.07);
+            } else {
+                marks.moveTo(0.16, y - 0.1);
+                marks.lineTo(0.16, y + 0.1);
+            }
+        }
+        shape = strokedUnit(lines, line)
+                    .united(symbol == Symbol::listBullet ? up(marks) : strokedUnit(marks, line * 0.8));
+        break;
+    }
+    case Symbol::textAlignLeft:
+    case Symbol::textAlignCenter:
+    case Symbol::textAlignRight: {
+        QPainterPath lines;
+        const double widths[] = {0.84, 0.56, 0.84, 0.56};
+        for (int i = 0; i < 4; ++i) {
+            const double y = 0.16 + i * 0.22;
+            const double w = widths[i];
+            const double x = symbol == Symbol::textAlignLeft     ? 0.08
+                             : symbol == Symbol::textAlignCenter ? 0.5 - w / 2
+                                                                 : 0.92 - w;
+            lines.moveTo(x, y);
+            lines.lineTo(x + w, y);
+        }
+        shape = strokedUnit(lines, line);
+        break;
+    }
     }
     return shape;
 }
@@ -355,6 +484,20 @@ std::optional<PanelSymbols::Symbol> PanelSymbols::named(const QString& name)
         {QStringLiteral("tray.and.arrow.down"), Symbol::trayAndArrowDown},
         {QStringLiteral("doc.on.clipboard"), Symbol::docOnClipboard},
         {QStringLiteral("keyboard"), Symbol::keyboard},
+        {QStringLiteral("trash"), Symbol::trash},
+        {QStringLiteral("paintbrush"), Symbol::paintbrush},
+        {QStringLiteral("circle"), Symbol::circle},
+        {QStringLiteral("circle.fill"), Symbol::circleFill},
+        {QStringLiteral("checkmark"), Symbol::checkmark},
+        {QStringLiteral("text.bubble"), Symbol::textBubble},
+        {QStringLiteral("bold"), Symbol::bold},
+        {QStringLiteral("italic"), Symbol::italic},
+        {QStringLiteral("underline"), Symbol::underline},
+        {QStringLiteral("list.bullet"), Symbol::listBullet},
+        {QStringLiteral("list.number"), Symbol::listNumber},
+        {QStringLiteral("text.alignleft"), Symbol::textAlignLeft},
+        {QStringLiteral("text.aligncenter"), Symbol::textAlignCenter},
+        {QStringLiteral("text.alignright"), Symbol::textAlignRight},
     };
     const auto found = names.constFind(name);
     if (found == names.constEnd())

@@ -38,6 +38,20 @@ public:
         trayAndArrowDown,
         docOnClipboard,
         keyboard,
+        trash,
+        paintbrush,
+        circle,
+        circleFill,
+        checkmark,
+        textBubble,
+        bold,
+        italic,
+        underline,
+        listBullet,
+        listNumber,
+        textAlignLeft,
+        textAlignCenter,
+        textAlignRight,
     };
 
     // The symbol known by a name such as "chevron.down" or "rectangle.split.2x1"; absent

@@ -111,6 +111,26 @@ void DetailLibraryStore::ensureLayout() const
         throw FileError(QStringLiteral("Could not create the folder ") + inboxDirectory());
 }
 
+QString DetailLibraryStore::searchText(const DetailRecord& record)
+{
+    QStringList parts{record.name, record.notes.value_or(QString()), record.company.value_or(QString()),
+                      record.detailType.value_or(QString()), record.extractedText};
+    parts += record.tags;
+    QString text = parts.join(u'\n');
+    // Most search text is ASCII, which lower-cases by a table; QString::toLower() looks every
+    // character up in the Unicode tables and would be a fifth of a whole library scan.
+    char16_t* chars = reinterpret_cast<char16_t*>(text.data());
+    const qsizetype size = text.size();
+    for (qsizetype i = 0; i < size; ++i) {
+        const char16_t c = chars[i];
+        if (c >= 128)
+            return text.toLower();
+        if (c >= u'A' && c <= u'Z')
+            chars[i] = char16_t(c + (u'a' - u'A'));
+    }
+    return text;
+}
+
 DetailRecord DetailLibraryStore::record(const QString& filePath) const
 {
     QFile file(filePath);
@@ -236,7 +256,9 @@ DetailLibraryStore::Folder DetailLibraryStore::scanFolder(const QString& path, Q
         if (item.suffix() != QLatin1String(fileExtension))
             continue;
         try {
-            folder.details.append(Entry{record(itemPath), itemPath});
+            DetailRecord read = record(itemPath);
+            QString text = searchText(read);
+            folder.details.append(Entry{std::move(read), itemPath, std::move(text)});
         } catch (const std::exception&) {
             unreadable.append(itemPath);
         }

@@ -12,8 +12,8 @@
 #include <stdexcept>
 
 // The detail library's folder tree on disk: one detail file per detail in folders under a
-// root, new details filed in "Inbox". Files are written atomically. (Scanning the tree and
-// moving items to the Trash come with the library controller.)
+// root, new details filed in "Inbox". Files are written atomically; the tree on disk is the
+// whole truth, and the store keeps nothing but its root, so one store serves several threads.
 class DetailLibraryStore
 {
 public:
@@ -33,6 +33,7 @@ public:
     {
         DetailRecord record; // migrated
         QString fileURL;     // under the root, also when reached through a link
+        QString searchText;  // searchText(record), made by the scan so that a search only compares
         bool operator==(const Entry&) const = default;
     };
 
@@ -71,6 +72,9 @@ public:
     // once; a link that leads out of the library (or back to a folder enclosing it) is
     // skipped. Throws when a folder cannot be listed.
     ScanResult scan() const;
+    // What a search looks in: the name, notes, company, type, extracted text and each tag, one
+    // per line, lower-cased.
+    static QString searchText(const DetailRecord& record);
     // Reads, decodes and migrates one detail file; throws the first failure.
     DetailRecord record(const QString& filePath) const;
     // Files a detail in folder (the Inbox when empty); returns its file.

@@ -5,6 +5,7 @@
 #include <QVariant>
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <utility>
@@ -122,11 +123,42 @@ bool isHexDigit(QChar c)
     return (u >= '0' && u <= '9') || (u >= 'a' && u <= 'f') || (u >= 'A' && u <= 'F');
 }
 
-bool isBase64Digit(QChar c)
+// The value of each character of the standard Base64 alphabet; -1 for every other one.
+constexpr std::array<qint8, 128> kBase64Values = [] {
+    std::array<qint8, 128> values{};
+    values.fill(-1);
+    for (int i = 0; i < 26; ++i) {
+        values['A' + i] = qint8(i);
+        values['a' + i] = qint8(26 + i);
+    }
+    for (int i = 0; i < 10; ++i)
+        values['0' + i] = qint8(52 + i);
+    values['+'] = 62;
+    values['/'] = 63;
+    return values;
+}();
+
+// A character's Base64 value, or -1 (any character outside ASCII included).
+inline int base64Value(char16_t c)
 {
-    const char16_t u = c.unicode();
-    return (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || (u >= '0' && u <= '9') || u == '+'
-        || u == '/';
+    return c < 128 ? kBase64Values[c] : -1;
+}
+
+// The twelve bits of every pair of ASCII characters (first << 7 | second) that are both
+// Base64 digits; -1 for any other pair. Half as many look-ups per group of four.
+const std::array<qint16, 128 * 128>& base64PairValues()
+{
+    static const std::array<qint16, 128 * 128> values = [] {
+        std::array<qint16, 128 * 128> pairs{};
+        for (int first = 0; first < 128; ++first) {
+            for (int second = 0; second < 128; ++second) {
+                const int a = kBase64Values[first], b = kBase64Values[second];
+                pairs[first << 7 | second] = (a < 0 || b < 0) ? qint16(-1) : qint16(a << 6 | b);
+            }
+        }
+        return pairs;
+    }();
+    return values;
 }
 
 QString typeName(const QJsonValue& value)
@@ -208,20 +240,46 @@ QString CanonicalJson::base64Text(const QByteArray& bytes)
 
 std::optional<QByteArray> CanonicalJson::bytesFromBase64(QStringView text)
 {
-    if (text.size() % 4 != 0)
+    // One pass that checks and decodes together, four characters to three bytes straight into
+    // the result: snips make this the bulk of reading a detail library.
+    const qsizetype size = text.size();
+    if (size % 4 != 0)
         return std::nullopt;
+    if (size == 0)
+        return QByteArray();
     qsizetype padding = 0;
-    while (padding < 2 && padding < text.size() && text[text.size() - 1 - padding] == u'=')
+    while (padding < 2 && text[size - 1 - padding] == u'=')
         ++padding;
-    for (qsizetype i = 0; i < text.size() - padding; ++i) {
-        if (!isBase64Digit(text[i]))
+    const qsizetype whole = size / 4 - (padding ? 1 : 0); // groups of four digits
+    QByteArray bytes(whole * 3 + (padding ? 3 - padding : 0), Qt::Uninitialized);
+    char* out = bytes.data();
+    const char16_t* in = text.utf16();
+    const std::array<qint16, 128 * 128>& pairs = base64PairValues();
+    for (qsizetype group = 0; group < whole; ++group, in += 4) {
+        // One test keeps every character of the group inside the table.
+        if ((in[0] | in[1] | in[2] | in[3]) >= 128)
             return std::nullopt;
+        const int high = pairs[in[0] << 7 | in[1]], low = pairs[in[2] << 7 | in[3]];
+        if ((high | low) < 0)
+            return std::nullopt;
+        const quint32 v = quint32(high) << 12 | quint32(low);
+        out[0] = char(v >> 16);
+        out[1] = char(v >> 8);
+        out[2] = char(v);
+        out += 3;
     }
-    auto decoded = QByteArray::fromBase64Encoding(text.toLatin1(),
-                                                  QByteArray::AbortOnBase64DecodingErrors);
-    if (decoded.decodingStatus != QByteArray::Base64DecodingStatus::Ok)
-        return std::nullopt;
-    return std::move(decoded.decoded);
+    if (padding) {
+        // The last group: two digits and "==", or three and "=".
+        const int a = base64Value(in[0]), b = base64Value(in[1]);
+        const int c = padding == 1 ? base64Value(in[2]) : 0;
+        if ((a | b | c) < 0)
+            return std::nullopt;
+        const quint32 v = quint32(a) << 18 | quint32(b) << 12 | quint32(c) << 6;
+        out[0] = char(v >> 16);
+        if (padding == 1)
+            out[1] = char(v >> 8);
+    }
+    return bytes;
 }
 
 double CanonicalJson::readDouble(const QJsonValue& value, const QString& path)

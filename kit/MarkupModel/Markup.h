@@ -369,6 +369,9 @@ struct Markup
     // The style a cell's text is drawn and measured with: the cell's own emphasis and
     // alignment over the markup's style; a header row is bold unless its cell says not.
     MarkupStyle tableCellStyle(qint64 row, qint64 column) const;
+    // The same read from the markup's grid already at hand (tableGrid()), for loops over
+    // every cell that would otherwise rebuild the grid once per cell.
+    MarkupStyle tableCellStyle(const TableGrid& grid, qint64 row, qint64 column) const;
 
     // --- Table editing (MarkupTableEditing.cpp) ---
     // Each returns a changed copy, or the markup unchanged when it is not a table or the

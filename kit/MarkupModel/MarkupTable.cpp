@@ -53,7 +53,11 @@ std::optional<QString> Markup::tableCellText(const TableCellRef& ref) const
 
 MarkupStyle Markup::tableCellStyle(qint64 row, qint64 column) const
 {
-    const TableGrid grid = tableGrid();
+    return tableCellStyle(tableGrid(), row, column);
+}
+
+MarkupStyle Markup::tableCellStyle(const TableGrid& grid, qint64 row, qint64 column) const
+{
     const TableCell cell = grid.cell(row, column);
     MarkupStyle cellStyle = style;
     if (cell.bold)

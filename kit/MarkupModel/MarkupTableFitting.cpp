@@ -43,7 +43,7 @@ Markup Markup::fittingTableRowsToText(int pageRotation, bool tight) const
             const qint64 end = std::min(anchor.column + anchor.columnSpan, columns);
             const double width = layout.columnEdges[end] - layout.columnEdges[anchor.column];
             const double wrap = std::max(width - cellMargins, narrowestWrap);
-            const double h = MarkupText::textHeight(*cell.text, size, wrap, tableCellStyle(r, anchor.column));
+            const double h = MarkupText::textHeight(*cell.text, size, wrap, tableCellStyle(grid, r, anchor.column));
             need = std::max(need, h + cellMargins);
         }
         if (!tight)
@@ -70,7 +70,7 @@ Markup Markup::fittingTableToText(int pageRotation) const
             const TableCell& cell = grid.cells[anchor.index];
             if (!cell.hasText())
                 continue;
-            const double w = MarkupText::textNaturalWidth(*cell.text, size, tableCellStyle(anchor.row, c));
+            const double w = MarkupText::textNaturalWidth(*cell.text, size, tableCellStyle(grid, anchor.row, c));
             need = std::max(need, w + cellMargins);
         }
         widths[c] = need;

@@ -58,6 +58,8 @@ struct PdfDocument::Impl
     QString name;
     bool divergedFromDisk = false;
     std::optional<QByteArray> contentSnapshot; // until the page structure changes
+    // Whether the pages are still those of bytes: the snapshot is then bytes themselves.
+    bool pagesAsRead = true;
     // The file the document was read from or last written to, and how it looked then.
     QString stampedPath;
     std::optional<FileStamp> stamp;
@@ -322,15 +324,21 @@ void PdfDocument::setDivergedFromDisk(bool diverged) const
     if (!m_impl)
         return;
     m_impl->divergedFromDisk = diverged;
-    if (diverged)
+    if (diverged) {
         m_impl->contentSnapshot.reset();
+        m_impl->pagesAsRead = false;
+    }
 }
 
 QByteArray PdfDocument::contentSnapshot() const
 {
     if (!m_impl)
         return {};
-    if (!m_impl->contentSnapshot) {
+    if (!m_impl->contentSnapshot && m_impl->pagesAsRead && !m_impl->bytes.isEmpty()) {
+        // Pages as they were read need not be written out again: the bytes read are them
+        // (shared, not copied), however many sheets the set holds.
+        m_impl->contentSnapshot = m_impl->bytes;
+    } else if (!m_impl->contentSnapshot) {
         WriteOptions options;
         options.compress = false;
         m_impl->contentSnapshot = toBytes(options);
@@ -387,6 +395,7 @@ void PdfDocument::removePage(int index) const
     if (!m_impl || index < 0 || index >= pageCount())
         throw PdfError(PdfError::Kind::Other, QStringLiteral("There is no page %1 in %2.").arg(index + 1).arg(displayName()));
     m_impl->contentSnapshot.reset();
+    m_impl->pagesAsRead = false;
     pdf_document* doc = m_impl->doc;
     pdfguard::run(ctx(), PdfError::Kind::Other, QStringLiteral("Could not remove a page of %1.").arg(displayName()),
                   [&] { pdf_delete_page(ctx(), doc, index); });
@@ -397,6 +406,7 @@ void PdfDocument::insertPage(int index, const PdfPage& page) const
     if (!m_impl || page.m_doc != m_impl || index < 0 || index > pageCount())
         throw PdfError(PdfError::Kind::Other, QStringLiteral("Could not insert a page into %1.").arg(displayName()));
     m_impl->contentSnapshot.reset();
+    m_impl->pagesAsRead = false;
     pdf_document* doc = m_impl->doc;
     pdf_obj* obj = page.object().raw();
     pdfguard::run(ctx(), PdfError::Kind::Other, QStringLiteral("Could not insert a page into %1.").arg(displayName()),

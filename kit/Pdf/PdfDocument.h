@@ -93,9 +93,10 @@ public:
     void save(const QString& path, const WriteOptions& options) const;
     QByteArray toBytes(const WriteOptions& options) const;
     // The document as bytes for a worker that reads its sheets' content (linework, text)
-    // from a copy of its own: written once without compressing streams anew, and shared by
-    // every caller until the page structure changes (setDivergedFromDisk(true)). Markup
-    // edits do not renew it: they change no sheet's content. Throws PdfError.
+    // from a copy of its own: the bytes it was read from while its pages are as read, else
+    // written once without compressing streams anew; shared by every caller until the page
+    // structure changes (setDivergedFromDisk(true)). Markup edits do not renew it: they
+    // change no sheet's content. Throws PdfError.
     QByteArray contentSnapshot() const;
 
     // Whether the file at path is the one the document was read from or last written to

@@ -211,7 +211,7 @@ void MarkupRenderer::drawTable(QPainter& painter, const Markup& markup, const QC
             frame = QRectF(cellRect.x() + margin, cellRect.y(), std::max(cellRect.width() - 2 * margin, 1.0),
                            cellRect.height());
         const MarkupText text = MarkupText::attributedText(*cell.text, fontSize, textColor,
-                                                           markup.tableCellStyle(anchor.row, anchor.column));
+                                                           markup.tableCellStyle(grid, anchor.row, anchor.column));
         drawTextFrame(painter, text, frame);
     }
     painter.restore();

@@ -4,6 +4,8 @@
 // real X server such as Xvfb) a test saves what it shows, and the drawings it wrote, there;
 // without it nothing is saved.
 
+#include "SheetView/DrawingView.h"
+
 #include <QDir>
 #include <QFile>
 #include <QTest>
@@ -16,12 +18,20 @@ inline QString folder()
     return qEnvironmentVariable("AMBRELITH_SCREENSHOT_DIR");
 }
 
+// Every sheet shown in window is painted, its tiles in.
+inline void waitForSheets(QWidget* window)
+{
+    window->grab();
+    for (const DrawingView* view : window->findChildren<DrawingView*>())
+        QTRY_COMPARE(view->pendingTileCount(), 0);
+}
+
 inline void save(QWidget* widget, const QString& name)
 {
     if (folder().isEmpty())
         return;
     QDir().mkpath(folder());
-    QTest::qWait(400); // the sheet's tiles
+    waitForSheets(widget->window());
     QVERIFY(widget->grab().save(QDir(folder()).filePath(name)));
 }
 

@@ -340,10 +340,18 @@ private slots:
         QTest::addColumn<int>("key");
         QTest::addColumn<int>("modifiers");
         QTest::addColumn<int>("kind");
-        const char letters[] = "vtcphylarongidbswmkeq";
-        for (int i = 0; i < 21; ++i) {
-            const QChar c = QLatin1Char(letters[i]);
-            QTest::addRow("%c", letters[i]) << QString(c) << int(Qt::Key_A + (c.unicode() - 'a')) << 0 << i;
+        const QList<std::pair<char, ToolKind>> letters{
+            {'v', ToolKind::select},      {'t', ToolKind::text},        {'c', ToolKind::callout},
+            {'p', ToolKind::pen},         {'h', ToolKind::highlighter}, {'y', ToolKind::textHighlight},
+            {'l', ToolKind::line},        {'a', ToolKind::arrow},       {'r', ToolKind::rectangle},
+            {'o', ToolKind::ellipse},     {'n', ToolKind::polyline},    {'g', ToolKind::polygon},
+            {'i', ToolKind::triangle},    {'d', ToolKind::cloud},       {'b', ToolKind::table},
+            {'s', ToolKind::snip},        {'w', ToolKind::snipPolygon}, {'m', ToolKind::measureLength},
+            {'k', ToolKind::measurePath}, {'e', ToolKind::measureArea}, {'q', ToolKind::count},
+        };
+        for (const auto& [letter, kind] : letters) {
+            QTest::addRow("%c", letter) << QString(QLatin1Char(letter)) << int(Qt::Key_A + (letter - 'a')) << 0
+                                        << int(kind);
         }
         QTest::addRow("Shift+R") << QStringLiteral("R") << int(Qt::Key_R) << int(Qt::ShiftModifier)
                                  << int(ToolKind::rectangle);

@@ -60,7 +60,8 @@ private slots:
         cloud.points.append({150, 50});
         cloud.points.append({170, 150});
         QVERIFY(cloud.cloudHasNote());
-        QCOMPARE(ids(pane.canvas->handles(cloud)), (QList<int>{0, 1, 2, 3, 1000, 1001, 1002, 1003, 1004, 1005, 1006, 1007}));
+        QCOMPARE(ids(pane.canvas->handles(cloud)),
+                 (QList<int>{0, 1, 2, 3, 1000, 1001, 1002, 1003, 1004, 1005, 1006, 1007}));
 
         Markup pen;
         pen.kind = MarkupKind::pen;
@@ -87,7 +88,9 @@ private slots:
         rectangle.rotation = 30;
         const QList<CanvasController::Handle> handles = pane.canvas->handles(rectangle);
         QCOMPARE(ids(handles), (QList<int>{0, 1, 2, 3, 4, 5, 6, 7}));
-        QVERIFY(near(handles[2].point, rectangle.pagePoint({200, 140}), 1e-6));
+        // The corner (200, 140) lies (50, 20) from the centre (150, 120); turned by 30 degrees
+        // it lies (50 cos 30 - 20 sin 30, 50 sin 30 + 20 cos 30) = (33.301, 42.321) from it.
+        QVERIFY(near(handles[2].point, {183.30127, 162.32051}, 1e-4));
         QVERIFY(!near(handles[2].point, {200, 140}, 1));
     }
 

@@ -1,6 +1,9 @@
 // One and two canvas panes in a window with floating bars shown: the bars are raised over
 // the panes inside the window, and (with AMBRELITH_SCREENSHOT_DIR set, under a real X
 // server such as Xvfb) the window is saved as a picture to look at.
+#include "Screenshots.h"
+#include "Settle.h"
+
 #include "Canvas/CanvasController.h"
 #include "Canvas/MarkupOverlayView.h"
 #include "SheetView/CanvasSplitView.h"
@@ -10,7 +13,6 @@
 
 #include "Persistence/MarkupCollection.h"
 
-#include <QDir>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -40,27 +42,6 @@ struct Pane
         canvas->attach(view, overlay);
     }
 };
-
-void settle()
-{
-    for (int i = 0; i < 5; ++i) {
-        QCoreApplication::processEvents();
-        QTest::qWait(20);
-    }
-}
-
-void save(QWidget& window, const QString& name)
-{
-    const QString folder = qEnvironmentVariable("AMBRELITH_SCREENSHOT_DIR");
-    if (folder.isEmpty())
-        return;
-    QDir().mkpath(folder);
-    // The sheets' tiles are in.
-    window.grab();
-    for (DrawingView* view : window.findChildren<DrawingView*>())
-        QTRY_COMPARE(view->pendingTileCount(), 0);
-    QVERIFY(window.grab().save(QDir(folder).filePath(name)));
-}
 
 // The bar lies inside the window, over the given pane.
 void verifyOver(const ChromePanel* bar, QWidget* pane)
@@ -105,7 +86,7 @@ private slots:
         settle();
         verifyOver(first.overlay->panel(MarkupOverlayView::Bar::properties), first.container);
         verifyOver(first.overlay->panel(MarkupOverlayView::Bar::calibration), first.container);
-        save(window, QStringLiteral("one-pane.png"));
+        Screenshots::save(&window, QStringLiteral("one-pane.png"));
 
         // A second pane showing another drawing, the divider in the middle.
         Pane second(QStringLiteral("interior-elevations_A201_A1.pdf"));
@@ -120,7 +101,7 @@ private slots:
         QCOMPARE(split->dividerThickness(), 5);
         verifyOver(second.overlay->panel(MarkupOverlayView::Bar::search), second.container);
         verifyOver(first.overlay->panel(MarkupOverlayView::Bar::calibration), first.container);
-        save(window, QStringLiteral("two-panes.png"));
+        Screenshots::save(&window, QStringLiteral("two-panes.png"));
     }
 };
 

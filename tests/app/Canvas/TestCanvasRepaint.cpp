@@ -86,6 +86,13 @@ int differenceFromDirectDrawing(CanvasPane& pane)
 }
 
 // Zooms as the user does, so that the view keeps the scale (it is no longer fitted).
+// The sheet is fitted and painted, its tiles in: nothing arrives later to repaint the pane.
+void waitForTheSheet(CanvasPane& pane)
+{
+    pane.view->viewport()->grab();
+    QTRY_COMPARE(pane.view->pendingTileCount(), 0);
+}
+
 void zoomTo(CanvasPane& pane, double scale)
 {
     pane.view->zoomIn();
@@ -169,7 +176,7 @@ private slots:
         auto collection = std::make_shared<MarkupCollection>(
             PdfDocument::openBytes(makeTestPdf({TestPage{QSizeF(600, 400), rotate}}), QStringLiteral("turned.pdf")));
         CanvasPane pane(collection);
-        QTest::qWait(300); // the first fit is done
+        waitForTheSheet(pane);
         const Markup before = redBox(0, 250, 170);
         pane.collection->add(before, QStringLiteral("Add"));
         pane.collection->add(redBox(0, 400, 300), QStringLiteral("Add"));
@@ -185,7 +192,9 @@ private slots:
         pane.collection->update(after, before, QStringLiteral("Move"));
         for (double scale : {zoom, fit}) {
             zoomTo(pane, scale);
-            QTest::qWait(CanvasMarkupLayer::zoomRestMs + 50);
+            // A paint at the new scale stands in stretched tiles until the zoom rests.
+            pane.overlay->grab();
+            QTRY_VERIFY(!pane.canvas->markupLayer().refreshScheduled());
             const QImage image = pane.overlay->grab().toImage();
             QVERIFY(isRed(image, pane.overlayPointOf({330, 240}, 0)));  // the new top edge
             QVERIFY(!isRed(image, pane.overlayPointOf({280, 170}, 0))); // the old bottom edge
@@ -228,7 +237,7 @@ private slots:
     {
         UndoManager undo;
         CanvasPane pane(CanvasPane::drawing(1, &undo));
-        QTest::qWait(300);
+        waitForTheSheet(pane);
         const Markup box = redBox(0, 100, 100);
         pane.collection->add(box, QStringLiteral("Add"));
         undo.closeGroup();
@@ -266,7 +275,7 @@ private slots:
     void aZoomGestureStretchesTilesUntilItRests()
     {
         CanvasPane pane(CanvasPane::drawing(1));
-        QTest::qWait(300);
+        waitForTheSheet(pane);
         pane.collection->add(redBox(0, 250, 170), QStringLiteral("Add"));
         pane.overlay->grab();
         CanvasMarkupLayer& layer = pane.canvas->markupLayer();

@@ -146,10 +146,12 @@ private slots:
         Markup markup = CanvasPane::rectangle(0, 200, 200, 100, 50);
         markup.rotation = 30;
         pane.collection->add(markup, QStringLiteral("Add"));
-        const PagePoint corner = markup.pagePoint({300, 250});
+        // The corner (300, 250) lies (50, 25) from the centre (250, 225); turned by 30 degrees
+        // it lies (50 cos 30 - 25 sin 30, 50 sin 30 + 25 cos 30) = (30.801, 46.651) from it.
+        const PagePoint corner{280.80127, 271.65064};
         const std::optional<PagePoint> found = pane.canvas->sheetSnapTarget({corner.x + 1, corner.y}, 3, {});
         QVERIFY(found);
-        QVERIFY(near(*found, corner, 1e-6));
+        QVERIFY(near(*found, corner, 1e-4));
     }
 
     void snapPointsByKind()

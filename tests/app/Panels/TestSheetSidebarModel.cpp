@@ -1,10 +1,14 @@
 #include "TestPdfs.h"
 
+#include "Panels/SheetSidebar.h"
 #include "Panels/SheetSidebarModel.h"
 #include "Pdf/PdfDocument.h"
+#include "SheetView/ViewerStatus.h"
 
 #include <QApplication>
+#include <QListWidget>
 #include <QSignalSpy>
+#include <QThreadPool>
 #include <QtTest>
 
 #include <memory>
@@ -62,6 +66,39 @@ private slots:
         QVERIFY(changed.count() >= 1);
     }
 
+    // A label asked for before the worker reaches its sheet is read for that sheet alone, at
+    // once; the worker's later report of it changes nothing.
+    void aLabelAskedForEarlyIsReadAtOnce()
+    {
+        const PdfDocument doc = PdfDocument::openBytes(titledPdf({"A-101", "A-102", "", "S-301"}), "Set.pdf");
+        SheetSidebarModel model(doc);
+        QSignalSpy changed(&model, &SheetSidebarModel::changed);
+        QCOMPARE(model.label(3), std::optional<QString>(QStringLiteral("S-301")));
+        QCOMPARE(changed.count(), 1);
+        QCOMPARE(names(model), (QStringList{"Sheet 1", "Sheet 2", "Sheet 3", "S-301"}));
+        QCOMPARE(model.label(2), std::nullopt);
+        QCOMPARE(model.label(7), std::nullopt);
+        QTRY_VERIFY(!model.isReadingLabels());
+        QTRY_COMPARE(names(model), (QStringList{"A-101", "A-102", "Sheet 3", "S-301"}));
+    }
+
+    // The sheet the pane turns to is listed by its label at once, while the labels of the
+    // sheets before it are still being read.
+    void theSheetShownIsNamedAtOnce()
+    {
+        const PdfDocument doc = PdfDocument::openBytes(titledPdf({"A-101", "A-102", "A-103", "S-301"}), "Set.pdf");
+        SheetSidebarModel model(doc);
+        ViewerStatus status;
+        SheetSidebar sidebar;
+        sidebar.setModel(&model);
+        sidebar.setStatus(&status);
+        status.setSheetNumber(4);
+        QCOMPARE(sidebar.list()->item(3)->text(), QStringLiteral("S-301"));
+        QVERIFY(sidebar.list()->item(3)->isSelected());
+        QCOMPARE(sidebar.list()->item(1)->text(), QStringLiteral("Sheet 2"));
+        QTRY_COMPARE(sidebar.list()->item(1)->text(), QStringLiteral("A-102"));
+    }
+
     // Labels read for an earlier state of the pages are dropped; a model that goes while
     // they are read leaves nothing behind.
     void refreshAndDestructionWhileReading()
@@ -76,7 +113,9 @@ private slots:
 
         auto gone = std::make_unique<SheetSidebarModel>(doc);
         gone.reset();
-        QTest::qWait(200);
+        // The reading runs to its end and what it sends is delivered to nobody.
+        QVERIFY(QThreadPool::globalInstance()->waitForDone(30000));
+        QCoreApplication::processEvents();
     }
 };
 

@@ -331,36 +331,36 @@ private slots:
     void newDrawingsFollowTheMenuTag_data()
     {
         QTest::addColumn<int>("tag");
-        QTest::addColumn<int>("templateIndex");
-        QTest::addColumn<bool>("portrait");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QSizeF>("points");
         const int count = int(SheetSize::blankTemplates().size());
-        QTest::newRow("3") << 3 << 3 << false;
-        QTest::newRow("103") << 103 << 3 << true;
-        QTest::newRow("0") << 0 << 0 << false;
-        QTest::newRow("past the templates") << count << -1 << false;
-        QTest::newRow("portrait past the templates") << 100 + count << -1 << false;
-        QTest::newRow("negative") << -1 << -1 << false;
+        // Millimetres over 25.4 / 72, rounded: A3 is 420 × 297 mm, 1190.55 × 841.89 points;
+        // A0 is 1189 × 841 mm, 3370.39 × 2383.94 points.
+        QTest::newRow("3") << 3 << QStringLiteral("Untitled A3") << QSizeF(1191, 842);
+        QTest::newRow("103") << 103 << QStringLiteral("Untitled A3 portrait") << QSizeF(842, 1191);
+        QTest::newRow("0") << 0 << QStringLiteral("Untitled A0") << QSizeF(3370, 2384);
+        QTest::newRow("past the templates") << count << QString() << QSizeF();
+        QTest::newRow("portrait past the templates") << 100 + count << QString() << QSizeF();
+        QTest::newRow("negative") << -1 << QString() << QSizeF();
     }
 
     void newDrawingsFollowTheMenuTag()
     {
         QFETCH(int, tag);
-        QFETCH(int, templateIndex);
-        QFETCH(bool, portrait);
+        QFETCH(QString, name);
+        QFETCH(QSizeF, points);
         QAction sender;
         sender.setData(tag);
         m_env->delegate().newDrawingFromMenu(&sender);
         ShellEnvironment::settle();
-        if (templateIndex < 0) {
+        if (name.isEmpty()) {
             QVERIFY(DocumentController::shared().documents().isEmpty());
             return;
         }
         QCOMPARE(DocumentController::shared().documents().size(), 1);
         AmbrelithDocument* document = DocumentController::shared().documents().first();
-        const SheetSize& size = SheetSize::blankTemplates()[templateIndex];
-        QCOMPARE(document->pdfDocument().page(0).mediaBox().size(), AppDelegate::blankSheetSize(size, portrait));
-        QCOMPARE(document->displayName(),
-                 QStringLiteral("Untitled ") + size.name + (portrait ? QStringLiteral(" portrait") : QString()));
+        QCOMPARE(document->pdfDocument().page(0).mediaBox().size(), points);
+        QCOMPARE(document->displayName(), name);
     }
 
     void aSheetWithoutAreaMakesNoDrawing_data()

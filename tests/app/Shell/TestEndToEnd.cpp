@@ -10,6 +10,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QSize>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -72,6 +73,29 @@ class TestEndToEnd : public QObject
             QTest::qWait(200);
         }
         return {};
+    }
+
+    // The window's size as the X server has it.
+    QSize windowSize(const QString& window) const
+    {
+        QSize size;
+        const QString shell = xdotool({QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), window});
+        for (const QString& line : shell.split(QLatin1Char('\n'))) {
+            if (line.startsWith(QLatin1String("WIDTH=")))
+                size.setWidth(line.sliced(6).toInt());
+            else if (line.startsWith(QLatin1String("HEIGHT=")))
+                size.setHeight(line.sliced(7).toInt());
+        }
+        return size;
+    }
+
+    // The program's windows that are shown: its own windows, and a menu while it is open.
+    qsizetype shownWindows(const QProcess& program) const
+    {
+        return xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
+                        QString::number(program.processId())})
+            .split(QLatin1Char('\n'), Qt::SkipEmptyParts)
+            .size();
     }
 
     void press(const QString& window, const QString& keys) const
@@ -140,7 +164,8 @@ private slots:
         // With no drawing open the Drawings window takes over, and the program stays.
         // (Its title's dash is not ASCII, which xdotool's name search does not match.)
         QVERIFY2(!waitForWindow(QStringLiteral("Drawings.*")).isEmpty(), "no Drawings window");
-        QTest::qWait(500);
+        // Nothing to wait on but time: the program must not end on its own.
+        QVERIFY(!program.waitForFinished(500));
         QCOMPARE(program.state(), QProcess::Running);
         program.terminate();
         QVERIFY(program.waitForFinished(15000));
@@ -166,12 +191,18 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(settings().value(QStringLiteral("lastSessionPaths")).toArray(),
                                   QJsonArray::fromStringList(drawings), 10000);
 
-        // The window fills the screen under its menu bar; the first of the two tabs lies on
-        // the left half of the tab bar. Its menu's third item is "Close Tab".
+        // The tab bar runs across the window just under its menu bar, its row 33 pixels below
+        // the window's top at the default font; its two tabs share the width, so a quarter of
+        // the way across is on the first. (Another process can learn no more of the layout
+        // than the window's geometry.) Its menu's third item is "Close Tab".
         xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), window});
-        xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"), QStringLiteral("400"), QStringLiteral("33")});
+        const QSize size = windowSize(window);
+        QVERIFY2(size.width() > 0, "no window geometry");
+        const qsizetype shown = shownWindows(program);
+        xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), window, QStringLiteral("--sync"),
+                 QString::number(size.width() / 4), QStringLiteral("33")});
         xdotool({QStringLiteral("click"), QStringLiteral("3")});
-        QTest::qWait(500);
+        QTRY_VERIFY2_WITH_TIMEOUT(shownWindows(program) > shown, "the tab's menu did not open", 10000);
         xdotool({QStringLiteral("key"), QStringLiteral("Down"), QStringLiteral("Down"), QStringLiteral("Down"),
                  QStringLiteral("Return")});
         QTRY_COMPARE_WITH_TIMEOUT(settings().value(QStringLiteral("lastSessionPaths")).toArray(),

@@ -179,12 +179,14 @@ private slots:
         // The program hangs up without an answer and opens nothing.
         QTRY_COMPARE(stranger.state(), QLocalSocket::UnconnectedState);
         QCOMPARE(stranger.readAll(), QByteArray());
-        QTest::qWait(50);
         QCOMPARE(handedOver.size(), 0);
 
-        // A launch is still heard afterwards.
+        // A launch is still heard afterwards, and what it hands over is all the program got.
         QCOMPARE(launch({QStringLiteral("/drawings/Plan.pdf")}), Outcome::handedOver);
         QTRY_COMPARE(handedOver.size(), 1);
+        QCOMPARE(handedOver.first().first().toStringList(), QStringList{QStringLiteral("/drawings/Plan.pdf")});
+        QCoreApplication::processEvents();
+        QCOMPARE(handedOver.size(), 1);
     }
 
     void theSelfTestTakesNoPart()
@@ -205,8 +207,11 @@ private slots:
         // … nor hand anything to a program that runs.
         qputenv("AMBRELITH_OVERLAY_SELFTEST", "1");
         QCOMPARE(launch({QStringLiteral("/drawings/Plan.pdf")}), Outcome::alone);
-        QTest::qWait(50);
-        QCOMPARE(handedOver.size(), 0);
+        // The next launch that takes part is the first the program hears of.
+        qunsetenv("AMBRELITH_OVERLAY_SELFTEST");
+        QCOMPARE(launch({QStringLiteral("/drawings/Later.pdf")}), Outcome::handedOver);
+        QTRY_COMPARE(handedOver.size(), 1);
+        QCOMPARE(handedOver.first().first().toStringList(), QStringList{QStringLiteral("/drawings/Later.pdf")});
     }
 };
 

@@ -479,8 +479,8 @@ private slots:
         DrawingWindow* window = DrawingWindow::windowOf(document);
         QMenu* snips =
             find(topMenu(window->menuBar(), QStringLiteral("Edit")), QStringLiteral("Paste earlier snip"))->menu();
-        SnipClipboard::Entry older{QUuid::createUuid(), QStringLiteral("Detail at door")};
-        SnipClipboard::Entry newer{QUuid::createUuid(), QStringLiteral("Stair section")};
+        SnipClipboard::Entry older{QUuid::createUuid(), QStringLiteral("Detail at door"), std::nullopt};
+        SnipClipboard::Entry newer{QUuid::createUuid(), QStringLiteral("Stair section"), std::nullopt};
         SnipClipboard::shared().remember(older);
         SnipClipboard::shared().remember(newer);
         show(snips);

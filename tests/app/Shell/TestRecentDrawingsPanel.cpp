@@ -18,6 +18,8 @@
 #include <QToolButton>
 #include <QtTest>
 
+#include <optional>
+
 namespace {
 
 RecentDrawing drawing(const QString& path)
@@ -31,6 +33,21 @@ QStringList paths(const QList<RecentDrawing>& list)
     for (const RecentDrawing& d : list)
         out.append(d.path);
     return out;
+}
+
+// The middle of the row's part, found by asking the row rather than assuming its layout.
+std::optional<QPoint> pointOver(const RecentDrawingRow* row, RecentDrawingRow::Part part)
+{
+    QRect over;
+    for (int y = 0; y < row->height(); ++y) {
+        for (int x = 0; x < row->width(); ++x) {
+            if (row->partAt(QPoint(x, y)) == part)
+                over |= QRect(x, y, 1, 1);
+        }
+    }
+    if (over.isEmpty() || row->partAt(over.center()) != part)
+        return std::nullopt;
+    return over.center();
 }
 
 } // namespace
@@ -300,7 +317,9 @@ private slots:
 
         // The forget button removes the row; the row itself is retired after the click.
         QPointer<RecentDrawingRow> guard(row);
-        QTest::mouseClick(row, Qt::LeftButton, {}, QPoint(row->width() - 12, 12));
+        const std::optional<QPoint> forget = pointOver(row, RecentDrawingRow::Part::forget);
+        QVERIFY(forget);
+        QTest::mouseClick(row, Qt::LeftButton, {}, *forget);
         QVERIFY(m_store->recent().isEmpty());
         QVERIFY(view->rows().isEmpty());
         QTRY_VERIFY(guard.isNull());

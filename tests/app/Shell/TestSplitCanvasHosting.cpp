@@ -15,14 +15,6 @@ class TestSplitCanvasHosting : public QObject
     Q_OBJECT
 
 private:
-    static void settle()
-    {
-        for (int i = 0; i < 4; ++i) {
-            QCoreApplication::processEvents();
-            QTest::qWait(5);
-        }
-    }
-
     static PaneContainerView* pane(SplitCanvasView& host, int index)
     {
         return qobject_cast<PaneContainerView*>(host.splitView()->widget(index));

@@ -3,7 +3,7 @@
 #include "ShellTestSupport.h"
 
 #include "Canvas/CanvasController.h"
-#include "Details/DetailLibraryController.h"
+#include "Details/AppDetailLibrary.h"
 #include "SheetView/DrawingView.h"
 #include "SheetView/ViewerStatus.h"
 #include "Shell/DocumentWindowView.h"
@@ -20,6 +20,7 @@
 
 #include <QLabel>
 #include <QMenu>
+#include <QRegularExpression>
 #include <QToolButton>
 
 namespace {
@@ -127,7 +128,7 @@ private slots:
 
         QCOMPARE(bar->calibrationButton()->text(), QStringLiteral("Not calibrated"));
         QCOMPARE(bar->sheetText()->text(), QStringLiteral("Sheet 1 of 3"));
-        QCOMPARE(bar->zoomText()->text(), QString::number(view->primaryStatus()->zoomPercent()) + "%");
+        QVERIFY(QRegularExpression(QStringLiteral("^[1-9][0-9]*%$")).match(bar->zoomText()->text()).hasMatch());
         QCOMPARE(bar->snapChip()->text(), QStringLiteral("Snap on"));
         QVERIFY(StatusBarView::isOn(bar->snapChip()));
         QCOMPARE(bar->angleChip()->text(), QStringLiteral("Angle free"));
@@ -146,6 +147,10 @@ private slots:
         plan->split()->primary()->pdfView()->goToSheet(2);
         ShellEnvironment::settle();
         QCOMPARE(bar->sheetText()->text(), QStringLiteral("Sheet 3 of 3"));
+        // So does the zoom: a scale of 1.5 reads as 150 per cent.
+        plan->split()->primary()->pdfView()->setScaleFactor(1.5);
+        ShellEnvironment::settle();
+        QCOMPARE(bar->zoomText()->text(), QStringLiteral("150%"));
     }
 
     void theScaleAndTheCalibrationButton()
@@ -333,7 +338,7 @@ private slots:
         QVERIFY(!bar->snipMenu()->isHidden());
         QVERIFY(!bar->fileAsDetailButton()->isHidden());
         // Shown, but never enabled while filing a detail does nothing.
-        QCOMPARE(bar->fileAsDetailButton()->isEnabled(), DetailLibraryController::shared().canFile());
+        QCOMPARE(bar->fileAsDetailButton()->isEnabled(), AppDetailLibrary::shared().canFile());
         QCOMPARE(bar->snipMenu()->text(), QStringLiteral("Sheet 1 · 60 × 40 mm — Ctrl V pastes"));
         // Both sit between the second-pane controls and the place kept for the legend.
         QVERIFY(bar->snipMenu()->geometry().left() > bar->secondPaneMenu()->geometry().right());

@@ -5,6 +5,7 @@
 #include "CanvasPane.h"
 #include "Near.h"
 #include "OverlayInput.h"
+#include "Screenshots.h"
 #include "TestSettingsStore.h"
 
 #include "Foundation/AppSettings.h"
@@ -35,7 +36,7 @@ void saveShot(QWidget* widget, const QString& name, bool whole = false)
     if (screenshotFolder().isEmpty())
         return;
     QDir().mkpath(screenshotFolder());
-    QTest::qWait(400); // the sheet's tiles
+    Screenshots::waitForSheets(widget->window());
     const QPixmap picture = whole ? QGuiApplication::primaryScreen()->grabWindow(0) : widget->grab();
     QVERIFY(picture.save(QDir(screenshotFolder()).filePath(name)));
 }

@@ -118,7 +118,10 @@ void TestDetailRecord::migration()
         DetailLibrarySchema::migrate(record);
         QFAIL("migrated");
     } catch (const MarkupSchema::MigrationError& error) {
-        QCOMPARE(error.description(), MarkupSchema::MigrationError::tooNew(2, 1).description());
+        QCOMPARE(error.found(), qint64(2));
+        QCOMPARE(error.supported(), qint64(1));
+        QCOMPARE(error.description(), QStringLiteral("This markup was saved by a newer version of Ambrelith (format 2; "
+                                                     "this version reads up to 1). Update Ambrelith to open it."));
     }
     record.schemaVersion = 0;
     QCOMPARE(DetailLibrarySchema::migrate(record).schemaVersion, 1);

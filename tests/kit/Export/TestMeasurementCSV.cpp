@@ -148,7 +148,8 @@ private slots:
         shortNote.cloudNoteStart = 4; // the note's second corner is missing
         const QList<Markup> none{pen, legend, bareCloud, shortNote};
         QVERIFY(!MeasurementCSV::hasRows(none));
-        QCOMPARE(MeasurementCSV::csv(none, sheetName), MeasurementCSV::header() + u'\n');
+        QCOMPARE(MeasurementCSV::csv(none, sheetName),
+                 QStringLiteral("Sheet,Type,Number,Label,Text,Value,Unit,Thickness\n"));
 
         QVERIFY(MeasurementCSV::hasRows(none + QList<Markup>{callout(std::nullopt)}));
         QVERIFY(MeasurementCSV::hasRows(none + QList<Markup>{notedCloud()}));

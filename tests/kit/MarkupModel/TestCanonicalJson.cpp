@@ -172,6 +172,27 @@ private slots:
         QTest::newRow("url alphabet") << "-_-_" << false;
         QTest::newRow("padding inside") << "Y=Q=" << false;
         QTest::newRow("three pads") << "Y===" << false;
+        QTest::newRow("pads only") << "====" << false;
+        QTest::newRow("three pads after a group") << "YWJjY===" << false;
+        QTest::newRow("pad in an earlier group") << "YQ==YWJj" << false;
+        QTest::newRow("bad digit in the last group") << "YWJjY*==" << false;
+        QTest::newRow("bad digit before one pad") << "YW*=" << false;
+        QTest::newRow("NUL") << QStringView(u"YW\0j", 4).toString() << false;
+        QTest::newRow("non-ASCII") << QString::fromUtf16(u"YW\u00e9j") << false;
+        // Outside ASCII, though its low byte is the digit "A".
+        QTest::newRow("wide character") << QString::fromUtf16(u"YW\u0141j") << false;
+        QTest::newRow("two groups") << "YWJjZA==" << true;
+        QTest::newRow("one pad") << "YWI=" << true;
+    }
+    void base64RoundTripsEveryLength()
+    {
+        // Against Qt's own encoder, every remainder of three and every byte value.
+        QByteArray bytes;
+        for (int length = 0; length <= 600; ++length) {
+            QCOMPARE(CanonicalJson::bytesFromBase64(QString::fromLatin1(bytes.toBase64())),
+                     std::optional<QByteArray>(bytes));
+            bytes.append(char((length * 167 + 13) & 0xff));
+        }
     }
     void readsOnlyStrictBase64()
     {

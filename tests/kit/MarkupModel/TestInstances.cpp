@@ -176,9 +176,14 @@ private slots:
         QCOMPARE(r.style.lineWidth, 4.0);
         QCOMPARE(r.groupName, std::optional<QString>(QStringLiteral("Bay")));
         QCOMPARE(r.instanceFrame, std::optional<InstanceFrame>(siblingFrame));
-        // The edit, taken through the sibling's quarter turn.
-        const Markup expected = edited.at(0).inDefinitionSpace(editedFrame).placed(siblingFrame);
-        QCOMPARE(r.points, expected.points);
+        // The edit, taken through the sibling's quarter turn. In the definition the edited
+        // corners are (0, 0) and (20, 30), centre (10, 15); a quarter turn about the origin
+        // takes the centre to (-15, 10), so the box moves by (-25, -5) and is marked turned by
+        // 90: corners (-25, -5) and (-5, 25), then (475, 195) and (495, 225) at the anchor.
+        QCOMPARE(r.points.size(), 2);
+        QVERIFY(near(r.points[0], {475, 195}));
+        QVERIFY(near(r.points[1], {495, 225}));
+        QCOMPARE(r.rotationDegrees(), 90.0);
         QCOMPARE(result->at(1).measurement->mmPerPoint, 5.0);
     }
 

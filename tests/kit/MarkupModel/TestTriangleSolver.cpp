@@ -1,6 +1,7 @@
 #include "MarkupModel/Markup.h"
 #include "MarkupModel/TriangleCase.h"
 #include "MarkupModel/TriangleSolver.h"
+#include "Near.h"
 
 #include <QTest>
 
@@ -46,10 +47,8 @@ TriangleSpec specWith(const QList<TriangleValue>& given, bool usesPageScale, dou
     return spec;
 }
 
-bool near(double a, double b, double tolerance = 1e-4)
-{
-    return std::abs(a - b) <= tolerance;
-}
+// Solved values pass through trigonometry and rounding of the inputs: a tenth of a thousandth is exact enough.
+constexpr double solverTolerance = 1e-4;
 
 double cross(const PagePoint& a, const PagePoint& b, const PagePoint& c)
 {
@@ -92,9 +91,9 @@ private slots:
         QFETCH(double, angleA);
         QFETCH(double, angleB);
         QFETCH(double, angleC);
-        QVERIFY(near(angles->A, angleA));
-        QVERIFY(near(angles->B, angleB));
-        QVERIFY(near(angles->C, angleC));
+        QVERIFY(near(angles->A, angleA, solverTolerance));
+        QVERIFY(near(angles->B, angleB, solverTolerance));
+        QVERIFY(near(angles->C, angleC, solverTolerance));
     }
 
     void solving_data()
@@ -141,7 +140,8 @@ private slots:
         QCOMPARE(solved.has_value(), expected.has_value());
         if (!expected)
             return;
-        QVERIFY2(near(solved->a, expected->a) && near(solved->b, expected->b) && near(solved->c, expected->c),
+        QVERIFY2(near(solved->a, expected->a, solverTolerance) && near(solved->b, expected->b, solverTolerance) &&
+                     near(solved->c, expected->c, solverTolerance),
                  qPrintable(QStringLiteral("%1 %2 %3").arg(solved->a).arg(solved->b).arg(solved->c)));
     }
 
@@ -188,7 +188,10 @@ private slots:
         QCOMPARE(rightLegs.menuTitle(), QStringLiteral("Right angle: two legs (a, b, C)"));
         QCOMPARE(rightLegs.fixed, (Values{{V::angleC, 90.0}}));
         QCOMPARE(TriangleCase::matching({V::sideC, V::sideB, V::sideA}), TriangleCase::defaultCase());
-        QCOMPARE(TriangleCase::matching({V::sideA, V::angleA, V::angleB}), TriangleCase::all()[3]);
+        const std::optional<TriangleCase> twoAngles = TriangleCase::matching({V::sideA, V::angleA, V::angleB});
+        QVERIFY(twoAngles);
+        QCOMPARE(twoAngles->menuTitle(), QStringLiteral("Two angles + a side (A, B, a)"));
+        QCOMPARE(twoAngles->keys, (QList<V>{V::angleA, V::angleB, V::sideA}));
         QVERIFY(!TriangleCase::matching({V::angleA, V::angleB, V::angleC}));
         QVERIFY(!TriangleCase::matching({V::sideA, V::sideB}));
         QCOMPARE(specWith({V::angleA, V::angleB, V::angleC}, false).solverCase(), TriangleCase::defaultCase());
@@ -198,11 +201,12 @@ private slots:
     {
         const Values values = triangleMarkup(threeFourFive).triangleValues();
         QCOMPARE(values.size(), 6);
-        QVERIFY(near(values[V::sideA], 3) && near(values[V::sideB], 4) && near(values[V::sideC], 5));
-        QVERIFY(near(values[V::angleC], 90));
+        QVERIFY(near(values[V::sideA], 3, solverTolerance) && near(values[V::sideB], 4, solverTolerance) &&
+                near(values[V::sideC], 5, solverTolerance));
+        QVERIFY(near(values[V::angleC], 90, solverTolerance));
         // Metres on the page scale read in metres.
         const Markup metres = triangleMarkup(threeFourFive, specWith({}, true, 1000, MeasurementUnit::metres));
-        QVERIFY(near(metres.triangleValues()[V::sideC], 5));
+        QVERIFY(near(metres.triangleValues()[V::sideC], 5, solverTolerance));
         QVERIFY(triangleMarkup({{0, 0}, {1, 0}, {2, 0}}).triangleValues().isEmpty());
         Markup notATriangle = triangleMarkup(threeFourFive);
         notATriangle.kind = MarkupKind::polygon;
@@ -413,7 +417,7 @@ private slots:
         QVERIFY(near(values[V::angleC], 90, 1e-6));
         QVERIFY(near(values[V::sideA], 10, 1e-6));
         QVERIFY(near(values[V::sideB], 10, 1e-6));
-        QCOMPARE(right.triangle->given, TriangleCase::all()[5].keys);
+        QCOMPARE(right.triangle->given, (QList<V>{V::sideA, V::sideB, V::angleC}));
         QCOMPARE(right.points[0], markup.points[0]);
 
         Markup other = markup;

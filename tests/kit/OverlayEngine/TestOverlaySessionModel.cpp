@@ -51,7 +51,7 @@ private slots:
         QCOMPARE(s.baseOpacity(), 1.0);
         QVERIFY(!s.region() && !s.pending() && !s.alignment() && !s.sweepingRegion());
         QVERIFY(!s.wantsInstrumentClicks());
-        QCOMPARE(s.suggestedColor(), OverlayCompositor::layerColors[0]);
+        QCOMPARE(s.suggestedColor(), (MarkupColor{0.85, 0.1, 0.1, 1})); // red
         const QList<OverlayCompositor::Layer> layers = s.compositorLayers();
         QCOMPARE(layers.size(), 1);
         QCOMPARE(layers[0], (OverlayCompositor::Layer{f.base.page(0), OverlayCompositor::baseColor, 1, QTransform()}));
@@ -60,11 +60,14 @@ private slots:
     void suggestsTheColoursInTurn()
     {
         Fixture f;
-        for (int i = 0; i < 6; ++i) {
-            QCOMPARE(f.session.suggestedColor(), OverlayCompositor::layerColors[i]);
+        // Red, blue, green, orange, purple and teal, then red again.
+        const QList<MarkupColor> inTurn{{0.85, 0.1, 0.1, 1}, {0.1, 0.3, 0.85, 1},   {0.05, 0.55, 0.2, 1},
+                                        {0.9, 0.5, 0.05, 1}, {0.55, 0.15, 0.75, 1}, {0.0, 0.55, 0.6, 1}};
+        for (const MarkupColor& color : inTurn) {
+            QCOMPARE(f.session.suggestedColor(), color);
             f.addLayer(f.session.suggestedColor());
         }
-        QCOMPARE(f.session.suggestedColor(), OverlayCompositor::layerColors[0]);
+        QCOMPARE(f.session.suggestedColor(), inTurn.first());
         QCOMPARE(f.session.compositorLayers().size(), 7);
     }
 

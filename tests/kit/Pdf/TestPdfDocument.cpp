@@ -26,9 +26,13 @@ private slots:
     // page structure changes and only then.
     void theContentSnapshotFollowsThePageStructure()
     {
-        const PdfDocument doc = PdfDocument::open(testdata(QStringLiteral("drawings/schematic_STMP157-LIME2_RevB1_5p.pdf")));
+        QFile file(testdata(QStringLiteral("drawings/schematic_STMP157-LIME2_RevB1_5p.pdf")));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray read = file.readAll();
+        const PdfDocument doc = PdfDocument::openBytes(read, "Set.pdf");
+        // Pages as read: the snapshot is what was read, not written out again.
         const QByteArray first = doc.contentSnapshot();
-        QCOMPARE(PdfDocument::openBytes(first, "copy.pdf").pageCount(), 5);
+        QCOMPARE(first.constData(), read.constData());
         QCOMPARE(doc.contentSnapshot().constData(), first.constData());
 
         const PdfPage last = doc.page(4);
@@ -38,6 +42,7 @@ private slots:
         doc.insertPage(0, last);
         const QByteArray again = doc.contentSnapshot();
         QCOMPARE(PdfDocument::openBytes(again, "copy.pdf").pageCount(), 5);
+        QCOMPARE(PdfDocument::openBytes(again, "copy.pdf").page(0).mediaBox(), last.mediaBox());
 
         // The collection says so after every page operation (a turn of a sheet included).
         doc.setDivergedFromDisk(true);

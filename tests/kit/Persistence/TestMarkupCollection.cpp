@@ -9,6 +9,7 @@
 #include "Persistence/PageMetadataAnnotation.h"
 #include "Persistence/UndoManager.h"
 #include "Persistence/WatermarkAnnotation.h"
+#include "UndoableCollection.h"
 
 #include <QGuiApplication>
 #include <QUndoStack>
@@ -328,10 +329,8 @@ private slots:
     // as the redo, and the regions reported once the step is registered.
     void addUndoRedo()
     {
-        PdfDocument doc = PdfDocument::openBytes(blankPdf(2), "edit.pdf");
-        MarkupCollection c(doc);
-        UndoManager undo;
-        c.setUndoManager(&undo);
+        UndoableCollection drawing(PdfDocument::openBytes(blankPdf(2), "edit.pdf"));
+        auto& [doc, undo, c] = drawing;
         auto reports = record(c, &undo);
 
         const Markup a = rectangle(0, 100, 100);
@@ -383,10 +382,8 @@ private slots:
 
     void editsThatDoNotApplyDoNothing()
     {
-        PdfDocument doc = PdfDocument::openBytes(blankPdf(3), "three.pdf");
-        MarkupCollection c(doc);
-        UndoManager undo;
-        c.setUndoManager(&undo);
+        UndoableCollection drawing(PdfDocument::openBytes(blankPdf(3), "three.pdf"));
+        auto& [doc, undo, c] = drawing;
         auto reports = record(c, &undo);
         int pageChanges = 0;
         c.setOnPagesChange([&] { ++pageChanges; });
@@ -413,10 +410,8 @@ private slots:
     // page outside the map; undo brings the earlier one back.
     void addOfFiledIdReplaces()
     {
-        PdfDocument doc = PdfDocument::openBytes(blankPdf(2), "dup.pdf");
-        MarkupCollection c(doc);
-        UndoManager undo;
-        c.setUndoManager(&undo);
+        UndoableCollection drawing(PdfDocument::openBytes(blankPdf(2), "dup.pdf"));
+        auto& [doc, undo, c] = drawing;
         auto reports = record(c, &undo);
 
         const Markup first = rectangle(0, 10, 10, "first");
@@ -449,10 +444,8 @@ private slots:
 
     void updateAndStage()
     {
-        PdfDocument doc = PdfDocument::openBytes(blankPdf(2), "update.pdf");
-        MarkupCollection c(doc);
-        UndoManager undo;
-        c.setUndoManager(&undo);
+        UndoableCollection drawing(PdfDocument::openBytes(blankPdf(2), "update.pdf"));
+        auto& [doc, undo, c] = drawing;
         const Markup before = rectangle(0, 10, 10);
         c.add(before, "Add markup");
         undo.closeGroup();
@@ -492,10 +485,9 @@ private slots:
 
     void pageMetadataEdits()
     {
-        PdfDocument doc = PdfDocument::openBytes(blankPdf({QRectF(10, 20, 500, 400), QRectF(0, 0, 100, 100)}), "m.pdf");
-        MarkupCollection c(doc);
-        UndoManager undo;
-        c.setUndoManager(&undo);
+        UndoableCollection drawing(
+            PdfDocument::openBytes(blankPdf({QRectF(10, 20, 500, 400), QRectF(0, 0, 100, 100)}), "m.pdf"));
+        auto& [doc, undo, c] = drawing;
         auto reports = record(c, &undo);
         int pageChanges = 0;
         c.setOnPagesChange([&] { ++pageChanges; });
@@ -538,10 +530,8 @@ private slots:
 
     void watermarkEdits()
     {
-        PdfDocument doc = PdfDocument::openBytes(blankPdf(3), "wm.pdf");
-        MarkupCollection c(doc);
-        UndoManager undo;
-        c.setUndoManager(&undo);
+        UndoableCollection drawing(PdfDocument::openBytes(blankPdf(3), "wm.pdf"));
+        auto& [doc, undo, c] = drawing;
         auto reports = record(c, &undo);
         int pageChanges = 0;
         c.setOnPagesChange([&] { ++pageChanges; });
@@ -673,12 +663,10 @@ private slots:
     void failingUndoKeepsTheDrawing()
     {
         for (int after = 0; after < 12; ++after) {
-            PdfDocument doc = PdfDocument::openBytes(
+            UndoableCollection drawing(PdfDocument::openBytes(
                 blankPdf(QList<QRectF>{QRectF(0, 0, 100, 100), QRectF(0, 0, 101, 100), QRectF(0, 0, 102, 100)}),
-                "Plan.pdf");
-            UndoManager undo;
-            MarkupCollection c(doc);
-            c.setUndoManager(&undo);
+                "Plan.pdf"));
+            auto& [doc, undo, c] = drawing;
             c.add(rectangle(2, 10, 10), "Add");
             undo.closeGroup();
             c.movePages({2}, 0, "Move sheet");
@@ -744,10 +732,8 @@ private slots:
     // too large is refused with a message, and nothing changes.
     void recordsTooLargeToReadBackAreRefused()
     {
-        PdfDocument doc = PdfDocument::openBytes(blankPdf(1), "Plan.pdf");
-        UndoManager undo;
-        MarkupCollection c(doc);
-        c.setUndoManager(&undo);
+        UndoableCollection drawing(PdfDocument::openBytes(blankPdf(1), "Plan.pdf"));
+        auto& [doc, undo, c] = drawing;
         QStringList refusals;
         c.setOnRefusal([&](const QString& message) { refusals.append(message); });
         const Markup small = rectangle(0, 10, 10);

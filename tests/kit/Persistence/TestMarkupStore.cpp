@@ -11,6 +11,7 @@
 #include "Persistence/MarkupStore.h"
 #include "Persistence/PageMetadataAnnotation.h"
 #include "Persistence/UndoManager.h"
+#include "UndoableCollection.h"
 
 #include <QDir>
 #include <QFile>
@@ -153,10 +154,8 @@ private slots:
     {
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("Plan.pdf"));
-        PdfDocument doc = PdfDocument::openBytes(blankPdf(3), "Plan.pdf");
-        MarkupCollection c(doc);
-        UndoManager undo;
-        c.setUndoManager(&undo);
+        UndoableCollection drawing(PdfDocument::openBytes(blankPdf(3), "Plan.pdf"));
+        auto& [doc, undo, c] = drawing;
         QList<Markup> saved;
         const QList<MarkupKind> kinds = {MarkupKind::rectangle, MarkupKind::ellipse, MarkupKind::line,
                                          MarkupKind::arrow,     MarkupKind::polygon, MarkupKind::polyline,
@@ -442,7 +441,8 @@ private slots:
         QCOMPARE(onPage1.size(), 1);
         QCOMPARE(onPage1[0].pageIndex, 1);
         QCOMPARE(onPage1[0].points, on2.points);
-        QCOMPARE(MarkupStore::annotation(on2.id, *copy).rect("Rect")->topLeft(), on2.renderBounds().qRectF().topLeft());
+        // The rectangle from (50, 60), drawn 4 wide, reaches half its width and a point more.
+        QCOMPARE(MarkupStore::annotation(on2.id, *copy).rect("Rect")->topLeft(), QPointF(47, 57));
         for (const Markup& m : MarkupStore::markups(copy->page(0))) {
             if (m.id == sourcedFrom1.id) {
                 QVERIFY(!m.snipSourcePageIndex && !m.snipSourceRect);

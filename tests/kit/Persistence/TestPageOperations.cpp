@@ -8,6 +8,7 @@
 #include "Persistence/MarkupCollection.h"
 #include "Persistence/MarkupStore.h"
 #include "Persistence/UndoManager.h"
+#include "UndoableCollection.h"
 
 #include <QGuiApplication>
 #include <QUndoStack>
@@ -82,10 +83,8 @@ private slots:
         QFETCH(QList<int>, moving);
         QFETCH(int, position);
         QFETCH(QList<int>, expected);
-        PdfDocument doc = numbered(5);
-        MarkupCollection c(doc);
-        UndoManager undo;
-        c.setUndoManager(&undo);
+        UndoableCollection drawing(numbered(5));
+        auto& [doc, undo, c] = drawing;
         QList<Markup> markups;
         for (int i = 0; i < 5; ++i) {
             markups.append(i == 4 ? snip(i, 3) : rectangle(i));
@@ -145,10 +144,8 @@ private slots:
     {
         QFETCH(int, count);
         QFETCH(QList<int>, indices);
-        PdfDocument doc = numbered(count);
-        MarkupCollection c(doc);
-        UndoManager undo;
-        c.setUndoManager(&undo);
+        UndoableCollection drawing(numbered(count));
+        auto& [doc, undo, c] = drawing;
         c.removePages(indices, "Remove sheets");
         QCOMPARE(doc.pageCount(), count);
         QVERIFY(!undo.canUndo());
@@ -159,10 +156,8 @@ private slots:
     // lose their source, others follow theirs; undo brings everything back as it was.
     void removingRenumbers()
     {
-        PdfDocument doc = numbered(4);
-        MarkupCollection c(doc);
-        UndoManager undo;
-        c.setUndoManager(&undo);
+        UndoableCollection drawing(numbered(4));
+        auto& [doc, undo, c] = drawing;
         const Markup on0 = snip(0, 1);
         const Markup on1 = rectangle(1);
         const Markup on2 = rectangle(2);
@@ -196,10 +191,8 @@ private slots:
     // no instance links and no snip source; existing markups shift; undo and redo.
     void insertingFromAnotherDocument()
     {
-        PdfDocument doc = numbered(3);
-        MarkupCollection c(doc);
-        UndoManager undo;
-        c.setUndoManager(&undo);
+        UndoableCollection drawing(numbered(3));
+        auto& [doc, undo, c] = drawing;
         const Markup on1 = rectangle(1);
         const Markup on2 = rectangle(2);
         c.add(on1, "Add");
@@ -434,10 +427,8 @@ private slots:
 
     void blankPage()
     {
-        PdfDocument doc = numbered(2);
-        MarkupCollection c(doc);
-        UndoManager undo;
-        c.setUndoManager(&undo);
+        UndoableCollection drawing(numbered(2));
+        auto& [doc, undo, c] = drawing;
         const Markup on1 = rectangle(1);
         c.add(on1, "Add");
         undo.closeGroup();
@@ -479,10 +470,8 @@ private slots:
     {
         QFETCH(int, turns);
         QFETCH(int, expected);
-        PdfDocument doc = PdfDocument::openBytes(blankPdf({QRectF(0, 0, 100, 100)}, {270}), "r.pdf");
-        MarkupCollection c(doc);
-        UndoManager undo;
-        c.setUndoManager(&undo);
+        UndoableCollection drawing(PdfDocument::openBytes(blankPdf({QRectF(0, 0, 100, 100)}, {270}), "r.pdf"));
+        auto& [doc, undo, c] = drawing;
         c.rotatePages({0, 0, 4}, turns, "Rotate sheets");
         undo.closeGroup();
         if (expected < 0) {
@@ -497,10 +486,8 @@ private slots:
 
     void renaming()
     {
-        PdfDocument doc = numbered(2);
-        MarkupCollection c(doc);
-        UndoManager undo;
-        c.setUndoManager(&undo);
+        UndoableCollection drawing(numbered(2));
+        auto& [doc, undo, c] = drawing;
         c.renamePage(0, QStringLiteral("  A-1\n"), "Rename sheet");
         undo.closeGroup();
         QCOMPARE(c.metadata(0).sheetLabel, QStringLiteral("A-1"));

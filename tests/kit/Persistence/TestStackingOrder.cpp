@@ -5,6 +5,7 @@
 #include "Persistence/AnnotationJson.h"
 #include "Persistence/MarkupCollection.h"
 #include "Persistence/UndoManager.h"
+#include "UndoableCollection.h"
 
 #include <QGuiApplication>
 #include <QUndoStack>
@@ -106,10 +107,8 @@ private slots:
         QFETCH(Change, change);
         QFETCH(QString, after);
 
-        PdfDocument doc = PdfDocument::openBytes(blankPdf(2), "stack.pdf");
-        MarkupCollection c(doc);
-        UndoManager undo;
-        c.setUndoManager(&undo);
+        UndoableCollection drawing(PdfDocument::openBytes(blankPdf(2), "stack.pdf"));
+        auto& [doc, undo, c] = drawing;
         for (const QChar l : QStringLiteral("abcd"))
             c.add(markup(l), "Add markup");
         PdfPage page = doc.page(0);
@@ -149,10 +148,8 @@ private slots:
 
     void whatCannotRestack()
     {
-        PdfDocument doc = PdfDocument::openBytes(blankPdf(2), "stack.pdf");
-        MarkupCollection c(doc);
-        UndoManager undo;
-        c.setUndoManager(&undo);
+        UndoableCollection drawing(PdfDocument::openBytes(blankPdf(2), "stack.pdf"));
+        auto& [doc, undo, c] = drawing;
         c.add(markup('a'), "Add markup");
         c.add(markup('b'), "Add markup");
         c.add(markup('c', 1), "Add markup");

@@ -217,7 +217,8 @@ private slots:
         const LimitsGuard limits(ceiling(vector->size() - 1));
         const std::optional<QByteArray> above = SnipEngine::extract(source, region);
         QVERIFY(above);
-        QCOMPARE(payloadImageSize(*above), SnipEngine::rasterPixelSize(QSizeF(300, 200)));
+        // 300 dpi over 300 × 200 points: 300 / 72 pixels a point, 1250 × 833.3, truncated.
+        QCOMPARE(payloadImageSize(*above), QSize(1250, 833));
     }
 
     void hiddenLayersStayHidden()

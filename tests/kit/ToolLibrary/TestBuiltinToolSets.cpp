@@ -17,6 +17,9 @@ using Points = QList<PagePoint>;
 
 namespace {
 
+// The near-black every built-in stamp is drawn in.
+constexpr MarkupColor kInk{0.11, 0.122, 0.137, 1};
+
 QUuid fixed(const char* lastFour)
 {
     return QUuid::fromString(QStringLiteral("C77A64F2-1A52-4F2B-9B31-5E0D4A8B") + QLatin1String(lastFour));
@@ -70,7 +73,7 @@ void verifyBoxTool(const SavedTool& tool, MarkupKind kind, double w, double h, d
     const Markup& m = tool.markups.first();
     QCOMPARE(m.kind, kind);
     QVERIFY2(samePoints(m.points, {{-w / 2, -h / 2}, {w / 2, h / 2}}, 1e-9), qPrintable(describe(m.points)));
-    QCOMPARE(m.style.color, BuiltinToolSets::ink());
+    QCOMPARE(m.style.color, kInk);
     QCOMPARE(m.style.lineWidth, lineWidth);
     QCOMPARE(m.style.opacity, 1.0);
     QCOMPARE(m.schemaVersion, 2);
@@ -277,7 +280,7 @@ void TestBuiltinToolSets::architecturalStamps()
             QCOMPARE(placement.promptMarkupID, std::optional<QUuid>(placement.markups[row.prompt - 1].id));
         }
         for (const Markup& m : tool.markups) {
-            QCOMPARE(m.style.color, BuiltinToolSets::ink());
+            QCOMPARE(m.style.color, kInk);
             QCOMPARE(m.groupID, std::nullopt);
             QCOMPARE(m.text.has_value(), m.kind == MarkupKind::text);
         }

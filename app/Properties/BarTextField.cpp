@@ -1,0 +1,60 @@
+#include "BarTextField.h"
+
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QPointer>
+
+BarTextField::BarTextField(const QString& placeholder, const QString& help, bool commitsOnFocusLoss,
+                           QWidget* parent)
+    : QLineEdit(parent), m_commitsOnFocusLoss(commitsOnFocusLoss)
+{
+    setPlaceholderText(placeholder);
+    setToolTip(help);
+    setClearButtonEnabled(false);
+}
+
+void BarTextField::present(const QString& identity, const QString& text, Commit commit)
+{
+    if (m_presented && identity == m_identity) {
+        m_commit = std::move(commit);
+        return;
+    }
+    m_presented = true;
+    m_identity = identity;
+    m_commit = std::move(commit);
+    setText(text);
+}
+
+void BarTextField::commitText()
+{
+    setModified(false);
+    if (m_commit) {
+        const Commit commit = m_commit;
+        commit(text());
+    }
+}
+
+void BarTextField::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        // The commit refreshes the bar, which may replace this field.
+        const QPointer<BarTextField> alive(this);
+        const std::function<void()> onReturn = m_onReturn;
+        commitText();
+        if (onReturn)
+            onReturn();
+        if (alive)
+            event->accept();
+        return;
+    }
+    QLineEdit::keyPressEvent(event);
+}
+
+void BarTextField::focusOutEvent(QFocusEvent* event)
+{
+    QLineEdit::focusOutEvent(event);
+    // Only typing is committed: a field merely passed through keeps the stored value, which
+    // its text may show rounded.
+    if (m_commitsOnFocusLoss && isModified())
+        commitText();
+}

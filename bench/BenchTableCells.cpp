@@ -1,0 +1,97 @@
+// Typing through a table: Tab from cell to cell of a 40 × 10 table with text in every
+// cell, on a real sheet in a 1600 × 1000 view. One iteration types a letter, presses Tab
+// (the cell is committed as one step, its rows refitted) and runs until the next cell's
+// editor shows and the pane has repainted. Target: under 16 ms, one frame.
+#include "Canvas/CanvasController.h"
+#include "Canvas/MarkupOverlayView.h"
+#include "Foundation/AppSettings.h"
+#include "SheetView/DrawingView.h"
+#include "Tools/TextEditingSession.h"
+
+#include "Pdf/PdfDocument.h"
+#include "Pdf/PdfPage.h"
+#include "Persistence/MarkupCollection.h"
+#include "Persistence/UndoManager.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QPlainTextEdit>
+#include <QTemporaryDir>
+#include <QUndoStack>
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+namespace {
+
+void BM_TabThroughTableCells(benchmark::State& state)
+{
+    auto collection = std::make_shared<MarkupCollection>(
+        PdfDocument::open(QStringLiteral(AMBRELITH_TESTDATA "/drawings/schematic_A10-MICRO_RevB_A2_notext_dense.pdf")));
+    UndoManager undo;
+    collection->setUndoManager(&undo);
+    DrawingView view;
+    view.resize(1600, 1000);
+    view.configure(collection->document());
+    view.show();
+    auto* overlay = new MarkupOverlayView(&view);
+    CanvasController canvas(collection);
+    canvas.attach(&view, overlay);
+    QCoreApplication::processEvents();
+    view.fitPage();
+
+    // 10 columns of 60 points by 40 rows of 14 points, from the sheet's top-left corner.
+    const QRectF box = collection->document().page(0).mediaBox();
+    Markup table;
+    table.kind = MarkupKind::table;
+    table.points = {{box.left() + 40, box.bottom() - 40}, {box.left() + 640, box.bottom() - 600}};
+    table.fontSize = 9;
+    table.table = TableGrid::uniform(10, 40, 1);
+    for (qsizetype i = 0; i < table.table->cells.size(); ++i)
+        table.table->cells[i].text = QStringLiteral("Cell %1").arg(i);
+    collection->add(table, QStringLiteral("Add table"));
+    QCoreApplication::processEvents();
+
+    const auto editor = [&] { return canvas.textSession() ? canvas.textSession()->editor() : nullptr; };
+    const auto key = [&](int code, const QString& text) {
+        QKeyEvent press(QEvent::KeyPress, code, Qt::NoModifier, text);
+        QApplication::sendEvent(editor(), &press);
+    };
+    canvas.beginCellEdit(table.id, TableCellRef{0, 0});
+    QCoreApplication::processEvents();
+    qint64 steps = 0;
+    for (auto _ : state) {
+        if (!editor()) {
+            state.PauseTiming();
+            canvas.beginCellEdit(table.id, TableCellRef{0, 0});
+            QCoreApplication::processEvents();
+            state.ResumeTiming();
+        }
+        key(Qt::Key_X, QStringLiteral("x"));
+        key(Qt::Key_Tab, QStringLiteral("\t"));
+        QCoreApplication::processEvents();
+        benchmark::DoNotOptimize(editor());
+        ++steps;
+    }
+    state.counters["steps"] = double(undo.stack()->count());
+    state.counters["cells"] = double(steps);
+}
+BENCHMARK(BM_TabThroughTableCells)->Unit(benchmark::kMillisecond)->Iterations(400);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    // The benchmark never touches the user's settings.
+    QTemporaryDir settingsDir;
+    AppSettings::instance().useStore(settingsDir.filePath(QStringLiteral("settings.json")));
+
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
