@@ -1,6 +1,7 @@
 #include "EditingPane.h"
 #include "TestSettingsStore.h"
 
+#include "Properties/PropertiesBar.h"
 #include "Properties/TransformControls.h"
 
 #include "Persistence/UndoManager.h"
@@ -176,6 +177,27 @@ private slots:
         QVERIFY(!controls.button(QStringLiteral("square.3.layers.3d.bottom.filled"))->isEnabled());
         QVERIFY(controls.button(QStringLiteral("square.3.layers.3d.top.filled"))->toolTip().contains(QLatin1Char('(')));
         QCOMPARE(p.steps(), 3);
+    }
+
+    void thePropertiesBarHostsThem()
+    {
+        ControlsPane p;
+        const Markup box = p.add(rotatedBy(CanvasPane::rectangle(0, 100, 100), 30));
+        p.select({box});
+        CanvasPane::settle();
+        PropertiesBar* bar = p.pane.overlay->propertiesBar();
+        QVERIFY(bar);
+        auto* hosted = bar->findChild<TransformControls*>();
+        QVERIFY(hosted);
+        QTRY_VERIFY(hosted->isVisible());
+        QCOMPARE(hosted->rotationField()->text(), QStringLiteral("30"));
+        // An angle being typed survives a rebuild of the bar.
+        hosted->rotationField()->setText(QStringLiteral("4"));
+        bar->rebuild();
+        QCOMPARE(bar->findChild<TransformControls*>(), hosted);
+        QCOMPARE(hosted->rotationField()->text(), QStringLiteral("4"));
+        QTest::mouseClick(hosted->button(QStringLiteral("rotate.left")), Qt::LeftButton);
+        QCOMPARE(p.lastStep(), QStringLiteral("Rotate markup"));
     }
 
     void aTextHighlightHasNoFreeRotation()
