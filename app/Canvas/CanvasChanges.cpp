@@ -83,6 +83,7 @@ void CanvasController::unsubscribeFromCollection()
 
 void CanvasController::invalidate(const QList<MarkupCollection::ChangedRegion>& regions)
 {
+    ++m_collectionChanges;
     emit willChange();
     scheduleInstanceSync();
     QSet<int> pages;

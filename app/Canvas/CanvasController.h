@@ -292,12 +292,13 @@ public:
     CircleEntryMode circleEntryMode() const { return m_circleEntryMode; }
     bool moveCopyFieldNeedsFocus() const { return m_moveCopyFieldNeedsFocus; }
     bool moveCopyFieldSelectsAll() const { return m_moveCopyFieldSelectsAll; }
-    void consumeMoveCopyFieldFocus() { m_moveCopyFieldNeedsFocus = false; }
-    // The distance bar's field was edited: its text becomes the typed draft of the session
-    // the bar shows (move/copy, handle aim, dimension edit or entry).
-    void setTypedDraft(const QString& text);
-    // Escape in the distance bar's field: the session it shows ends.
-    void endTypedEntry();
+    // The chrome took the field flags: focus is asked for no more, and the next request
+    // selects the whole text unless it says otherwise.
+    void consumeMoveCopyFieldFocus()
+    {
+        m_moveCopyFieldNeedsFocus = false;
+        m_moveCopyFieldSelectsAll = true;
+    }
     const QSet<QUuid>& suppressedMarkupIDs() const { return m_suppressedMarkupIDs; }
     std::optional<PagePoint> currentSnapTarget() const { return m_currentSnapTarget; }
     const QList<DimensionLabelHit>& dimensionLabelHitRects() const { return m_dimensionLabelHitRects; }
@@ -315,6 +316,9 @@ public:
     void refreshChrome();
     // Makes the pointer's cursor follow a change of tool or session at once.
     void invalidateCanvasCursor();
+    // Gives the keyboard back to the sheet: the view's window becomes active, the view
+    // takes the focus.
+    void returnFocusToSheet() { giveFocusBack(); }
     // Each does nothing when its session is not open.
     void endCalibration();
     void endSnipCrop();
@@ -353,6 +357,11 @@ public:
     std::optional<PagePoint> pagePoint(const QPointF& overlayPoint) const;
     // Draws a markup that is not (or not yet) stored over its page.
     void drawGhost(const Markup& markup, QPainter& painter) const;
+    // Draws many such markups, each page's transform and sheet looked up once.
+    void drawGhosts(const QList<Markup>& markups, QPainter& painter) const;
+    // Counts the changes of the drawing this canvas has followed, so that what is derived
+    // from markups can tell when to derive it again.
+    quint64 collectionChanges() const { return m_collectionChanges; }
     // A distance in view points as page points at the current zoom.
     double pageDistance(double viewPoints) const;
     // The quarter turns of a sheet in degrees; 0 without a view or sheet.
@@ -661,6 +670,9 @@ public:
     std::optional<QString> boxSizeReadout(const PagePoint& corner, const PagePoint& otherCorner, int pageIndex) const;
     // A readout label whose text starts 14 view points right of and below a view point.
     void drawDistanceReadout(const QString& text, const QPointF& nearViewPoint, QPainter& painter) const;
+    // The label of readouts and chips: the text in a box, on a pale rounded backing, which
+    // is returned.
+    QRectF drawReadoutLabel(const QString& text, const QRectF& textBox, QPainter& painter) const;
     // The text style of readouts and dimension chips.
     static QFont dimensionChipFont();
     static double angleLockStep();
@@ -723,7 +735,10 @@ public:
     void createSimilarToSelection();
     // Picks up the selected markup's style and font size for painting onto others.
     void armFormatPainter();
+    // Opens the instrument on the selection of the current sheet; refuses an empty one and,
+    // but for copying, one that holds a pinned markup.
     void beginMoveCopy(MoveCopyMode mode);
+    // Sets the base point as the instrument's first click does.
     void setMoveCopyBasePoint(const PagePoint& point);
     void beginTextSession(std::unique_ptr<TextEditingSession> session);
     void endTextSession();
@@ -787,9 +802,6 @@ public:
     static Markup resynced(const Markup& markup, double mmPerPoint);
     // The scale of the smallest scaled group whose bounds (frame included) hold the point.
     std::optional<double> groupScaleFactor(const PagePoint& point, int pageIndex) const;
-    // Whether the markup of the open dimension edit has a scale: its group's, else its
-    // sheet's; false without an edit or markup.
-    bool dimensionEditHasScale() const;
     // The family of the one instance copy the selection forms; absent otherwise.
     std::optional<QUuid> selectionInstanceID() const;
     // How many copies the selected copy's family has; 0 when the selection is not a copy.
@@ -802,6 +814,60 @@ public:
     bool selectionContainsPinned() const;
     bool canRestackSelection(MarkupCollection::StackingChange change) const;
     void restackSelection(MarkupCollection::StackingChange change);
+    // "Bring to front", or "Bring to front (3 markups)" for several.
+    static QString restackActionName(MarkupCollection::StackingChange change, qsizetype count);
+    // A quarter turn of the selection on the current sheet about the centre of its bounds;
+    // text boxes refit their height, callout elbows follow, table rows grow to their text.
+    void rotateSelectionQuarterTurn(bool clockwise);
+    // Mirrors the selection on the current sheet about the centre of its bounds, left and
+    // right (horizontally) or up and down as the sheet is shown.
+    void flipSelection(bool horizontally);
+
+    // --- Move, copy, rotate and scale instrument ------------------------------------------
+
+    // One click of the instrument: the base point, the reference point (rotate, scale),
+    // then the point that commits. A click on another sheet ends the instrument.
+    void moveCopyClick(const PagePoint& point);
+    // A typed distance in millimetres toward the pointer (move, copy, copy as instance).
+    void commitMoveCopy(double mm);
+    // Turns the instrument's markups about the base point; ends the instrument.
+    void commitRotateInstrument(double degrees);
+    // Scales them about the base point; a factor outside (0.001, 1000) leaves it open.
+    void commitScaleInstrument(double factor);
+    // The Scale bar's number: a real length in millimetres for the reference distance once
+    // a reference point is set on a calibrated sheet, otherwise the factor itself.
+    void commitScaleBarValue(double number);
+    // Steps the instrument back one click: the reference point, else the base point.
+    void clearMoveCopyBase();
+    // The markups the instrument acts on, in collection order.
+    QList<Markup> moveCopyMarkups() const;
+
+    // --- Handle aim and dimension entry -----------------------------------------------------
+
+    // Moves the aimed handle by a typed real distance (negative shrinks).
+    void commitHandleAim(double mm);
+    // A typed length, or width and height, handed to the drawing tool.
+    void commitDimensionEntry(const QString& input);
+    // A typed diameter or radius (by the circle entry mode) handed to the drawing tool.
+    void commitCircleDimensionEntry(double mm);
+    void setCircleEntryMode(CircleEntryMode mode);
+    // The scale a typed-size bar converts with: the working calibration.
+    std::optional<PageCalibration> typedDistanceCalibration() const { return workingCalibration(); }
+
+    // --- Dimension chips and dimension edit ---------------------------------------------------
+
+    // The chips of a markup: segment lengths, box width and height, or a circle's diameter.
+    QList<DimensionLabel> dimensionLabels(const Markup& markup) const;
+    // The chips drawn, their rectangles remembered for clicks.
+    void drawDimensionLabels(const Markup& markup, QPainter& painter);
+    // Sets the edited dimension to a real length in millimetres as "Set dimension".
+    void commitDimensionEdit(double mm);
+    // The scale chips and dimension edits read: the group's own, else the page's.
+    std::optional<double> dimensionScale(const Markup& markup) const;
+    bool dimensionEditHasScale() const;
+    // A box sized as seen on screen (page points), its on-screen top-left corner kept.
+    Markup settingDisplayedBoxSize(const Markup& markup, std::optional<double> width,
+                                   std::optional<double> height) const;
     void exportOverlayPDF() {}
     void beginExport() {}
     void beginCSVExport() {}
@@ -848,6 +914,7 @@ private:
     std::unique_ptr<ToolController> makeTool(ToolKind kind);
     void changeActiveToolKind(ToolKind previous);
     void giveFocusBack();
+    void applyEntryDimension(const TypedDimension& dimension);
 
     // Change propagation.
     void invalidate(const QList<MarkupCollection::ChangedRegion>& regions);
@@ -952,6 +1019,18 @@ private:
     std::unique_ptr<CalibrationSession> m_calibrationSession;
     std::unique_ptr<WatermarkSession> m_watermarkSession;
     bool m_syncingGroupFrames = false;
+    quint64 m_collectionChanges = 0;
+    // The selected markups of the current sheet as last read: every repaint of the handles
+    // asks, and reading them means copying the sheet's markups in drawing order.
+    struct SelectionOnSheet
+    {
+        quint64 changes = 0;
+        int pagesGeneration = 0;
+        int page = -1;
+        QSet<QUuid> ids;
+        QList<Markup> markups;
+    };
+    mutable std::optional<SelectionOnSheet> m_selectionOnSheet;
     bool m_syncingLegends = false;
     std::optional<PagePoint> m_currentSnapTarget;
     // Where the snap marker and the tool's preview were last drawn (overlay coordinates),

@@ -162,6 +162,35 @@ void CanvasController::drawGhost(const Markup& markup, QPainter& painter) const
     painter.restore();
 }
 
+void CanvasController::drawGhosts(const QList<Markup>& markups, QPainter& painter) const
+{
+    if (!m_pdfView)
+        return;
+    std::optional<qint64> shownPage;
+    PdfPage page;
+    int rotation = 0;
+    QTransform transform;
+    const QTransform base = painter.transform();
+    for (const Markup& markup : markups) {
+        if (markup.pageIndex < 0 || markup.pageIndex >= m_pdfView->pageCount())
+            continue;
+        if (shownPage != markup.pageIndex) {
+            shownPage = markup.pageIndex;
+            transform = pageToOverlayTransform(int(markup.pageIndex));
+            rotation = pageRotation(int(markup.pageIndex));
+            page = PdfPage();
+            try {
+                page = m_pdfView->document().page(int(markup.pageIndex));
+            } catch (const PdfError&) {
+            }
+        }
+        painter.save();
+        painter.setTransform(transform * base);
+        MarkupRenderer::draw(painter, markup, rotation, page, false);
+        painter.restore();
+    }
+}
+
 double CanvasController::pageDistance(double viewPoints) const
 {
     if (!m_pdfView)

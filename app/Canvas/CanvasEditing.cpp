@@ -28,12 +28,19 @@ QList<Markup> CanvasController::selectedMarkupsOnCurrentSheet() const
     const std::optional<int> page = currentPageIndex();
     if (!page || m_selectedIDs.isEmpty())
         return {};
-    // Read after every change: only the selected markups are copied.
+    // Kept while the drawing, the sheets, the sheet shown and the selection stay the same;
+    // only a canvas that follows the drawing's changes can tell.
+    const auto& kept = m_selectionOnSheet;
+    if (m_hasWiredCollection && kept && kept->changes == m_collectionChanges &&
+        kept->pagesGeneration == m_pagesGeneration && kept->page == *page && kept->ids == m_selectedIDs)
+        return kept->markups;
     QList<Markup> result;
     for (const MarkupCarrier* carrier : m_collection->markupAnnotationsInDrawOrder(*page)) {
         if (m_selectedIDs.contains(carrier->storedMarkup().id))
             result.append(carrier->storedMarkup());
     }
+    if (m_hasWiredCollection)
+        m_selectionOnSheet = SelectionOnSheet{m_collectionChanges, m_pagesGeneration, *page, m_selectedIDs, result};
     return result;
 }
 
@@ -124,51 +131,12 @@ void CanvasController::armSnipPaste(const SnipClipboard::Entry& entry)
 void CanvasController::openDimensionEntry(const std::optional<QString>& draft)
 {
     const std::optional<int> page = currentPageIndex();
-    if (!page)
+    if (!page || !m_pdfView || m_pdfView->document().isNull())
         return;
     emit willChange();
     m_dimensionEntrySession = DimensionEntrySession{*page, draft};
     m_moveCopyFieldNeedsFocus = true;
     m_moveCopyFieldSelectsAll = false;
-    refreshChrome();
-}
-
-void CanvasController::beginDimensionEdit(const ShapeDimension& dimension)
-{
-    const std::optional<Markup> markup = selectedMarkup();
-    if (!markup)
-        return;
-    emit willChange();
-    m_dimensionEditSession =
-        DimensionEditSession{markup->id, int(markup->pageIndex), dimension, PagePoint(), std::nullopt};
-    refreshChrome();
-}
-
-void CanvasController::beginMoveCopy(MoveCopyMode mode)
-{
-    const QList<Markup> selected = selectedMarkupsOnCurrentSheet();
-    if (selected.isEmpty())
-        return;
-    for (const Markup& markup : selected) {
-        if (markup.isPinned())
-            return;
-    }
-    QSet<QUuid> ids;
-    for (const Markup& markup : selected)
-        ids.insert(markup.id);
-    emit willChange();
-    m_moveCopySession =
-        MoveCopySession{mode, ids, int(selected.first().pageIndex), std::nullopt, std::nullopt, std::nullopt};
-    refreshChrome();
-    invalidateCanvasCursor();
-}
-
-void CanvasController::setMoveCopyBasePoint(const PagePoint& point)
-{
-    if (!m_moveCopySession)
-        return;
-    emit willChange();
-    m_moveCopySession->basePoint = point;
     refreshChrome();
 }
 
@@ -278,43 +246,6 @@ void CanvasController::beginFormatPainter(const FormatPainterSession& session)
 }
 
 // --- Menu editing commands ---------------------------------------------------------------
-
-namespace {
-
-QString restackActionName(MarkupCollection::StackingChange change)
-{
-    switch (change) {
-    case MarkupCollection::StackingChange::toFront:
-        return QStringLiteral("Bring to front");
-    case MarkupCollection::StackingChange::forward:
-        return QStringLiteral("Bring forward");
-    case MarkupCollection::StackingChange::backward:
-        return QStringLiteral("Send backward");
-    case MarkupCollection::StackingChange::toBack:
-        break;
-    }
-    return QStringLiteral("Send to back");
-}
-
-} // namespace
-
-bool CanvasController::canRestackSelection(MarkupCollection::StackingChange change) const
-{
-    QSet<QUuid> ids;
-    for (const Markup& markup : selectedMarkupsOnCurrentSheet())
-        ids.insert(markup.id);
-    return !ids.isEmpty() && m_collection->canRestack(ids, change);
-}
-
-void CanvasController::restackSelection(MarkupCollection::StackingChange change)
-{
-    if (!canRestackSelection(change))
-        return;
-    QSet<QUuid> ids;
-    for (const Markup& markup : selectedMarkupsOnCurrentSheet())
-        ids.insert(markup.id);
-    m_collection->restack(ids, change, restackActionName(change));
-}
 
 bool CanvasController::selectionContainsPinned() const
 {

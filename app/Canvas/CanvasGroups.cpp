@@ -380,21 +380,6 @@ std::optional<PageCalibration> CanvasController::effectiveCalibration(const Page
     return m_collection->calibration(pageIndex);
 }
 
-bool CanvasController::dimensionEditHasScale() const
-{
-    if (!m_dimensionEditSession)
-        return false;
-    const std::optional<Markup> markup = m_collection->markup(m_dimensionEditSession->markupID);
-    if (!markup)
-        return false;
-    std::optional<double> scale = markup->groupMMPerPoint;
-    if (!scale) {
-        if (const std::optional<PageCalibration> page = m_collection->calibration(sheetIndex(*markup)))
-            scale = page->mmPerPoint;
-    }
-    return scale && *scale > 0;
-}
-
 std::optional<double> CanvasController::groupScaleFactor(const PagePoint& point, int pageIndex) const
 {
     // The scaled groups of the page in the order met, and every member of them (the frame

@@ -4,6 +4,7 @@
 
 #include "MarkupOverlayView.h"
 #include "SheetView/DrawingView.h"
+#include "Tools/SelectTool.h"
 
 #include <QPainter>
 
@@ -15,8 +16,25 @@ void CanvasController::beginHandleAim(const Markup& markup, int handleID, const 
     m_handleAimSession = HandleAimSession{markup.id, sheetIndex(markup), handleID, anchor, std::nullopt};
     // Only the selection tool's preview of the markup shows while it is aimed.
     suppressMarkups({markup.id});
+    // On a calibrated sheet the Resize bar takes the typing.
+    if (workingCalibration())
+        m_moveCopyFieldNeedsFocus = true;
     refreshChrome();
     invalidateCanvasCursor();
+}
+
+void CanvasController::commitHandleAim(double mm)
+{
+    const std::optional<PageCalibration> calibration = workingCalibration();
+    if (!m_handleAimSession || !calibration || !(calibration->mmPerPoint > 0) || mm == 0 || !std::isfinite(mm))
+        return;
+    // A distance whose page points cannot be stored is refused.
+    const double points = mm / calibration->mmPerPoint;
+    if (!std::isfinite(points))
+        return;
+    if (SelectTool* select = selectController())
+        select->commitHandleAim(points);
+    giveFocusBack();
 }
 
 void CanvasController::drawAimMark(const PagePoint& point, QPainter& painter) const

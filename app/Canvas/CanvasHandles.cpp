@@ -177,7 +177,7 @@ void CanvasController::drawSelectionHandles(QPainter& painter)
     const Markup& m = sel.first();
     drawRotationGrab(sel, painter);
     drawTableCellSelection(painter);
-    // The dimension chips of the shape are drawn here by the editing operations that own them.
+    drawDimensionLabels(m, painter);
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, false);
     for (const Handle& handle : handles(m)) {
@@ -259,26 +259,6 @@ QString CanvasController::rotationLabel(double degrees)
     const double rounded = std::round(degrees);
     const double reduced = std::isfinite(rounded) ? std::fmod(std::fmod(rounded, 360) + 360, 360) : 0;
     return QString::number(int(reduced)) + QChar(0x00B0);
-}
-
-QRectF CanvasController::drawDimensionChip(const QString& text, const QPointF& center, QPainter& painter) const
-{
-    QFont font = painter.font();
-    font.setPointSizeF(10);
-    font.setBold(true);
-    const QFontMetricsF metrics(font);
-    const QSizeF size(metrics.horizontalAdvance(text) + 10, metrics.height() + 4);
-    const QRectF chip(center.x() - size.width() / 2, center.y() - size.height() / 2, size.width(), size.height());
-    painter.save();
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(grey(1, 0.9), 1));
-    painter.setBrush(instrumentColor());
-    painter.drawRoundedRect(chip, size.height() / 2, size.height() / 2);
-    painter.setFont(font);
-    painter.setPen(Qt::white);
-    painter.drawText(chip, Qt::AlignCenter, text);
-    painter.restore();
-    return chip;
 }
 
 void CanvasController::setRotationDrag(const std::optional<RotationDrag>& drag)

@@ -16,9 +16,11 @@
 
 namespace {
 
+// The digits the strict number reader takes: other scripts' digits and fractions would
+// only make the draft unreadable.
 bool isNumeric(QChar c)
 {
-    return c.isNumber();
+    return c >= u'0' && c <= u'9';
 }
 
 } // namespace
@@ -132,17 +134,25 @@ bool CanvasController::handleKey(const QKeyEvent* event)
             return true;
         }
     }
-    // A typed handle distance. The bar that takes it is not built yet: the characters are
-    // taken so that they pick no tool while a handle is aimed, and open nothing.
-    if (m_handleAimSession && workingCalibration() && (isNumeric(c) || decimal || minus))
+    // A typed handle distance (negative shrinks), on a calibrated sheet.
+    if (m_handleAimSession && workingCalibration() && (isNumeric(c) || decimal || minus)) {
+        emit willChange();
+        m_handleAimSession->distanceDraft = m_handleAimSession->distanceDraft.value_or(QString()) + c;
+        m_moveCopyFieldNeedsFocus = true;
+        m_moveCopyFieldSelectsAll = false;
+        refreshChrome();
         return true;
-    // A size typed while a shape is drawn on a calibrated sheet. The entry that takes it is
-    // not built yet: the characters are taken so that they do not pick a tool of the tool
-    // set half way through the shape, and open nothing.
+    }
+    // A size typed while a shape is drawn on a calibrated sheet opens the entry, or goes on
+    // with the one open.
     if (const std::optional<TypedDimensionRequest> request = activeTool()->typedDimensionRequest()) {
         const std::optional<int> page = currentPageIndex();
-        if (page && effectiveCalibration(request->anchor, *page) && (isNumeric(c) || decimal))
+        if (page && effectiveCalibration(request->anchor, *page) && (isNumeric(c) || decimal)) {
+            const QString before =
+                m_dimensionEntrySession ? m_dimensionEntrySession->draft.value_or(QString()) : QString();
+            openDimensionEntry(before + c);
             return true;
+        }
     }
     // Tools 1 to 9 of the active tool set.
     const int digit = c.digitValue();

@@ -94,34 +94,6 @@ void CanvasController::endSnipAlign()
     giveFocusBack();
 }
 
-void CanvasController::setTypedDraft(const QString& text)
-{
-    const std::optional<QString> draft = text.isEmpty() ? std::nullopt : std::optional<QString>(text);
-    if (m_moveCopySession)
-        m_moveCopySession->distanceDraft = draft;
-    else if (m_handleAimSession)
-        m_handleAimSession->distanceDraft = draft;
-    else if (m_dimensionEditSession)
-        m_dimensionEditSession->draft = draft;
-    else if (m_dimensionEntrySession)
-        m_dimensionEntrySession->draft = draft;
-    else
-        return;
-    emit willChange();
-}
-
-void CanvasController::endTypedEntry()
-{
-    if (m_moveCopySession)
-        endMoveCopy();
-    else if (m_handleAimSession)
-        endHandleAim();
-    else if (m_dimensionEditSession)
-        endDimensionEdit();
-    else if (m_dimensionEntrySession)
-        endDimensionEntry();
-}
-
 void CanvasController::endMoveCopy()
 {
     if (!m_moveCopySession)

@@ -143,9 +143,14 @@ QFont CanvasController::dimensionChipFont()
 
 void CanvasController::drawDistanceReadout(const QString& text, const QPointF& nearViewPoint, QPainter& painter) const
 {
-    const QFont font = dimensionChipFont();
-    const QFontMetricsF metrics(font);
-    const QRectF textBox(nearViewPoint + QPointF(14, 14), QSizeF(metrics.horizontalAdvance(text), metrics.height()));
+    const QFontMetricsF metrics(dimensionChipFont());
+    drawReadoutLabel(text,
+                     QRectF(nearViewPoint + QPointF(14, 14), QSizeF(metrics.horizontalAdvance(text), metrics.height())),
+                     painter);
+}
+
+QRectF CanvasController::drawReadoutLabel(const QString& text, const QRectF& textBox, QPainter& painter) const
+{
     const QRectF backing = textBox.adjusted(-4, -2, 4, 2);
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
@@ -153,13 +158,91 @@ void CanvasController::drawDistanceReadout(const QString& text, const QPointF& n
     path.setFillRule(Qt::WindingFill);
     path.addRoundedRect(backing, 3, 3);
     painter.fillPath(path, QColor::fromRgbF(1, 1, 1, 0.88f));
-    painter.setFont(font);
+    painter.setFont(dimensionChipFont());
     painter.setPen(instrumentColor());
     painter.drawText(textBox, Qt::AlignLeft | Qt::AlignVCenter, text);
     painter.restore();
+    return backing;
 }
 
 double CanvasController::angleLockStep()
 {
     return AppSettings::instance().angleLockStepDegrees();
+}
+
+// --- The dimension entry ---------------------------------------------------------------------
+
+void CanvasController::setCircleEntryMode(CircleEntryMode mode)
+{
+    if (mode == m_circleEntryMode)
+        return;
+    emit willChange();
+    m_circleEntryMode = mode;
+    refreshChrome();
+}
+
+void CanvasController::commitDimensionEntry(const QString& input)
+{
+    ToolController* tool = activeTool();
+    const std::optional<TypedDimensionRequest> request = tool ? tool->typedDimensionRequest() : std::nullopt;
+    const std::optional<int> page = currentPageIndex();
+    if (!request || !page)
+        return;
+    const std::optional<PageCalibration> calibration = effectiveCalibration(request->anchor, *page);
+    if (!calibration || !(calibration->mmPerPoint > 0))
+        return;
+    const std::optional<DimensionInput> parsed = parseDimensionInput(input);
+    if (!parsed)
+        return;
+    const double w = parsed->first / calibration->mmPerPoint;
+    // A size whose page points cannot be stored is refused.
+    if (!std::isfinite(w))
+        return;
+    if (!parsed->second) {
+        if (request->acceptsSize)
+            applyEntryDimension(TypedDimension{TypedDimension::Size{w, w}});
+        else
+            applyEntryDimension(TypedDimension{TypedDimension::Length{w}});
+        return;
+    }
+    if (!request->acceptsSize)
+        return;
+    const double h = *parsed->second / calibration->mmPerPoint;
+    if (!std::isfinite(h))
+        return;
+    applyEntryDimension(TypedDimension{TypedDimension::Size{w, h}});
+}
+
+void CanvasController::commitCircleDimensionEntry(double mm)
+{
+    ToolController* tool = activeTool();
+    const std::optional<TypedDimensionRequest> request = tool ? tool->typedDimensionRequest() : std::nullopt;
+    const std::optional<int> page = currentPageIndex();
+    if (!request || !request->acceptsCircle || !page || !(mm > 0))
+        return;
+    const std::optional<PageCalibration> calibration = effectiveCalibration(request->anchor, *page);
+    if (!calibration || !(calibration->mmPerPoint > 0))
+        return;
+    const double radius = (m_circleEntryMode == CircleEntryMode::radius ? mm : mm * 0.5) / calibration->mmPerPoint;
+    if (!std::isfinite(radius))
+        return;
+    applyEntryDimension(TypedDimension{TypedDimension::Radius{radius}});
+}
+
+void CanvasController::applyEntryDimension(const TypedDimension& dimension)
+{
+    ToolController* tool = activeTool();
+    const bool goesOn = tool && tool->applyTypedDimension(dimension);
+    emit willChange();
+    if (goesOn) {
+        // The tool takes more (the next point of a polyline): the bar stays, emptied.
+        const int page = m_dimensionEntrySession ? m_dimensionEntrySession->pageIndex : currentPageIndex().value_or(0);
+        m_dimensionEntrySession = DimensionEntrySession{page, QString()};
+        m_moveCopyFieldNeedsFocus = true;
+        m_moveCopyFieldSelectsAll = false;
+    } else {
+        m_dimensionEntrySession.reset();
+        giveFocusBack();
+    }
+    refreshChrome();
 }

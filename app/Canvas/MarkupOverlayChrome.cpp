@@ -12,6 +12,7 @@
 #include "Sections/ProfilePickerPanel.h"
 #include "SheetView/DrawingView.h"
 #include "Snips/SnipAlignTool.h"
+#include "Tools/MoveCopyBar.h"
 #include "Widgets/ChromePanel.h"
 
 #include "ToolLibrary/SavedTool.h"
@@ -32,7 +33,7 @@ void MarkupOverlayView::makePanels()
     } bars[] = {
         {Bar::properties, "Properties", false}, {Bar::calibration, "Calibrate", false},
         {Bar::overlay, "Overlay", false},       {Bar::search, "Find", true},
-        {Bar::watermark, "Watermark", false},   {Bar::moveCopy, "Distance", true},
+        {Bar::watermark, "Watermark", false},   {Bar::moveCopy, "Distance", false},
         {Bar::snipAlign, "Align snip", false},  {Bar::profile, "Section", false},
         {Bar::capture, "Snip", false},
     };
@@ -52,17 +53,6 @@ void MarkupOverlayView::makePanels()
     connect(search, &ChromePanel::fieldEscaped, this, [this, backToSheet] {
         if (m_canvas && m_canvas->searchSession())
             m_canvas->endSearch();
-        backToSheet();
-    });
-    // What is typed in the distance field is the session's draft, as if typed on the sheet.
-    ChromePanel* distance = m_panels[size_t(Bar::moveCopy)];
-    connect(distance->field(), &QLineEdit::textEdited, this, [this](const QString& text) {
-        if (m_canvas)
-            m_canvas->setTypedDraft(text);
-    });
-    connect(distance, &ChromePanel::fieldEscaped, this, [this, backToSheet] {
-        if (m_canvas)
-            m_canvas->endTypedEntry();
         backToSheet();
     });
 }
@@ -115,35 +105,16 @@ void MarkupOverlayView::placeBar(Bar bar, bool shown, const std::function<QPoint
 
 std::optional<QPointF> MarkupOverlayView::moveCopyAnchor() const
 {
-    const CanvasController* canvas = m_canvas;
+    CanvasController* canvas = m_canvas;
     const std::optional<int> page = canvas ? canvas->currentPageIndex() : std::nullopt;
     if (!page)
         return std::nullopt;
-    // The bar is there whenever its session takes typed input, so typed characters never
-    // pile up unseen: a move or copy distance on a calibrated sheet, an angle or a factor
-    // on any sheet.
-    std::optional<PagePoint> anchor;
-    auto* self = const_cast<CanvasController*>(canvas);
-    if (const auto& session = canvas->moveCopySession()) {
-        const bool unitless = session->mode == CanvasController::MoveCopyMode::rotate
-                              || session->mode == CanvasController::MoveCopyMode::scale;
-        if (session->basePoint && (unitless || canvas->workingCalibration()))
-            anchor = session->basePoint;
-    } else if (canvas->handleAimSession()) {
-        // The handle aim's own bar comes with typed sizes; until then it shows none.
-    } else if (const auto& edit = canvas->dimensionEditSession()) {
-        if (canvas->currentCalibration())
-            anchor = edit->anchor;
-    } else if (canvas->dimensionEntrySession()) {
-        if (ToolController* tool = self->activeTool()) {
-            if (const std::optional<TypedDimensionRequest> request = tool->typedDimensionRequest();
-                request && canvas->effectiveCalibration(request->anchor, *page))
-                anchor = request->anchor;
-        }
-    }
-    if (!anchor)
+    // The bar is there whenever a session takes a typed value, so typed characters never
+    // pile up unseen.
+    const std::optional<MoveCopyBar::Shown> shown = MoveCopyBar::shown(*canvas);
+    if (!shown)
         return std::nullopt;
-    const std::optional<QPointF> point = canvas->overlayPoint(*anchor, *page);
+    const std::optional<QPointF> point = canvas->overlayPoint(shown->anchor, *page);
     if (!point)
         return std::nullopt;
     return windowRectOf(QRectF(*point, QSizeF())).topLeft();
@@ -217,31 +188,28 @@ void MarkupOverlayView::layoutChrome()
         return QPointF(pane.center().x() - size.width() / 2, pane.top() + 12);
     });
 
-    const std::optional<QPointF> anchor = moveCopyAnchor();
-    if (ChromePanel* panel = m_panels[size_t(Bar::moveCopy)]; panel && anchor && panel->field()) {
-        // The draft typed on the sheet is what the field shows.
-        std::optional<QString> draft;
-        if (const auto& session = canvas->moveCopySession())
-            draft = session->distanceDraft;
-        else if (const auto& aim = canvas->handleAimSession())
-            draft = aim->distanceDraft;
-        else if (const auto& edit = canvas->dimensionEditSession())
-            draft = edit->draft;
-        else if (const auto& entry = canvas->dimensionEntrySession())
-            draft = entry->draft;
-        if (panel->field()->text() != draft.value_or(QString()))
-            panel->field()->setText(draft.value_or(QString()));
+    std::optional<QPointF> anchor = moveCopyAnchor();
+    MoveCopyBar* typed = nullptr;
+    if (ChromePanel* panel = m_panels[size_t(Bar::moveCopy)]) {
+        if (!panel->content() && anchor)
+            panel->setContent(new MoveCopyBar(canvas, panel));
+        typed = qobject_cast<MoveCopyBar*>(panel->content());
+        if (typed) {
+            typed->setCanvas(canvas);
+            if (!typed->sync())
+                anchor.reset();
+        }
     }
-    placeBar(Bar::moveCopy, anchor.has_value(), [&](const QSizeF&) { return *anchor + QPointF(16, 16); });
+    // Above and right of its point: the readouts follow the pointer below and right of it.
+    placeBar(Bar::moveCopy, anchor.has_value(),
+             [&](const QSizeF& size) { return *anchor + QPointF(16, -size.height() - 16); });
     if (ChromePanel* panel = m_panels[size_t(Bar::moveCopy)];
-        panel && panel->isVisible() && canvas->moveCopyFieldNeedsFocus() && panel->field()) {
+        typed && panel->isVisible() && canvas->moveCopyFieldNeedsFocus()) {
+        // The field takes the keyboard on a later turn: the whole value selected, or the
+        // caret behind characters typed on the sheet so that typing goes on there.
         const bool selectsAll = canvas->moveCopyFieldSelectsAll();
         canvas->consumeMoveCopyFieldFocus();
-        panel->field()->setFocus(Qt::OtherFocusReason);
-        if (selectsAll)
-            panel->field()->selectAll();
-        else
-            placeCaretAtEnd(panel, 8);
+        typed->takeFocus(selectsAll);
     }
 
     std::optional<QRectF> snip;
@@ -298,21 +266,6 @@ void MarkupOverlayView::layoutChrome()
                 at.setY(r.bottom() + 10);
         }
         return at;
-    });
-}
-
-void MarkupOverlayView::placeCaretAtEnd(ChromePanel* panel, int attempts)
-{
-    QTimer::singleShot(0, this, [this, panel = QPointer<ChromePanel>(panel), attempts] {
-        if (!panel || !panel->field())
-            return;
-        if (panel->field()->hasFocus()) {
-            panel->field()->deselect();
-            panel->field()->setCursorPosition(int(panel->field()->text().size()));
-            return;
-        }
-        if (attempts >= 1)
-            placeCaretAtEnd(panel, attempts - 1);
     });
 }
 

@@ -101,7 +101,6 @@ private:
     QRectF paneRectInWindow() const;
     QRectF windowRectOf(const QRectF& overlayRect) const;
     std::optional<QPointF> moveCopyAnchor() const;
-    void placeCaretAtEnd(ChromePanel* panel, int attempts);
 
     QPointer<DrawingView> m_pdfView;
     QPointer<CanvasController> m_canvas;

@@ -1,5 +1,6 @@
 // The trailing buttons every single markup's last row ends with, and "Make default".
 #include "PropertiesBar.h"
+#include "TransformControls.h"
 
 #include "Canvas/CanvasController.h"
 #include "Tools/ToolDefaults.h"
@@ -14,8 +15,17 @@ void PropertiesBar::trailingButtons(QHBoxLayout* row, const Markup& markup)
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(10);
     row->addLayout(buttons);
-    // The transform buttons (TransformControls) in a row of spacing 4, then a divider, go
-    // here. Then the format painter button (formatPainterButton).
+    // The transform buttons in a row of spacing 4, then a divider; kept while they show the
+    // same markup, so that an angle being typed survives a rebuild. Then the format painter
+    // button (formatPainterButton) goes here.
+    if (m_canvas) {
+        CanvasController* canvas = m_canvas;
+        buttons->addWidget(kept(
+            QStringLiteral("transform-") + markup.id.toString(QUuid::WithoutBraces).toUpper(),
+            [&] { return new TransformControls(canvas, this); },
+            [](QWidget* widget) { static_cast<TransformControls*>(widget)->refresh(); }));
+        buttons->addWidget(divider());
+    }
 
     QToolButton* pin = symbolButton(QStringLiteral("pinButton"), QStringLiteral("pin"),
                                     QStringLiteral("Pin — lock against changes until unpinned"));

@@ -11,6 +11,7 @@
 #include "Sections/ProfilePickerPanel.h"
 #include "Snips/SnipAlignTool.h"
 #include "Snips/SnipTool.h"
+#include "Tools/MoveCopyBar.h"
 #include "Tools/MoveCopyTool.h"
 #include "Tools/ShapeTool.h"
 #include "Tools/TextEditingSession.h"
@@ -550,7 +551,7 @@ private slots:
         // An angle needs no calibration: the bar shows the typed angle and took the focus.
         const ChromePanel* bar = canvas.overlay()->panel(MarkupOverlayView::Bar::moveCopy);
         QVERIFY(bar->isVisible());
-        QCOMPARE(bar->field()->text(), QStringLiteral("-45"));
+        QCOMPARE(qobject_cast<MoveCopyBar*>(bar->content())->field()->text(), QStringLiteral("-45"));
         QVERIFY(!canvas.moveCopyFieldNeedsFocus());
         QVERIFY(!canvas.armedStamp());
         canvas.endMoveCopy();
@@ -572,22 +573,23 @@ private slots:
         QVERIFY(!press(canvas, Qt::Key_5, QStringLiteral("5")));
     }
 
-    void digitsWhileDrawingOnACalibratedSheetOpenNothing()
+    void digitsWhileDrawingOnACalibratedSheetOpenTheEntry()
     {
-        // The typed-size entry is not in the program yet: digits typed while a shape is drawn
-        // on a calibrated sheet are taken (no tool of the tool set is picked half way through
-        // the shape) and open no entry; the shape goes on.
+        // Digits typed while a shape is drawn on a calibrated sheet open the size entry (no
+        // tool of the tool set is picked half way through the shape); the shape goes on.
         CanvasPane pane(CanvasPane::drawing());
         CanvasController& canvas = *pane.canvas;
         canvas.setActiveToolKind(ToolKind::rectangle);
         canvas.activeTool()->mouseDown({10, 10}, click());
         QVERIFY(!press(canvas, Qt::Key_3, QStringLiteral("3"))); // no scale, no tool set
+        QVERIFY(!canvas.dimensionEntrySession());
         PageMetadata metadata;
         metadata.calibrations = {PageCalibration{1.0}};
         pane.collection->setMetadata(metadata, 0, QStringLiteral("Calibrate page"));
         QVERIFY(press(canvas, Qt::Key_3, QStringLiteral("3")));
         QVERIFY(press(canvas, Qt::Key_Period, QStringLiteral(".")));
-        QVERIFY(!canvas.dimensionEntrySession());
+        QVERIFY(canvas.dimensionEntrySession());
+        QCOMPARE(canvas.dimensionEntrySession()->draft, std::optional<QString>(QStringLiteral("3.")));
         QVERIFY(canvas.activeTool()->hasWorkInProgress());
     }
 };

@@ -452,15 +452,17 @@ private slots:
     {
         GroupPane p;
         const QList<Markup> markups = p.add({CanvasPane::rectangle(0, 10, 10), CanvasPane::rectangle(0, 100, 10)});
+        // The edit opens on the width's chip, which shows only where there is a scale.
+        const CanvasController::ShapeDimension width{CanvasController::ShapeDimension::Kind::boxWidth};
         p.canvas().select({markups[0].id});
-        p.canvas().beginDimensionEdit({});
+        p.canvas().beginDimensionEdit(width);
         QVERIFY(!p.canvas().dimensionEditHasScale());
         p.canvas().endDimensionEdit();
         p.selectAll(markups);
         p.canvas().groupSelectedMarkups();
         QVERIFY(p.canvas().setGroupScale(2.0, *p.canvas().selectionGroupID()));
         p.canvas().select({markups[0].id});
-        p.canvas().beginDimensionEdit({});
+        p.canvas().beginDimensionEdit(width);
         QVERIFY(p.canvas().dimensionEditHasScale());
     }
 

@@ -6,6 +6,7 @@
 #include "Foundation/AppSettings.h"
 #include "Tools/TextEditingSession.h"
 
+#include "Measurement/PageMetadata.h"
 #include "Pdf/PdfObject.h"
 #include "Pdf/PdfPage.h"
 
@@ -143,6 +144,10 @@ private slots:
     {
         CanvasPane pane(CanvasPane::drawing());
         RecordingTool* tool = recordSelect(*pane.canvas);
+        // A calibrated sheet: the box has chips, so an edit of its width can open.
+        PageMetadata metadata;
+        metadata.calibrations = {PageCalibration{1.0}};
+        pane.collection->setMetadata(metadata, 0, QStringLiteral("Calibrate page"));
         const Markup shape = CanvasPane::rectangle(0, 100, 100);
         pane.collection->add(shape, QStringLiteral("Add"));
         pane.canvas->select({shape.id});

@@ -7,6 +7,7 @@
 
 #include "Measuring/CalibrationSession.h"
 #include "Panels/SearchSession.h"
+#include "Tools/MoveCopyBar.h"
 #include "Widgets/ChromePanel.h"
 
 #include <QDragEnterEvent>
@@ -218,20 +219,25 @@ private slots:
         QVERIFY(!pane.overlay->panel(MarkupOverlayView::Bar::search)->isVisible());
         QVERIFY(pane.view->hasFocus());
 
-        // The rotation angle typed in the distance field is the session's draft.
+        // The rotation angle typed on the sheet is the draft the distance field goes on from.
         const Markup box = CanvasPane::rectangle(0, 200, 150);
         pane.collection->add(box, QStringLiteral("Add"));
         pane.canvas->select({box.id});
         pane.canvas->beginMoveCopy(CanvasController::MoveCopyMode::rotate);
         pane.canvas->setMoveCopyBasePoint({100, 100});
         QTest::keyClick(pane.view.get(), Qt::Key_4, Qt::NoModifier);
-        QLineEdit* distance = pane.overlay->panel(MarkupOverlayView::Bar::moveCopy)->field();
+        QCOMPARE(pane.canvas->moveCopySession()->distanceDraft, QStringLiteral("4"));
+        auto* typed = qobject_cast<MoveCopyBar*>(pane.overlay->panel(MarkupOverlayView::Bar::moveCopy)->content());
+        QLineEdit* distance = typed->field();
         QTRY_VERIFY(distance->hasFocus());
         QTest::keyClicks(distance, QStringLiteral("5"));
-        QCOMPARE(pane.canvas->moveCopySession()->distanceDraft, QStringLiteral("45"));
+        QCOMPARE(distance->text(), QStringLiteral("45"));
+        // Escape in the field steps back a click and gives the keys back to the sheet.
         QTest::keyClick(distance, Qt::Key_Escape);
-        QVERIFY(!pane.canvas->moveCopySession());
+        QVERIFY(pane.canvas->moveCopySession());
+        QVERIFY(!pane.canvas->moveCopySession()->basePoint);
         QVERIFY(pane.view->hasFocus());
+        pane.canvas->endMoveCopy();
     }
 
     void propertiesBarSitsAboveTheSelection()

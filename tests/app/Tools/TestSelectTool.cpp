@@ -4,6 +4,7 @@
 #include "TestSettingsStore.h"
 
 #include "Foundation/AppSettings.h"
+#include "Tools/MoveCopyBar.h"
 #include "Tools/SelectTool.h"
 #include "Tools/TextEditingSession.h"
 #include "Tools/ToolDefaults.h"
@@ -16,6 +17,7 @@
 
 #include <QDesktopServices>
 #include <QGuiApplication>
+#include <QLineEdit>
 #include <QMenu>
 #include <QStyleHints>
 #include <QTest>
@@ -850,10 +852,13 @@ private slots:
         const QPoint middle = p.at({170, 130}).toPoint();
         QVERIFY(accentPixels(QRect(middle - QPoint(8, 2), QSize(17, 5))) > 0);
 
-        // Digits typed meanwhile are taken, but no bar shows for them yet.
+        // Digits typed meanwhile are the Resize bar's draft on this calibrated sheet.
         QTest::keyClicks(p.pane.view.get(), QStringLiteral("12"));
         ChromePanel* bar = p.pane.overlay->panel(MarkupOverlayView::Bar::moveCopy);
-        QVERIFY(!bar || !bar->isVisible());
+        QVERIFY(bar && bar->isVisible());
+        auto* typed = qobject_cast<MoveCopyBar*>(bar->content());
+        QCOMPARE(typed->identity(), QStringLiteral("resize"));
+        QCOMPARE(typed->field()->text(), QStringLiteral("12"));
         QVERIFY(p.canvas().handleAimSession());
 
         // Escape writes nothing.

@@ -128,7 +128,7 @@ private slots:
             {"single", "Delete", "step:Delete markup"},
             {"multi", "Rotate 90° clockwise", "step:Rotate markups"},
             {"multi", "Rotate 90° anticlockwise", "step:Rotate markups"},
-            {"multi", "Arrange/Bring to front", "step:Bring to front"},
+            {"multi", "Arrange/Bring to front", "step:Bring to front (2 markups)"},
             {"multi", "Create similar", "tool"},
             {"multi", "Copy as instance", "disabled"},
             {"multi", "Copy independent", "disabled"},
