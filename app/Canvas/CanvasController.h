@@ -738,6 +738,8 @@ public:
     // Opens the instrument on the selection of the current sheet; refuses an empty one and,
     // but for copying, one that holds a pinned markup.
     void beginMoveCopy(MoveCopyMode mode);
+    // Whether beginMoveCopy would open the instrument now, for menus and buttons.
+    bool canBeginMoveCopy(MoveCopyMode mode) const;
     // Sets the base point as the instrument's first click does.
     void setMoveCopyBasePoint(const PagePoint& point);
     void beginTextSession(std::unique_ptr<TextEditingSession> session);

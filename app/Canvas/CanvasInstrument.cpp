@@ -31,6 +31,17 @@ void CanvasController::beginMoveCopy(MoveCopyMode mode)
     giveFocusBack();
 }
 
+bool CanvasController::canBeginMoveCopy(MoveCopyMode mode) const
+{
+    if (!currentPageIndex())
+        return false;
+    const QList<Markup> selected = selectedMarkupsOnCurrentSheet();
+    if (selected.isEmpty())
+        return false;
+    return mode == MoveCopyMode::copy ||
+           std::none_of(selected.cbegin(), selected.cend(), [](const Markup& m) { return m.isPinned(); });
+}
+
 void CanvasController::setMoveCopyBasePoint(const PagePoint& point)
 {
     if (m_moveCopySession && !m_moveCopySession->basePoint)

@@ -20,10 +20,6 @@
 
 namespace {
 
-// The click-by-click move and copy instrument is still a stand-in: "Copy as instance"
-// shows, disabled, until it places copies.
-constexpr bool moveCopyInstrumentBuilt = false;
-
 // Millimetres per page point of a scale 1:1.
 constexpr double oneToOne = 25.4 / 72;
 
@@ -255,7 +251,7 @@ void GroupControls::buildMultiSelection()
             if (canvas)
                 canvas->beginMoveCopy(CanvasController::MoveCopyMode::copyInstance);
         },
-        moveCopyInstrumentBuilt);
+        m_canvas.canBeginMoveCopy(CanvasController::MoveCopyMode::copyInstance));
     if (auto* symbol = qobject_cast<SymbolButton*>(instance))
         symbol->setAccent(badgeAccent());
     if (group) {

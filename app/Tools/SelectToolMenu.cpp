@@ -14,11 +14,6 @@
 
 namespace {
 
-// The click-by-click move and copy instrument and the table commands are still stand-ins:
-// their items show, disabled, until they do what they say.
-constexpr bool moveCopyInstrumentBuilt = false;
-constexpr bool tableCommandsBuilt = false;
-
 QAction* addItem(QMenu* menu, const QString& title, const std::function<void()>& action, bool enabled = true)
 {
     QAction* item = menu->addAction(title);
@@ -285,35 +280,48 @@ void SelectTool::addTableItems(QMenu* menu, const Markup& table, const PagePoint
             canvas->beginCellEdit(id, target);
     });
     QMenu* sub = menu->addMenu(QObject::tr("Table"));
-    const auto command = [&](const QString& title) {
+    // Each command acts on the table's picked cells (set above); its own answer enables it.
+    const auto command = [&](const QString& title, bool enabled, void (CanvasController::*act)()) {
         addItem(
-            sub, title, [] {}, tableCommandsBuilt);
+            sub, title, [canvas, act] { (canvas->*act)(); }, enabled);
     };
-    command(QObject::tr("Insert row above"));
-    command(QObject::tr("Insert row below"));
-    command(QObject::tr("Insert column left"));
-    command(QObject::tr("Insert column right"));
+    addItem(
+        sub, QObject::tr("Insert row above"), [canvas] { canvas->insertTableRow(false); }, canvas->canInsertTableRow());
+    addItem(
+        sub, QObject::tr("Insert row below"), [canvas] { canvas->insertTableRow(true); }, canvas->canInsertTableRow());
+    addItem(
+        sub, QObject::tr("Insert column left"), [canvas] { canvas->insertTableColumn(false); },
+        canvas->canInsertTableColumn());
+    addItem(
+        sub, QObject::tr("Insert column right"), [canvas] { canvas->insertTableColumn(true); },
+        canvas->canInsertTableColumn());
     sub->addSeparator();
-    command(QObject::tr("Delete row"));
-    command(QObject::tr("Delete column"));
+    command(QObject::tr("Delete row"), canvas->canRemoveTableRows(), &CanvasController::removeTableRows);
+    command(QObject::tr("Delete column"), canvas->canRemoveTableColumns(), &CanvasController::removeTableColumns);
     sub->addSeparator();
-    command(QObject::tr("Merge cells"));
-    command(QObject::tr("Split cell"));
+    command(QObject::tr("Merge cells"), canvas->canMergeTableCells(), &CanvasController::mergeTableCells);
+    command(QObject::tr("Split cell"), canvas->canSplitTableCell(), &CanvasController::splitTableCell);
     sub->addSeparator();
-    command(QObject::tr("Distribute rows evenly"));
-    command(QObject::tr("Distribute columns evenly"));
-    command(QObject::tr("Fit rows to text"));
-    command(QObject::tr("Fit table to text"));
+    command(QObject::tr("Distribute rows evenly"), canvas->canDistributeTable(),
+            &CanvasController::distributeTableRows);
+    command(QObject::tr("Distribute columns evenly"), canvas->canDistributeTable(),
+            &CanvasController::distributeTableColumns);
+    command(QObject::tr("Fit rows to text"), canvas->canFitTableToText(), &CanvasController::fitTableRowsToText);
+    command(QObject::tr("Fit table to text"), canvas->canFitTableToText(), &CanvasController::fitTableToText);
     sub->addSeparator();
-    command(table.tableGrid().resolvedHeaderRows() > 0 ? QObject::tr("Remove header row") : QObject::tr("Header row"));
+    const bool header = table.tableGrid().resolvedHeaderRows() > 0;
+    addItem(
+        sub, header ? QObject::tr("Remove header row") : QObject::tr("Header row"),
+        [canvas, header] { canvas->setTableHeaderRow(!header); }, canvas->canSetTableHeaderRow());
 }
 
 void SelectTool::addRotateItems(QMenu* menu)
 {
     CanvasController* canvas = this->canvas();
-    // Turns count anticlockwise: a clockwise quarter turn is −90°.
-    addItem(menu, QObject::tr("Rotate 90° clockwise"), [canvas] { canvas->rotateSelection(-90); });
-    addItem(menu, QObject::tr("Rotate 90° anticlockwise"), [canvas] { canvas->rotateSelection(90); });
+    // The quarter turns of the Edit menu and the bar: text boxes refit, instance copies
+    // turned whole turn their placement.
+    addItem(menu, QObject::tr("Rotate 90° clockwise"), [canvas] { canvas->rotateSelectionQuarterTurn(true); });
+    addItem(menu, QObject::tr("Rotate 90° anticlockwise"), [canvas] { canvas->rotateSelectionQuarterTurn(false); });
 }
 
 void SelectTool::addArrangeItems(QMenu* menu)
@@ -347,10 +355,12 @@ void SelectTool::addGroupingItems(QMenu* menu)
         addItem(menu, QObject::tr("Group"), [canvas] { canvas->groupSelectedMarkups(); });
     addItem(
         menu, QObject::tr("Copy as instance"),
-        [canvas] { canvas->beginMoveCopy(CanvasController::MoveCopyMode::copyInstance); }, moveCopyInstrumentBuilt);
+        [canvas] { canvas->beginMoveCopy(CanvasController::MoveCopyMode::copyInstance); },
+        canvas->canBeginMoveCopy(CanvasController::MoveCopyMode::copyInstance));
     addItem(
         menu, QObject::tr("Copy independent"),
-        [canvas] { canvas->beginMoveCopy(CanvasController::MoveCopyMode::copy); }, moveCopyInstrumentBuilt);
+        [canvas] { canvas->beginMoveCopy(CanvasController::MoveCopyMode::copy); },
+        canvas->canBeginMoveCopy(CanvasController::MoveCopyMode::copy));
     if (canvas->canUngroupSelection())
         addItem(menu, QObject::tr("Ungroup"), [canvas] { canvas->ungroupSelectedMarkups(); });
 }

@@ -92,6 +92,12 @@ private slots:
         QCOMPARE(two.caption()->text(), QStringLiteral("2 markups"));
         QVERIFY(two.button("group") && !two.button("editGroup") && !two.button("ungroup"));
         QVERIFY(!two.button("addToLibrary")->isEnabled()); // not built yet
+        // "Instance" opens the instrument that places a linked copy.
+        QVERIFY(two.button("copyAsInstance")->isEnabled());
+        QTest::mouseClick(two.button("copyAsInstance"), Qt::LeftButton);
+        QVERIFY(p.canvas().moveCopySession());
+        QCOMPARE(p.canvas().moveCopySession()->mode, CanvasController::MoveCopyMode::copyInstance);
+        p.canvas().endMoveCopy();
 
         const QUuid group = p.stairGroup();
         p.canvas().select({});

@@ -8,6 +8,7 @@
 #include "Tools/SelectTool.h"
 #include "Tools/TextEditingSession.h"
 
+#include "MarkupModel/TableGrid.h"
 #include "Persistence/UndoManager.h"
 
 #include <QGuiApplication>
@@ -36,6 +37,13 @@ struct MenuPane
     {
         pane.view->setScaleFactor(1);
         pinned.pinned = true;
+        // Uneven rows and columns with a header and some text: every sizing command changes it.
+        TableGrid grid = TableGrid::uniform(3, 3, 1);
+        grid.columns = {0.2, 0.3, 0.5};
+        grid.rows = {0.5, 0.25, 0.25};
+        grid.cells[4].text = QStringLiteral("Door");
+        table.table = grid;
+        table.fontSize = 9;
         for (Markup* member : {&first, &second}) {
             member->groupID = group;
             member->groupName = QStringLiteral("Stair");
@@ -108,7 +116,8 @@ private slots:
     {
         QTest::addColumn<QString>("menu");
         QTest::addColumn<QString>("path");
-        // "step:<name>", "disabled", or a session: "tool", "painter", "editing", "finished", "text".
+        // "step:<name>", "disabled", or a session: "tool", "painter", "editing", "finished", "text",
+        // "instrument:<mode>" (the move/copy instrument open in that mode on the selection).
         QTest::addColumn<QString>("effect");
         const QList<std::tuple<const char*, const char*, const char*>> rows{
             {"single", "Rotate 90° clockwise", "step:Rotate markup"},
@@ -119,8 +128,8 @@ private slots:
             {"single", "Arrange/Send to back", "disabled"},
             {"single", "Create similar", "tool"},
             {"single", "Group", "step:Group"},
-            {"single", "Copy as instance", "disabled"},
-            {"single", "Copy independent", "disabled"},
+            {"single", "Copy as instance", "instrument:copyInstance"},
+            {"single", "Copy independent", "instrument:copy"},
             {"single", "Paint format", "painter"},
             {"single", "Add to library", "disabled"},
             {"single", "Send to detail library", "disabled"},
@@ -130,8 +139,8 @@ private slots:
             {"multi", "Rotate 90° anticlockwise", "step:Rotate markups"},
             {"multi", "Arrange/Bring to front", "step:Bring to front (2 markups)"},
             {"multi", "Create similar", "tool"},
-            {"multi", "Copy as instance", "disabled"},
-            {"multi", "Copy independent", "disabled"},
+            {"multi", "Copy as instance", "instrument:copyInstance"},
+            {"multi", "Copy independent", "instrument:copy"},
             {"multi", "Ungroup", "step:Ungroup"},
             {"multi", "Edit group", "editing"},
             {"multi", "Add to library as one tool", "disabled"},
@@ -141,9 +150,22 @@ private slots:
             {"pinned", "Unpin", "step:Unpin markup"},
             {"edited group", "Finish editing group", "finished"},
             {"table", "Edit cell", "text"},
-            {"table", "Table/Insert row above", "disabled"},
-            {"table", "Table/Merge cells", "disabled"},
-            {"table", "Table/Remove header row", "disabled"},
+            {"table", "Table/Insert row above", "step:Insert row above"},
+            {"table", "Table/Insert row below", "step:Insert row below"},
+            {"table", "Table/Insert column left", "step:Insert column left"},
+            {"table", "Table/Insert column right", "step:Insert column right"},
+            {"table", "Table/Delete row", "step:Delete row"},
+            {"table", "Table/Delete column", "step:Delete column"},
+            {"table", "Table/Merge cells", "disabled"}, // one cell picked: nothing to merge
+            {"table", "Table/Split cell", "disabled"},  // nor to split
+            {"table", "Table/Distribute rows evenly", "step:Distribute rows"},
+            {"table", "Table/Distribute columns evenly", "step:Distribute columns"},
+            {"table", "Table/Fit rows to text", "step:Fit rows to text"},
+            {"table", "Table/Fit table to text", "step:Fit table to text"},
+            {"table", "Table/Remove header row", "step:Remove header row"},
+            {"picked block", "Table/Merge cells", "step:Merge cells"},
+            {"merged cell", "Table/Split cell", "step:Split cell"},
+            {"headless table", "Table/Header row", "step:Add header row"},
         };
         for (const auto& [menu, path, effect] : rows)
             QTest::addRow("%s: %s", menu, path)
@@ -165,7 +187,17 @@ private slots:
             shown = p.rightClick({20, 220});
         else if (menu == "table")
             shown = p.rightClick({320, 210});
-        else {
+        else if (menu == "picked block" || menu == "merged cell" || menu == "headless table") {
+            // The whole grid picked first: a right click inside the pick keeps it.
+            p.canvas().select({p.table.id});
+            p.canvas().setTableSelection(TableSelection{p.table.id, TableCellRange{{0, 0}, {2, 2}}});
+            if (menu == "merged cell")
+                p.canvas().mergeTableCells();
+            else if (menu == "headless table")
+                p.canvas().setTableHeaderRow(false);
+            p.undo.closeGroup();
+            shown = p.rightClick({320, 210});
+        } else {
             p.canvas().beginEditingGroup(p.group);
             shown = p.rightClick({550, 380});
         }
@@ -195,6 +227,15 @@ private slots:
                 QVERIFY(!p.canvas().editingGroupID());
             else if (effect == "text")
                 QVERIFY(p.canvas().textSession());
+            else if (effect.startsWith("instrument:")) {
+                const std::optional<CanvasController::MoveCopySession>& session = p.canvas().moveCopySession();
+                QVERIFY(session);
+                QCOMPARE(session->mode, effect.endsWith("copyInstance") ? CanvasController::MoveCopyMode::copyInstance
+                                                                        : CanvasController::MoveCopyMode::copy);
+                QCOMPARE(session->ids, p.canvas().selectedIDs());
+                QVERIFY(!session->ids.isEmpty());
+            } else
+                QFAIL(qPrintable("unknown effect " + effect));
         }
     }
 
