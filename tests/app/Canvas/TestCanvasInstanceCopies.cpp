@@ -276,6 +276,51 @@ private slots:
             QVERIFY(near(turned.instanceFrame->anchor, frame.rotated(90, pivot).anchor, 1e-6));
         }
     }
+
+    // The instrument's move and rotate, and the rotation typed for the selection, carry a
+    // whole copy's frame; a copy only partly acted on keeps its frame.
+    void theInstrumentCarriesWholeCopiesFrames()
+    {
+        CanvasPane pane(CanvasPane::drawing(1));
+        const QUuid family = QUuid::createUuid();
+        const QUuid copyA = QUuid::createUuid();
+        const InstanceFrame frame{{100, 100}, 0, std::nullopt};
+        const Markup a1 = member(CanvasPane::rectangle(0, 100, 100, 40, 20), family, copyA, frame);
+        const Markup a2 = member(CanvasPane::rectangle(0, 300, 100, 40, 20), family, copyA, frame);
+        for (const Markup& m : {a1, a2})
+            pane.collection->add(m, "Add");
+        const auto frameOf = [&](const QUuid& id) { return *pane.collection->markup(id)->instanceFrame; };
+
+        // Move by two clicks: the anchor moves as the members do.
+        pane.canvas->select({a1.id, a2.id});
+        pane.canvas->beginMoveCopy(CanvasController::MoveCopyMode::move);
+        pane.canvas->moveCopyClick({0, 0});
+        pane.canvas->moveCopyClick({30, -10});
+        QCOMPARE(frameOf(a1.id).anchor, (PagePoint{130, 90}));
+        QCOMPARE(frameOf(a2.id).anchor, (PagePoint{130, 90}));
+
+        // Rotate about a base point by a typed angle.
+        pane.canvas->select({a1.id, a2.id});
+        pane.canvas->beginMoveCopy(CanvasController::MoveCopyMode::rotate);
+        pane.canvas->moveCopyClick({130, 90});
+        pane.canvas->commitRotateInstrument(45);
+        QCOMPARE(frameOf(a1.id).degrees, 45.0);
+        QVERIFY(near(frameOf(a2.id).anchor, PagePoint{130, 90}, 1e-9));
+
+        // The rotation field's angle: the difference turns the frame too.
+        pane.canvas->select({a1.id, a2.id});
+        pane.canvas->setSelectionRotation(60);
+        QCOMPARE(frameOf(a1.id).degrees, 105.0);
+        QCOMPARE(frameOf(a2.id).degrees, 105.0);
+
+        // Only one member moved: the copy's frame stays where it was.
+        const InstanceFrame before = frameOf(a1.id);
+        pane.canvas->select({a1.id});
+        pane.canvas->beginMoveCopy(CanvasController::MoveCopyMode::move);
+        pane.canvas->moveCopyClick({0, 0});
+        pane.canvas->moveCopyClick({50, 0});
+        QCOMPARE(frameOf(a1.id), before);
+    }
 };
 
 QTEST_MAIN(TestCanvasInstanceCopies)

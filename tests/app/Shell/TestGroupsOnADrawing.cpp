@@ -11,16 +11,24 @@
 #include "Canvas/CanvasController.h"
 #include "Canvas/MarkupOverlayView.h"
 #include "Library/LibraryController.h"
+#include "Properties/GroupControls.h"
+#include "Properties/PropertiesBar.h"
 #include "SheetView/DrawingView.h"
 #include "Shell/DocumentWindowView.h"
 #include "Shell/SplitController.h"
 #include "Shell/ToolbarView.h"
+#include "Tools/SelectTool.h"
 
 #include "Persistence/MarkupCollection.h"
 #include "Persistence/UndoManager.h"
 
 #include <QDir>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QMenu>
+#include <QStyleHints>
 #include <QToolButton>
+#include <QUndoStack>
 
 namespace {
 
@@ -167,6 +175,166 @@ private slots:
         saveShot(window, QStringLiteral("stamp-preview.png"));
         key(Qt::Key_Escape);
         QVERIFY(!canvas->armedStamp());
+    }
+
+    // Copy as instance by clicks: the copy and its source are two linked copies; restyling a
+    // member of one restyles its sibling in the same step, one Ctrl Z takes both back and
+    // Shift Ctrl Z brings both; dragging a whole copy moves only it, its placement with it.
+    void instanceCopiesByClicks()
+    {
+        if (!QFile::exists(drawing))
+            QSKIP("the shared drawing is not on this machine");
+        AmbrelithDocument* document =
+            ShellEnvironment::open(m_env->copy(drawing, QStringLiteral("Plan A101 copies.pdf")));
+        QVERIFY(document);
+        DrawingWindow* window = DrawingWindow::windowOf(document);
+        window->resize(1500, 950);
+        ShellEnvironment::settle();
+        ToolbarView* toolbar = document->window()->toolbar();
+        CanvasController* canvas = document->split()->focused();
+        MarkupOverlayView* overlay = canvas->overlay();
+        DrawingView* sheet = canvas->pdfView();
+        MarkupCollection& collection = canvas->collection();
+        UndoManager* undo = collection.undoManager();
+        QVERIFY(undo);
+        const QRectF shown = QRectF(overlay->rect()).adjusted(150, 100, -150, -100);
+        const auto at = [&](double fx, double fy) {
+            return QPointF(shown.left() + shown.width() * fx, shown.top() + shown.height() * fy);
+        };
+        const auto key = [&](Qt::Key k, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+            QTest::keyClick(sheet, k, modifiers);
+            ShellEnvironment::settle();
+        };
+        const auto onScreen = [&](const Markup& markup) {
+            return canvas->overlayPoint(markup.points.first(), int(markup.pageIndex)).value_or(QPointF(-1, -1));
+        };
+        const auto click = [&](QPointF point) {
+            // Far enough apart in time that no two clicks make a double click.
+            QTest::qWait(QGuiApplication::styleHints()->mouseDoubleClickInterval() + 50);
+            OverlayInput::click(overlay, point);
+            ShellEnvironment::settle();
+        };
+
+        toolbar->toolButton(ToolKind::rectangle)->click();
+        ShellEnvironment::settle();
+        OverlayInput::drag(overlay, at(0.1, 0.1), at(0.2, 0.2));
+        ShellEnvironment::settle();
+        toolbar->toolButton(ToolKind::rectangle)->click();
+        ShellEnvironment::settle();
+        OverlayInput::drag(overlay, at(0.25, 0.1), at(0.35, 0.2));
+        ShellEnvironment::settle();
+        key(Qt::Key_A, Qt::ControlModifier);
+        QCOMPARE(canvas->selectedIDs().size(), 2);
+
+        // Right click on a selected rectangle's edge: "Copy as instance", a base point, a target.
+        OverlayInput::send(overlay, QEvent::MouseButtonPress, at(0.1, 0.15), Qt::RightButton, Qt::RightButton,
+                           Qt::NoModifier);
+        OverlayInput::send(overlay, QEvent::MouseButtonRelease, at(0.1, 0.15), Qt::RightButton, Qt::NoButton,
+                           Qt::NoModifier);
+        QMenu* menu = static_cast<SelectTool*>(canvas->tool(ToolKind::select))->contextMenu();
+        QVERIFY(menu);
+        QAction* copyAsInstance = nullptr;
+        for (QAction* action : menu->actions()) {
+            if (action->text() == QStringLiteral("Copy as instance"))
+                copyAsInstance = action;
+        }
+        QVERIFY(copyAsInstance && copyAsInstance->isEnabled());
+        copyAsInstance->trigger();
+        menu->close();
+        ShellEnvironment::settle();
+        QVERIFY(canvas->moveCopySession());
+        click(at(0.5, 0.4));
+        click(at(0.5, 0.75));
+        QVERIFY(!canvas->moveCopySession());
+        QCOMPARE(undo->undoActionName(), QStringLiteral("Copy as instance"));
+        QCOMPARE(ofKind(collection, MarkupKind::rectangle).size(), 4);
+
+        // The new copy is selected; the bar names the family's two copies.
+        const QSet<QUuid> copy = canvas->selectedIDs();
+        QCOMPARE(copy.size(), 2);
+        QCOMPARE(canvas->selectionInstanceCount(), 2);
+        {
+            QVERIFY(GroupControls::rowFor(*canvas));
+            GroupControls row(*canvas, *GroupControls::rowFor(*canvas));
+            QVERIFY(row.badge());
+            QCOMPARE(row.badge()->text(), QStringLiteral("· 2 instances"));
+        }
+        PropertiesBar* bar = overlay->propertiesBar();
+        QVERIFY(bar);
+
+        // Double click a member of the new copy: the group opens; a click picks the member.
+        std::optional<Markup> leftmost;
+        for (const QUuid& id : copy) {
+            const Markup candidate = *collection.markup(id);
+            if (!leftmost || candidate.points.first().x < leftmost->points.first().x)
+                leftmost = candidate;
+        }
+        const Markup member = *leftmost;
+        const QPointF memberEdge = onScreen(member) + QPointF(0, 8);
+        QTest::qWait(QGuiApplication::styleHints()->mouseDoubleClickInterval() + 50);
+        OverlayInput::click(overlay, memberEdge);
+        OverlayInput::click(overlay, memberEdge);
+        ShellEnvironment::settle();
+        QCOMPARE(canvas->editingGroupID(), member.groupID);
+        click(memberEdge);
+        QCOMPARE(canvas->selectedIDs(), QSet<QUuid>{member.id});
+
+        // Blue from the bar: the member and its sibling in the source copy, one step.
+        const MarkupColor blueInk{0.16, 0.32, 0.85, 1};
+        const auto blueCount = [&] {
+            int blue = 0;
+            for (const Markup& markup : ofKind(collection, MarkupKind::rectangle)) {
+                if (markup.style.color == blueInk)
+                    ++blue;
+            }
+            return blue;
+        };
+        const int stepsBefore = undo->stack()->index();
+        auto* dot = bar->findChild<QToolButton*>(QStringLiteral("colorDot-Blue"));
+        QVERIFY(dot && dot->isVisible());
+        QTest::mouseClick(dot, Qt::LeftButton);
+        ShellEnvironment::settle();
+        QCOMPARE(undo->undoActionName(), QStringLiteral("Change colour"));
+        QCOMPARE(undo->stack()->index(), stepsBefore + 1);
+        QCOMPARE(blueCount(), 2);
+        for (const Markup& markup : ofKind(collection, MarkupKind::rectangle)) {
+            const bool linked = markup.instanceMemberID == member.instanceMemberID;
+            const bool blue = markup.style.color == blueInk;
+            QCOMPARE(blue, linked);
+        }
+        key(Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(blueCount(), 0);
+        key(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(blueCount(), 2);
+        key(Qt::Key_Escape); // the member
+        key(Qt::Key_Escape); // the group
+        QVERIFY(!canvas->editingGroupID());
+
+        // Dragging the whole new copy moves it and its placement; the source copy stays.
+        QList<Markup> source;
+        for (const Markup& markup : ofKind(collection, MarkupKind::rectangle)) {
+            if (!copy.contains(markup.id))
+                source.append(markup);
+        }
+        const Markup before = *collection.markup(member.id);
+        click(memberEdge);
+        QCOMPARE(canvas->selectedIDs(), copy);
+        QTest::qWait(QGuiApplication::styleHints()->mouseDoubleClickInterval() + 50);
+        OverlayInput::drag(overlay, memberEdge, memberEdge + QPointF(120, 0));
+        ShellEnvironment::settle();
+        const Markup after = *collection.markup(member.id);
+        const double dx = after.points.first().x - before.points.first().x;
+        QVERIFY2(std::abs(dx) > 10, qPrintable(QString::number(dx)));
+        QVERIFY(after.instanceFrame && before.instanceFrame);
+        QCOMPARE(after.instanceFrame->anchor.x - before.instanceFrame->anchor.x, dx);
+        for (const QUuid& id : copy) {
+            const Markup moved = *collection.markup(id);
+            QVERIFY(moved.instanceFrame);
+            QCOMPARE(moved.instanceFrame->anchor, after.instanceFrame->anchor);
+        }
+        for (const Markup& markup : std::as_const(source))
+            QCOMPARE(*collection.markup(markup.id), markup);
+        QCOMPARE(undo->undoActionName(), QStringLiteral("Move markups"));
     }
 };
 
