@@ -5,6 +5,7 @@
 #include "MarkupModel/InstanceSync.h"
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 
 namespace {
@@ -19,6 +20,24 @@ void sortMembers(QList<Markup>& members)
             b.instanceMemberID ? b.instanceMemberID->toString(QUuid::WithoutBraces).toUpper() : QString();
         return ka < kb;
     });
+}
+
+// The projected sibling with each point that differs from the stored one only by the
+// rounding of the projection (a millionth of a point) taken as stored: a copy moved or
+// turned whole, its frame riding with it, then rewrites none of its siblings.
+Markup withoutRoundOff(const Markup& projected, const Markup& stored)
+{
+    if (projected.points.size() != stored.points.size())
+        return projected;
+    constexpr double tolerance = 1e-6;
+    Markup result = projected;
+    for (qsizetype i = 0; i < result.points.size(); ++i) {
+        const PagePoint& p = result.points[i];
+        const PagePoint& q = stored.points[i];
+        if (std::abs(p.x - q.x) <= tolerance && std::abs(p.y - q.y) <= tolerance)
+            result.points[i] = q;
+    }
+    return result;
 }
 
 } // namespace
@@ -92,19 +111,24 @@ void CanvasController::syncInstances(InstanceSyncMode mode)
             for (const Markup& member : members)
                 byID.insert(member.id, member);
             QSet<QUuid> projectedIDs;
+            QList<Markup> written;
             for (const Markup& markup : *projected) {
                 projectedIDs.insert(markup.id);
                 const auto existing = byID.constFind(markup.id);
-                if (existing == byID.constEnd())
+                if (existing == byID.constEnd()) {
                     m_collection->add(markup, action);
-                else if (*existing != markup)
-                    m_collection->update(markup, *existing, action);
+                    written.append(markup);
+                    continue;
+                }
+                const Markup kept = withoutRoundOff(markup, *existing);
+                if (*existing != kept)
+                    m_collection->update(kept, *existing, action);
+                written.append(kept);
             }
             for (const Markup& member : members) {
                 if (!projectedIDs.contains(member.id))
                     m_collection->remove(member.id, action);
             }
-            QList<Markup> written = *projected;
             sortMembers(written);
             copies[sibling] = written;
         }

@@ -1,4 +1,5 @@
 #include "GroupControls.h"
+#include "TransformControls.h"
 
 #include "Canvas/CanvasController.h"
 #include "Measuring/CalibrationSession.h"
@@ -137,16 +138,23 @@ void GroupControls::refresh()
         m_nameKey.clear();
         m_nameGroup.reset();
     }
+    if (m_transforms && m_layout->indexOf(m_transforms) < 0) {
+        m_transforms->deleteLater();
+        m_transforms = nullptr;
+    }
     m_layout->addStretch(0);
 }
 
 void GroupControls::clearRow()
 {
-    // The name field is kept out of the layout until the rebuild places it again.
+    // The name field and the transform buttons are kept out of the layout until the
+    // rebuild places them again.
     if (m_nameField)
         m_layout->removeWidget(m_nameField);
+    if (m_transforms)
+        m_layout->removeWidget(m_transforms);
     while (QLayoutItem* item = m_layout->takeAt(0)) {
-        if (QWidget* widget = item->widget(); widget && widget != m_nameField)
+        if (QWidget* widget = item->widget(); widget && widget != m_nameField && widget != m_transforms)
             widget->deleteLater();
         delete item;
     }
@@ -234,7 +242,11 @@ void GroupControls::buildMultiSelection()
         m_rowWidgets.append(m_caption);
     }
     addDivider();
-    // The transform buttons (rotate, flip) are hosted here by the bar.
+    if (!m_transforms)
+        m_transforms = new TransformControls(&m_canvas, this);
+    else
+        m_transforms->refresh();
+    m_layout->addWidget(m_transforms);
     addDivider();
     if (m_canvas.canGroupSelection()) {
         addCommand(QStringLiteral("group"), QStringLiteral("square.on.square.squareshape.controlhandles"), tr("Group"),

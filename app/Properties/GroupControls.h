@@ -1,5 +1,7 @@
 #pragma once
 
+#include "TransformControls.h"
+
 #include "Widgets/BarPopUp.h"
 
 #include <QLineEdit>
@@ -59,6 +61,8 @@ public:
     BarPopUp* scaleMenu() const { return m_scaleMenu; }
     QToolButton* frameToggle() const { return m_frameToggle; }
     QLabel* caption() const { return m_caption; }
+    // The transform buttons of the multi-selection row (null in the other rows).
+    TransformControls* transformControls() const { return m_transforms; }
     // A command button by its object name: "group", "copyAsInstance", "editGroup",
     // "ungroup", "addToLibrary", "pin", "delete", "finishGroup", "unpin".
     QToolButton* button(const QString& name) const;
@@ -85,6 +89,8 @@ private:
     QHBoxLayout* m_layout;
     // The name field survives refreshes while it names the same group.
     QPointer<QLineEdit> m_nameField;
+    // The transform buttons survive refreshes too: their rotation field may be typed in.
+    QPointer<TransformControls> m_transforms;
     QString m_nameKey;
     std::optional<QUuid> m_nameGroup;
     QLabel* m_badge = nullptr;

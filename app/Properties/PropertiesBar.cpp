@@ -3,6 +3,7 @@
 #include "PropertiesBar.h"
 
 #include "BarParts.h"
+#include "GroupControls.h"
 #include "LineTextControls.h"
 #include "MeasurementControls.h"
 #include "MeasurementLabelField.h"
@@ -29,6 +30,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -72,6 +74,14 @@ PropertiesBar::Shown PropertiesBar::shownNow() const
             shown.markups.append(std::move(*markup));
     }
     shown.editingGroup = m_canvas->editingGroupID();
+    // The group rows read what the selection does not hold: the edited group's scale and
+    // frame, and how many copies a selected copy's family has.
+    if (shown.editingGroup) {
+        shown.editingGroupScale = m_canvas->groupScale(*shown.editingGroup);
+        shown.editingGroupFramed = m_canvas->editingGroupFramed();
+    }
+    if (std::any_of(shown.markups.cbegin(), shown.markups.cend(), [](const Markup& m) { return m.instanceID; }))
+        shown.instanceCount = m_canvas->selectionInstanceCount();
     shown.formatPainter = m_canvas->formatPainter().has_value();
     shown.defaultConfirmed = m_defaultConfirmed;
     shown.pages = m_canvas->pagesGeneration();
@@ -189,19 +199,38 @@ void PropertiesBar::build(QVBoxLayout* column)
 {
     if (!m_canvas)
         return;
-    // 1. A selection holding a pinned markup: the pinned row (pinnedControls) of the group
-    //    and multi-selection controls is placed here, alone, when it lands.
-    if (!m_canvas->selectedIDs().isEmpty() && m_canvas->selectionContainsPinned())
+    const std::optional<GroupControls::Row> groupRow = GroupControls::rowFor(*m_canvas);
+    // 1. A selection holding a pinned markup: the pinned row alone.
+    if (groupRow == GroupControls::Row::pinned) {
+        newRow(column, 10)->addWidget(groupControls(*groupRow));
         return;
+    }
     // 2. One markup.
     if (const std::optional<Markup> markup = m_canvas->selectedMarkup()) {
         singleMarkupRows(column, *markup);
         return;
     }
-    // 3. Several markups: the multi-selection row (multiSelectionControls) goes here.
-    // 4. Nothing selected inside a group being edited: the group-editing row
-    //    (editingGroupControls) goes here.
-    // 5. Otherwise nothing.
+    // 3. Several markups: the multi-selection row. 4. Nothing selected inside a group being
+    //    edited: the group-editing row. 5. Otherwise nothing.
+    if (groupRow == GroupControls::Row::multiSelection || groupRow == GroupControls::Row::editingGroup)
+        newRow(column, 10)->addWidget(groupControls(*groupRow));
+}
+
+QWidget* PropertiesBar::groupControls(GroupControls::Row row)
+{
+    CanvasController& canvas = *m_canvas;
+    // Kept while the row shows the same group (or the same loose selection), so that a group
+    // name or an angle being typed survives a rebuild; the row keeps its fields itself.
+    QString subject;
+    if (row == GroupControls::Row::editingGroup)
+        subject = m_canvas->editingGroupID().value_or(QUuid()).toString(QUuid::WithoutBraces).toUpper();
+    else if (const std::optional<QUuid> group = m_canvas->selectionGroupID())
+        subject = group->toString(QUuid::WithoutBraces).toUpper();
+    else
+        subject = QStringLiteral("loose");
+    return kept(
+        QStringLiteral("group-%1-").arg(int(row)) + subject, [&] { return new GroupControls(canvas, row, this); },
+        [](QWidget* widget) { static_cast<GroupControls*>(widget)->refresh(); });
 }
 
 void PropertiesBar::singleMarkupRows(QVBoxLayout* column, const Markup& markup)
@@ -210,7 +239,11 @@ void PropertiesBar::singleMarkupRows(QVBoxLayout* column, const Markup& markup)
     const bool detail = hasDetailRow(markup);
 
     QHBoxLayout* main = newRow(column, 10);
-    // 1. The group identity (groupIdentity, then a divider) of a markup of a group goes here.
+    // 1. The group identity of a markup of a group: its name and instance badge, a divider.
+    if (GroupControls::rowFor(*m_canvas) == GroupControls::Row::identity) {
+        main->addWidget(groupControls(GroupControls::Row::identity));
+        main->addWidget(divider());
+    }
     // 2. Ink: a snip's tint dots come with the snip controls; every other kind its dots.
     if (!isSnip) {
         auto* dots = new QHBoxLayout;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "GroupControls.h"
 #include "MarkupAmendments.h"
 
 #include "Canvas/CanvasController.h"
@@ -162,6 +163,9 @@ private:
         QSet<QUuid> selection;
         QList<Markup> markups; // in the selection's own order
         std::optional<QUuid> editingGroup;
+        std::optional<double> editingGroupScale;
+        bool editingGroupFramed = false;
+        int instanceCount = 0;
         bool formatPainter = false;
         bool defaultConfirmed = false;
         int pages = 0;
@@ -184,6 +188,9 @@ private:
     }
     void adopt(QWidget* widget);
     template <class Row> QWidget* hostedRow(const QString& kind, const Markup& markup);
+    // The group row the selection calls for (pinned, several markups, a group being edited,
+    // a grouped markup's identity), kept while it shows the same group.
+    QWidget* groupControls(GroupControls::Row row);
     // A table's grid controls (for the detail row) or its cell controls (a row of their own).
     QWidget* tableControls(const Markup& table, bool cells);
 

@@ -1,4 +1,6 @@
 // The trailing buttons every single markup's last row ends with, and "Make default".
+#include "FormatPainterButton.h"
+#include "GroupControls.h"
 #include "PropertiesBar.h"
 #include "TransformControls.h"
 
@@ -16,8 +18,7 @@ void PropertiesBar::trailingButtons(QHBoxLayout* row, const Markup& markup)
     buttons->setSpacing(10);
     row->addLayout(buttons);
     // The transform buttons in a row of spacing 4, then a divider; kept while they show the
-    // same markup, so that an angle being typed survives a rebuild. Then the format painter
-    // button (formatPainterButton) goes here.
+    // same markup, so that an angle being typed survives a rebuild. Then the format painter.
     if (m_canvas) {
         CanvasController* canvas = m_canvas;
         buttons->addWidget(kept(
@@ -25,6 +26,7 @@ void PropertiesBar::trailingButtons(QHBoxLayout* row, const Markup& markup)
             [&] { return new TransformControls(canvas, this); },
             [](QWidget* widget) { static_cast<TransformControls*>(widget)->refresh(); }));
         buttons->addWidget(divider());
+        buttons->addWidget(made(new FormatPainterButton(*canvas, this)));
     }
 
     QToolButton* pin = symbolButton(QStringLiteral("pinButton"), QStringLiteral("pin"),
@@ -35,7 +37,9 @@ void PropertiesBar::trailingButtons(QHBoxLayout* row, const Markup& markup)
     });
     buttons->addWidget(pin);
 
-    // "Finish group" while a group is being edited goes here.
+    // "Finish group" while a group is being edited.
+    if (m_canvas && m_canvas->editingGroupID())
+        buttons->addWidget(made(GroupControls::makeFinishGroupButton(*m_canvas, this)));
 
     if (const std::optional<ToolKind> tool = defaultTool(markup); tool && markup.kind != MarkupKind::snip) {
         QToolButton* button =

@@ -5,6 +5,7 @@
 #include "TestSettingsStore.h"
 
 #include "Foundation/AppSettings.h"
+#include "Properties/FormatPainterButton.h"
 #include "Properties/LineTextControls.h"
 #include "Properties/MeasurementControls.h"
 #include "Properties/MeasurementLabelField.h"
@@ -555,6 +556,77 @@ private slots:
         QCOMPARE(stack()->text(stack()->count() - 1), QStringLiteral("Change fill transparency"));
         QVERIFY(std::abs(stored(markup).style.fill->alpha - 0.8) < 0.03);
         QVERIFY(!bar()->stagedFillAlpha());
+    }
+
+    // The group rows in the bar: a pinned markup is unpinned from it; two markups show the
+    // group button and one click groups them; the group's name field keeps what is typed
+    // through a rebuild; an edited group is left with "Finish group", from its own row and
+    // from a member's trailing buttons; the format painter is among those buttons.
+    void groupRowsInTheBar()
+    {
+        Markup pinned = rectangle();
+        pinned.pinned = true;
+        put(pinned);
+        QVERIFY(panel()->isVisible());
+        QVERIFY(!shown<QToolButton>(bar(), QStringLiteral("colorDot-Red")));
+        use(QStringLiteral("unpin"), QString());
+        QCOMPARE(stack()->text(stack()->count() - 1), QStringLiteral("Unpin markup"));
+        QVERIFY(!stored(pinned).isPinned());
+        QVERIFY(shown<QToolButton>(bar(), QStringLiteral("colorDot-Red")));
+
+        const Markup other = put(line(), false);
+        canvas().select({pinned.id, other.id});
+        CanvasPane::settle();
+        QVERIFY(panel()->isVisible());
+        QVERIFY(shown<QToolButton>(bar(), QStringLiteral("copyAsInstance")));
+        QVERIFY(shown<QLineEdit>(bar(), QStringLiteral("rotationField")));
+        const int before = stack()->count();
+        use(QStringLiteral("group"), QString());
+        m_undo.closeGroup();
+        QCOMPARE(stack()->count(), before + 1);
+        QCOMPARE(stack()->text(stack()->count() - 1), QStringLiteral("Group"));
+        const std::optional<QUuid> group = stored(pinned).groupID;
+        QVERIFY(group && stored(other).groupID == group);
+        QVERIFY(!shown<QToolButton>(bar(), QStringLiteral("group")));
+        QVERIFY(shown<QToolButton>(bar(), QStringLiteral("ungroup")));
+
+        // The name field: typed into, then the bar rebuilt; the same field, the same text.
+        const QString key = QStringLiteral("group-name-") + group->toString(QUuid::WithoutBraces).toUpper();
+        QLineEdit* name = shown<QLineEdit>(bar(), key);
+        QVERIFY(name);
+        name->setFocus();
+        name->selectAll();
+        QTest::keyClicks(name, QStringLiteral("Stair"));
+        bar()->rebuild();
+        CanvasPane::settle();
+        QCOMPARE(shown<QLineEdit>(bar(), key), name);
+        QCOMPARE(name->text(), QStringLiteral("Stair"));
+        QTest::keyClick(name, Qt::Key_Return);
+        CanvasPane::settle();
+        QCOMPARE(stored(pinned).groupName, QStringLiteral("Stair"));
+
+        // Edit group from the row; nothing selected inside: the row with "Finish group".
+        use(QStringLiteral("editGroup"), QString());
+        QCOMPARE(canvas().editingGroupID(), group);
+        QVERIFY(panel()->isVisible());
+        use(QStringLiteral("finishGroup"), QString());
+        QVERIFY(!canvas().editingGroupID());
+
+        // A member picked inside the edited group: its own bar ends with "Finish group".
+        canvas().beginEditingGroup(*group);
+        canvas().select({pinned.id});
+        CanvasPane::settle();
+        auto* painter = shown<FormatPainterButton>(bar(), QStringLiteral("formatPainter"));
+        QVERIFY(painter && !painter->isTinted());
+        QTest::mouseClick(painter, Qt::LeftButton);
+        CanvasPane::settle();
+        QVERIFY(canvas().formatPainter());
+        QVERIFY(shown<FormatPainterButton>(bar(), QStringLiteral("formatPainter"))->isTinted());
+        canvas().endFormatPainter();
+        canvas().select({pinned.id});
+        CanvasPane::settle();
+        use(QStringLiteral("finishGroup"), QString());
+        QVERIFY(!canvas().editingGroupID());
     }
 
     void deleteRemovesTheMarkup()

@@ -11,7 +11,6 @@
 #include "Canvas/CanvasController.h"
 #include "Canvas/MarkupOverlayView.h"
 #include "Library/LibraryController.h"
-#include "Properties/GroupControls.h"
 #include "Properties/PropertiesBar.h"
 #include "SheetView/DrawingView.h"
 #include "Shell/DocumentWindowView.h"
@@ -253,14 +252,14 @@ private slots:
         const QSet<QUuid> copy = canvas->selectedIDs();
         QCOMPARE(copy.size(), 2);
         QCOMPARE(canvas->selectionInstanceCount(), 2);
-        {
-            QVERIFY(GroupControls::rowFor(*canvas));
-            GroupControls row(*canvas, *GroupControls::rowFor(*canvas));
-            QVERIFY(row.badge());
-            QCOMPARE(row.badge()->text(), QStringLiteral("· 2 instances"));
-        }
         PropertiesBar* bar = overlay->propertiesBar();
         QVERIFY(bar);
+        QLabel* badge = nullptr;
+        for (QLabel* label : bar->findChildren<QLabel*>()) {
+            if (label->isVisible() && label->text() == QStringLiteral("· 2 instances"))
+                badge = label;
+        }
+        QVERIFY2(badge, "the bar shows no instance badge");
 
         // Double click a member of the new copy: the group opens; a click picks the member.
         std::optional<Markup> leftmost;
