@@ -799,10 +799,8 @@ public:
     // lengths, paths, areas, page-scale triangles and sections to it, one step "Set group
     // scale". False, and nothing changes, for another number or a group with a pinned member.
     bool setGroupScale(std::optional<double> mmPerPoint, const QUuid& groupID);
-    // A markup brought to a scale: its length, path and area measurements, page-scale
-    // triangle and true-scale section.
-    static Markup resynced(const Markup& markup, double mmPerPoint);
-    // The scale of the smallest scaled group whose bounds (frame included) hold the point.
+    // The scale of the smallest scaled group whose bounds (frame included) hold the point
+    // (ScaledGroupAreas' rule; markups are brought to a scale by MarkupClipboard::rescaled).
     std::optional<double> groupScaleFactor(const PagePoint& point, int pageIndex) const;
     // The family of the one instance copy the selection forms; absent otherwise.
     std::optional<QUuid> selectionInstanceID() const;

@@ -2,6 +2,9 @@
 // a group's own scale, and which scale governs a point of a sheet.
 #include "CanvasController.h"
 
+#include "Editing/MarkupClipboard.h"
+#include "Editing/ScaledGroupAreas.h"
+
 #include "MarkupModel/TriangleSpec.h"
 #include "Tools/TextEditingSession.h"
 
@@ -160,7 +163,7 @@ void CanvasController::groupSelectedMarkups()
                 joined.instanceFrame = t.instanceFrame;
                 joined.groupMMPerPoint = t.groupMMPerPoint;
                 if (t.groupMMPerPoint)
-                    joined = resynced(joined, *t.groupMMPerPoint);
+                    joined = MarkupClipboard::rescaled(joined, *t.groupMMPerPoint);
                 m_collection->update(joined, markup, action);
             }
             select(selectedIDs);
@@ -194,7 +197,7 @@ void CanvasController::groupSelectedMarkups()
         grouped.groupFramed = framed;
         grouped.groupMMPerPoint = scale;
         if (scale)
-            grouped = resynced(grouped, *scale);
+            grouped = MarkupClipboard::rescaled(grouped, *scale);
         m_collection->update(grouped, markup, action);
     }
     select(selectedIDs);
@@ -318,21 +321,6 @@ void CanvasController::beginEditingGroup(const QUuid& groupID)
 
 // --- Group scales --------------------------------------------------------------------------------
 
-Markup CanvasController::resynced(const Markup& markup, double mmPerPoint)
-{
-    Markup result = markup;
-    if (result.measurement && result.measurement->usesPageScale() && result.measurement->mmPerPoint != mmPerPoint)
-        result.measurement->mmPerPoint = mmPerPoint;
-    if (result.kind == MarkupKind::triangle) {
-        TriangleSpec spec = result.triangleSpec();
-        if (spec.usesPageScale && spec.unitsPerPoint != mmPerPoint) {
-            spec.unitsPerPoint = mmPerPoint;
-            result.triangle = spec;
-        }
-    }
-    return result.sizedToTrueScale(mmPerPoint);
-}
-
 bool CanvasController::setGroupScale(std::optional<double> mmPerPoint, const QUuid& groupID)
 {
     // A scale is a finite number above 0, or none (the sheet's scale).
@@ -361,7 +349,7 @@ bool CanvasController::setGroupScale(std::optional<double> mmPerPoint, const QUu
                 effective = page->mmPerPoint;
         }
         if (effective)
-            changed = resynced(changed, *effective);
+            changed = MarkupClipboard::rescaled(changed, *effective);
         if (changed != member)
             m_collection->update(changed, member, QStringLiteral("Set group scale"));
     }
@@ -382,37 +370,12 @@ std::optional<PageCalibration> CanvasController::effectiveCalibration(const Page
 
 std::optional<double> CanvasController::groupScaleFactor(const PagePoint& point, int pageIndex) const
 {
-    // The scaled groups of the page in the order met, and every member of them (the frame
-    // included); the sheet's other markups are only looked at.
-    QHash<QUuid, double> scaled;
-    QList<QUuid> order;
-    QHash<QUuid, QList<Markup>> members;
+    // The one rule of scaled groups (also what pasted copies land at): the page's grouped
+    // markups, frames included, are looked at without being copied.
+    ScaledGroupAreas areas;
     m_collection->forEachMarkup([&](const Markup& markup) {
-        // Every member of a scaled group carries its scale, the frame too.
-        if (markup.pageIndex != pageIndex || !markup.groupID || !markup.groupMMPerPoint)
-            return;
-        if (!scaled.contains(*markup.groupID)) {
-            scaled.insert(*markup.groupID, *markup.groupMMPerPoint);
-            order.append(*markup.groupID);
-        }
-        members[*markup.groupID].append(markup);
+        if (markup.pageIndex == pageIndex && markup.groupID)
+            areas.include(markup);
     });
-    if (order.isEmpty())
-        return std::nullopt;
-    std::optional<double> answer;
-    double bestArea = 0;
-    for (const QUuid& group : std::as_const(order)) {
-        // The frame markup, 10 points beyond the members, belongs to the bounds.
-        const PageRect rect = SavedTool::combinedBounds(members.value(group));
-        const bool inside =
-            point.x >= rect.x && point.x <= rect.x + rect.width && point.y >= rect.y && point.y <= rect.y + rect.height;
-        if (!inside)
-            continue;
-        const double area = rect.width * rect.height;
-        if (!answer || area < bestArea) {
-            answer = scaled.value(group);
-            bestArea = area;
-        }
-    }
-    return answer;
+    return areas.scaleAt(point);
 }

@@ -3,13 +3,13 @@
 // undo step and ends the instrument.
 #include "CanvasController.h"
 
+#include "Editing/MarkupClipboard.h"
 #include "Tools/MoveCopyTool.h"
 #include "Tools/TextEditingSession.h"
 
 #include <algorithm>
 #include <cmath>
 #include <numbers>
-#include <vector>
 
 void CanvasController::beginMoveCopy(MoveCopyMode mode)
 {
@@ -53,27 +53,13 @@ QList<Markup> CanvasController::moveCopyMarkups() const
     if (!m_moveCopySession)
         return {};
     // The collection's order (sheet, then identity text), without sorting the whole drawing.
-    struct Entry
-    {
-        Markup markup;
-        QString idText;
-    };
-    std::vector<Entry> entries;
-    entries.reserve(size_t(m_moveCopySession->ids.size()));
+    QList<Markup> markups;
+    markups.reserve(m_moveCopySession->ids.size());
     for (const QUuid& id : m_moveCopySession->ids) {
         if (std::optional<Markup> markup = m_collection->markup(id))
-            entries.push_back({std::move(*markup), id.toString(QUuid::WithoutBraces).toUpper()});
+            markups.append(std::move(*markup));
     }
-    std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
-        if (a.markup.pageIndex != b.markup.pageIndex)
-            return a.markup.pageIndex < b.markup.pageIndex;
-        return a.idText < b.idText;
-    });
-    QList<Markup> markups;
-    markups.reserve(qsizetype(entries.size()));
-    for (Entry& entry : entries)
-        markups.append(std::move(entry.markup));
-    return markups;
+    return MarkupCollection::inCollectionOrder(std::move(markups));
 }
 
 void CanvasController::moveCopyClick(const PagePoint& point)
@@ -118,19 +104,9 @@ void CanvasController::moveCopyClick(const PagePoint& point)
             QHash<QUuid, QUuid> newGroups;
             QSet<QUuid> copies;
             for (const Markup& markup : markups) {
-                Markup copy = markup;
-                copy.instanceID.reset();
-                copy.instanceMemberID.reset();
-                copy.instanceFrame.reset();
-                copy.id = QUuid::createUuid();
-                if (copy.groupID) {
-                    auto group = newGroups.find(*copy.groupID);
-                    if (group == newGroups.end())
-                        group = newGroups.insert(*copy.groupID, QUuid::createUuid());
-                    copy.groupID = *group;
-                }
-                copy.pinned.reset();
-                copy = copy.translated(dx, dy);
+                // The clipboard's rule of an independent copy: new ids, unpinned, unlinked.
+                const Markup copy =
+                    MarkupClipboard::independentCopy(markup, newGroups, std::nullopt).translated(dx, dy);
                 m_collection->add(copy, QStringLiteral("Copy"));
                 copies.insert(copy.id);
             }

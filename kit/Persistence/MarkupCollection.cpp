@@ -253,15 +253,24 @@ void MarkupCollection::applyForeignSuppression()
 
 QList<Markup> MarkupCollection::all() const
 {
+    QList<Markup> markups;
+    markups.reserve(qsizetype(m_annotationsByID.size()));
+    for (const auto& carrier : m_annotationsByID)
+        markups.append(carrier->markup());
+    return inCollectionOrder(std::move(markups));
+}
+
+QList<Markup> MarkupCollection::inCollectionOrder(QList<Markup> markups)
+{
+    // Each id's text is made once, not at every comparison.
     struct Entry
     {
         Markup markup;
         QString idText;
     };
     std::vector<Entry> entries;
-    entries.reserve(size_t(m_annotationsByID.size()));
-    for (const auto& carrier : m_annotationsByID) {
-        Markup markup = carrier->markup();
+    entries.reserve(size_t(markups.size()));
+    for (Markup& markup : markups) {
         QString idText = markup.id.toString(QUuid::WithoutBraces).toUpper();
         entries.push_back({std::move(markup), std::move(idText)});
     }

@@ -107,6 +107,8 @@ public:
     // --- Queries ---
     // Every markup, by page index and then by the id's text.
     QList<Markup> all() const;
+    // Markups put in that order.
+    static QList<Markup> inCollectionOrder(QList<Markup> markups);
     // The markups whose pageIndex is pageIndex, in no defined order.
     QList<Markup> markups(int pageIndex) const;
     // Shows every markup as stored, in no particular order, without copying it: for

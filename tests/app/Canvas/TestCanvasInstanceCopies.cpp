@@ -22,6 +22,18 @@ Markup member(const Markup& markup, const QUuid& family, const QUuid& group, con
     return result;
 }
 
+// One instance copy of two rectangles, 200 points apart, added to the pane's drawing.
+std::pair<Markup, Markup> addWholeCopy(CanvasPane& pane, const InstanceFrame& frame)
+{
+    const QUuid family = QUuid::createUuid();
+    const QUuid copy = QUuid::createUuid();
+    const Markup first = member(CanvasPane::rectangle(0, 100, 100, 40, 20), family, copy, frame);
+    const Markup second = member(CanvasPane::rectangle(0, 300, 100, 40, 20), family, copy, frame);
+    for (const Markup& m : {first, second})
+        pane.collection->add(m, "Add");
+    return {first, second};
+}
+
 Markup named(Markup markup, const QString& groupName)
 {
     markup.groupID = QUuid::createUuid();
@@ -255,13 +267,8 @@ private slots:
     void rotationTurnsWholeCopiesFrames()
     {
         CanvasPane pane(CanvasPane::drawing(1));
-        const QUuid family = QUuid::createUuid();
-        const QUuid copyA = QUuid::createUuid();
         const InstanceFrame frame{{100, 100}, 0, std::nullopt};
-        const Markup a1 = member(CanvasPane::rectangle(0, 100, 100, 40, 20), family, copyA, frame);
-        const Markup a2 = member(CanvasPane::rectangle(0, 300, 100, 40, 20), family, copyA, frame);
-        for (const Markup& m : {a1, a2})
-            pane.collection->add(m, "Add");
+        const auto [a1, a2] = addWholeCopy(pane, frame);
         // Only one of two members turns: the frame stays.
         pane.canvas->applyRotation(90, {a1});
         QCOMPARE(pane.collection->markup(a1.id)->instanceFrame, std::optional<InstanceFrame>(frame));
@@ -282,13 +289,8 @@ private slots:
     void theInstrumentCarriesWholeCopiesFrames()
     {
         CanvasPane pane(CanvasPane::drawing(1));
-        const QUuid family = QUuid::createUuid();
-        const QUuid copyA = QUuid::createUuid();
         const InstanceFrame frame{{100, 100}, 0, std::nullopt};
-        const Markup a1 = member(CanvasPane::rectangle(0, 100, 100, 40, 20), family, copyA, frame);
-        const Markup a2 = member(CanvasPane::rectangle(0, 300, 100, 40, 20), family, copyA, frame);
-        for (const Markup& m : {a1, a2})
-            pane.collection->add(m, "Add");
+        const auto [a1, a2] = addWholeCopy(pane, frame);
         const auto frameOf = [&](const QUuid& id) { return *pane.collection->markup(id)->instanceFrame; };
 
         // Move by two clicks: the anchor moves as the members do.

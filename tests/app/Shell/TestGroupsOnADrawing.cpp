@@ -61,6 +61,49 @@ class TestGroupsOnADrawing : public QObject
 
     std::unique_ptr<ShellEnvironment> m_env;
 
+    // The shared plan opened in its window, and what the tests use of it.
+    DrawingWindow* window = nullptr;
+    ToolbarView* toolbar = nullptr;
+    CanvasController* canvas = nullptr;
+    MarkupOverlayView* overlay = nullptr;
+    DrawingView* sheet = nullptr;
+    MarkupCollection* collection = nullptr;
+    UndoManager* undo = nullptr;
+    QRectF shown;
+
+    void open(const QString& name)
+    {
+        AmbrelithDocument* document = ShellEnvironment::open(m_env->copy(drawing, name));
+        QVERIFY(document);
+        window = DrawingWindow::windowOf(document);
+        window->resize(1500, 950);
+        ShellEnvironment::settle();
+        toolbar = document->window()->toolbar();
+        canvas = document->split()->focused();
+        overlay = canvas->overlay();
+        sheet = canvas->pdfView();
+        collection = &canvas->collection();
+        undo = collection->undoManager();
+        shown = QRectF(overlay->rect()).adjusted(150, 100, -150, -100);
+    }
+    // A point of the middle of the view, as fractions of it.
+    QPointF at(double fx, double fy) const
+    {
+        return QPointF(shown.left() + shown.width() * fx, shown.top() + shown.height() * fy);
+    }
+    void key(Qt::Key k, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        QTest::keyClick(sheet, k, modifiers);
+        ShellEnvironment::settle();
+    }
+    void rectangle(QPointF from, QPointF to)
+    {
+        toolbar->toolButton(ToolKind::rectangle)->click();
+        ShellEnvironment::settle();
+        OverlayInput::drag(overlay, from, to);
+        ShellEnvironment::settle();
+    }
+
 private slots:
     void initTestCase()
     {
@@ -78,32 +121,8 @@ private slots:
     {
         if (!QFile::exists(drawing))
             QSKIP("the shared drawing is not on this machine");
-        AmbrelithDocument* document = ShellEnvironment::open(m_env->copy(drawing, QStringLiteral("Plan A101.pdf")));
-        QVERIFY(document);
-        DrawingWindow* window = DrawingWindow::windowOf(document);
-        window->resize(1500, 950);
-        ShellEnvironment::settle();
-        ToolbarView* toolbar = document->window()->toolbar();
-        CanvasController* canvas = document->split()->focused();
-        MarkupOverlayView* overlay = canvas->overlay();
-        DrawingView* sheet = canvas->pdfView();
-        MarkupCollection& collection = canvas->collection();
-        UndoManager* undo = collection.undoManager();
+        open(QStringLiteral("Plan A101.pdf"));
         QVERIFY(undo);
-        const QRectF shown = QRectF(overlay->rect()).adjusted(150, 100, -150, -100);
-        const auto at = [&](double fx, double fy) {
-            return QPointF(shown.left() + shown.width() * fx, shown.top() + shown.height() * fy);
-        };
-        const auto key = [&](Qt::Key k, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
-            QTest::keyClick(sheet, k, modifiers);
-            ShellEnvironment::settle();
-        };
-        const auto rectangle = [&](QPointF from, QPointF to) {
-            toolbar->toolButton(ToolKind::rectangle)->click();
-            ShellEnvironment::settle();
-            OverlayInput::drag(overlay, from, to);
-            ShellEnvironment::settle();
-        };
 
         // Two rectangles, both selected, grouped with Ctrl G: one step "Group", framed.
         rectangle(at(0.1, 0.1), at(0.2, 0.2));
@@ -113,22 +132,22 @@ private slots:
         key(Qt::Key_G, Qt::ControlModifier);
         QCOMPARE(undo->undoActionName(), QStringLiteral("Group"));
         QVERIFY(canvas->selectionGroupID());
-        QCOMPARE(ofKind(collection, MarkupKind::groupFrame).size(), 1);
+        QCOMPARE(ofKind(*collection, MarkupKind::groupFrame).size(), 1);
         QCOMPARE(canvas->selectionGroupName(), QStringLiteral("Group 1"));
 
         // One Ctrl Z takes the group back, frame and all; Shift Ctrl Z brings both.
         key(Qt::Key_Z, Qt::ControlModifier);
-        QVERIFY(ofKind(collection, MarkupKind::groupFrame).isEmpty());
-        for (const Markup& markup : ofKind(collection, MarkupKind::rectangle))
+        QVERIFY(ofKind(*collection, MarkupKind::groupFrame).isEmpty());
+        for (const Markup& markup : ofKind(*collection, MarkupKind::rectangle))
             QVERIFY(!markup.groupID);
         key(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
-        QCOMPARE(ofKind(collection, MarkupKind::groupFrame).size(), 1);
+        QCOMPARE(ofKind(*collection, MarkupKind::groupFrame).size(), 1);
 
         // Shift Ctrl G ungroups; the two stay selected.
         key(Qt::Key_A, Qt::ControlModifier);
         key(Qt::Key_G, Qt::ControlModifier | Qt::ShiftModifier);
         QCOMPARE(undo->undoActionName(), QStringLiteral("Ungroup"));
-        QVERIFY(ofKind(collection, MarkupKind::groupFrame).isEmpty());
+        QVERIFY(ofKind(*collection, MarkupKind::groupFrame).isEmpty());
         QCOMPARE(canvas->selectedIDs().size(), 2);
 
         // Ctrl G on nothing enters a new, empty, framed group; the next rectangle joins it.
@@ -149,7 +168,7 @@ private slots:
         QVERIFY(!canvas->editingGroupID());
 
         // Alt Ctrl D on a single rectangle arms the rectangle tool with its look.
-        const Markup first = ofKind(collection, MarkupKind::rectangle).first();
+        const Markup first = ofKind(*collection, MarkupKind::rectangle).first();
         canvas->select({first.id});
         key(Qt::Key_D, Qt::ControlModifier | Qt::AltModifier);
         QCOMPARE(canvas->activeToolKind(), ToolKind::rectangle);
@@ -183,27 +202,8 @@ private slots:
     {
         if (!QFile::exists(drawing))
             QSKIP("the shared drawing is not on this machine");
-        AmbrelithDocument* document =
-            ShellEnvironment::open(m_env->copy(drawing, QStringLiteral("Plan A101 copies.pdf")));
-        QVERIFY(document);
-        DrawingWindow* window = DrawingWindow::windowOf(document);
-        window->resize(1500, 950);
-        ShellEnvironment::settle();
-        ToolbarView* toolbar = document->window()->toolbar();
-        CanvasController* canvas = document->split()->focused();
-        MarkupOverlayView* overlay = canvas->overlay();
-        DrawingView* sheet = canvas->pdfView();
-        MarkupCollection& collection = canvas->collection();
-        UndoManager* undo = collection.undoManager();
+        open(QStringLiteral("Plan A101 copies.pdf"));
         QVERIFY(undo);
-        const QRectF shown = QRectF(overlay->rect()).adjusted(150, 100, -150, -100);
-        const auto at = [&](double fx, double fy) {
-            return QPointF(shown.left() + shown.width() * fx, shown.top() + shown.height() * fy);
-        };
-        const auto key = [&](Qt::Key k, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
-            QTest::keyClick(sheet, k, modifiers);
-            ShellEnvironment::settle();
-        };
         const auto onScreen = [&](const Markup& markup) {
             return canvas->overlayPoint(markup.points.first(), int(markup.pageIndex)).value_or(QPointF(-1, -1));
         };
@@ -214,14 +214,8 @@ private slots:
             ShellEnvironment::settle();
         };
 
-        toolbar->toolButton(ToolKind::rectangle)->click();
-        ShellEnvironment::settle();
-        OverlayInput::drag(overlay, at(0.1, 0.1), at(0.2, 0.2));
-        ShellEnvironment::settle();
-        toolbar->toolButton(ToolKind::rectangle)->click();
-        ShellEnvironment::settle();
-        OverlayInput::drag(overlay, at(0.25, 0.1), at(0.35, 0.2));
-        ShellEnvironment::settle();
+        rectangle(at(0.1, 0.1), at(0.2, 0.2));
+        rectangle(at(0.25, 0.1), at(0.35, 0.2));
         key(Qt::Key_A, Qt::ControlModifier);
         QCOMPARE(canvas->selectedIDs().size(), 2);
 
@@ -246,7 +240,7 @@ private slots:
         click(at(0.5, 0.75));
         QVERIFY(!canvas->moveCopySession());
         QCOMPARE(undo->undoActionName(), QStringLiteral("Copy as instance"));
-        QCOMPARE(ofKind(collection, MarkupKind::rectangle).size(), 4);
+        QCOMPARE(ofKind(*collection, MarkupKind::rectangle).size(), 4);
 
         // The new copy is selected; the bar names the family's two copies.
         const QSet<QUuid> copy = canvas->selectedIDs();
@@ -264,7 +258,7 @@ private slots:
         // Double click a member of the new copy: the group opens; a click picks the member.
         std::optional<Markup> leftmost;
         for (const QUuid& id : copy) {
-            const Markup candidate = *collection.markup(id);
+            const Markup candidate = *collection->markup(id);
             if (!leftmost || candidate.points.first().x < leftmost->points.first().x)
                 leftmost = candidate;
         }
@@ -282,7 +276,7 @@ private slots:
         const MarkupColor blueInk{0.16, 0.32, 0.85, 1};
         const auto blueCount = [&] {
             int blue = 0;
-            for (const Markup& markup : ofKind(collection, MarkupKind::rectangle)) {
+            for (const Markup& markup : ofKind(*collection, MarkupKind::rectangle)) {
                 if (markup.style.color == blueInk)
                     ++blue;
             }
@@ -296,7 +290,7 @@ private slots:
         QCOMPARE(undo->undoActionName(), QStringLiteral("Change colour"));
         QCOMPARE(undo->stack()->index(), stepsBefore + 1);
         QCOMPARE(blueCount(), 2);
-        for (const Markup& markup : ofKind(collection, MarkupKind::rectangle)) {
+        for (const Markup& markup : ofKind(*collection, MarkupKind::rectangle)) {
             const bool linked = markup.instanceMemberID == member.instanceMemberID;
             const bool blue = markup.style.color == blueInk;
             QCOMPARE(blue, linked);
@@ -311,28 +305,28 @@ private slots:
 
         // Dragging the whole new copy moves it and its placement; the source copy stays.
         QList<Markup> source;
-        for (const Markup& markup : ofKind(collection, MarkupKind::rectangle)) {
+        for (const Markup& markup : ofKind(*collection, MarkupKind::rectangle)) {
             if (!copy.contains(markup.id))
                 source.append(markup);
         }
-        const Markup before = *collection.markup(member.id);
+        const Markup before = *collection->markup(member.id);
         click(memberEdge);
         QCOMPARE(canvas->selectedIDs(), copy);
         QTest::qWait(QGuiApplication::styleHints()->mouseDoubleClickInterval() + 50);
         OverlayInput::drag(overlay, memberEdge, memberEdge + QPointF(120, 0));
         ShellEnvironment::settle();
-        const Markup after = *collection.markup(member.id);
+        const Markup after = *collection->markup(member.id);
         const double dx = after.points.first().x - before.points.first().x;
         QVERIFY2(std::abs(dx) > 10, qPrintable(QString::number(dx)));
         QVERIFY(after.instanceFrame && before.instanceFrame);
         QCOMPARE(after.instanceFrame->anchor.x - before.instanceFrame->anchor.x, dx);
         for (const QUuid& id : copy) {
-            const Markup moved = *collection.markup(id);
+            const Markup moved = *collection->markup(id);
             QVERIFY(moved.instanceFrame);
             QCOMPARE(moved.instanceFrame->anchor, after.instanceFrame->anchor);
         }
         for (const Markup& markup : std::as_const(source))
-            QCOMPARE(*collection.markup(markup.id), markup);
+            QCOMPARE(*collection->markup(markup.id), markup);
         QCOMPARE(undo->undoActionName(), QStringLiteral("Move markups"));
     }
 };
