@@ -323,6 +323,35 @@ private slots:
         pane.canvas->moveCopyClick({50, 0});
         QCOMPARE(frameOf(a1.id), before);
     }
+
+    // A copy moved whole, again and again by odd distances, leaves its sibling exactly as it
+    // was: the projection's round-off is no edit of the sibling.
+    void aCopyMovedWholeLeavesItsSiblingAlone()
+    {
+        UndoManager undo;
+        CanvasPane pane(CanvasPane::drawing(1, &undo));
+        const QUuid family = QUuid::createUuid();
+        const InstanceFrame frameA{{507.3570671378091, 704.1844522968197}, 0, std::nullopt};
+        const InstanceFrame frameB{{207.3570671378091, 304.1844522968197}, 0, std::nullopt};
+        Markup a = member(makeMarkup(MarkupKind::rectangle,
+                                     {{537.7791519434629, 748.2183745583038}, {659.4674911660775, 660.1505300353356}}),
+                          family, QUuid::createUuid(), frameA);
+        Markup b = a.translated(-300, -400);
+        b.id = QUuid::createUuid();
+        b.groupID = QUuid::createUuid();
+        b.instanceFrame = frameB;
+        for (const Markup& m : {a, b})
+            pane.collection->add(m, "Add");
+        undo.closeGroup();
+        for (int i = 1; i <= 40; ++i) {
+            pane.canvas->select({a.id});
+            pane.canvas->beginMoveCopy(CanvasController::MoveCopyMode::move);
+            pane.canvas->moveCopyClick({0, 0});
+            pane.canvas->moveCopyClick({i / 3.0 + 0.1, -i / 7.0});
+            undo.closeGroup();
+            QCOMPARE(*pane.collection->markup(b.id), b);
+        }
+    }
 };
 
 QTEST_MAIN(TestCanvasInstanceCopies)
