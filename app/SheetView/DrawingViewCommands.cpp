@@ -82,7 +82,7 @@ bool DrawingView::validateCommand(const QByteArray& command, QAction* item) cons
     if (command == "ungroupMarkups")
         return noTextSession && canvas->canUngroupSelection();
     if (command == "copyMarkupsAsInstance")
-        return noTextSession && !canvas->selectedIDs().isEmpty() && !canvas->selectionContainsPinned();
+        return noTextSession && canvas->canBeginMoveCopy(CanvasController::MoveCopyMode::copyInstance);
     if (const std::optional<MarkupCollection::StackingChange> change = stackingChange(command))
         return noTextSession && canvas->canRestackSelection(*change);
     // The text editor keeps its own undo while it is open.
