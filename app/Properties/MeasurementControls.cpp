@@ -1,6 +1,6 @@
 #include "MeasurementControls.h"
 
-#include "BarNumber.h"
+#include "Widgets/BarNumber.h"
 #include "BarParts.h"
 #include "MarkupAmendments.h"
 #include "MeasurementLabelField.h"

@@ -1,6 +1,6 @@
 #include "TransformControls.h"
 
-#include "BarNumber.h"
+#include "Widgets/BarNumber.h"
 #include "TransformSymbols.h"
 
 #include "Canvas/CanvasController.h"

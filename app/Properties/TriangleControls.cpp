@@ -1,6 +1,6 @@
 #include "TriangleControls.h"
 
-#include "BarNumber.h"
+#include "Widgets/BarNumber.h"
 #include "BarParts.h"
 #include "MarkupAmendments.h"
 #include "MeasurementValueField.h"

@@ -1,6 +1,5 @@
 #include "BarStyle.h"
 
-#include "Measurement/DecimalReader.h"
 
 #include <QFont>
 #include <QFontDatabase>
@@ -67,12 +66,4 @@ void BarStyle::paintGround(QPainter& painter, const QRect& rect)
 QColor BarStyle::accent()
 {
     return QColor::fromRgbF(0.32f, 0.5f, 0.72f);
-}
-
-std::optional<double> BarStyle::readNumber(const QString& text)
-{
-    // The properties bar's rule (BarNumber), which sits above the tools: no leading "+".
-    if (text.startsWith(QLatin1Char('+')))
-        return std::nullopt;
-    return DecimalReader::read(text);
 }

@@ -4,7 +4,6 @@
 #include <QRect>
 #include <QString>
 
-#include <optional>
 
 class QHBoxLayout;
 class QLabel;
@@ -25,7 +24,4 @@ public:
     static void paintGround(QPainter& painter, const QRect& rect);
     // sRGB 0.32, 0.5, 0.72: the colour of aim graphics and the chosen circle mode.
     static QColor accent();
-    // The whole text as a finite decimal number read in the C locale: no trimming, no
-    // leading "+", no words for infinity. Each field rewrites its text before asking.
-    static std::optional<double> readNumber(const QString& text);
 };

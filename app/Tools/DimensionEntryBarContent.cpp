@@ -1,6 +1,7 @@
 #include "DimensionEntryBarContent.h"
 
 #include "BarStyle.h"
+#include "Widgets/BarNumber.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -129,7 +130,7 @@ void DimensionEntryBarContent::commitTyped()
     if (m_acceptsCircle && (mode == Mode::diameter || mode == Mode::radius)) {
         QString text = m_first->text();
         text.replace(QLatin1Char(','), QLatin1Char('.'));
-        const std::optional<double> value = BarStyle::readNumber(text);
+        const std::optional<double> value = BarNumber::read(text);
         if (value && *value > 0)
             m_canvas->commitCircleDimensionEntry(*value);
         return;

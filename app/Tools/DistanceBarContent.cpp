@@ -1,8 +1,8 @@
 #include "DistanceBarContent.h"
 
 #include "BarStyle.h"
+#include "Widgets/BarNumber.h"
 
-#include "Measurement/DecimalReader.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -48,7 +48,7 @@ std::optional<double> DistanceBarContent::acceptedNumber(const QString& text, bo
 {
     QString rewritten = text;
     rewritten.replace(QLatin1Char(','), QLatin1Char('.'));
-    const std::optional<double> number = BarStyle::readNumber(rewritten);
+    const std::optional<double> number = BarNumber::read(rewritten);
     if (!number)
         return std::nullopt;
     if (allowsNegative ? *number == 0 : !(*number > 0))

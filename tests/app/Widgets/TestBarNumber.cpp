@@ -1,6 +1,6 @@
 // The one reader of numbers typed into the properties bar: the whole text a finite number
 // in C syntax, whatever the user's locale.
-#include "Properties/BarNumber.h"
+#include "Widgets/BarNumber.h"
 
 #include <QTest>
 
