@@ -53,7 +53,7 @@ std::optional<double> CanvasController::targetScale(const Markup& markup, const 
 Markup CanvasController::rescaledForTarget(const Markup& markup, const ScaledGroupAreas& areas) const
 {
     const std::optional<double> scale = targetScale(markup, areas);
-    return scale ? MarkupClipboard::rescaled(markup, *scale) : markup;
+    return scale ? markup.rescaled(*scale) : markup;
 }
 
 QList<Markup> CanvasController::copies(const QList<Markup>& markups, std::optional<int> toPage, double offset) const

@@ -2,7 +2,6 @@
 // a group's own scale, and which scale governs a point of a sheet.
 #include "CanvasController.h"
 
-#include "Editing/MarkupClipboard.h"
 #include "Editing/ScaledGroupAreas.h"
 
 #include "MarkupModel/TriangleSpec.h"
@@ -163,7 +162,7 @@ void CanvasController::groupSelectedMarkups()
                 joined.instanceFrame = t.instanceFrame;
                 joined.groupMMPerPoint = t.groupMMPerPoint;
                 if (t.groupMMPerPoint)
-                    joined = MarkupClipboard::rescaled(joined, *t.groupMMPerPoint);
+                    joined = joined.rescaled(*t.groupMMPerPoint);
                 m_collection->update(joined, markup, action);
             }
             select(selectedIDs);
@@ -197,7 +196,7 @@ void CanvasController::groupSelectedMarkups()
         grouped.groupFramed = framed;
         grouped.groupMMPerPoint = scale;
         if (scale)
-            grouped = MarkupClipboard::rescaled(grouped, *scale);
+            grouped = grouped.rescaled(*scale);
         m_collection->update(grouped, markup, action);
     }
     select(selectedIDs);
@@ -349,7 +348,7 @@ bool CanvasController::setGroupScale(std::optional<double> mmPerPoint, const QUu
                 effective = page->mmPerPoint;
         }
         if (effective)
-            changed = MarkupClipboard::rescaled(changed, *effective);
+            changed = changed.rescaled(*effective);
         if (changed != member)
             m_collection->update(changed, member, QStringLiteral("Set group scale"));
     }

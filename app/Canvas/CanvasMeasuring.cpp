@@ -48,17 +48,7 @@ void CanvasController::applyCalibration(const PageCalibration& calibration)
         // A group with its own scale keeps it.
         if (stored.groupMMPerPoint)
             continue;
-        Markup markup = stored;
-        if (markup.measurement && markup.measurement->usesPageScale())
-            markup.measurement->mmPerPoint = calibration.mmPerPoint;
-        if (markup.kind == MarkupKind::triangle) {
-            TriangleSpec spec = markup.triangleSpec();
-            if (spec.usesPageScale && spec.unitsPerPoint != calibration.mmPerPoint) {
-                spec.unitsPerPoint = calibration.mmPerPoint;
-                markup.triangle = spec;
-            }
-        }
-        markup = markup.sizedToTrueScale(calibration.mmPerPoint);
+        const Markup markup = stored.rescaled(calibration.mmPerPoint);
         if (markup != stored)
             m_collection->update(markup, stored, action);
     }

@@ -3,7 +3,6 @@
 // that need no geometry (delete, pin, fit to text, amend).
 #include "CanvasController.h"
 
-#include "Editing/MarkupClipboard.h"
 #include "MarkupOverlayView.h"
 #include "SheetView/DrawingView.h"
 #include "Tools/TextEditingSession.h"
@@ -136,7 +135,7 @@ Markup CanvasController::joinedToEditedGroup(const Markup& markup) const
             joined.instanceMemberID = QUuid::createUuid();
             joined.instanceFrame = first.instanceFrame;
         }
-        return joined.groupMMPerPoint ? MarkupClipboard::rescaled(joined, *joined.groupMMPerPoint) : joined;
+        return joined.groupMMPerPoint ? joined.rescaled(*joined.groupMMPerPoint) : joined;
     }
     const auto seed = m_emptyGroupSeeds.constFind(*m_editingGroupID);
     if (seed == m_emptyGroupSeeds.constEnd())
@@ -145,7 +144,7 @@ Markup CanvasController::joinedToEditedGroup(const Markup& markup) const
     joined.groupName = seed->name;
     joined.groupFramed = seed->framed;
     joined.groupMMPerPoint = seed->scale;
-    return joined.groupMMPerPoint ? MarkupClipboard::rescaled(joined, *joined.groupMMPerPoint) : joined;
+    return joined.groupMMPerPoint ? joined.rescaled(*joined.groupMMPerPoint) : joined;
 }
 
 void CanvasController::deleteSelection()

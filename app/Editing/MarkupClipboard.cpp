@@ -75,17 +75,3 @@ bool MarkupClipboard::isUsableScale(const std::optional<double>& mmPerPoint)
     return mmPerPoint && std::isfinite(*mmPerPoint) && *mmPerPoint > 0;
 }
 
-Markup MarkupClipboard::rescaled(const Markup& markup, double mmPerPoint)
-{
-    Markup result = markup;
-    if (result.measurement && result.measurement->usesPageScale() && result.measurement->mmPerPoint != mmPerPoint)
-        result.measurement->mmPerPoint = mmPerPoint;
-    if (result.kind == MarkupKind::triangle) {
-        TriangleSpec spec = result.triangleSpec();
-        if (spec.usesPageScale && spec.unitsPerPoint != mmPerPoint) {
-            spec.unitsPerPoint = mmPerPoint;
-            result.triangle = spec;
-        }
-    }
-    return result.sizedToTrueScale(mmPerPoint);
-}

@@ -55,9 +55,6 @@ public:
     static Markup independentCopy(const Markup& markup, QHash<QUuid, QUuid>& groups, std::optional<qint64> pageIndex);
     // A scale that can govern: a finite number of millimetres per page point above 0.
     static bool isUsableScale(const std::optional<double>& mmPerPoint);
-    // The markup read at a scale: length, path and area measurements take it, triangles that
-    // follow the page scale take it, content drawn at true size is resized to read true.
-    static Markup rescaled(const Markup& markup, double mmPerPoint);
 
 signals:
     // The content changed.

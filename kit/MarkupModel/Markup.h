@@ -424,6 +424,9 @@ struct Markup
     // A copy whose box is scaled about its centre so that the section's width measures true
     // at mmPerPoint; unchanged for other markups, bad scales or boxes within 0.05 % of it.
     Markup sizedToTrueScale(double mmPerPoint) const;
+    // The markup read at a scale: length, path and area measurements take it, triangles that
+    // follow the page scale take it, content drawn at true size is resized to read true.
+    Markup rescaled(double mmPerPoint) const;
     // A copy naming another section, its box resized about its centre so that the new
     // drawing keeps the old one's millimetres-to-points scale. Unchanged when either
     // designation is unknown.

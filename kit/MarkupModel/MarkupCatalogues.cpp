@@ -77,6 +77,21 @@ bool Markup::profileHasAdjustableLength() const
     return bolt && bolt->view == SteelProfiles::BoltView::elevation;
 }
 
+Markup Markup::rescaled(double mmPerPoint) const
+{
+    Markup result = *this;
+    if (result.measurement && result.measurement->usesPageScale() && result.measurement->mmPerPoint != mmPerPoint)
+        result.measurement->mmPerPoint = mmPerPoint;
+    if (result.kind == MarkupKind::triangle) {
+        TriangleSpec spec = result.triangleSpec();
+        if (spec.usesPageScale && spec.unitsPerPoint != mmPerPoint) {
+            spec.unitsPerPoint = mmPerPoint;
+            result.triangle = spec;
+        }
+    }
+    return result.sizedToTrueScale(mmPerPoint);
+}
+
 Markup Markup::sizedToTrueScale(double mmPerPoint) const
 {
     if (kind != MarkupKind::steelProfile || points.size() < 2 || !(mmPerPoint > 0) || !std::isfinite(mmPerPoint))
