@@ -53,6 +53,18 @@ struct CanvasPane
         return collection;
     }
 
+    // The shared interior plan (A2), calibrated at 1:100, its changes recorded by undo.
+    static std::shared_ptr<MarkupCollection> calibratedPlan(UndoManager* undo)
+    {
+        auto collection = std::make_shared<MarkupCollection>(
+            PdfDocument::open(QStringLiteral(AMBRELITH_TESTDATA "/drawings/interior-plan_A101_A2.pdf")));
+        collection->setUndoManager(undo);
+        PageMetadata metadata;
+        metadata.calibrations = {PageCalibration{100.0 / 72 * 25.4}};
+        collection->setMetadata(metadata, 0, QStringLiteral("Calibrate page"));
+        return collection;
+    }
+
     static Markup rectangle(int page, double x, double y, double w = 50, double h = 30)
     {
         return rectangleMarkup(page, x, y, w, h);

@@ -5,11 +5,20 @@
 // and a release.
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QMouseEvent>
+#include <QStyleHints>
 #include <QTest>
 #include <QWidget>
 
 namespace OverlayInput {
+
+// Lets the double-click interval pass, so that the next click counts as a first click:
+// the program counts clicks by the clock.
+inline void waitPastDoubleClick()
+{
+    QTest::qWait(QGuiApplication::styleHints()->mouseDoubleClickInterval() + 50);
+}
 
 inline void send(QWidget* widget, QEvent::Type type, const QPointF& at, Qt::MouseButton button,
                  Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers)

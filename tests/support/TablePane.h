@@ -86,7 +86,7 @@ struct TablePane
     {
         const QPointF at = cellPoint(row, column);
         if (at == lastClick)
-            QTest::qWait(QGuiApplication::styleHints()->mouseDoubleClickInterval() + 50);
+            OverlayInput::waitPastDoubleClick();
         OverlayInput::click(overlay(), at, modifiers);
         lastClick = at;
         CanvasPane::settle();
@@ -96,7 +96,7 @@ struct TablePane
     {
         const QPointF at = cellPoint(row, column);
         if (at == lastClick)
-            QTest::qWait(QGuiApplication::styleHints()->mouseDoubleClickInterval() + 50);
+            OverlayInput::waitPastDoubleClick();
         OverlayInput::click(overlay(), at);
         OverlayInput::click(overlay(), at);
         lastClick = at;

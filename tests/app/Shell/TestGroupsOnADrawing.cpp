@@ -209,7 +209,7 @@ private slots:
         };
         const auto click = [&](QPointF point) {
             // Far enough apart in time that no two clicks make a double click.
-            QTest::qWait(QGuiApplication::styleHints()->mouseDoubleClickInterval() + 50);
+            OverlayInput::waitPastDoubleClick();
             OverlayInput::click(overlay, point);
             ShellEnvironment::settle();
         };
@@ -264,7 +264,7 @@ private slots:
         }
         const Markup member = *leftmost;
         const QPointF memberEdge = onScreen(member) + QPointF(0, 8);
-        QTest::qWait(QGuiApplication::styleHints()->mouseDoubleClickInterval() + 50);
+        OverlayInput::waitPastDoubleClick();
         OverlayInput::click(overlay, memberEdge);
         OverlayInput::click(overlay, memberEdge);
         ShellEnvironment::settle();
@@ -312,7 +312,7 @@ private slots:
         const Markup before = *collection->markup(member.id);
         click(memberEdge);
         QCOMPARE(canvas->selectedIDs(), copy);
-        QTest::qWait(QGuiApplication::styleHints()->mouseDoubleClickInterval() + 50);
+        OverlayInput::waitPastDoubleClick();
         OverlayInput::drag(overlay, memberEdge, memberEdge + QPointF(120, 0));
         ShellEnvironment::settle();
         const Markup after = *collection->markup(member.id);

@@ -24,15 +24,6 @@
 
 #include <cmath>
 
-namespace {
-
-void waitPastDoubleClick()
-{
-    QTest::qWait(QGuiApplication::styleHints()->mouseDoubleClickInterval() + 20);
-}
-
-} // namespace
-
 class TestInstrumentsOnADrawing : public QObject
 {
     Q_OBJECT
@@ -49,12 +40,7 @@ private slots:
     void instrumentsOnAPlan()
     {
         UndoManager undo;
-        auto collection = std::make_shared<MarkupCollection>(
-            PdfDocument::open(QStringLiteral(AMBRELITH_TESTDATA "/drawings/interior-plan_A101_A2.pdf")));
-        collection->setUndoManager(&undo);
-        PageMetadata metadata;
-        metadata.calibrations = {PageCalibration{100.0 / 72 * 25.4}}; // 1:100
-        collection->setMetadata(metadata, 0, QStringLiteral("Calibrate page"));
+        auto collection = CanvasPane::calibratedPlan(&undo);
         CanvasPane pane(collection);
         pane.view->resize(1200, 800);
         CanvasPane::settle();
@@ -94,7 +80,7 @@ private slots:
         QVERIFY(!pane.canvas->moveCopySession());
 
         // The slab alone: its chips, then the bar of its width chip.
-        waitPastDoubleClick();
+        OverlayInput::waitPastDoubleClick();
         pane.canvas->select({slab.id});
         pane.overlay->grab();
         QCOMPARE(pane.canvas->dimensionLabelHitRects().size(), 2);
@@ -108,7 +94,7 @@ private slots:
         QVERIFY(!pane.canvas->dimensionEditSession());
 
         // A circle being drawn: the size bar with its three modes, a number typed.
-        waitPastDoubleClick();
+        OverlayInput::waitPastDoubleClick();
         pane.canvas->setActiveToolKind(ToolKind::ellipse);
         OverlayInput::click(pane.overlay, at({cx, cy + 6 * unit}));
         OverlayInput::hover(pane.overlay, at({cx + unit, cy + 5 * unit}));
@@ -127,7 +113,7 @@ private slots:
         QVERIFY(std::abs(circle.geometryBounds().width / 72 * 25.4 - 12) < 0.01);
 
         // A handle of the polyline aimed: the Resize bar.
-        waitPastDoubleClick();
+        OverlayInput::waitPastDoubleClick();
         pane.canvas->select({wall.id});
         OverlayInput::click(pane.overlay, at({cx + 7 * unit, cy + 2 * unit}));
         QVERIFY(pane.canvas->handleAimSession());

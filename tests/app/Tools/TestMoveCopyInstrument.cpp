@@ -45,7 +45,7 @@ struct InstrumentPane : EditingPane
     void click(const PagePoint& p)
     {
         if (lastClick && near(*lastClick, p, 1))
-            QTest::qWait(QGuiApplication::styleHints()->mouseDoubleClickInterval() + 20);
+            OverlayInput::waitPastDoubleClick();
         OverlayInput::click(overlay(), at(p));
         lastClick = p;
     }

@@ -82,7 +82,7 @@ struct SelectPane
     }
     void settle() { CanvasPane::settle(); }
     // Long enough that the next press at the same place is not a double click.
-    static void pause() { QTest::qWait(QGuiApplication::styleHints()->mouseDoubleClickInterval() + 20); }
+    static void pause() { OverlayInput::waitPastDoubleClick(); }
 };
 
 QSet<QUuid> ids(const QList<Markup>& markups)

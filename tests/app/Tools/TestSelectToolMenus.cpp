@@ -68,7 +68,7 @@ struct MenuPane
     }
     void doubleClick(const PagePoint& point)
     {
-        QTest::qWait(QGuiApplication::styleHints()->mouseDoubleClickInterval() + 20);
+        OverlayInput::waitPastDoubleClick();
         OverlayInput::click(pane.overlay, at(point));
         OverlayInput::click(pane.overlay, at(point));
         CanvasPane::settle();

@@ -41,10 +41,6 @@ void saveShot(QWidget* widget, const QString& name, bool whole = false)
     QVERIFY(picture.save(QDir(screenshotFolder()).filePath(name)));
 }
 
-void waitPastDoubleClick()
-{
-    QTest::qWait(QGuiApplication::styleHints()->mouseDoubleClickInterval() + 20);
-}
 
 } // namespace
 
@@ -64,12 +60,7 @@ private slots:
     void pickGatherDragAndAim()
     {
         UndoManager undo;
-        auto collection = std::make_shared<MarkupCollection>(
-            PdfDocument::open(QStringLiteral(AMBRELITH_TESTDATA "/drawings/interior-plan_A101_A2.pdf")));
-        collection->setUndoManager(&undo);
-        PageMetadata metadata;
-        metadata.calibrations = {PageCalibration{100.0 / 72 * 25.4}}; // 1:100
-        collection->setMetadata(metadata, 0, QStringLiteral("Calibrate page"));
+        auto collection = CanvasPane::calibratedPlan(&undo);
         CanvasPane pane(collection);
         pane.view->resize(1200, 800);
         CanvasPane::settle();
@@ -107,7 +98,7 @@ private slots:
         QCOMPARE(pane.canvas->selectedIDs(), QSet<QUuid>{slab.id});
 
         // A marquee over everything, caught half way.
-        waitPastDoubleClick();
+        OverlayInput::waitPastDoubleClick();
         OverlayInput::press(pane.overlay, at(cx - 6 * unit, cy + 6 * unit), Qt::ShiftModifier);
         OverlayInput::dragTo(pane.overlay, at(cx + 13 * unit, cy - 5 * unit), Qt::ShiftModifier);
         saveShot(pane.view.get(), QStringLiteral("select-marquee.png"));
@@ -115,7 +106,7 @@ private slots:
         QCOMPARE(pane.canvas->selectedIDs().size(), 3);
 
         // All three dragged, caught half way.
-        waitPastDoubleClick();
+        OverlayInput::waitPastDoubleClick();
         OverlayInput::press(pane.overlay, at(cx + 7 * unit, cy - 4 * unit));
         OverlayInput::dragTo(pane.overlay, at(cx + 8 * unit, cy - 6 * unit));
         OverlayInput::dragTo(pane.overlay, at(cx + 9 * unit, cy - 8 * unit));
@@ -126,9 +117,9 @@ private slots:
         QVERIFY(near(collection->markup(line.id)->points[0], PagePoint{cx + 9 * unit, cy - 8 * unit}, 0.01));
 
         // The line's end aimed: its base mark, the ghost and the distance to the pointer.
-        waitPastDoubleClick();
+        OverlayInput::waitPastDoubleClick();
         OverlayInput::click(pane.overlay, at(cx + 11.5 * unit, cy - 5 * unit)); // narrows to the line
-        waitPastDoubleClick();
+        OverlayInput::waitPastDoubleClick();
         const PagePoint end = collection->markup(line.id)->points[1];
         OverlayInput::click(pane.overlay, at(end.x, end.y));
         QVERIFY(pane.canvas->handleAimSession());

@@ -140,7 +140,7 @@ private slots:
         QCOMPARE(p.stack()->count(), 0);
         OverlayInput::hover(p.overlay(), first + QPointF(100, 60));
         QVERIFY(tool->draft());
-        QTest::qWait(QGuiApplication::styleHints()->mouseDoubleClickInterval() + 50);
+        OverlayInput::waitPastDoubleClick();
         OverlayInput::click(p.overlay(), first + QPointF(100, 60));
         CanvasPane::settle();
         QCOMPARE(p.stack()->undoText(), QStringLiteral("Add table"));
