@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QLocale>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSemaphore>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -168,10 +169,15 @@ void TestDetailLibraryController::onlyTheNewestRescanIsPublished()
     // The first scan is held back until the second has landed, and then reports a tree that
     // the disk no longer has.
     auto release = std::make_shared<QSemaphore>();
+    auto entered = std::make_shared<QSemaphore>();
     auto calls = std::make_shared<std::atomic<int>>(0);
+    // Whatever ends the test, the held scan is let go: a worker left waiting would keep the
+    // program from ending.
+    const auto letGo = qScopeGuard([release] { release->release(); });
     Controller controller(settings, DetailLibraryStore(dir.path()),
-                          [release, calls](const DetailLibraryStore& store) -> std::optional<Controller::ScanResult> {
+                          [release, entered, calls](const DetailLibraryStore& store) -> std::optional<Controller::ScanResult> {
                               if (++*calls == 1) {
+                                  entered->release();
                                   release->acquire();
                                   Controller::ScanResult stale;
                                   stale.root.name = QStringLiteral("stale");
@@ -180,6 +186,8 @@ void TestDetailLibraryController::onlyTheNewestRescanIsPublished()
                               }
                               return store.scan();
                           });
+    // The held scan is the controller's own first one: the second starts only once it runs.
+    QVERIFY(entered->tryAcquire(1, 10000));
     DetailLibraryStore(dir.path()).add(detail(QStringLiteral("Eaves")));
     QSignalSpy published(&controller, &Controller::rootChanged);
     controller.reload();
