@@ -5,7 +5,9 @@
 
 #include <mupdf/pdf.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -92,6 +94,71 @@ std::optional<QString> PdfObject::textString(const char* key) const { return get
 std::optional<QByteArray> PdfObject::name(const char* key) const { return get(key).toName(); }
 std::optional<double> PdfObject::number(const char* key) const { return get(key).toNumber(); }
 std::optional<QRectF> PdfObject::rect(const char* key) const { return get(key).toRect(); }
+
+bool PdfObject::holdsName(const char* key, const char* name) const
+{
+    if (!m_obj)
+        return false;
+    bool holds = false;
+    pdfguard::attempt(ctx(), [&] {
+        pdf_obj* found = pdf_dict_gets(ctx(), m_obj, key);
+        holds = pdf_is_name(ctx(), found) && std::strcmp(pdf_to_name(ctx(), found), name) == 0;
+    });
+    return holds;
+}
+
+bool PdfObject::holdsBytes(const char* key, const QByteArray& bytes) const
+{
+    if (!m_obj)
+        return false;
+    bool holds = false;
+    pdfguard::attempt(ctx(), [&] {
+        pdf_obj* found = pdf_dict_gets(ctx(), m_obj, key);
+        if (!pdf_is_string(ctx(), found))
+            return;
+        size_t size = 0;
+        const char* data = pdf_to_string(ctx(), found, &size);
+        holds = data && size == size_t(bytes.size()) && (size == 0 || std::memcmp(data, bytes.constData(), size) == 0);
+    });
+    return holds;
+}
+
+bool PdfObject::holdsRect(const char* key, const QRectF& r) const
+{
+    if (!m_obj)
+        return false;
+    const float wanted[4] = {float(r.left()), float(r.top()), float(r.right()), float(r.bottom())};
+    bool holds = false;
+    pdfguard::attempt(ctx(), [&] {
+        pdf_obj* found = pdf_dict_gets(ctx(), m_obj, key);
+        if (!pdf_is_array(ctx(), found) || pdf_array_len(ctx(), found) != 4)
+            return;
+        for (int i = 0; i < 4; ++i) {
+            pdf_obj* number = pdf_array_get(ctx(), found, i);
+            if (!pdf_is_number(ctx(), number) || pdf_to_real(ctx(), number) != wanted[i])
+                return;
+        }
+        holds = true;
+    });
+    return holds;
+}
+
+bool PdfObject::holdsOnlyKeys(std::span<const char* const> allowed) const
+{
+    if (!isDict())
+        return false;
+    bool holds = true;
+    pdfguard::attempt(ctx(), [&] {
+        const int n = pdf_dict_len(ctx(), m_obj);
+        for (int i = 0; i < n && holds; ++i) {
+            pdf_obj* k = pdf_dict_get_key(ctx(), m_obj, i);
+            const char* name = pdf_is_name(ctx(), k) ? pdf_to_name(ctx(), k) : "";
+            holds = std::any_of(allowed.begin(), allowed.end(),
+                                [&](const char* key) { return std::strcmp(key, name) == 0; });
+        }
+    });
+    return holds;
+}
 
 QList<QByteArray> PdfObject::keys() const
 {

@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <optional>
+#include <span>
 
 struct pdf_obj;
 struct pdf_document;
@@ -49,6 +50,15 @@ public:
     std::optional<double> number(const char* key) const;
     std::optional<QRectF> rect(const char* key) const;
     QList<QByteArray> keys() const;
+    // Whether the dictionary already holds what a write would put there: reading a drawing
+    // back, most entries are found as they would be written, and leaving them saves MuPDF
+    // the new objects.
+    bool holdsName(const char* key, const char* name) const;
+    bool holdsBytes(const char* key, const QByteArray& bytes) const;
+    // The four numbers putRect would write, in its order.
+    bool holdsRect(const char* key, const QRectF& rect) const;
+    // No key of the dictionary is outside the list.
+    bool holdsOnlyKeys(std::span<const char* const> allowed) const;
     void put(const char* key, const PdfObject& value);
     void putName(const char* key, const char* name);
     void putNumber(const char* key, double value);

@@ -1,19 +1,16 @@
 #include "KitAnnotation.h"
 
+#include <QVarLengthArray>
+
 namespace {
 
 bool holdsOnly(const PdfObject& dictionary, const char* subtype, std::initializer_list<const char*> ownKeys)
 {
-    if (dictionary.name("Subtype") != QByteArray(subtype))
+    if (!dictionary.holdsName("Subtype", subtype))
         return false;
-    for (const QByteArray& key : dictionary.keys()) {
-        bool known = key == "Type" || key == "Subtype" || key == "Rect" || key == "P";
-        for (const char* own : ownKeys)
-            known = known || key == own;
-        if (!known)
-            return false;
-    }
-    return true;
+    QVarLengthArray<const char*, 16> known{"Type", "Subtype", "Rect", "P"};
+    known.append(ownKeys.begin(), qsizetype(ownKeys.size()));
+    return dictionary.holdsOnlyKeys(std::span<const char* const>(known.constData(), std::size_t(known.size())));
 }
 
 PdfObject reusedOrNew(const PdfDocument& document, const char* subtype, const PdfObject& replacing,
@@ -33,11 +30,12 @@ KitAnnotation::KitAnnotation(const PdfDocument& document, const char* subtype, c
                              const PdfObject& replacing, std::initializer_list<const char*> ownKeys)
     : m_document(document), m_dictionary(reusedOrNew(document, subtype, replacing, ownKeys))
 {
-    if (m_dictionary.name("Type") != QByteArray("Annot"))
+    if (!m_dictionary.holdsName("Type", "Annot"))
         m_dictionary.putName("Type", "Annot");
-    if (m_dictionary.name("Subtype") != QByteArray(subtype))
+    if (!m_dictionary.holdsName("Subtype", subtype))
         m_dictionary.putName("Subtype", subtype);
-    m_dictionary.putRect("Rect", bounds);
+    if (!m_dictionary.holdsRect("Rect", bounds))
+        m_dictionary.putRect("Rect", bounds);
 }
 
 KitAnnotation::~KitAnnotation() = default;

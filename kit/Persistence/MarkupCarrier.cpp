@@ -57,7 +57,7 @@ void MarkupCarrier::writeMarkupData(const Markup& markup, const QByteArray& stor
 {
     if (!storedJson.isEmpty()) {
         // A dictionary taken over from the file may hold these very bytes already.
-        if (m_dictionary.get(markupDataAnnotationKey).toBytes() != storedJson)
+        if (!m_dictionary.holdsBytes(markupDataAnnotationKey, storedJson))
             AnnotationJson::write(m_dictionary, markupDataAnnotationKey, storedJson);
         return;
     }

@@ -7,7 +7,8 @@
 #include "UndoManager.h"
 #include "WatermarkAnnotation.h"
 
-#include <QtConcurrent/QtConcurrentMap>
+#include <QFuture>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 #include <exception>
@@ -29,33 +30,114 @@ void MarkupCollection::setUndoManager(UndoManager* undoManager)
 
 // --- Opening ---
 
+namespace {
+
+// Markup records decoded on the worker pool while this thread goes on reading pages: a batch
+// is handed over as soon as it is full, so decoding overlaps MuPDF's parsing of the pages
+// after it and the taking over of the pages before it.
+class RecordDecoder
+{
+public:
+    ~RecordDecoder()
+    {
+        // Workers write into the batches: none may outlive them, whatever ended the opening.
+        for (const std::unique_ptr<Batch>& batch : m_batches)
+            batch->done.waitForFinished();
+    }
+
+    // Where the record is kept, to ask for it `decoded`.
+    std::pair<qsizetype, qsizetype> add(QByteArray record)
+    {
+        if (m_batches.empty() || qsizetype(m_batches.back()->records.size()) == batchSize)
+            m_batches.push_back(std::make_unique<Batch>());
+        Batch& batch = *m_batches.back();
+        batch.records.push_back(std::move(record));
+        ++m_count;
+        const std::pair<qsizetype, qsizetype> place(qsizetype(m_batches.size()) - 1,
+                                                    qsizetype(batch.records.size()) - 1);
+        // A drawing with only a few records decodes them on this thread: handing them to
+        // other threads would cost more than it saves.
+        if (m_count >= handOverFrom)
+            handOver(false);
+        return place;
+    }
+
+    // Every record is in: what is left goes to the pool too.
+    void finish()
+    {
+        if (m_count >= handOverFrom)
+            handOver(true);
+    }
+
+    std::optional<MarkupCarrier::StoredMarkup> decoded(std::pair<qsizetype, qsizetype> place)
+    {
+        Batch& batch = *m_batches[std::size_t(place.first)];
+        if (batch.done.isValid())
+            batch.done.waitForFinished();
+        else if (batch.results.empty())
+            decode(batch);
+        return std::move(batch.results[std::size_t(place.second)]);
+    }
+
+private:
+    // Large batches: with many small tasks the memory each task leaves on another thread
+    // spreads the threads' allocations over each other's arenas, and every thread (this one
+    // too, parsing with MuPDF) then waits on the others' locks: 64-record batches made the
+    // opening slower than decoding everything here.
+    static constexpr qsizetype batchSize = 512;
+    static constexpr qsizetype handOverFrom = batchSize;
+
+    struct Batch
+    {
+        std::vector<QByteArray> records;
+        std::vector<std::optional<MarkupCarrier::StoredMarkup>> results;
+        QFuture<void> done;
+    };
+
+    static void decode(Batch& batch)
+    {
+        batch.results.resize(batch.records.size());
+        for (std::size_t i = 0; i < batch.records.size(); ++i)
+            batch.results[i] = MarkupCarrier::decodeStored(batch.records[i]);
+    }
+
+    // Full batches (and with `all`, the last one too) not yet handed over.
+    void handOver(bool all)
+    {
+        for (; m_handedOver < m_batches.size(); ++m_handedOver) {
+            Batch* batch = m_batches[m_handedOver].get();
+            if (!all && qsizetype(batch->records.size()) < batchSize)
+                return;
+            batch->done = QtConcurrent::run([batch] { decode(*batch); });
+        }
+    }
+
+    std::vector<std::unique_ptr<Batch>> m_batches;
+    std::size_t m_handedOver = 0;
+    qsizetype m_count = 0;
+};
+
+} // namespace
+
 void MarkupCollection::rehydrate()
 {
     // Every page's annotations and their markup records are read first (MuPDF, this
-    // thread); the records are decoded on all cores, and the annotations then taken over.
+    // thread), the records decoded on the pool as they come, and the annotations then taken
+    // over page by page.
     const int count = m_document.pageCount();
     QList<std::optional<PdfPage>> pages;
     QList<QList<PdfObject>> annotationsOfPage;
-    QList<QByteArray> records; // one per annotation of every page, in order; empty for none
+    RecordDecoder decoder;
+    std::vector<std::pair<qsizetype, qsizetype>> places; // one per annotation of every page, in order
     for (int i = 0; i < count; ++i) {
         std::optional<PdfPage> page = pageAt(i);
         annotationsOfPage.append(page ? page->annotations() : QList<PdfObject>());
         pages.append(std::move(page));
         for (const PdfObject& annotation : std::as_const(annotationsOfPage.last()))
-            records.append(
-                AnnotationJson::read(annotation, MarkupCarrier::markupDataAnnotationKey).value_or(QByteArray()));
+            places.push_back(decoder.add(
+                AnnotationJson::read(annotation, MarkupCarrier::markupDataAnnotationKey).value_or(QByteArray())));
     }
-    const auto decode = [](const QByteArray& json) { return MarkupCarrier::decodeStored(json); };
-    // Below a few hundred, handing the records to other threads costs more than it saves.
-    const QList<std::optional<MarkupCarrier::StoredMarkup>> decoded =
-        records.size() < 256 ? [&] {
-            QList<std::optional<MarkupCarrier::StoredMarkup>> list;
-            list.reserve(records.size());
-            for (const QByteArray& json : std::as_const(records))
-                list.append(decode(json));
-            return list;
-        }()
-                             : QtConcurrent::blockingMapped(records, decode);
+    decoder.finish();
 
     qsizetype next = 0;
     for (int i = 0; i < count; ++i) {
@@ -76,7 +158,7 @@ void MarkupCollection::rehydrate()
             try {
                 if (annotation.isIndirect() && !isKitAnnotation(annotation))
                     before = annotation.shallowCopy();
-                made = rehydrate(i, *page, annotation, decoded[first + k]);
+                made = rehydrate(i, *page, annotation, decoder.decoded(places[std::size_t(first + k)]));
             } catch (const std::exception&) {
                 // One annotation that cannot be read or replaced stays as it is; the rest
                 // of the drawing opens.

@@ -176,6 +176,49 @@ private slots:
         QVERIFY(c.foreignAnnotations(2).isEmpty());
     }
 
+    // Enough records that they are decoded on other threads, in batches: each markup still
+    // lands on its own annotation and sheet, in order, and refused records stay foreign,
+    // also where they sit at the edge of a batch.
+    void manyRecordsKeepTheirPlaces()
+    {
+        PdfDocument source = PdfDocument::openBytes(blankPdf(3), "many.pdf");
+        const int perSheet[] = {700, 600, 5};
+        QList<QList<Markup>> expected(3);
+        int foreignOnSheet[3] = {0, 0, 0};
+        int seen = 0;
+        for (int sheet = 0; sheet < 3; ++sheet) {
+            PdfPage page = source.page(sheet);
+            for (int k = 0; k < perSheet[sheet]; ++k, ++seen) {
+                Markup m = rectangle(sheet, k % 50 * 10, k / 50 * 10, QString::number(seen));
+                if (seen == 511 || seen == 1023) {
+                    storeMarkup(page, m).putString(MarkupCarrier::markupDataAnnotationKey, "{\"id\": [");
+                    ++foreignOnSheet[sheet];
+                } else if (seen == 512 || seen == 1299) {
+                    m.schemaVersion = 3;
+                    storeMarkup(page, m);
+                    ++foreignOnSheet[sheet];
+                } else if (seen % 97 == 0) {
+                    page.createAnnotation("Text", QRectF(5, 5, 20, 20));
+                    ++foreignOnSheet[sheet];
+                } else {
+                    storeMarkup(page, m);
+                    expected[sheet].append(m);
+                }
+            }
+        }
+        PdfDocument doc = reopened(source);
+        MarkupCollection c(doc);
+        qsizetype total = 0;
+        for (int sheet = 0; sheet < 3; ++sheet) {
+            QCOMPARE(c.markupsInDrawOrder(sheet), expected[sheet]);
+            QCOMPARE(c.foreignAnnotations(sheet).size(), foreignOnSheet[sheet]);
+            for (const MarkupCarrier* carrier : c.markupAnnotationsInDrawOrder(sheet))
+                QCOMPARE(MarkupCarrier::markupFrom(carrier->dictionary()), carrier->markup());
+            total += expected[sheet].size();
+        }
+        QCOMPARE(c.all().size(), total);
+    }
+
     // What a carrier holds after opening: the stored text itself when it is plain ASCII of
     // the current format (unknown keys go at the next write), else the record re-encoded.
     void storedJsonAfterOpening_data()
