@@ -222,6 +222,45 @@ private slots:
         QCOMPARE(rect.size(), 3);
     }
 
+    // A dictionary "holds" a value only when writing it again would change nothing: a
+    // carrier read back from a drawing skips those writes, so a false yes leaves stale data.
+    void holdsOnlyWhatAWriteWouldPut()
+    {
+        PdfDocument doc = PdfDocument::open(sample());
+        PdfObject annot = doc.page(0).createAnnotation("Square", QRectF(1, 2, 3, 4));
+        const QRectF bounds(10.25, 20.5, 100.1, 50.3);
+        annot.putRect("Rect", bounds);
+        annot.putString("Data", QByteArray("{\"a\":1}"));
+        // Read back from a written file, as an opened drawing has it.
+        const PdfDocument reread = PdfDocument::openBytes(doc.toBytes({0, false}), doc.displayName());
+        const QList<PdfObject> annotations = reread.page(0).annotations();
+        const PdfObject read = annotations.last();
+
+        QVERIFY(read.holdsRect("Rect", bounds));
+        QVERIFY(!read.holdsRect("Rect", bounds.adjusted(0, 0, 0.01, 0)));
+        QVERIFY(!read.holdsRect("Rect", QRectF(bounds.bottomRight(), bounds.topLeft()))); // corners swapped
+        QVERIFY(!read.holdsRect("Data", bounds));
+        QVERIFY(!read.holdsRect("Missing", bounds));
+
+        QVERIFY(read.holdsBytes("Data", QByteArray("{\"a\":1}")));
+        QVERIFY(!read.holdsBytes("Data", QByteArray("{\"a\":2}")));
+        QVERIFY(!read.holdsBytes("Data", QByteArray("{\"a\":1} ")));
+        QVERIFY(!read.holdsBytes("Subtype", QByteArray("Square"))); // a name, not a string
+
+        QVERIFY(read.holdsName("Subtype", "Square"));
+        QVERIFY(!read.holdsName("Subtype", "Squar"));
+        QVERIFY(!read.holdsName("Data", "Square"));
+
+        const QList<QByteArray> keys = read.keys();
+        std::vector<const char*> all;
+        for (const QByteArray& key : keys)
+            all.push_back(key.constData());
+        QVERIFY(read.holdsOnlyKeys(all));
+        all.pop_back();
+        QVERIFY(!read.holdsOnlyKeys(all));
+        QVERIFY(!read.get("Rect").holdsOnlyKeys(all)); // not a dictionary
+    }
+
     void rendersContentAtScaleAndClip()
     {
         const PdfDocument doc = PdfDocument::open(testdata("unusual/rotate-90-180-270-360.pdf"));
