@@ -61,7 +61,10 @@ void KitAnnotation::addToPage(const PdfPage& page)
 
 void KitAnnotation::settleOnPage(const PdfPage& page)
 {
-    m_dictionary.put("P", page.object());
+    // A drawing saved here already names its page: writing it again would only mark the
+    // object changed.
+    if (!m_dictionary.get("P").sameAs(page.object()))
+        m_dictionary.put("P", page.object());
     m_page = page;
 }
 
