@@ -217,8 +217,21 @@ void CanvasController::drawSheetAnnotations(int pageIndex, QPainter& painter, co
     if (shown.isEmpty())
         return;
     const int rotation = pageRotation(pageIndex);
-    for (const Markup& markup : m_collection->markupsInDrawOrder(pageIndex)) {
-        if (markup.kind != MarkupKind::textHighlight || m_suppressedMarkupIDs.contains(markup.id))
+    if (m_sheetTextHighlightsDocument != m_pdfView->document()) {
+        m_sheetTextHighlights.clear();
+        m_sheetTextHighlightsDocument = m_pdfView->document();
+    }
+    auto found = m_sheetTextHighlights.find(pageIndex);
+    if (found == m_sheetTextHighlights.end()) {
+        QList<Markup> highlights;
+        for (const Markup& markup : m_collection->markupsInDrawOrder(pageIndex)) {
+            if (markup.kind == MarkupKind::textHighlight)
+                highlights.append(markup);
+        }
+        found = m_sheetTextHighlights.insert(pageIndex, highlights);
+    }
+    for (const Markup& markup : std::as_const(*found)) {
+        if (m_suppressedMarkupIDs.contains(markup.id))
             continue;
         painter.save();
         painter.setClipRect(shown);

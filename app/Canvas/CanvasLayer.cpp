@@ -62,6 +62,19 @@ void CanvasController::followLeftOutMarkups()
 
 bool CanvasController::drawThroughMarkupLayer(int pageIndex, QPainter& painter)
 {
+    return throughMarkupLayer(pageIndex, &painter);
+}
+
+void CanvasController::startMarkupTiles()
+{
+    if (!m_usesMarkupLayer || !m_pdfView || !m_overlay)
+        return;
+    for (int pageIndex : pagesOnScreen())
+        throughMarkupLayer(pageIndex, nullptr);
+}
+
+bool CanvasController::throughMarkupLayer(int pageIndex, QPainter* painter)
+{
     if (!m_usesMarkupLayer || !m_pdfView || !m_overlay || pageIndex < 0 || pageIndex >= m_pdfView->pageCount())
         return false;
     const PdfDocument document = m_pdfView->document();
@@ -95,9 +108,14 @@ bool CanvasController::drawThroughMarkupLayer(int pageIndex, QPainter& painter)
     view.sizeInView = inView.size();
     view.scale = m_pdfView->scaleFactor();
     view.dpr = m_overlay->devicePixelRatioF();
-    layer.paintPage(painter, pageIndex, view, m_exposed, content, [rotation](QPainter& target, const Markup& markup) {
+    const auto draw = [rotation](QPainter& target, const Markup& markup) {
         MarkupRenderer::draw(target, markup, rotation);
-    });
+    };
+    if (!painter) {
+        layer.startTiles(pageIndex, view, QRegion(m_overlay->rect()), content, draw);
+        return true;
+    }
+    layer.paintPage(*painter, pageIndex, view, m_exposed, content, draw);
 
     // While its text is edited in place, a callout's or cloud's frame and leaders stay
     // drawn from the editor's draft; the editor shows the text.
@@ -109,10 +127,10 @@ bool CanvasController::drawThroughMarkupLayer(int pageIndex, QPainter& painter)
                 continue;
             Markup draft = m_textSession->draft().id == stored->id ? m_textSession->draft() : *stored;
             draft.text.reset();
-            painter.save();
-            painter.setTransform(view.pageToOverlay, true);
-            MarkupRenderer::draw(painter, draft, rotation, page, false);
-            painter.restore();
+            painter->save();
+            painter->setTransform(view.pageToOverlay, true);
+            MarkupRenderer::draw(*painter, draft, rotation, page, false);
+            painter->restore();
         }
     }
     return true;
