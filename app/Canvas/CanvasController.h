@@ -1069,6 +1069,9 @@ private:
     // change there: the sheet view paints them on every repaint.
     mutable QHash<int, QList<Markup>> m_sheetTextHighlights;
     mutable PdfDocument m_sheetTextHighlightsDocument;
+    // Forgets them when the view shows another document; keeps a sheet's as read.
+    void followSheetTextHighlightsDocument() const;
+    void keepSheetTextHighlights(int pageIndex, QList<Markup> highlights) const;
     QRegion m_exposed;
     void followLeftOutMarkups();
 

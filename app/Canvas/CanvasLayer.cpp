@@ -9,6 +9,7 @@
 
 #include "Pdf/PdfError.h"
 #include "Pdf/PdfPage.h"
+#include "Persistence/MarkupCarrier.h"
 #include "Rendering/MarkupRenderer.h"
 
 #include <QPainter>
@@ -88,12 +89,22 @@ bool CanvasController::throughMarkupLayer(int pageIndex, QPainter* painter)
     layer.followDocument(document);
     followLeftOutMarkups();
     const auto content = [this, pageIndex] {
+        // The markups in draw order, read straight into a list of the right size (a busy
+        // sheet's markups are copied once, not again as the list grows).
+        const QList<MarkupCarrier*> carriers = m_collection->markupAnnotationsInDrawOrder(pageIndex);
         QList<Markup> shown;
-        for (const Markup& markup : m_collection->markupsInDrawOrder(pageIndex)) {
-            // The sheet view draws text highlights; markups under edit are drawn live.
-            if (markup.kind != MarkupKind::textHighlight && !m_suppressedMarkupIDs.contains(markup.id))
-                shown.append(markup);
+        shown.reserve(carriers.size());
+        // The sheet view draws text highlights (kept for it from this same read); markups
+        // under edit are drawn live.
+        QList<Markup> highlights;
+        for (const MarkupCarrier* carrier : carriers) {
+            Markup markup = carrier->markup();
+            if (markup.kind == MarkupKind::textHighlight)
+                highlights.append(std::move(markup));
+            else if (!m_suppressedMarkupIDs.contains(markup.id))
+                shown.append(std::move(markup));
         }
+        keepSheetTextHighlights(pageIndex, std::move(highlights));
         return shown;
     };
     const QList<Markup>& shown = layer.markups(pageIndex, content);
