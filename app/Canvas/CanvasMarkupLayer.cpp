@@ -390,13 +390,24 @@ void CanvasMarkupLayer::startMissing(int pageIndex, const PageView& view, const 
     const int workers = std::max(1, QThread::idealThreadCount() - 3);
     const int bands = keys.size() >= 4 * workers ? 1 : keys.size() >= 2 * workers ? 2 : 4;
     const int bandHeight = tileSize / bands;
+    // Every markup's reach in the page's device pixels, found once for all the tiles.
+    const QTransform toDevice = deviceTransform(page, coverage.deviceScale);
+    QList<QRect> reach;
+    reach.reserve(page.bounds.size());
+    for (const QRectF& bounds : page.bounds)
+        reach.append(toDevice.mapRect(bounds).toAlignedRect().adjusted(-2, -2, 2, 2));
     QList<Band> work;
     for (qsizetype t = 0; t < keys.size(); ++t) {
         QList<Band> tileBands;
         bool reached = false;
         for (int b = 0; b < bands; ++b) {
             const int top = b * bandHeight;
-            QList<qsizetype> indices = reaching(page, toTiles[t], QRegion(0, top, tileSize, bandHeight));
+            const QRect band(keys[t].column * tileSize, keys[t].row * tileSize + top, tileSize, bandHeight);
+            QList<qsizetype> indices;
+            for (qsizetype i = 0; i < reach.size(); ++i) {
+                if (reach[i].intersects(band))
+                    indices.append(i);
+            }
             reached = reached || !indices.isEmpty();
             tileBands.append({t, top, toTiles[t] * QTransform::fromTranslate(0, -top), std::move(indices)});
         }
