@@ -463,13 +463,18 @@ void CanvasMarkupLayer::drawBands(const std::shared_ptr<Batch>& batch)
     // The next band is queued afresh rather than drawn at once: Qt's raster engine hands
     // the large fills of a paint on the main thread to this pool (ahead of the queue), and
     // they must not wait for every band.
-    QThreadPool::globalInstance()->start([batch] { drawBands(batch); });
+    if (QThreadPool* pool = QThreadPool::globalInstance())
+        pool->start([batch] { drawBands(batch); });
+    else
+        drawBands(batch); // the application is going
 }
 
 void CanvasMarkupLayer::collectFinished(const TileKey* wait)
 {
     if (wait) {
         const auto found = m_pending.constFind(*wait);
+        // The paint does not draw bands itself: its large fills would be handed to the
+        // pool the bands keep busy, and wait there.
         if (found != m_pending.cend())
             found->batch->wait();
     }
