@@ -19,6 +19,9 @@ namespace {
 constexpr int cacheBudgetKb = 96 * 1024;
 // What a change grows by in view points, as the sheet view's redraw of it.
 constexpr double changeGrowth = 6;
+// New tiles are drawn in horizontal bands (a markup that reaches two bands is drawn in each).
+constexpr int bandsPerTile = 4;
+constexpr int bandHeight = CanvasMarkupLayer::tileSize / bandsPerTile;
 
 qint64 nowMs()
 {
@@ -231,7 +234,6 @@ struct CanvasMarkupLayer::Batch
         QList<qsizetype> indices;
     };
     QList<Band> bands;
-    int bandHeight = tileSize;
     std::atomic<qsizetype> next = 0;
 
     std::mutex mutex;
@@ -384,12 +386,8 @@ void CanvasMarkupLayer::startMissing(int pageIndex, const PageView& view, const 
         return;
 
     // A few workers take the bands in turn, leaving cores to the main thread and the
-    // sheet's own tiles, which are made at the same time. Tiles are cut into as many bands
-    // as give every worker several to take (a markup that reaches two bands is drawn in
-    // each, so no more than that).
+    // sheet's own tiles, which are made at the same time.
     const int workers = std::max(1, QThread::idealThreadCount() - 3);
-    const int bands = keys.size() >= 4 * workers ? 1 : keys.size() >= 2 * workers ? 2 : 4;
-    const int bandHeight = tileSize / bands;
     // Every markup's reach in the page's device pixels, found once for all the tiles.
     const QTransform toDevice = deviceTransform(page, coverage.deviceScale);
     QList<QRect> reach;
@@ -400,7 +398,7 @@ void CanvasMarkupLayer::startMissing(int pageIndex, const PageView& view, const 
     for (qsizetype t = 0; t < keys.size(); ++t) {
         QList<Band> tileBands;
         bool reached = false;
-        for (int b = 0; b < bands; ++b) {
+        for (int b = 0; b < bandsPerTile; ++b) {
             const int top = b * bandHeight;
             const QRect band(keys[t].column * tileSize, keys[t].row * tileSize + top, tileSize, bandHeight);
             QList<qsizetype> indices;
@@ -418,7 +416,6 @@ void CanvasMarkupLayer::startMissing(int pageIndex, const PageView& view, const 
     auto batch = std::make_shared<Batch>();
     batch->markups = page.markups;
     batch->draw = draw;
-    batch->bandHeight = bandHeight;
     batch->images.resize(keys.size());
     for (qsizetype t = 0; t < keys.size(); ++t)
         m_pending.insert(keys[t], {batch, t, QRegion()});
@@ -454,7 +451,7 @@ void CanvasMarkupLayer::drawBands(const std::shared_ptr<Batch>& batch)
         return;
     }
     const Batch::Band& band = batch->bands[next];
-    QImage target(band.rows, tileSize, batch->bandHeight, band.bytesPerLine, QImage::Format_ARGB32_Premultiplied);
+    QImage target(band.rows, tileSize, bandHeight, band.bytesPerLine, QImage::Format_ARGB32_Premultiplied);
     target.fill(Qt::transparent);
     if (!band.indices.isEmpty()) {
         QPainter painter(&target);
