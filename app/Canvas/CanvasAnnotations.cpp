@@ -217,8 +217,18 @@ void CanvasController::drawSheetAnnotations(int pageIndex, QPainter& painter, co
     if (shown.isEmpty())
         return;
     const int rotation = pageRotation(pageIndex);
-    for (const Markup& markup : m_collection->markupsInDrawOrder(pageIndex)) {
-        if (markup.kind != MarkupKind::textHighlight || m_suppressedMarkupIDs.contains(markup.id))
+    followSheetTextHighlightsDocument();
+    auto found = m_sheetTextHighlights.constFind(pageIndex);
+    if (found == m_sheetTextHighlights.cend()) {
+        QList<Markup> highlights;
+        for (const Markup& markup : m_collection->markupsInDrawOrder(pageIndex)) {
+            if (markup.kind == MarkupKind::textHighlight)
+                highlights.append(markup);
+        }
+        found = m_sheetTextHighlights.insert(pageIndex, highlights);
+    }
+    for (const Markup& markup : *found) {
+        if (m_suppressedMarkupIDs.contains(markup.id))
             continue;
         painter.save();
         painter.setClipRect(shown);
@@ -226,6 +236,20 @@ void CanvasController::drawSheetAnnotations(int pageIndex, QPainter& painter, co
         MarkupRenderer::draw(painter, markup, rotation);
         painter.restore();
     }
+}
+
+void CanvasController::followSheetTextHighlightsDocument() const
+{
+    if (m_pdfView && m_sheetTextHighlightsDocument != m_pdfView->document()) {
+        m_sheetTextHighlights.clear();
+        m_sheetTextHighlightsDocument = m_pdfView->document();
+    }
+}
+
+void CanvasController::keepSheetTextHighlights(int pageIndex, QList<Markup> highlights) const
+{
+    followSheetTextHighlightsDocument();
+    m_sheetTextHighlights.insert(pageIndex, std::move(highlights));
 }
 
 void CanvasController::drawAnnotations(const QList<PdfObject>& annotations, int pageIndex, QPainter& painter,

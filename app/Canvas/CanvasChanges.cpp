@@ -50,6 +50,8 @@ void CanvasController::attach(DrawingView* pdfView, MarkupOverlayView* overlay)
     if (m_hasWiredCollection)
         return;
     m_hasWiredCollection = true;
+    // Changes made while no feed was followed are not known: what was read is read again.
+    m_sheetTextHighlights.clear();
     m_changeFeed = CollectionChangeFeed::forCollection(m_collection);
     // Connected with this controller as context: the link ends when the controller goes.
     m_feedConnections.append(
@@ -90,6 +92,7 @@ void CanvasController::invalidate(const QList<MarkupCollection::ChangedRegion>& 
     for (const MarkupCollection::ChangedRegion& region : regions) {
         pages.insert(region.pageIndex);
         markupLayer().invalidate(region.pageIndex, region.bounds.qRectF());
+        m_sheetTextHighlights.remove(region.pageIndex);
     }
     if (m_changeBatchDepth > 0) {
         m_changeBatchPages.unite(pages);
@@ -377,6 +380,7 @@ void CanvasController::pagesDidChange()
     ++m_pagesGeneration;
     // Sheets may have moved, turned or gone: the layer keeps nothing of before.
     markupLayer().clear();
+    m_sheetTextHighlights.clear();
     syncLegends(allPages);
     syncGroupFrames(allPages);
     refreshChrome();

@@ -468,6 +468,9 @@ public:
     // Draws a sheet's committed markups through the layer; false when the sheet is drawn
     // markup by markup (it holds snips, which keep bitmaps of their own).
     bool drawThroughMarkupLayer(int pageIndex, QPainter& painter);
+    // Sets the layer's missing tiles of the sheets on screen going on workers, ahead of the
+    // paint that shows them: the sheet view calls it before its own work.
+    void startMarkupTiles();
 
     // --- Render caches -----------------------------------------------------------------------
 
@@ -911,6 +914,8 @@ signals:
     void willChange();
 
 private:
+    // The sheet through the layer: painted with painter, or its missing tiles started without.
+    bool throughMarkupLayer(int pageIndex, QPainter* painter);
     std::unique_ptr<ToolController> makeTool(ToolKind kind);
     void changeActiveToolKind(ToolKind previous);
     void giveFocusBack();
@@ -1060,6 +1065,13 @@ private:
     static bool markupLayerSwitch();
     bool m_usesMarkupLayer = markupLayerSwitch();
     QSet<QUuid> m_markupLayerLeavesOut;
+    // The program's text highlights of each sheet, read from the collection again after a
+    // change there: the sheet view paints them on every repaint.
+    mutable QHash<int, QList<Markup>> m_sheetTextHighlights;
+    mutable PdfDocument m_sheetTextHighlightsDocument;
+    // Forgets them when the view shows another document; keeps a sheet's as read.
+    void followSheetTextHighlightsDocument() const;
+    void keepSheetTextHighlights(int pageIndex, QList<Markup> highlights) const;
     QRegion m_exposed;
     void followLeftOutMarkups();
 

@@ -65,14 +65,14 @@ void CanvasController::drawOverlayContent(QPainter& painter, const QRegion& expo
     };
     m_exposed = exposed;
 
-    // A sheet coming into view gets its linework index read on a worker, so that the
-    // first pointer move over it finds the index ready.
-    for (int pageIndex : pagesOnScreen())
-        prepareSnapIndex(pageIndex);
-
     drawOverlayComposite(painter);
     drawWatermark(painter);
     drawCommittedMarkups(painter);
+    // A sheet coming into view gets its linework index read on a worker, so that the
+    // first pointer move over it finds the index ready. Started once the markups are
+    // drawn: their new tiles need every worker first.
+    for (int pageIndex : pagesOnScreen())
+        prepareSnapIndex(pageIndex);
     ToolController* tool = activeTool();
     if (tool) {
         painter.save();

@@ -9,6 +9,7 @@
 
 #include "Pdf/PdfError.h"
 #include "Pdf/PdfPage.h"
+#include "Persistence/MarkupCarrier.h"
 #include "Rendering/MarkupRenderer.h"
 
 #include <QPainter>
@@ -62,6 +63,19 @@ void CanvasController::followLeftOutMarkups()
 
 bool CanvasController::drawThroughMarkupLayer(int pageIndex, QPainter& painter)
 {
+    return throughMarkupLayer(pageIndex, &painter);
+}
+
+void CanvasController::startMarkupTiles()
+{
+    if (!m_usesMarkupLayer || !m_pdfView || !m_overlay)
+        return;
+    for (int pageIndex : pagesOnScreen())
+        throughMarkupLayer(pageIndex, nullptr);
+}
+
+bool CanvasController::throughMarkupLayer(int pageIndex, QPainter* painter)
+{
     if (!m_usesMarkupLayer || !m_pdfView || !m_overlay || pageIndex < 0 || pageIndex >= m_pdfView->pageCount())
         return false;
     const PdfDocument document = m_pdfView->document();
@@ -75,12 +89,22 @@ bool CanvasController::drawThroughMarkupLayer(int pageIndex, QPainter& painter)
     layer.followDocument(document);
     followLeftOutMarkups();
     const auto content = [this, pageIndex] {
+        // The markups in draw order, read straight into a list of the right size (a busy
+        // sheet's markups are copied once, not again as the list grows).
+        const QList<MarkupCarrier*> carriers = m_collection->markupAnnotationsInDrawOrder(pageIndex);
         QList<Markup> shown;
-        for (const Markup& markup : m_collection->markupsInDrawOrder(pageIndex)) {
-            // The sheet view draws text highlights; markups under edit are drawn live.
-            if (markup.kind != MarkupKind::textHighlight && !m_suppressedMarkupIDs.contains(markup.id))
-                shown.append(markup);
+        shown.reserve(carriers.size());
+        // The sheet view draws text highlights (kept for it from this same read); markups
+        // under edit are drawn live.
+        QList<Markup> highlights;
+        for (const MarkupCarrier* carrier : carriers) {
+            Markup markup = carrier->markup();
+            if (markup.kind == MarkupKind::textHighlight)
+                highlights.append(std::move(markup));
+            else if (!m_suppressedMarkupIDs.contains(markup.id))
+                shown.append(std::move(markup));
         }
+        keepSheetTextHighlights(pageIndex, std::move(highlights));
         return shown;
     };
     const QList<Markup>& shown = layer.markups(pageIndex, content);
@@ -95,9 +119,14 @@ bool CanvasController::drawThroughMarkupLayer(int pageIndex, QPainter& painter)
     view.sizeInView = inView.size();
     view.scale = m_pdfView->scaleFactor();
     view.dpr = m_overlay->devicePixelRatioF();
-    layer.paintPage(painter, pageIndex, view, m_exposed, content, [rotation](QPainter& target, const Markup& markup) {
+    const auto draw = [rotation](QPainter& target, const Markup& markup) {
         MarkupRenderer::draw(target, markup, rotation);
-    });
+    };
+    if (!painter) {
+        layer.startTiles(pageIndex, view, QRegion(m_overlay->rect()), content, draw);
+        return true;
+    }
+    layer.paintPage(*painter, pageIndex, view, m_exposed, content, draw);
 
     // While its text is edited in place, a callout's or cloud's frame and leaders stay
     // drawn from the editor's draft; the editor shows the text.
@@ -109,10 +138,10 @@ bool CanvasController::drawThroughMarkupLayer(int pageIndex, QPainter& painter)
                 continue;
             Markup draft = m_textSession->draft().id == stored->id ? m_textSession->draft() : *stored;
             draft.text.reset();
-            painter.save();
-            painter.setTransform(view.pageToOverlay, true);
-            MarkupRenderer::draw(painter, draft, rotation, page, false);
-            painter.restore();
+            painter->save();
+            painter->setTransform(view.pageToOverlay, true);
+            MarkupRenderer::draw(*painter, draft, rotation, page, false);
+            painter->restore();
         }
     }
     return true;

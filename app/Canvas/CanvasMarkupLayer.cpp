@@ -1,12 +1,16 @@
 #include "CanvasMarkupLayer.h"
 
 #include <QPainter>
+#include <QThread>
+#include <QThreadPool>
 #include <QtConcurrent/QtConcurrentMap>
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <cstring>
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
 
 namespace {
 
@@ -15,6 +19,9 @@ namespace {
 constexpr int cacheBudgetKb = 96 * 1024;
 // What a change grows by in view points, as the sheet view's redraw of it.
 constexpr double changeGrowth = 6;
+// New tiles are drawn in horizontal bands (a markup that reaches two bands is drawn in each).
+constexpr int bandsPerTile = 4;
+constexpr int bandHeight = CanvasMarkupLayer::tileSize / bandsPerTile;
 
 qint64 nowMs()
 {
@@ -61,6 +68,7 @@ void CanvasMarkupLayer::clear()
 {
     m_pages.clear();
     m_tiles.clear();
+    m_pending.clear(); // their batches finish on their own and are dropped
 }
 
 int CanvasMarkupLayer::cachedTileCount(int pageIndex) const
@@ -79,15 +87,21 @@ CanvasMarkupLayer::PageState& CanvasMarkupLayer::state(int pageIndex, const Page
     for (qsizetype i = 0; i < page.markups.size(); ++i)
         before.insert(page.markups[i].id, i);
     QList<Markup> markups = content();
-    QList<QRectF> bounds;
-    bounds.reserve(markups.size());
-    for (const Markup& markup : std::as_const(markups)) {
-        const auto found = before.constFind(markup.id);
-        if (found != before.cend() && page.markups[*found] == markup)
-            bounds.append(page.bounds[*found]);
+    QList<QRectF> bounds(markups.size());
+    QList<qsizetype> measure;
+    for (qsizetype i = 0; i < markups.size(); ++i) {
+        const auto found = before.constFind(markups[i].id);
+        if (found != before.cend() && page.markups[*found] == markups[i])
+            bounds[i] = page.bounds[*found];
         else
-            bounds.append(markup.renderBounds().qRectF().normalized());
+            measure.append(i);
     }
+    const auto measureOne = [&](qsizetype i) { bounds[i] = markups[i].renderBounds().qRectF().normalized(); };
+    // Many new markups (a sheet first shown) are measured on every core.
+    if (measure.size() >= 256)
+        QtConcurrent::blockingMap(measure, measureOne);
+    else
+        std::for_each(measure.cbegin(), measure.cend(), measureOne);
     page.markups = std::move(markups);
     page.bounds = std::move(bounds);
     page.stale = false;
@@ -132,6 +146,17 @@ void CanvasMarkupLayer::invalidateTiles(int pageIndex, const QRectF& pageRect)
         if (Tile* tile = m_tiles.object(key))
             tile->dirty += local;
     }
+    for (auto it = m_pending.begin(); it != m_pending.end(); ++it) {
+        const TileKey& key = it.key();
+        if (key.page != pageIndex)
+            continue;
+        const QRectF device =
+            deviceTransform(page, key.scale).mapRect(pageRect).adjusted(-growth, -growth, growth, growth);
+        const QRect local = device.toAlignedRect().translated(-key.column * tileSize, -key.row * tileSize) &
+                            QRect(0, 0, tileSize, tileSize);
+        if (!local.isEmpty())
+            it->dirty += local;
+    }
 }
 
 QList<qsizetype> CanvasMarkupLayer::reaching(const PageState& page, const QTransform& toTile, const QRegion& target)
@@ -150,14 +175,14 @@ QTransform CanvasMarkupLayer::tileTransform(const PageState& page, const TileKey
     return deviceTransform(page, key.scale) * QTransform::fromTranslate(-key.column * tileSize, -key.row * tileSize);
 }
 
-void CanvasMarkupLayer::drawMarkups(QPainter& painter, const PageState& page, const QTransform& transform,
+void CanvasMarkupLayer::drawMarkups(QPainter& painter, const QList<Markup>& markups, const QTransform& transform,
                                     const QList<qsizetype>& indices, const MarkupDrawer& draw)
 {
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setTransform(transform);
     for (qsizetype i : indices) {
         painter.save();
-        draw(painter, page.markups[i]);
+        draw(painter, markups[i]);
         painter.restore();
     }
 }
@@ -187,65 +212,57 @@ void CanvasMarkupLayer::render(Tile& tile, const TileKey& key, const PageState& 
     QPainter painter(&tile.image);
     if (!area.isEmpty())
         painter.setClipRegion(area);
-    drawMarkups(painter, page, toTile, indices, draw);
+    drawMarkups(painter, page.markups, toTile, indices, draw);
 }
 
-void CanvasMarkupLayer::makeTiles(QList<NewTile>& tiles, const PageState& page, const MarkupDrawer& draw)
+// New tiles drawn on the worker pool. Each tile is drawn in horizontal bands straight into
+// its picture, the bands of all tiles side by side: a freshly shown busy sheet costs about
+// its slowest band rather than the sum of its tiles. A band is the tile's own pixels moved
+// by whole pixels, so it matches the tile drawn at once. The batch holds its own copy of
+// the markups (shared, read only) and never touches the document.
+struct CanvasMarkupLayer::Batch
 {
-    // Each new tile is drawn in horizontal bands, the bands of all tiles side by side on the
-    // worker pool: a freshly shown busy sheet costs about its slowest band rather than the sum
-    // of its tiles. A band is the tile's own pixels moved by whole pixels, so it matches the
-    // tile drawn at once.
-    constexpr int bands = 4;
-    constexpr int bandHeight = tileSize / bands;
+    QList<Markup> markups;
+    MarkupDrawer draw;
+    QList<QImage> images; // one per tile; null when no markup reaches it
+    // Rows of a tile's picture and the markups that reach them.
     struct Band
     {
-        qsizetype tile;
-        int top;
+        uchar* rows;
+        qsizetype bytesPerLine;
         QTransform transform;
         QList<qsizetype> indices;
     };
-    QList<Band> work;
-    for (qsizetype t = 0; t < tiles.size(); ++t) {
-        for (int b = 0; b < bands; ++b) {
-            const int top = b * bandHeight;
-            QList<qsizetype> indices = reaching(page, tiles[t].toTile, QRegion(0, top, tileSize, bandHeight));
-            if (!indices.isEmpty())
-                work.append({t, top, tiles[t].toTile * QTransform::fromTranslate(0, -top), std::move(indices)});
-        }
-    }
-    const auto drawBand = [&](const Band& band) {
-        QImage image(tileSize, bandHeight, QImage::Format_ARGB32_Premultiplied);
-        image.fill(Qt::transparent);
-        QPainter painter(&image);
-        drawMarkups(painter, page, band.transform, band.indices, draw);
-        painter.end();
-        return image;
-    };
-    QList<QImage> drawn;
-    if (work.size() > 1) {
-        drawn = QtConcurrent::blockingMapped<QList<QImage>>(work, drawBand);
-    } else {
-        for (const Band& band : std::as_const(work))
-            drawn.append(drawBand(band));
-    }
-    for (qsizetype i = 0; i < work.size(); ++i) {
-        QImage& image = tiles[work[i].tile].image;
-        if (image.isNull()) {
-            image = QImage(tileSize, tileSize, QImage::Format_ARGB32_Premultiplied);
-            image.fill(Qt::transparent);
-        }
-        const size_t rowBytes = size_t(tileSize) * 4;
-        for (int y = 0; y < bandHeight; ++y)
-            std::memcpy(image.scanLine(work[i].top + y), drawn[i].constScanLine(y), rowBytes);
-    }
-}
+    QList<Band> bands;
+    std::atomic<qsizetype> next = 0;
 
-void CanvasMarkupLayer::paintPage(QPainter& painter, int pageIndex, const PageView& view, const QRegion& exposed,
-                                  const PageContent& content, const MarkupDrawer& draw)
+    std::mutex mutex;
+    std::condition_variable finished;
+    int remaining = 0;
+
+    bool done()
+    {
+        const std::lock_guard lock(mutex);
+        return remaining == 0;
+    }
+    void wait()
+    {
+        std::unique_lock lock(mutex);
+        finished.wait(lock, [this] { return remaining == 0; });
+    }
+    void workerDone()
+    {
+        const std::lock_guard lock(mutex);
+        if (--remaining == 0)
+            finished.notify_all();
+    }
+};
+
+bool CanvasMarkupLayer::cover(Coverage& coverage, int pageIndex, const PageView& view, const QRegion& exposed,
+                              const PageContent& content)
 {
     if (!(view.scale > 0) || !(view.dpr > 0) || view.sizeInView.isEmpty())
-        return;
+        return false;
     const double deviceScale = view.scale * view.dpr;
     const qint64 now = nowMs();
     if (deviceScale != m_lastScale) {
@@ -255,7 +272,9 @@ void CanvasMarkupLayer::paintPage(QPainter& painter, int pageIndex, const PageVi
         }
         m_lastScale = deviceScale;
     }
-    const bool zooming = now - m_scaleChangedAt < zoomRestMs && m_scaleChangedAt - m_previousScaleChangeAt < zoomRestMs;
+    coverage.deviceScale = deviceScale;
+    coverage.zooming =
+        now - m_scaleChangedAt < zoomRestMs && m_scaleChangedAt - m_previousScaleChangeAt < zoomRestMs;
 
     PageState& page = state(pageIndex, content);
     const QTransform unit = view.pageToOverlay * QTransform::fromTranslate(-view.origin.x(), -view.origin.y()) *
@@ -267,111 +286,265 @@ void CanvasMarkupLayer::paintPage(QPainter& painter, int pageIndex, const PageVi
             if (key.page == pageIndex)
                 m_tiles.remove(key);
         }
+        for (auto it = m_pending.begin(); it != m_pending.end();)
+            it = it.key().page == pageIndex ? m_pending.erase(it) : std::next(it);
     }
     page.unit = unit;
     page.hasUnit = true;
     page.dpr = view.dpr;
 
     // The exposed part of the page in its device pixels.
-    const QRectF pageInOverlay(view.origin, view.sizeInView);
+    coverage.pageInOverlay = QRectF(view.origin, view.sizeInView);
     const QRect pageDevice(0, 0, int(std::ceil(view.sizeInView.width() * view.dpr)),
                            int(std::ceil(view.sizeInView.height() * view.dpr)));
     const auto toDevice = [&](const QRectF& overlay) {
         return QRectF((overlay.topLeft() - view.origin) * view.dpr, overlay.size() * view.dpr).toAlignedRect() &
                pageDevice;
     };
-    QRegion wanted;
+    coverage.wanted = QRegion();
     if (exposed.isEmpty()) {
-        wanted = pageDevice;
+        coverage.wanted = pageDevice;
     } else {
         for (const QRect& rect : exposed)
-            wanted += toDevice(QRectF(rect).intersected(pageInOverlay));
+            coverage.wanted += toDevice(QRectF(rect).intersected(coverage.pageInOverlay));
     }
-    if (wanted.isEmpty())
-        return;
-    const QRect span = wanted.boundingRect();
-    const int c0 = span.left() / tileSize, c1 = span.right() / tileSize;
-    const int r0 = span.top() / tileSize, r1 = span.bottom() / tileSize;
-    const auto overlayRect = [&](const QRect& device, double pixelScale) {
-        const double k = deviceScale / pixelScale / view.dpr; // pixels of that scale to view points
-        return QRectF(view.origin + QPointF(device.topLeft()) * k, QSizeF(device.size()) * k);
-    };
+    if (coverage.wanted.isEmpty())
+        return false;
+    const QRect span = coverage.wanted.boundingRect();
+    coverage.c0 = span.left() / tileSize;
+    coverage.c1 = span.right() / tileSize;
+    coverage.r0 = span.top() / tileSize;
+    coverage.r1 = span.bottom() / tileSize;
+    return true;
+}
 
-    QList<NewTile> fresh;
-    bool drewStandIns = false;
-    for (int r = r0; r <= r1; ++r) {
-        for (int c = c0; c <= c1; ++c) {
+QRectF CanvasMarkupLayer::overlayRect(const PageView& view, double deviceScale, const QRect& device, double pixelScale)
+{
+    const double k = deviceScale / pixelScale / view.dpr; // pixels of that scale to view points
+    return QRectF(view.origin + QPointF(device.topLeft()) * k, QSizeF(device.size()) * k);
+}
+
+QList<CanvasMarkupLayer::StandIn> CanvasMarkupLayer::standIns(const TileKey& key, const PageView& view,
+                                                              const Coverage& coverage)
+{
+    const QRectF target = overlayRect(view, coverage.deviceScale,
+                                      QRect(key.column * tileSize, key.row * tileSize, tileSize, tileSize),
+                                      coverage.deviceScale);
+    QList<StandIn> result;
+    QRegion covered;
+    const QList<TileKey> keys = m_tiles.keys();
+    for (const TileKey& other : keys) {
+        if (other.page != key.page || other.scale == coverage.deviceScale)
+            continue;
+        const QRectF at = overlayRect(view, coverage.deviceScale,
+                                      QRect(other.column * tileSize, other.row * tileSize, tileSize, tileSize),
+                                      other.scale);
+        if (!at.intersects(target))
+            continue;
+        const Tile* kept = m_tiles.object(other);
+        if (!kept || !kept->dirty.isEmpty())
+            continue;
+        result.append({std::abs(std::log(other.scale / coverage.deviceScale)), at, kept->image});
+        covered += at.toAlignedRect();
+    }
+    if (!covered.contains(target.toAlignedRect() & coverage.pageInOverlay.toAlignedRect()))
+        return {};
+    std::sort(result.begin(), result.end(), [](const StandIn& a, const StandIn& b) { return a.distance > b.distance; });
+    return result;
+}
+
+void CanvasMarkupLayer::startMissing(int pageIndex, const PageView& view, const Coverage& coverage,
+                                     const MarkupDrawer& draw)
+{
+    const PageState& page = m_pages[pageIndex];
+    const QRect pageDevice(0, 0, int(std::ceil(view.sizeInView.width() * view.dpr)),
+                           int(std::ceil(view.sizeInView.height() * view.dpr)));
+    struct Band
+    {
+        qsizetype tile;
+        int top;
+        QTransform transform;
+        QList<qsizetype> indices;
+    };
+    QList<TileKey> keys;
+    QList<QTransform> toTiles;
+    for (int r = coverage.r0; r <= coverage.r1; ++r) {
+        for (int c = coverage.c0; c <= coverage.c1; ++c) {
             const QRect pixels(c * tileSize, r * tileSize, tileSize, tileSize);
-            if (!wanted.intersects(pixels & pageDevice))
+            if (!coverage.wanted.intersects(pixels & pageDevice))
                 continue;
-            const TileKey key{pageIndex, deviceScale, c, r};
-            QImage image;
+            const TileKey key{pageIndex, coverage.deviceScale, c, r};
+            if (m_tiles.contains(key) || m_pending.contains(key))
+                continue;
+            if (coverage.zooming && !standIns(key, view, coverage).isEmpty())
+                continue;
+            keys.append(key);
+            toTiles.append(tileTransform(page, key));
+        }
+    }
+    if (keys.isEmpty())
+        return;
+
+    // A few workers take the bands in turn, leaving cores to the main thread and the
+    // sheet's own tiles, which are made at the same time.
+    const int workers = std::max(1, QThread::idealThreadCount() - 3);
+    // Every markup's reach in the page's device pixels, found once for all the tiles.
+    const QTransform toDevice = deviceTransform(page, coverage.deviceScale);
+    QList<QRect> reach;
+    reach.reserve(page.bounds.size());
+    for (const QRectF& bounds : page.bounds)
+        reach.append(toDevice.mapRect(bounds).toAlignedRect().adjusted(-2, -2, 2, 2));
+    QList<Band> work;
+    for (qsizetype t = 0; t < keys.size(); ++t) {
+        QList<Band> tileBands;
+        bool reached = false;
+        for (int b = 0; b < bandsPerTile; ++b) {
+            const int top = b * bandHeight;
+            const QRect band(keys[t].column * tileSize, keys[t].row * tileSize + top, tileSize, bandHeight);
+            QList<qsizetype> indices;
+            for (qsizetype i = 0; i < reach.size(); ++i) {
+                if (reach[i].intersects(band))
+                    indices.append(i);
+            }
+            reached = reached || !indices.isEmpty();
+            tileBands.append({t, top, toTiles[t] * QTransform::fromTranslate(0, -top), std::move(indices)});
+        }
+        if (reached)
+            work.append(tileBands);
+    }
+
+    auto batch = std::make_shared<Batch>();
+    batch->markups = page.markups;
+    batch->draw = draw;
+    batch->images.resize(keys.size());
+    for (qsizetype t = 0; t < keys.size(); ++t)
+        m_pending.insert(keys[t], {batch, t, QRegion()});
+    for (const Band& band : std::as_const(work)) {
+        QImage& image = batch->images[band.tile];
+        if (image.isNull())
+            image = QImage(tileSize, tileSize, QImage::Format_ARGB32_Premultiplied);
+    }
+    // The busiest bands first, so that none of them is left to run alone at the end.
+    std::stable_sort(work.begin(), work.end(),
+                     [](const Band& a, const Band& b) { return a.indices.size() > b.indices.size(); });
+    batch->bands.reserve(work.size());
+    for (Band& band : work) {
+        QImage& image = batch->images[band.tile];
+        batch->bands.append({image.bits() + qsizetype(band.top) * image.bytesPerLine(), image.bytesPerLine(),
+                             band.transform, std::move(band.indices)});
+    }
+    // The workers run on the global pool, whose threads Qt's raster engine does not split
+    // its fills across again.
+    const int started = int(std::min<qsizetype>(work.size(), workers));
+    batch->remaining = started;
+    if (started == 0)
+        return;
+    for (int w = 0; w < started; ++w)
+        QThreadPool::globalInstance()->start([batch] { drawBands(batch); });
+}
+
+void CanvasMarkupLayer::drawBands(const std::shared_ptr<Batch>& batch)
+{
+    const qsizetype next = batch->next++;
+    if (next >= batch->bands.size()) {
+        batch->workerDone();
+        return;
+    }
+    const Batch::Band& band = batch->bands[next];
+    QImage target(band.rows, tileSize, bandHeight, band.bytesPerLine, QImage::Format_ARGB32_Premultiplied);
+    target.fill(Qt::transparent);
+    if (!band.indices.isEmpty()) {
+        QPainter painter(&target);
+        drawMarkups(painter, batch->markups, band.transform, band.indices, batch->draw);
+    }
+    // The next band is queued afresh rather than drawn at once: Qt's raster engine hands
+    // the large fills of a paint on the main thread to this pool (ahead of the queue), and
+    // they must not wait for every band.
+    if (QThreadPool* pool = QThreadPool::globalInstance())
+        pool->start([batch] { drawBands(batch); });
+    else
+        drawBands(batch); // the application is going
+}
+
+void CanvasMarkupLayer::collectFinished(const TileKey* wait)
+{
+    if (wait) {
+        const auto found = m_pending.constFind(*wait);
+        // The paint does not draw bands itself: its large fills would be handed to the
+        // pool the bands keep busy, and wait there.
+        if (found != m_pending.cend())
+            found->batch->wait();
+    }
+    for (auto it = m_pending.begin(); it != m_pending.end();) {
+        if (!it->batch->done()) {
+            ++it;
+            continue;
+        }
+        auto* made = new Tile;
+        made->image = it->batch->images[it->index];
+        made->dirty = it->dirty;
+        ++m_tilesMade[it.key().page];
+        m_tiles.insert(it.key(), made,
+                       made->image.isNull() ? 1 : std::max<qsizetype>(1, made->image.sizeInBytes() / 1024));
+        it = m_pending.erase(it);
+    }
+}
+
+void CanvasMarkupLayer::startTiles(int pageIndex, const PageView& view, const QRegion& exposed,
+                                   const PageContent& content, const MarkupDrawer& draw)
+{
+    collectFinished();
+    Coverage coverage;
+    if (cover(coverage, pageIndex, view, exposed, content))
+        startMissing(pageIndex, view, coverage, draw);
+}
+
+void CanvasMarkupLayer::paintPage(QPainter& painter, int pageIndex, const PageView& view, const QRegion& exposed,
+                                  const PageContent& content, const MarkupDrawer& draw)
+{
+    collectFinished();
+    Coverage coverage;
+    if (!cover(coverage, pageIndex, view, exposed, content))
+        return;
+    startMissing(pageIndex, view, coverage, draw);
+    const PageState& page = m_pages[pageIndex];
+    const QRect pageDevice(0, 0, int(std::ceil(view.sizeInView.width() * view.dpr)),
+                           int(std::ceil(view.sizeInView.height() * view.dpr)));
+    bool drewStandIns = false;
+    for (int r = coverage.r0; r <= coverage.r1; ++r) {
+        for (int c = coverage.c0; c <= coverage.c1; ++c) {
+            const QRect pixels(c * tileSize, r * tileSize, tileSize, tileSize);
+            if (!coverage.wanted.intersects(pixels & pageDevice))
+                continue;
+            const TileKey key{pageIndex, coverage.deviceScale, c, r};
+            // What shows is always whole: the paint waits for a tile under way.
+            if (m_pending.contains(key))
+                collectFinished(&key);
             if (Tile* tile = m_tiles.object(key)) {
                 if (!tile->dirty.isEmpty()) {
                     render(*tile, key, page, tile->dirty, draw);
                     ++m_tilesRepainted[pageIndex];
                 }
-                image = tile->image;
-            } else {
-                const QRectF target = overlayRect(pixels, deviceScale);
-                if (zooming) {
-                    // Clean tiles of other scales, the nearest scale drawn last, when they
-                    // cover the whole tile.
-                    struct StandIn
-                    {
-                        double distance;
-                        QRectF target;
-                        QImage image;
-                    };
-                    QList<StandIn> standIns;
-                    QRegion covered;
-                    const QList<TileKey> keys = m_tiles.keys();
-                    for (const TileKey& other : keys) {
-                        if (other.page != pageIndex || other.scale == deviceScale)
-                            continue;
-                        const QRectF at = overlayRect(
-                            QRect(other.column * tileSize, other.row * tileSize, tileSize, tileSize), other.scale);
-                        if (!at.intersects(target))
-                            continue;
-                        const Tile* kept = m_tiles.object(other);
-                        if (!kept || !kept->dirty.isEmpty())
-                            continue;
-                        standIns.append({std::abs(std::log(other.scale / deviceScale)), at, kept->image});
-                        covered += at.toAlignedRect();
-                    }
-                    if (covered.contains(target.toAlignedRect() & pageInOverlay.toAlignedRect())) {
-                        std::sort(standIns.begin(), standIns.end(),
-                                  [](const StandIn& a, const StandIn& b) { return a.distance > b.distance; });
-                        painter.save();
-                        painter.setClipRect(target.intersected(pageInOverlay), Qt::IntersectClip);
-                        painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
-                        for (const StandIn& standIn : std::as_const(standIns)) {
-                            if (!standIn.image.isNull())
-                                painter.drawImage(standIn.target, standIn.image);
-                        }
-                        painter.restore();
-                        drewStandIns = true;
-                        continue;
-                    }
-                }
-                fresh.append({key, pixels, tileTransform(page, key), QImage()});
+                if (!tile->image.isNull())
+                    painter.drawImage(overlayRect(view, coverage.deviceScale, pixels, coverage.deviceScale),
+                                      tile->image);
                 continue;
             }
-            if (!image.isNull())
-                painter.drawImage(overlayRect(pixels, deviceScale), image);
+            // Neither kept nor made: stood in for while the zoom changes.
+            const QList<StandIn> kept = standIns(key, view, coverage);
+            if (kept.isEmpty())
+                continue;
+            const QRectF target = overlayRect(view, coverage.deviceScale, pixels, coverage.deviceScale);
+            painter.save();
+            painter.setClipRect(target.intersected(coverage.pageInOverlay), Qt::IntersectClip);
+            painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+            for (const StandIn& standIn : kept) {
+                if (!standIn.image.isNull())
+                    painter.drawImage(standIn.target, standIn.image);
+            }
+            painter.restore();
+            drewStandIns = true;
         }
-    }
-
-    // The paint waits for the new tiles, so what shows is always whole.
-    makeTiles(fresh, page, draw);
-    for (const NewTile& tile : std::as_const(fresh)) {
-        auto* made = new Tile;
-        made->image = tile.image;
-        ++m_tilesMade[pageIndex];
-        m_tiles.insert(tile.key, made,
-                       tile.image.isNull() ? 1 : std::max<qsizetype>(1, tile.image.sizeInBytes() / 1024));
-        if (!tile.image.isNull())
-            painter.drawImage(overlayRect(tile.pixels, deviceScale), tile.image);
     }
     if (drewStandIns && !m_refreshTimer.isActive())
         m_refreshTimer.start();

@@ -15,6 +15,7 @@
 #include <QUuid>
 
 #include <functional>
+#include <memory>
 
 class QPainter;
 
@@ -25,8 +26,9 @@ class QPainter;
 // it. A change repaints only its region (grown as the sheet view's redraw is) in the
 // tiles that hold it, at every scale kept; another page's tiles stay. While the zoom
 // changes, tiles of other scales stand in, stretched, and the tiles of the new scale are
-// made once it rests. Used from the main thread; the tiles a paint first shows are drawn
-// on the worker pool while it waits.
+// made once it rests. Used from the main thread. New tiles are drawn on the worker pool:
+// startTiles() sets them going ahead of the paint (the sheet view calls it before its own
+// work, so both run at once), and a paint waits for the tiles it shows.
 class CanvasMarkupLayer
 {
 public:
@@ -61,8 +63,12 @@ public:
     // The markups of a page as the layer holds them, read again through content when a
     // change or a change of what is left out made them stale.
     const QList<Markup>& markups(int pageIndex, const PageContent& content);
+    // Starts making, on the worker pool, the tiles the page's part within exposed (overlay
+    // coordinates) lacks; returns at once.
+    void startTiles(int pageIndex, const PageView& view, const QRegion& exposed, const PageContent& content,
+                    const MarkupDrawer& draw);
     // Paints the page's markups within exposed (overlay coordinates) from its tiles, making
-    // or repainting the tiles that need it.
+    // or repainting the tiles that need it, and waiting for those under way.
     void paintPage(QPainter& painter, int pageIndex, const PageView& view, const QRegion& exposed,
                    const PageContent& content, const MarkupDrawer& draw);
 
@@ -111,22 +117,51 @@ private:
     // Page space to the device pixels of a page at one device scale (origin at the page's
     // top-left corner).
     QTransform deviceTransform(const PageState& page, double deviceScale) const;
-    // A tile shown for the first time, and its picture once made (null: no markups).
-    struct NewTile
+    // Tiles being made on the worker pool (CanvasMarkupLayer.cpp).
+    struct Batch;
+    struct PendingTile
     {
-        TileKey key;
-        QRect pixels;
-        QTransform toTile;
+        std::shared_ptr<Batch> batch;
+        qsizetype index = 0; // the tile's place in its batch
+        QRegion dirty;       // changes that came while it was made
+    };
+    // Where a page's paint or start stands: the tiles its exposed part covers.
+    struct Coverage
+    {
+        double deviceScale = 0;
+        bool zooming = false;
+        QRectF pageInOverlay;
+        QRegion wanted; // device pixels of the page
+        int c0 = 0, c1 = -1, r0 = 0, r1 = -1;
+    };
+    // Follows the scale and the page's geometry and works out what the exposed part needs.
+    // False when nothing of the page shows.
+    bool cover(Coverage& coverage, int pageIndex, const PageView& view, const QRegion& exposed,
+               const PageContent& content);
+    // Overlay rectangle of a tile's pixels at a scale.
+    static QRectF overlayRect(const PageView& view, double deviceScale, const QRect& device, double pixelScale);
+    // Clean tiles of other scales that together cover the tile, the farthest scale first;
+    // empty when they leave part of it uncovered.
+    struct StandIn
+    {
+        double distance;
+        QRectF target;
         QImage image;
     };
+    QList<StandIn> standIns(const TileKey& key, const PageView& view, const Coverage& coverage);
+    // Starts the tiles of the coverage that are neither kept, under way nor stood in for.
+    void startMissing(int pageIndex, const PageView& view, const Coverage& coverage, const MarkupDrawer& draw);
+    // A worker's turn: draws the batch's next band, then queues the next turn.
+    static void drawBands(const std::shared_ptr<Batch>& batch);
+    // Moves the tiles of finished batches into the cache; with wait, the tile key's batch
+    // is waited for first.
+    void collectFinished(const TileKey* wait = nullptr);
     // Page space to the pixels of one tile.
     QTransform tileTransform(const PageState& page, const TileKey& key) const;
     // The markups of the page whose bounds reach target (tile pixels).
     static QList<qsizetype> reaching(const PageState& page, const QTransform& toTile, const QRegion& target);
-    static void drawMarkups(QPainter& painter, const PageState& page, const QTransform& transform,
+    static void drawMarkups(QPainter& painter, const QList<Markup>& markups, const QTransform& transform,
                             const QList<qsizetype>& indices, const MarkupDrawer& draw);
-    // Makes the pictures of new tiles on the worker pool, waiting for them.
-    static void makeTiles(QList<NewTile>& tiles, const PageState& page, const MarkupDrawer& draw);
     // Draws the markups reaching area (tile pixels; empty: the whole tile) into the tile.
     // area is a copy: it is often the tile's own dirty region, which this clears.
     void render(Tile& tile, const TileKey& key, const PageState& page, QRegion area, const MarkupDrawer& draw);
@@ -135,6 +170,7 @@ private:
     PdfDocument m_document;
     QHash<int, PageState> m_pages;
     QCache<TileKey, Tile> m_tiles;
+    QHash<TileKey, PendingTile> m_pending;
     QHash<int, int> m_tilesMade;
     QHash<int, int> m_tilesRepainted;
     double m_lastScale = 0;

@@ -411,6 +411,9 @@ void DrawingView::paintEvent(QPaintEvent* event)
     const QRectF dirty(event->rect());
     painter.fillRect(dirty, viewport()->palette().color(QPalette::Window));
     const qreal dpr = viewport()->devicePixelRatioF();
+    // The markups' new tiles are drawn on workers while the sheet's are asked for here.
+    if (m_canvas)
+        m_canvas->startMarkupTiles();
     for (int i : visiblePages()) {
         const QRectF page = pageRectInView(i).intersected(dirty);
         if (page.isEmpty())

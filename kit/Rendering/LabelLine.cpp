@@ -45,6 +45,22 @@ LabelLine LabelLine::make(const QString& text, double fontSize, const std::optio
     return result;
 }
 
+double LabelLine::lineHeight(double fontSize, const QString& fontName)
+{
+    MarkupStyle style;
+    style.fontName = fontName;
+    style.textBold = false;
+    style.textItalic = false;
+    QFont font = MarkupText::fontFor(style);
+    font.setUnderline(false);
+    const QFontMetricsF metrics(font);
+    LabelLine line;
+    line.fontSize = fontSize;
+    line.referenceAscent = metrics.ascent();
+    line.referenceDescent = metrics.descent();
+    return line.bounds().height();
+}
+
 namespace {
 double scaleOf(const LabelLine& line)
 {

@@ -41,6 +41,10 @@ struct LabelLine
     // The style's font name, bold and italic; not underlined.
     static LabelLine make(const QString& text, double fontSize, const std::optional<MarkupStyle>& style);
 
+    // bounds().height() of any line made with these, whatever its text: the height is the
+    // font's, so nothing is laid out.
+    static double lineHeight(double fontSize, const QString& fontName = QStringLiteral("Helvetica"));
+
     double width() const;
     double ascent() const;
     double descent() const;

@@ -269,7 +269,12 @@ void MarkupRenderer::fillOrHatch(QPainter& painter, const QPainterPath& path, co
 void MarkupRenderer::drawBackedLabel(QPainter& painter, const QString& text, QPointF center, double fontSize,
                                      const QColor& color, double padding, const QString& fontName)
 {
-    const LabelLine line = LabelLine::make(text, fontSize, fontName);
+    drawBackedLabel(painter, LabelLine::make(text, fontSize, fontName), center, color, padding);
+}
+
+void MarkupRenderer::drawBackedLabel(QPainter& painter, const LabelLine& line, QPointF center, const QColor& color,
+                                     double padding)
+{
     const QRectF bounds = line.bounds();
     const QRectF backing(center.x() - bounds.width() / 2 - padding, center.y() - bounds.height() / 2 - padding,
                          bounds.width() + 2 * padding, bounds.height() + 2 * padding);
@@ -283,4 +288,16 @@ double MarkupRenderer::outwardLabelOffset(const QString& text, double fontSize, 
     const QPointF d = displayComponents(direction, pageRotation);
     const double natural = textNaturalWidth(text, fontSize);
     return baseClearance + 0.6 * fontSize * std::abs(d.y()) + natural / 2 * std::abs(d.x());
+}
+
+double MarkupRenderer::outwardLabelOffset(const LabelLine& line, QPointF direction, double baseClearance,
+                                          int pageRotation)
+{
+    // One line of text, not empty, measures as the line laid out for drawing (the text
+    // layout sets both alike); anything else is measured as text.
+    if (line.text.isEmpty() || line.text.contains(QLatin1Char('\n')))
+        return outwardLabelOffset(line.text, line.fontSize, direction, baseClearance, pageRotation);
+    const QPointF d = displayComponents(direction, pageRotation);
+    const double natural = std::max(std::ceil(line.width() + 2), 20.0);
+    return baseClearance + 0.6 * line.fontSize * std::abs(d.y()) + natural / 2 * std::abs(d.x());
 }

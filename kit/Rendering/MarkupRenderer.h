@@ -23,6 +23,7 @@
 #include <optional>
 
 class QPainter;
+struct LabelLine;
 struct MarkupText;
 
 // The one drawing path for markups: the canvas overlay, previews, tool thumbnails, the
@@ -105,11 +106,16 @@ public:
     static void drawBackedLabel(QPainter& painter, const QString& text, QPointF center, double fontSize,
                                 const QColor& color, double padding,
                                 const QString& fontName = QStringLiteral("Helvetica"));
+    // The same for a line already laid out (its own text, size and font).
+    static void drawBackedLabel(QPainter& painter, const LabelLine& line, QPointF center, const QColor& color,
+                                double padding);
     // How far a label of font size fontSize is pushed from its anchor along the page-space
     // unit direction to clear it: b + 0.6 · f · |dy| + (N / 2) · |dx|, (dx, dy) the
     // direction's display components and N = textNaturalWidth(text, f).
     static double outwardLabelOffset(const QString& text, double fontSize, QPointF direction, double baseClearance,
                                      int pageRotation);
+    // The same for a Helvetica line already laid out: a one-line text is measured from it.
+    static double outwardLabelOffset(const LabelLine& line, QPointF direction, double baseClearance, int pageRotation);
 
     // ---------------------------------------------------------------------------------
     // Strokes, line endings, corners and line text (MarkupRendererStrokes.cpp)

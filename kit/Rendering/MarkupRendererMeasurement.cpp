@@ -38,12 +38,12 @@ void drawLabelPair(QPainter& painter, const Markup& markup, double lift)
     const QColor color = markup.style.color.qColor();
     const double padding = 0.25 * u;
 
-    const double valueHeight = LabelLine::make(*value, u).bounds().height();
+    const double valueHeight = LabelLine::lineHeight(u);
     MarkupRenderer::drawBackedLabel(painter, *value, QPointF(0, lift + 0.45 * u + valueHeight / 2), u, color, padding);
 
     if (const std::optional<QString> name = markup.measurementOnSheetLabel()) {
         const double nameSize = 0.85 * u;
-        const double nameHeight = LabelLine::make(*name, nameSize).bounds().height();
+        const double nameHeight = LabelLine::lineHeight(nameSize);
         MarkupRenderer::drawBackedLabel(painter, *name, QPointF(0, -(lift + 0.45 * u + nameHeight / 2)), nameSize,
                                         color, padding);
     }

@@ -2,6 +2,7 @@
 // steel and timber sections) and the frame round a group with its title.
 #include "MarkupRenderer.h"
 
+#include "LabelLine.h"
 #include "PainterHelpers.h"
 #include "Symbols/BuiltinSymbols.h"
 
@@ -123,11 +124,12 @@ void MarkupRenderer::drawRebarDrawing(QPainter& painter, const Markup& markup, c
         const QPointF anchor = fit->transform.map(label.anchor);
         const QPointF away = fit->transform.map(label.away) - origin;
         const QPointF u = away / std::max(std::hypot(away.x(), away.y()), 1e-4);
-        const double offset = outwardLabelOffset(label.text, f, u, clearance, pageRotation);
+        const LabelLine line = LabelLine::make(label.text, f);
+        const double offset = outwardLabelOffset(line, u, clearance, pageRotation);
         painter.save();
         painter.translate(anchor + u * offset);
         painter.rotate(pageRotation);
-        drawBackedLabel(painter, label.text, QPointF(0, 0), f, color, 0.2 * f);
+        drawBackedLabel(painter, line, QPointF(0, 0), color, 0.2 * f);
         painter.restore();
     }
 }

@@ -2,6 +2,7 @@
 // a tinted header band and cell text upright for the display.
 #include "MarkupRenderer.h"
 
+#include "LabelLine.h"
 #include "MarkupModel/TableLayout.h"
 #include "PainterHelpers.h"
 #include "TextLayout/MarkupText.h"
@@ -32,12 +33,12 @@ void drawTriangleLabel(QPainter& painter, const QString& text, QPointF anchor, Q
 {
     if (text.isEmpty())
         return;
-    const double offset =
-        extra + MarkupRenderer::outwardLabelOffset(text, fontSize, direction, clearance, pageRotation);
+    const LabelLine line = LabelLine::make(text, fontSize);
+    const double offset = extra + MarkupRenderer::outwardLabelOffset(line, direction, clearance, pageRotation);
     painter.save();
     painter.translate(anchor + direction * offset);
     painter.rotate(pageRotation);
-    MarkupRenderer::drawBackedLabel(painter, text, QPointF(0, 0), fontSize, color, 0.2 * fontSize);
+    MarkupRenderer::drawBackedLabel(painter, line, QPointF(0, 0), color, 0.2 * fontSize);
     painter.restore();
 }
 

@@ -6,7 +6,9 @@
 
 #include <QPaintEvent>
 #include <QPainter>
+#include <QSemaphore>
 #include <QTest>
+#include <QThreadPool>
 
 #include <memory>
 
@@ -268,6 +270,40 @@ private slots:
         QVERIFY(!isRed(pane.overlay->grab().toImage(), pane.overlayPointOf({130, 140}, 0)));
         pane.canvas->suppressMarkups({});
         QVERIFY(isRed(pane.overlay->grab().toImage(), pane.overlayPointOf({130, 140}, 0)));
+    }
+
+    // A change that comes while the tiles that show it are still being made on workers
+    // shows at its new place once they are kept, not as the workers drew it.
+    void aChangeWhileTilesAreMadeShowsOnceTheyAre()
+    {
+        CanvasPane pane(CanvasPane::drawing(1));
+        waitForTheSheet(pane);
+        const Markup box = redBox(0, 100, 100);
+        pane.collection->add(box, QStringLiteral("Add"));
+        pane.overlay->grab();
+        CanvasMarkupLayer& layer = pane.canvas->markupLayer();
+        layer.clear();
+
+        // Every worker held, so that the new tiles are still to be made when the box moves.
+        QThreadPool* pool = QThreadPool::globalInstance();
+        QSemaphore holding, gate;
+        for (int i = 0; i < pool->maxThreadCount(); ++i) {
+            pool->start([&] {
+                holding.release();
+                gate.acquire();
+            });
+        }
+        holding.acquire(pool->maxThreadCount());
+        pane.canvas->startMarkupTiles();
+        Markup moved = box;
+        moved.points = {{300, 200}, {360, 240}};
+        pane.collection->update(moved, box, QStringLiteral("Move"));
+        gate.release(pool->maxThreadCount());
+
+        const QImage image = pane.overlay->grab().toImage();
+        QVERIFY(isRed(image, pane.overlayPointOf({330, 240}, 0)));
+        QVERIFY(!isRed(image, pane.overlayPointOf({130, 140}, 0)));
+        QVERIFY(differenceFromDirectDrawing(pane) <= edgeTolerance);
     }
 
     // During a zoom gesture tiles of the earlier scale stand in; once the zoom rests the
