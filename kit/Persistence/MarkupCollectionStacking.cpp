@@ -21,8 +21,10 @@ QList<MarkupCarrier*> MarkupCollection::markupAnnotationsInDrawOrder(int pageInd
 
 QList<Markup> MarkupCollection::markupsInDrawOrder(int pageIndex) const
 {
+    const QList<MarkupCarrier*> carriers = markupAnnotationsInDrawOrder(pageIndex);
     QList<Markup> result;
-    for (const MarkupCarrier* carrier : markupAnnotationsInDrawOrder(pageIndex))
+    result.reserve(carriers.size());
+    for (const MarkupCarrier* carrier : carriers)
         result.append(carrier->markup());
     return result;
 }
