@@ -12,6 +12,8 @@
 #include "UndoableCollection.h"
 
 #include <QGuiApplication>
+#include <QSemaphore>
+#include <QThreadPool>
 #include <QUndoStack>
 #include <QtTest>
 
@@ -217,6 +219,36 @@ private slots:
             total += expected[sheet].size();
         }
         QCOMPARE(c.all().size(), total);
+    }
+
+    // Opening while every thread of the shared pool is busy with something else (another
+    // window's work) still ends: the batches nobody has started are decoded here.
+    void opensWhileThePoolIsBusy()
+    {
+        PdfDocument source = PdfDocument::openBytes(blankPdf(1), "busy.pdf");
+        QList<Markup> expected;
+        for (int k = 0; k < 1100; ++k) {
+            const Markup m = rectangle(0, k % 50 * 10, k / 50 * 10);
+            storeMarkup(source.page(0), m);
+            expected.append(m);
+        }
+        const PdfDocument doc = reopened(source);
+        QThreadPool* pool = QThreadPool::globalInstance();
+        QSemaphore release;
+        QSemaphore started;
+        const int threads = pool->maxThreadCount();
+        for (int i = 0; i < threads; ++i) {
+            pool->start([&] {
+                started.release();
+                release.acquire();
+            });
+        }
+        started.acquire(threads);
+        const MarkupCollection c(doc);
+        // Let the pool go before anything can end the test.
+        release.release(threads);
+        pool->waitForDone();
+        QCOMPARE(c.markupsInDrawOrder(0), expected);
     }
 
     // What a carrier holds after opening: the stored text itself when it is plain ASCII of
