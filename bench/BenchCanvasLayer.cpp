@@ -7,12 +7,12 @@
 //    area it changed repainted (target under 2 ms per event).
 //  - First view: configure, paint, wait for every sheet tile, paint again; with the 1,000
 //    markups against the bare sheet (target at most 1.3 times).
+#include "BenchApplication.h"
 #include "MixedMarkups.h"
 
 #include "Canvas/CanvasController.h"
 #include "Canvas/CanvasMarkupLayer.h"
 #include "Canvas/MarkupOverlayView.h"
-#include "Foundation/AppSettings.h"
 #include "SheetView/DrawingView.h"
 
 #include "Pdf/PdfDocument.h"
@@ -22,9 +22,7 @@
 
 #include "BenchRatio.h"
 
-#include <QApplication>
 #include <QPainter>
-#include <QTemporaryDir>
 
 #include <chrono>
 #include <cmath>
@@ -267,12 +265,7 @@ BENCHMARK(BM_FirstViewBare)->UseManualTime()->Unit(benchmark::kMillisecond)->Ite
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    // The benchmark never touches the user's settings.
-    QTemporaryDir settingsDir;
-    AppSettings::instance().useStore(settingsDir.filePath(QStringLiteral("settings.json")));
+    BenchApplication application(argc, argv);
     const int result = runWithRatios(argc, argv,
                                      {{"BM_PanFittedLayer", "BM_PanFittedDirect"},
                                       {"BM_Pan100Layer", "BM_Pan100Direct"},

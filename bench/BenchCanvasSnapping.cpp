@@ -3,17 +3,15 @@
 // snapped pointer event, from the overlay point to the point the tool receives. The
 // sheet's linework index is built before the moves (its build time is printed apart).
 // Target: under 1 ms per event, so that snapping never lags the pointer.
+#include "BenchApplication.h"
+#include "BenchRatio.h"
 #include "Canvas/CanvasController.h"
 #include "Canvas/MarkupOverlayView.h"
-#include "Foundation/AppSettings.h"
 #include "SheetView/DrawingView.h"
 
 #include "Pdf/PdfDocument.h"
 #include "Persistence/MarkupCollection.h"
 #include "Snapping/VectorSnapIndex.h"
-
-#include <QApplication>
-#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
@@ -105,15 +103,6 @@ BENCHMARK(BM_SnappedPointerMoves)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    // The benchmark never touches the user's settings.
-    QTemporaryDir settingsDir;
-    AppSettings::instance().useStore(settingsDir.filePath(QStringLiteral("settings.json")));
-
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    BenchApplication application(argc, argv);
+    return runWithRatios(argc, argv, {});
 }

@@ -3,6 +3,8 @@
 //   1 ms per event);
 // - a text highlight drag over the first sheet of a schematic with 5,369 characters, the
 //   page's text read at the press (target: under 2 ms per event after the first).
+#include "BenchApplication.h"
+#include "BenchRatio.h"
 #include "Canvas/CanvasController.h"
 #include "Canvas/MarkupOverlayView.h"
 #include "Foundation/AppSettings.h"
@@ -13,9 +15,6 @@
 #include "Pdf/PdfDocument.h"
 #include "Pdf/PdfPage.h"
 #include "Persistence/MarkupCollection.h"
-
-#include <QApplication>
-#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
@@ -131,14 +130,6 @@ BENCHMARK(BM_TextHighlightDragEvents)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    QTemporaryDir settingsDir;
-    AppSettings::instance().useStore(settingsDir.filePath(QStringLiteral("settings.json")));
-
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    BenchApplication application(argc, argv);
+    return runWithRatios(argc, argv, {});
 }

@@ -3,14 +3,12 @@
 // composed in the viewport) against MuPDF rendering the same area in one piece. Both start
 // from a freshly opened document each time, so neither profits from the other's caches.
 // Target: the tile path takes at most 1.2 times as long.
-#include "Foundation/AppSettings.h"
+#include "BenchApplication.h"
+#include "BenchRatio.h"
 #include "SheetView/DrawingView.h"
 
 #include "Pdf/PdfDocument.h"
 #include "Pdf/PdfPage.h"
-
-#include <QApplication>
-#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
@@ -97,15 +95,6 @@ BENCHMARK(BM_FirstViewTilesAgainstOnePiece)->UseManualTime()->Unit(benchmark::kM
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    // The benchmark never touches the user's settings.
-    QTemporaryDir settingsDir;
-    AppSettings::instance().useStore(settingsDir.filePath(QStringLiteral("settings.json")));
-
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    BenchApplication application(argc, argv);
+    return runWithRatios(argc, argv, {});
 }

@@ -4,17 +4,15 @@
 //   the step closed, as after a user's click. Target: under 16 ms, one frame.
 // - the scale that governs a point, with 1,000 markups and 50 scaled groups, as the
 //   measuring tools and the typed sizes ask it on every pointer move. Target: under 1 ms.
+#include "BenchApplication.h"
+#include "BenchRatio.h"
 #include "Canvas/CanvasController.h"
 #include "Canvas/MarkupOverlayView.h"
-#include "Foundation/AppSettings.h"
 #include "SheetView/DrawingView.h"
 
 #include "Pdf/PdfDocument.h"
 #include "Persistence/MarkupCollection.h"
 #include "Persistence/UndoManager.h"
-
-#include <QApplication>
-#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
@@ -144,14 +142,6 @@ BENCHMARK(BM_EffectiveCalibration)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    QTemporaryDir settingsDir;
-    AppSettings::instance().useStore(settingsDir.filePath(QStringLiteral("settings.json")));
-
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    BenchApplication application(argc, argv);
+    return runWithRatios(argc, argv, {});
 }

@@ -2,17 +2,15 @@
 // through the drawing's collection, the legend's new text, its box fitted to it and stored
 // again, as a pane does after every edit. Target: under 10 ms per change, so that editing
 // a measured sheet never waits on its legend.
+#include "BenchApplication.h"
+#include "BenchRatio.h"
 #include "Canvas/CanvasController.h"
 #include "Canvas/MarkupOverlayView.h"
-#include "Foundation/AppSettings.h"
 #include "SheetView/DrawingView.h"
 
 #include "Measurement/MeasurementLegend.h"
 #include "Pdf/PdfDocument.h"
 #include "Persistence/MarkupCollection.h"
-
-#include <QApplication>
-#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
@@ -124,14 +122,6 @@ BENCHMARK(BM_LegendUpkeepParts)->Arg(0)->Arg(1)->Arg(2)->ArgName("markupsTextFit
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    QTemporaryDir settingsDir;
-    AppSettings::instance().useStore(settingsDir.filePath(QStringLiteral("settings.json")));
-
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    BenchApplication application(argc, argv);
+    return runWithRatios(argc, argv, {});
 }

@@ -1,12 +1,13 @@
 // Pasting 1,000 copied markups into another open drawing whose sheet has another scale (each
 // copy a new markup read at that scale, one undo step), and undoing that paste, on panes as
 // the program shows them. Target: each under 100 ms.
+#include "BenchApplication.h"
+#include "BenchRatio.h"
 #include "MixedMarkups.h"
 
 #include "Canvas/CanvasController.h"
 #include "Canvas/MarkupOverlayView.h"
 #include "Editing/MarkupClipboard.h"
-#include "Foundation/AppSettings.h"
 #include "SheetView/DrawingView.h"
 
 #include "Measurement/MeasurementInfo.h"
@@ -14,9 +15,6 @@
 #include "Pdf/PdfDocument.h"
 #include "Persistence/MarkupCollection.h"
 #include "Persistence/UndoManager.h"
-
-#include <QApplication>
-#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
@@ -108,14 +106,6 @@ BENCHMARK(BM_PasteIntoAnotherDrawing)->Arg(0)->Arg(1)->ArgName("undo")->Unit(ben
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    QTemporaryDir settingsDir;
-    AppSettings::instance().useStore(settingsDir.filePath(QStringLiteral("settings.json")));
-
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    BenchApplication application(argc, argv);
+    return runWithRatios(argc, argv, {});
 }

@@ -2,6 +2,8 @@
 // markups, 200 of them acted on: one pointer move with the repaint of what the preview
 // covered before and after it (the acted-on markups transformed anew and drawn as ghosts
 // each time). Target: under 8 ms per move.
+#include "BenchApplication.h"
+#include "BenchRatio.h"
 #include "MixedMarkups.h"
 
 #include "Canvas/CanvasController.h"
@@ -14,10 +16,8 @@
 #include "Pdf/PdfPage.h"
 #include "Persistence/MarkupCollection.h"
 
-#include <QApplication>
 #include <QImage>
 #include <QPainter>
-#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
@@ -144,16 +144,7 @@ BENCHMARK(BM_MoveCopyPreviewScale)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    // The benchmark never touches the user's settings.
-    QTemporaryDir settingsDir;
-    AppSettings::instance().useStore(settingsDir.filePath(QStringLiteral("settings.json")));
+    BenchApplication application(argc, argv);
     AppSettings::instance().setValue(AppSettings::snapToLineworkKey, false);
-
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runWithRatios(argc, argv, {});
 }

@@ -4,6 +4,8 @@
 // kind among them. Target: under 8 ms per change with the menu pictures drawn already
 // (the warm runs); the first build of each kind, pictures drawn on the spot, is reported
 // as the cold counters.
+#include "BenchApplication.h"
+#include "BenchRatio.h"
 #include "DenseSheetPane.h"
 #include "MixedMarkups.h"
 
@@ -11,10 +13,8 @@
 #include "Properties/MenuIcons.h"
 #include "Properties/PropertiesBar.h"
 
-#include <QApplication>
 #include <QElapsedTimer>
 #include <QHash>
-#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
@@ -114,15 +114,7 @@ BENCHMARK(BM_PropertiesBarRebuild)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    QTemporaryDir settingsDir;
-    AppSettings::instance().useStore(settingsDir.filePath(QStringLiteral("settings.json")));
+    BenchApplication application(argc, argv);
     AppSettings::instance().setValue(AppSettings::snapToLineworkKey, false);
-
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runWithRatios(argc, argv, {});
 }

@@ -3,13 +3,12 @@
 // markups by their body (every event turns the originals into the live copies anew). The
 // time per event from the overlay point to the tool's updated state, painting aside.
 // Target: under 1 ms per event.
+#include "BenchApplication.h"
+#include "BenchRatio.h"
 #include "DenseSheetPane.h"
 
 #include "Foundation/AppSettings.h"
 #include "Tools/SelectTool.h"
-
-#include <QApplication>
-#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
@@ -63,16 +62,7 @@ BENCHMARK(BM_SelectToolBodyDrag)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    // The benchmark never touches the user's settings.
-    QTemporaryDir settingsDir;
-    AppSettings::instance().useStore(settingsDir.filePath(QStringLiteral("settings.json")));
+    BenchApplication application(argc, argv);
     AppSettings::instance().setValue(AppSettings::snapToLineworkKey, false);
-
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runWithRatios(argc, argv, {});
 }

@@ -2,13 +2,12 @@
 // densest shared sheet with 1,000 markups on it, snapping on: the time per move from the
 // overlay point to the updated draft (snapped to linework and markups, angle lock on).
 // Target: under 1 ms per move, so that the draft never lags the pointer.
+#include "BenchApplication.h"
+#include "BenchRatio.h"
 #include "DenseSheetPane.h"
 
 #include "Foundation/AppSettings.h"
 #include "Tools/ShapeTool.h"
-
-#include <QApplication>
-#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
@@ -52,15 +51,6 @@ BENCHMARK(BM_ShapeToolPointerMoves)->Arg(0)->Arg(1)->ArgName("angleLock")->Unit(
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    // The benchmark never touches the user's settings.
-    QTemporaryDir settingsDir;
-    AppSettings::instance().useStore(settingsDir.filePath(QStringLiteral("settings.json")));
-
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    BenchApplication application(argc, argv);
+    return runWithRatios(argc, argv, {});
 }

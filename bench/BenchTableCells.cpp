@@ -2,9 +2,10 @@
 // cell, on a real sheet in a 1600 × 1000 view. One iteration types a letter, presses Tab
 // (the cell is committed as one step, its rows refitted) and runs until the next cell's
 // editor shows and the pane has repainted. Target: under 16 ms, one frame.
+#include "BenchApplication.h"
+#include "BenchRatio.h"
 #include "Canvas/CanvasController.h"
 #include "Canvas/MarkupOverlayView.h"
-#include "Foundation/AppSettings.h"
 #include "SheetView/DrawingView.h"
 #include "Tools/TextEditingSession.h"
 
@@ -16,7 +17,6 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QPlainTextEdit>
-#include <QTemporaryDir>
 #include <QUndoStack>
 
 #include <benchmark/benchmark.h>
@@ -83,15 +83,6 @@ BENCHMARK(BM_TabThroughTableCells)->Unit(benchmark::kMillisecond)->Iterations(40
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    // The benchmark never touches the user's settings.
-    QTemporaryDir settingsDir;
-    AppSettings::instance().useStore(settingsDir.filePath(QStringLiteral("settings.json")));
-
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    BenchApplication application(argc, argv);
+    return runWithRatios(argc, argv, {});
 }
