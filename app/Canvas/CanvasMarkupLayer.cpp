@@ -133,27 +133,27 @@ void CanvasMarkupLayer::invalidateTiles(int pageIndex, const QRectF& pageRect)
     if (!page.hasUnit)
         return;
     const double growth = std::ceil(changeGrowth * page.dpr) + 1;
+    // The pixels of the tile the change reaches, grown as the sheet view grows its redraws.
+    const auto reached = [&](const TileKey& key) {
+        const QRectF device =
+            deviceTransform(page, key.scale).mapRect(pageRect).adjusted(-growth, -growth, growth, growth);
+        return device.toAlignedRect().translated(-key.column * tileSize, -key.row * tileSize) &
+               QRect(0, 0, tileSize, tileSize);
+    };
     const QList<TileKey> keys = m_tiles.keys();
     for (const TileKey& key : keys) {
         if (key.page != pageIndex)
             continue;
-        const QRectF device =
-            deviceTransform(page, key.scale).mapRect(pageRect).adjusted(-growth, -growth, growth, growth);
-        const QRect local = device.toAlignedRect().translated(-key.column * tileSize, -key.row * tileSize) &
-                            QRect(0, 0, tileSize, tileSize);
+        const QRect local = reached(key);
         if (local.isEmpty())
             continue;
         if (Tile* tile = m_tiles.object(key))
             tile->dirty += local;
     }
     for (auto it = m_pending.begin(); it != m_pending.end(); ++it) {
-        const TileKey& key = it.key();
-        if (key.page != pageIndex)
+        if (it.key().page != pageIndex)
             continue;
-        const QRectF device =
-            deviceTransform(page, key.scale).mapRect(pageRect).adjusted(-growth, -growth, growth, growth);
-        const QRect local = device.toAlignedRect().translated(-key.column * tileSize, -key.row * tileSize) &
-                            QRect(0, 0, tileSize, tileSize);
+        const QRect local = reached(it.key());
         if (!local.isEmpty())
             it->dirty += local;
     }
