@@ -4,6 +4,7 @@
 // sheet's linework index is built before the moves (its build time is printed apart).
 // Target: under 1 ms per event, so that snapping never lags the pointer.
 #include "BenchApplication.h"
+#include "BenchPane.h"
 #include "BenchRatio.h"
 #include "Canvas/CanvasController.h"
 #include "Canvas/MarkupOverlayView.h"
@@ -46,37 +47,29 @@ public:
 
 void BM_SnappedPointerMoves(benchmark::State& state)
 {
-    auto collection = std::make_shared<MarkupCollection>(PdfDocument::open(densest));
-    DrawingView view;
-    view.resize(1600, 1000);
-    view.configure(collection->document());
-    view.show();
-    auto* overlay = new MarkupOverlayView(&view);
-    CanvasController canvas(collection);
-    canvas.attach(&view, overlay);
-    QCoreApplication::processEvents();
-    view.fitPage();
-    auto owned = std::make_unique<SnappedTool>(&canvas);
+    BenchPane pane(densest);
+    pane.view.fitPage();
+    auto owned = std::make_unique<SnappedTool>(pane.canvas.get());
     SnappedTool* tool = owned.get();
-    canvas.replaceTool(ToolKind::select, std::move(owned));
+    pane.canvas->replaceTool(ToolKind::select, std::move(owned));
 
-    const QRectF box = collection->document().page(0).mediaBox();
+    const QRectF box = pane.collection->document().page(0).mediaBox();
     for (int i = 0; i < 300; ++i) {
         Markup markup;
         markup.kind = i % 3 == 0 ? MarkupKind::rectangle : (i % 3 == 1 ? MarkupKind::line : MarkupKind::ellipse);
         const double x = box.left() + box.width() * ((i * 37) % 100) / 100.0;
         const double y = box.top() + box.height() * ((i * 61) % 100) / 100.0;
         markup.points = {{x, y}, {x + 40, y + 25}};
-        collection->add(markup, QStringLiteral("Add"));
+        pane.collection->add(markup, QStringLiteral("Add"));
     }
 
     const auto buildStart = std::chrono::steady_clock::now();
-    const std::shared_ptr<const VectorSnapIndex> index = canvas.snapIndex(0);
+    const std::shared_ptr<const VectorSnapIndex> index = pane.canvas->snapIndex(0);
     const double buildMs =
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - buildStart).count();
 
     // A sweep across the sheet on screen, 4000 pointer positions along a zig-zag.
-    const QRectF page = view.pageRectInView(0).intersected(QRectF(overlay->rect()));
+    const QRectF page = pane.pageInView();
     std::vector<QPointF> path;
     for (int i = 0; i < 4000; ++i) {
         const double t = i / 4000.0;
@@ -88,7 +81,7 @@ void BM_SnappedPointerMoves(benchmark::State& state)
     event.clickCount = 0;
     std::size_t next = 0;
     for (auto _ : state) {
-        canvas.mouseMoved(path[next], event);
+        pane.canvas->mouseMoved(path[next], event);
         benchmark::DoNotOptimize(tool->last);
         next = (next + 1) % path.size();
     }

@@ -4,6 +4,7 @@
 // - a text highlight drag over the first sheet of a schematic with 5,369 characters, the
 //   page's text read at the press (target: under 2 ms per event after the first).
 #include "BenchApplication.h"
+#include "BenchPane.h"
 #include "BenchRatio.h"
 #include "Canvas/CanvasController.h"
 #include "Canvas/MarkupOverlayView.h"
@@ -27,34 +28,20 @@ namespace {
 const QString densest = QStringLiteral(AMBRELITH_TESTDATA "/drawings/schematic_A10-MICRO_RevB_A2_notext_dense.pdf");
 const QString schematic = QStringLiteral(AMBRELITH_TESTDATA "/drawings/schematic_STMP157-LIME2_RevB1_5p.pdf");
 
-// A pane of 1600 × 1000 points over a drawing, the first sheet fitted.
-struct BenchPane
+// A pane over a drawing, the first sheet fitted.
+struct FittedPane : BenchPane
 {
-    std::shared_ptr<MarkupCollection> collection;
-    DrawingView view;
-    MarkupOverlayView* overlay = nullptr;
-    std::unique_ptr<CanvasController> canvas;
-
-    explicit BenchPane(const QString& path) : collection(std::make_shared<MarkupCollection>(PdfDocument::open(path)))
+    explicit FittedPane(const QString& path) : BenchPane(path)
     {
-        view.resize(1600, 1000);
-        view.configure(collection->document());
-        view.show();
-        overlay = new MarkupOverlayView(&view);
-        canvas = std::make_unique<CanvasController>(collection);
-        canvas->attach(&view, overlay);
-        QCoreApplication::processEvents();
         view.fitPage();
         QCoreApplication::processEvents();
     }
-
-    QRectF pageInView() const { return view.pageRectInView(0).intersected(QRectF(overlay->rect())); }
 };
 
 void BM_PenDragEvents(benchmark::State& state)
 {
     AppSettings::instance().setValue(AppSettings::snapToLineworkKey, true);
-    BenchPane pane(densest);
+    FittedPane pane(densest);
     const QRectF box = pane.collection->document().page(0).mediaBox();
     for (int i = 0; i < 1000; ++i) {
         Markup markup;
@@ -95,7 +82,7 @@ BENCHMARK(BM_PenDragEvents)->Unit(benchmark::kMicrosecond);
 
 void BM_TextHighlightDragEvents(benchmark::State& state)
 {
-    BenchPane pane(schematic);
+    FittedPane pane(schematic);
     const PdfPage page = pane.collection->document().page(0);
     const QList<PdfTextChar> chars = page.textChars();
     state.counters["characters"] = double(chars.size());

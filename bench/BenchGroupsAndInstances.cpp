@@ -5,6 +5,7 @@
 // - the scale that governs a point, with 1,000 markups and 50 scaled groups, as the
 //   measuring tools and the typed sizes ask it on every pointer move. Target: under 1 ms.
 #include "BenchApplication.h"
+#include "BenchPane.h"
 #include "BenchRatio.h"
 #include "Canvas/CanvasController.h"
 #include "Canvas/MarkupOverlayView.h"
@@ -30,24 +31,15 @@ Markup box(double x, double y, double w, double h)
     return markup;
 }
 
-struct Pane
+// The undo manager comes first: it outlives the pane whose drawing records into it.
+struct Recorded
 {
     UndoManager undo;
-    std::shared_ptr<MarkupCollection> collection = std::make_shared<MarkupCollection>(PdfDocument::open(sheet));
-    DrawingView view;
-    std::unique_ptr<CanvasController> canvas;
+};
 
-    Pane()
-    {
-        collection->setUndoManager(&undo);
-        view.resize(1600, 1000);
-        view.configure(collection->document());
-        view.show();
-        auto* overlay = new MarkupOverlayView(&view);
-        canvas = std::make_unique<CanvasController>(collection);
-        canvas->attach(&view, overlay);
-        QCoreApplication::processEvents();
-    }
+struct Pane : Recorded, BenchPane
+{
+    Pane() : BenchPane(sheet, &undo) {}
 };
 
 void BM_InstanceSyncAfterEditingOneCopy(benchmark::State& state)

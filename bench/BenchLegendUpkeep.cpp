@@ -3,6 +3,7 @@
 // again, as a pane does after every edit. Target: under 10 ms per change, so that editing
 // a measured sheet never waits on its legend.
 #include "BenchApplication.h"
+#include "BenchPane.h"
 #include "BenchRatio.h"
 #include "Canvas/CanvasController.h"
 #include "Canvas/MarkupOverlayView.h"
@@ -32,17 +33,9 @@ Markup measurement(MeasurementType type, const QList<PagePoint>& points, Measure
 
 void BM_LegendUpkeepAfterOneChange(benchmark::State& state)
 {
-    auto collection = std::make_shared<MarkupCollection>(PdfDocument::open(sheet));
-    DrawingView view;
-    view.resize(1600, 1000);
-    view.configure(collection->document());
-    view.show();
-    auto* overlay = new MarkupOverlayView(&view);
-    CanvasController canvas(collection);
-    canvas.attach(&view, overlay);
-    QCoreApplication::processEvents();
+    BenchPane pane(sheet);
 
-    const QRectF box = collection->document().page(0).mediaBox();
+    const QRectF box = pane.collection->document().page(0).mediaBox();
     for (int i = 0; i < 1000; ++i) {
         const double x = box.left() + box.width() * ((i * 37) % 100) / 100.0;
         const double y = box.top() + box.height() * ((i * 61) % 100) / 100.0;
@@ -64,28 +57,28 @@ void BM_LegendUpkeepAfterOneChange(benchmark::State& state)
                 measurement(MeasurementType::count, {{x, y}, {x + 10, y}, {x + 20, y}}, MeasurementUnit::millimetres);
             break;
         }
-        collection->add(markup, QStringLiteral("Add"));
+        pane.collection->add(markup, QStringLiteral("Add"));
     }
     Markup legend = measurement(MeasurementType::legend,
                                 {{box.center().x(), box.center().y()}, {box.center().x(), box.center().y()}},
                                 MeasurementUnit::millimetres);
-    legend.text = MeasurementLegend::text(collection->markups(0));
-    collection->add(legend, QStringLiteral("Place legend"));
+    legend.text = MeasurementLegend::text(pane.collection->markups(0));
+    pane.collection->add(legend, QStringLiteral("Place legend"));
 
     // One length is stretched and shrunk in turn: every change alters one legend line.
-    const Markup first = collection->markups(0).first();
+    const Markup first = pane.collection->markups(0).first();
     Markup longer = first;
     longer.points[1].x += 25;
     bool stretched = false;
     for (auto _ : state) {
         if (stretched)
-            collection->update(first, longer, QStringLiteral("Move"));
+            pane.collection->update(first, longer, QStringLiteral("Move"));
         else
-            collection->update(longer, first, QStringLiteral("Move"));
+            pane.collection->update(longer, first, QStringLiteral("Move"));
         stretched = !stretched;
-        benchmark::DoNotOptimize(collection->markup(legend.id));
+        benchmark::DoNotOptimize(pane.collection->markup(legend.id));
     }
-    state.counters["legendLines"] = double(collection->markup(legend.id)->text->count(QLatin1Char('\n')) + 1);
+    state.counters["legendLines"] = double(pane.collection->markup(legend.id)->text->count(QLatin1Char('\n')) + 1);
 }
 BENCHMARK(BM_LegendUpkeepAfterOneChange)->Unit(benchmark::kMillisecond);
 

@@ -2,6 +2,7 @@
 // copy a new markup read at that scale, one undo step), and undoing that paste, on panes as
 // the program shows them. Target: each under 100 ms.
 #include "BenchApplication.h"
+#include "BenchPane.h"
 #include "BenchRatio.h"
 #include "MixedMarkups.h"
 
@@ -25,29 +26,26 @@ namespace {
 const QString planSheet = QStringLiteral(AMBRELITH_TESTDATA "/drawings/interior-plan_A101_A2.pdf");
 const QString elevationSheet = QStringLiteral(AMBRELITH_TESTDATA "/drawings/interior-elevations_A201_A1.pdf");
 
-struct Pane
+// The undo manager comes first: it outlives the pane whose drawing records into it.
+struct Recorded
 {
-    std::shared_ptr<MarkupCollection> collection;
     UndoManager undo;
-    DrawingView view;
-    std::unique_ptr<CanvasController> canvas;
+};
 
-    Pane(const QString& path, double mmPerPoint)
-        : collection(std::make_shared<MarkupCollection>(PdfDocument::open(path)))
-    {
-        collection->setUndoManager(&undo);
-        PageMetadata metadata = collection->metadata(0);
-        metadata.calibrations = {PageCalibration{mmPerPoint}};
-        collection->setMetadata(metadata, 0, QStringLiteral("Calibrate"));
-        view.resize(1600, 1000);
-        view.configure(collection->document());
-        view.show();
-        auto* overlay = new MarkupOverlayView(&view);
-        canvas = std::make_unique<CanvasController>(collection);
-        canvas->attach(&view, overlay);
-        QCoreApplication::processEvents();
-        undo.closeGroup();
-    }
+// A drawing calibrated to mmPerPoint before it is shown.
+std::shared_ptr<MarkupCollection> calibrated(const QString& path, double mmPerPoint, UndoManager* undo)
+{
+    auto collection = std::make_shared<MarkupCollection>(PdfDocument::open(path));
+    collection->setUndoManager(undo);
+    PageMetadata metadata = collection->metadata(0);
+    metadata.calibrations = {PageCalibration{mmPerPoint}};
+    collection->setMetadata(metadata, 0, QStringLiteral("Calibrate"));
+    return collection;
+}
+
+struct Pane : Recorded, BenchPane
+{
+    Pane(const QString& path, double mmPerPoint) : BenchPane(calibrated(path, mmPerPoint, &undo)) { undo.closeGroup(); }
 };
 
 // 1,000 markups of every kind, a quarter of them length, path and area measurements.

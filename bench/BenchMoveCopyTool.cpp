@@ -3,6 +3,7 @@
 // covered before and after it (the acted-on markups transformed anew and drawn as ghosts
 // each time). Target: under 8 ms per move.
 #include "BenchApplication.h"
+#include "BenchPane.h"
 #include "BenchRatio.h"
 #include "MixedMarkups.h"
 
@@ -29,24 +30,13 @@ namespace {
 
 using Mode = CanvasController::MoveCopyMode;
 
-struct InstrumentSheet
+struct InstrumentSheet : BenchPane
 {
-    std::shared_ptr<MarkupCollection> collection = std::make_shared<MarkupCollection>(
-        PdfDocument::open(QStringLiteral(AMBRELITH_TESTDATA "/drawings/interior-plan_A101_A2.pdf")));
-    DrawingView view;
-    MarkupOverlayView* overlay = nullptr;
-    std::unique_ptr<CanvasController> canvas;
     QList<QUuid> ids;
 
     explicit InstrumentSheet(Mode mode)
+        : BenchPane(QStringLiteral(AMBRELITH_TESTDATA "/drawings/interior-plan_A101_A2.pdf"))
     {
-        view.resize(1600, 1000);
-        view.configure(collection->document());
-        view.show();
-        overlay = new MarkupOverlayView(&view);
-        canvas = std::make_unique<CanvasController>(collection);
-        canvas->attach(&view, overlay);
-        QCoreApplication::processEvents();
         view.fitPage();
         const QRectF box = collection->document().page(0).mediaBox();
         for (const Markup& markup : mixedMarkups(1000, box)) {

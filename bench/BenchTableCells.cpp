@@ -3,6 +3,7 @@
 // (the cell is committed as one step, its rows refitted) and runs until the next cell's
 // editor shows and the pane has repainted. Target: under 16 ms, one frame.
 #include "BenchApplication.h"
+#include "BenchPane.h"
 #include "BenchRatio.h"
 #include "Canvas/CanvasController.h"
 #include "Canvas/MarkupOverlayView.h"
@@ -27,22 +28,12 @@ namespace {
 
 void BM_TabThroughTableCells(benchmark::State& state)
 {
-    auto collection = std::make_shared<MarkupCollection>(
-        PdfDocument::open(QStringLiteral(AMBRELITH_TESTDATA "/drawings/schematic_A10-MICRO_RevB_A2_notext_dense.pdf")));
     UndoManager undo;
-    collection->setUndoManager(&undo);
-    DrawingView view;
-    view.resize(1600, 1000);
-    view.configure(collection->document());
-    view.show();
-    auto* overlay = new MarkupOverlayView(&view);
-    CanvasController canvas(collection);
-    canvas.attach(&view, overlay);
-    QCoreApplication::processEvents();
-    view.fitPage();
+    BenchPane pane(QStringLiteral(AMBRELITH_TESTDATA "/drawings/schematic_A10-MICRO_RevB_A2_notext_dense.pdf"), &undo);
+    pane.view.fitPage();
 
     // 10 columns of 60 points by 40 rows of 14 points, from the sheet's top-left corner.
-    const QRectF box = collection->document().page(0).mediaBox();
+    const QRectF box = pane.collection->document().page(0).mediaBox();
     Markup table;
     table.kind = MarkupKind::table;
     table.points = {{box.left() + 40, box.bottom() - 40}, {box.left() + 640, box.bottom() - 600}};
@@ -50,21 +41,21 @@ void BM_TabThroughTableCells(benchmark::State& state)
     table.table = TableGrid::uniform(10, 40, 1);
     for (qsizetype i = 0; i < table.table->cells.size(); ++i)
         table.table->cells[i].text = QStringLiteral("Cell %1").arg(i);
-    collection->add(table, QStringLiteral("Add table"));
+    pane.collection->add(table, QStringLiteral("Add table"));
     QCoreApplication::processEvents();
 
-    const auto editor = [&] { return canvas.textSession() ? canvas.textSession()->editor() : nullptr; };
+    const auto editor = [&] { return pane.canvas->textSession() ? pane.canvas->textSession()->editor() : nullptr; };
     const auto key = [&](int code, const QString& text) {
         QKeyEvent press(QEvent::KeyPress, code, Qt::NoModifier, text);
         QApplication::sendEvent(editor(), &press);
     };
-    canvas.beginCellEdit(table.id, TableCellRef{0, 0});
+    pane.canvas->beginCellEdit(table.id, TableCellRef{0, 0});
     QCoreApplication::processEvents();
     qint64 steps = 0;
     for (auto _ : state) {
         if (!editor()) {
             state.PauseTiming();
-            canvas.beginCellEdit(table.id, TableCellRef{0, 0});
+            pane.canvas->beginCellEdit(table.id, TableCellRef{0, 0});
             QCoreApplication::processEvents();
             state.ResumeTiming();
         }

@@ -4,40 +4,22 @@
 // ellipses spread over it), fitted in a 1600 × 1000 view: the ground of the pointer
 // benchmarks of the tools.
 
-#include "Canvas/CanvasController.h"
-#include "Canvas/MarkupOverlayView.h"
-#include "SheetView/DrawingView.h"
+#include "BenchPane.h"
 
-#include "Pdf/PdfDocument.h"
 #include "Pdf/PdfPage.h"
-#include "Persistence/MarkupCollection.h"
-
-#include <QCoreApplication>
 
 #include <cmath>
-#include <memory>
 #include <vector>
 
-struct DenseSheetPane
+struct DenseSheetPane : BenchPane
 {
-    std::shared_ptr<MarkupCollection> collection = std::make_shared<MarkupCollection>(
-        PdfDocument::open(QStringLiteral(AMBRELITH_TESTDATA "/drawings/schematic_A10-MICRO_RevB_A2_notext_dense.pdf")));
-    DrawingView view;
-    MarkupOverlayView* overlay = nullptr;
-    std::unique_ptr<CanvasController> canvas;
     QList<QUuid> ids;
     // The part of the sheet in view, overlay coordinates.
     QRectF page;
 
     DenseSheetPane()
+        : BenchPane(QStringLiteral(AMBRELITH_TESTDATA "/drawings/schematic_A10-MICRO_RevB_A2_notext_dense.pdf"))
     {
-        view.resize(1600, 1000);
-        view.configure(collection->document());
-        view.show();
-        overlay = new MarkupOverlayView(&view);
-        canvas = std::make_unique<CanvasController>(collection);
-        canvas->attach(&view, overlay);
-        QCoreApplication::processEvents();
         view.fitPage();
         const QRectF box = collection->document().page(0).mediaBox();
         for (int i = 0; i < 1000; ++i) {
@@ -49,7 +31,7 @@ struct DenseSheetPane
             collection->add(markup, QStringLiteral("Add"));
             ids.append(markup.id);
         }
-        page = view.pageRectInView(0).intersected(QRectF(overlay->rect()));
+        page = pageInView();
     }
 
     // A wavy path across the sheet for pointer moves.
