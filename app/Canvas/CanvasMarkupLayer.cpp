@@ -6,9 +6,9 @@
 #include <QtConcurrent/QtConcurrentMap>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
-#include <atomic>
 #include <condition_variable>
 #include <mutex>
 
@@ -273,8 +273,7 @@ bool CanvasMarkupLayer::cover(Coverage& coverage, int pageIndex, const PageView&
         m_lastScale = deviceScale;
     }
     coverage.deviceScale = deviceScale;
-    coverage.zooming =
-        now - m_scaleChangedAt < zoomRestMs && m_scaleChangedAt - m_previousScaleChangeAt < zoomRestMs;
+    coverage.zooming = now - m_scaleChangedAt < zoomRestMs && m_scaleChangedAt - m_previousScaleChangeAt < zoomRestMs;
 
     PageState& page = state(pageIndex, content);
     const QTransform unit = view.pageToOverlay * QTransform::fromTranslate(-view.origin.x(), -view.origin.y()) *
@@ -295,8 +294,9 @@ bool CanvasMarkupLayer::cover(Coverage& coverage, int pageIndex, const PageView&
 
     // The exposed part of the page in its device pixels.
     coverage.pageInOverlay = QRectF(view.origin, view.sizeInView);
-    const QRect pageDevice(0, 0, int(std::ceil(view.sizeInView.width() * view.dpr)),
-                           int(std::ceil(view.sizeInView.height() * view.dpr)));
+    coverage.pageDevice = QRect(0, 0, int(std::ceil(view.sizeInView.width() * view.dpr)),
+                                int(std::ceil(view.sizeInView.height() * view.dpr)));
+    const QRect& pageDevice = coverage.pageDevice;
     const auto toDevice = [&](const QRectF& overlay) {
         return QRectF((overlay.topLeft() - view.origin) * view.dpr, overlay.size() * view.dpr).toAlignedRect() &
                pageDevice;
@@ -327,18 +327,18 @@ QRectF CanvasMarkupLayer::overlayRect(const PageView& view, double deviceScale, 
 QList<CanvasMarkupLayer::StandIn> CanvasMarkupLayer::standIns(const TileKey& key, const PageView& view,
                                                               const Coverage& coverage)
 {
-    const QRectF target = overlayRect(view, coverage.deviceScale,
-                                      QRect(key.column * tileSize, key.row * tileSize, tileSize, tileSize),
-                                      coverage.deviceScale);
+    const QRectF target =
+        overlayRect(view, coverage.deviceScale, QRect(key.column * tileSize, key.row * tileSize, tileSize, tileSize),
+                    coverage.deviceScale);
     QList<StandIn> result;
     QRegion covered;
     const QList<TileKey> keys = m_tiles.keys();
     for (const TileKey& other : keys) {
         if (other.page != key.page || other.scale == coverage.deviceScale)
             continue;
-        const QRectF at = overlayRect(view, coverage.deviceScale,
-                                      QRect(other.column * tileSize, other.row * tileSize, tileSize, tileSize),
-                                      other.scale);
+        const QRectF at =
+            overlayRect(view, coverage.deviceScale,
+                        QRect(other.column * tileSize, other.row * tileSize, tileSize, tileSize), other.scale);
         if (!at.intersects(target))
             continue;
         const Tile* kept = m_tiles.object(other);
@@ -353,12 +353,23 @@ QList<CanvasMarkupLayer::StandIn> CanvasMarkupLayer::standIns(const TileKey& key
     return result;
 }
 
+QList<CanvasMarkupLayer::TileKey> CanvasMarkupLayer::wantedTiles(int pageIndex, const Coverage& coverage)
+{
+    QList<TileKey> keys;
+    for (int r = coverage.r0; r <= coverage.r1; ++r) {
+        for (int c = coverage.c0; c <= coverage.c1; ++c) {
+            const QRect pixels(c * tileSize, r * tileSize, tileSize, tileSize);
+            if (coverage.wanted.intersects(pixels & coverage.pageDevice))
+                keys.append(TileKey{pageIndex, coverage.deviceScale, c, r});
+        }
+    }
+    return keys;
+}
+
 void CanvasMarkupLayer::startMissing(int pageIndex, const PageView& view, const Coverage& coverage,
                                      const MarkupDrawer& draw)
 {
     const PageState& page = m_pages[pageIndex];
-    const QRect pageDevice(0, 0, int(std::ceil(view.sizeInView.width() * view.dpr)),
-                           int(std::ceil(view.sizeInView.height() * view.dpr)));
     struct Band
     {
         qsizetype tile;
@@ -368,19 +379,13 @@ void CanvasMarkupLayer::startMissing(int pageIndex, const PageView& view, const 
     };
     QList<TileKey> keys;
     QList<QTransform> toTiles;
-    for (int r = coverage.r0; r <= coverage.r1; ++r) {
-        for (int c = coverage.c0; c <= coverage.c1; ++c) {
-            const QRect pixels(c * tileSize, r * tileSize, tileSize, tileSize);
-            if (!coverage.wanted.intersects(pixels & pageDevice))
-                continue;
-            const TileKey key{pageIndex, coverage.deviceScale, c, r};
-            if (m_tiles.contains(key) || m_pending.contains(key))
-                continue;
-            if (coverage.zooming && !standIns(key, view, coverage).isEmpty())
-                continue;
-            keys.append(key);
-            toTiles.append(tileTransform(page, key));
-        }
+    for (const TileKey& key : wantedTiles(pageIndex, coverage)) {
+        if (m_tiles.contains(key) || m_pending.contains(key))
+            continue;
+        if (coverage.zooming && !standIns(key, view, coverage).isEmpty())
+            continue;
+        keys.append(key);
+        toTiles.append(tileTransform(page, key));
     }
     if (keys.isEmpty())
         return;
@@ -508,43 +513,35 @@ void CanvasMarkupLayer::paintPage(QPainter& painter, int pageIndex, const PageVi
         return;
     startMissing(pageIndex, view, coverage, draw);
     const PageState& page = m_pages[pageIndex];
-    const QRect pageDevice(0, 0, int(std::ceil(view.sizeInView.width() * view.dpr)),
-                           int(std::ceil(view.sizeInView.height() * view.dpr)));
     bool drewStandIns = false;
-    for (int r = coverage.r0; r <= coverage.r1; ++r) {
-        for (int c = coverage.c0; c <= coverage.c1; ++c) {
-            const QRect pixels(c * tileSize, r * tileSize, tileSize, tileSize);
-            if (!coverage.wanted.intersects(pixels & pageDevice))
-                continue;
-            const TileKey key{pageIndex, coverage.deviceScale, c, r};
-            // What shows is always whole: the paint waits for a tile under way.
-            if (m_pending.contains(key))
-                collectFinished(&key);
-            if (Tile* tile = m_tiles.object(key)) {
-                if (!tile->dirty.isEmpty()) {
-                    render(*tile, key, page, tile->dirty, draw);
-                    ++m_tilesRepainted[pageIndex];
-                }
-                if (!tile->image.isNull())
-                    painter.drawImage(overlayRect(view, coverage.deviceScale, pixels, coverage.deviceScale),
-                                      tile->image);
-                continue;
+    for (const TileKey& key : wantedTiles(pageIndex, coverage)) {
+        const QRect pixels(key.column * tileSize, key.row * tileSize, tileSize, tileSize);
+        // What shows is always whole: the paint waits for a tile under way.
+        if (m_pending.contains(key))
+            collectFinished(&key);
+        if (Tile* tile = m_tiles.object(key)) {
+            if (!tile->dirty.isEmpty()) {
+                render(*tile, key, page, tile->dirty, draw);
+                ++m_tilesRepainted[pageIndex];
             }
-            // Neither kept nor made: stood in for while the zoom changes.
-            const QList<StandIn> kept = standIns(key, view, coverage);
-            if (kept.isEmpty())
-                continue;
-            const QRectF target = overlayRect(view, coverage.deviceScale, pixels, coverage.deviceScale);
-            painter.save();
-            painter.setClipRect(target.intersected(coverage.pageInOverlay), Qt::IntersectClip);
-            painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
-            for (const StandIn& standIn : kept) {
-                if (!standIn.image.isNull())
-                    painter.drawImage(standIn.target, standIn.image);
-            }
-            painter.restore();
-            drewStandIns = true;
+            if (!tile->image.isNull())
+                painter.drawImage(overlayRect(view, coverage.deviceScale, pixels, coverage.deviceScale), tile->image);
+            continue;
         }
+        // Neither kept nor made: stood in for while the zoom changes.
+        const QList<StandIn> kept = standIns(key, view, coverage);
+        if (kept.isEmpty())
+            continue;
+        const QRectF target = overlayRect(view, coverage.deviceScale, pixels, coverage.deviceScale);
+        painter.save();
+        painter.setClipRect(target.intersected(coverage.pageInOverlay), Qt::IntersectClip);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+        for (const StandIn& standIn : kept) {
+            if (!standIn.image.isNull())
+                painter.drawImage(standIn.target, standIn.image);
+        }
+        painter.restore();
+        drewStandIns = true;
     }
     if (drewStandIns && !m_refreshTimer.isActive())
         m_refreshTimer.start();

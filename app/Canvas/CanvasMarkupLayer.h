@@ -131,9 +131,12 @@ private:
         double deviceScale = 0;
         bool zooming = false;
         QRectF pageInOverlay;
-        QRegion wanted; // device pixels of the page
+        QRect pageDevice; // the whole page in device pixels
+        QRegion wanted;   // device pixels of the page
         int c0 = 0, c1 = -1, r0 = 0, r1 = -1;
     };
+    // The tiles of the page at the coverage's scale that hold wanted pixels, row by row.
+    static QList<TileKey> wantedTiles(int pageIndex, const Coverage& coverage);
     // Follows the scale and the page's geometry and works out what the exposed part needs.
     // False when nothing of the page shows.
     bool cover(Coverage& coverage, int pageIndex, const PageView& view, const QRegion& exposed,
