@@ -3,6 +3,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
+#include <QTransform>
 
 #include <cmath>
 
@@ -63,7 +64,8 @@ bool shape(const QString& name, QPainterPath& stroke, QPainterPath& fill)
         head(stroke, {left ? 6.0 : 18.0, 8}, {left ? -0.6 : 0.6, 1});
         if (!left)
             stroke.translate(-2, 0);
-    } else if (name == QLatin1String("arrow.left.and.right.righttriangle.left.righttriangle.right")) {
+    } else if (name == QLatin1String("arrow.left.and.right.righttriangle.left.righttriangle.right") ||
+               name == QLatin1String("arrow.up.and.down.righttriangle.up.righttriangle.down")) {
         fill.moveTo(10.5, 7);
         fill.lineTo(10.5, 18);
         fill.lineTo(3, 18);
@@ -76,19 +78,12 @@ bool shape(const QString& name, QPainterPath& stroke, QPainterPath& fill)
         stroke.lineTo(16, 3.5);
         head(stroke, {8, 3.5}, {-1, 0});
         head(stroke, {16, 3.5}, {1, 0});
-    } else if (name == QLatin1String("arrow.up.and.down.righttriangle.up.righttriangle.down")) {
-        fill.moveTo(7, 10.5);
-        fill.lineTo(18, 10.5);
-        fill.lineTo(18, 3);
-        fill.closeSubpath();
-        stroke.moveTo(7, 13.5);
-        stroke.lineTo(18, 13.5);
-        stroke.lineTo(18, 21);
-        stroke.closeSubpath();
-        stroke.moveTo(3.5, 8);
-        stroke.lineTo(3.5, 16);
-        head(stroke, {3.5, 8}, {0, -1});
-        head(stroke, {3.5, 16}, {0, 1});
+        // Flipping vertically is the same picture mirrored across the diagonal.
+        if (name.startsWith(QLatin1String("arrow.up"))) {
+            const QTransform diagonal(0, 1, 1, 0, 0, 0);
+            fill = diagonal.map(fill);
+            stroke = diagonal.map(stroke);
+        }
     } else if (name == QLatin1String("square.3.layers.3d.top.filled") ||
                name == QLatin1String("square.3.layers.3d.bottom.filled")) {
         const bool top = name == QLatin1String("square.3.layers.3d.top.filled");
