@@ -7,6 +7,7 @@
 #include "MarkupOverlayView.h"
 #include "SheetView/DrawingView.h"
 
+#include "MarkupModel/TextBlanks.h"
 #include "Measurement/DecimalReader.h"
 
 #include <QFontMetricsF>
@@ -21,12 +22,7 @@ namespace {
 // A piece with spaces and tabs cut from both ends, read as a number above zero.
 std::optional<double> positivePiece(QStringView piece)
 {
-    qsizetype start = 0, end = piece.size();
-    while (start < end && (piece[start] == u' ' || piece[start] == u'\t'))
-        ++start;
-    while (end > start && (piece[end - 1] == u' ' || piece[end - 1] == u'\t'))
-        --end;
-    const std::optional<double> value = DecimalReader::read(piece.mid(start, end - start));
+    const std::optional<double> value = DecimalReader::read(TextBlanks::trimmed(piece));
     if (!value || !(*value > 0))
         return std::nullopt;
     return value;

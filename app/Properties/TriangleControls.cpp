@@ -7,31 +7,16 @@
 #include "TextControls.h"
 
 #include "Canvas/CanvasController.h"
+#include "MarkupModel/TextBlanks.h"
 #include "Measurement/PageCalibration.h"
 #include "Widgets/UtilityWindowStyle.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 
-namespace {
-
-QString trimmedBlanks(const QString& text)
-{
-    qsizetype start = 0;
-    qsizetype end = text.size();
-    const auto blank = [](QChar c) { return c == u' ' || c == u'\t'; };
-    while (start < end && blank(text.at(start)))
-        ++start;
-    while (end > start && blank(text.at(end - 1)))
-        --end;
-    return text.mid(start, end - start);
-}
-
-} // namespace
-
 std::optional<double> TriangleControls::typedValue(const QString& text)
 {
-    const QString rewritten = trimmedBlanks(QString(text).remove(u'°').replace(u',', u'.'));
+    const QString rewritten = TextBlanks::trimmed(QString(text).remove(u'°').replace(u',', u'.')).toString();
     const std::optional<double> value = BarNumber::read(rewritten);
     if (!value || !(*value > 0))
         return std::nullopt;

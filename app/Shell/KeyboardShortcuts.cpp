@@ -3,20 +3,11 @@
 #include "Canvas/ToolKind.h"
 #include "ShortcutCatalog.h"
 
+#include "MarkupModel/TextBlanks.h"
+
 namespace {
 
 // Removes spaces and tabs at both ends; line breaks stay.
-QString trimmedSpacesAndTabs(const QString& text)
-{
-    qsizetype start = 0;
-    qsizetype end = text.size();
-    auto blank = [](QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); };
-    while (start < end && blank(text.at(start)))
-        ++start;
-    while (end > start && blank(text.at(end - 1)))
-        --end;
-    return text.mid(start, end - start);
-}
 
 } // namespace
 
@@ -93,7 +84,7 @@ QString KeyboardShortcuts::keyLabel(const QKeySequence& keys)
 
 QList<KeyboardShortcuts::Section> KeyboardShortcuts::filtered(const QList<Section>& sections, const QString& query)
 {
-    const QString needle = trimmedSpacesAndTabs(query).toLower();
+    const QString needle = TextBlanks::trimmed(query).toString().toLower();
     if (needle.isEmpty())
         return sections;
     QList<Section> kept;

@@ -9,6 +9,8 @@
 #include "Widgets/UtilityWindowStyle.h"
 #include "WindowFrameAutosave.h"
 
+#include "MarkupModel/TextBlanks.h"
+
 #include <QContextMenuEvent>
 #include <QDir>
 #include <QFileInfo>
@@ -53,19 +55,6 @@ QFont folderFont()
 QString fileName(const QString& path)
 {
     return QFileInfo(path).fileName();
-}
-
-// Removes spaces and tabs at both ends; line breaks stay.
-QString trimmedSpacesAndTabs(const QString& text)
-{
-    qsizetype start = 0;
-    qsizetype end = text.size();
-    auto blank = [](QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); };
-    while (start < end && blank(text.at(start)))
-        ++start;
-    while (end > start && blank(text.at(end - 1)))
-        --end;
-    return text.mid(start, end - start);
 }
 
 QString plural(qint64 n, const char* one, const char* many)
@@ -522,7 +511,7 @@ void RecentDrawingsView::setQuery(const QString& query)
 
 bool RecentDrawingsView::searching() const
 {
-    return !trimmedSpacesAndTabs(query()).isEmpty();
+    return !TextBlanks::trimmed(query()).isEmpty();
 }
 
 QString RecentDrawingsView::recentEmptyText() const

@@ -3,6 +3,8 @@
 #include "BarStyle.h"
 #include "Widgets/BarNumber.h"
 
+#include "MarkupModel/TextBlanks.h"
+
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -15,17 +17,6 @@
 namespace {
 
 using Mode = CanvasController::CircleEntryMode;
-
-// Spaces and tabs cut from both ends; line breaks stay.
-QString trimmed(const QString& text)
-{
-    qsizetype start = 0, end = text.size();
-    while (start < end && (text[start] == u' ' || text[start] == u'\t'))
-        ++start;
-    while (end > start && (text[end - 1] == u' ' || text[end - 1] == u'\t'))
-        --end;
-    return text.mid(start, end - start);
-}
 
 } // namespace
 
@@ -135,8 +126,8 @@ void DimensionEntryBarContent::commitTyped()
             m_canvas->commitCircleDimensionEntry(*value);
         return;
     }
-    const QString first = trimmed(m_first->text());
-    const QString second = trimmed(m_second->text());
+    const QString first = TextBlanks::trimmed(m_first->text()).toString();
+    const QString second = TextBlanks::trimmed(m_second->text()).toString();
     // A second field that is not shown takes no part.
     const QString input = second.isEmpty() || !showsTwoFields() ? first : first + QLatin1Char('x') + second;
     if (!CanvasController::parseDimensionInput(input))

@@ -1,5 +1,6 @@
 // How a markup reads in the markups list: its row texts, the filter and the sort.
 #include "Markup.h"
+#include "TextBlanks.h"
 
 #include "Symbols/BuiltinSymbols.h"
 #include "Symbols/RebarShapes.h"
@@ -16,22 +17,6 @@ namespace {
 
 const QString separator = QStringLiteral(" \u00B7 ");
 
-bool isBlank(QChar c)
-{
-    return c == QLatin1Char(' ') || c == QLatin1Char('\t');
-}
-
-// Trimmed of spaces and tabs only: line breaks and other white space stay.
-QString trimmedOfBlanks(const QString& text)
-{
-    qsizetype start = 0;
-    qsizetype end = text.size();
-    while (start < end && isBlank(text[start]))
-        ++start;
-    while (end > start && isBlank(text[end - 1]))
-        --end;
-    return text.mid(start, end - start);
-}
 
 std::optional<QString> joined(const QStringList& pieces)
 {
@@ -155,7 +140,7 @@ std::optional<QString> Markup::listText() const
         if (!text)
             return std::nullopt;
         for (const QString& line : text->split(QLatin1Char('\n')))
-            pieces.append(trimmedOfBlanks(line));
+            pieces.append(TextBlanks::trimmed(line).toString());
     }
     return joined(pieces);
 }
@@ -178,7 +163,7 @@ std::optional<QString> Markup::listNumber() const
 
 bool Markup::matchesListFilter(const QString& search) const
 {
-    const QString needle = trimmedOfBlanks(search);
+    const QString needle = TextBlanks::trimmed(search).toString();
     if (needle.isEmpty())
         return true;
     QStringList haystack{listTypeName()};
