@@ -1,5 +1,6 @@
 #include "PdfPage.h"
 
+#include "PdfContentsPage.h"
 #include "PdfContext.h"
 #include "PdfDisplayList.h"
 #include "PdfGuard.h"
@@ -23,6 +24,17 @@ pdf_page* loadPage(pdf_document* doc, int index)
     if (index < 0)
         return nullptr;
     pdfguard::attempt(ctx(), [&] { page = pdf_load_page(ctx(), doc, index); });
+    return page;
+}
+
+// Loads the page for running its contents alone, without its annotations; the caller
+// drops it. Null when it cannot be loaded.
+pdf_page* loadContents(pdf_document* doc, int index)
+{
+    pdf_page* page = nullptr;
+    if (index < 0)
+        return nullptr;
+    pdfguard::attempt(ctx(), [&] { page = pdfLoadContentsPage(ctx(), doc, index); });
     return page;
 }
 
@@ -259,7 +271,7 @@ QImage PdfPage::render(double scale, const QRect& clip) const
 {
     if (!(scale > 0) || !std::isfinite(scale))
         return {};
-    pdf_page* page = loadPage(document().raw(), index());
+    pdf_page* page = loadContents(document().raw(), index());
     if (!page)
         return {};
     const fz_matrix toShown = toFz(fromMupdfDisplay());
@@ -335,7 +347,7 @@ QImage PdfPage::renderTransparent(const QTransform& userToPixel, const QRect& pi
 {
     if (!userToPixel.isInvertible())
         return {};
-    pdf_page* page = loadPage(document().raw(), index());
+    pdf_page* page = loadContents(document().raw(), index());
     if (!page)
         return {};
     // MuPDF runs the page through its own transform (user space to its display space);
@@ -383,7 +395,7 @@ QImage PdfPage::renderAnnotationsTransparent(const QList<PdfObject>& annotations
 
 PdfDisplayList PdfPage::displayList() const
 {
-    pdf_page* page = loadPage(document().raw(), index());
+    pdf_page* page = loadContents(document().raw(), index());
     if (!page)
         return {};
     fz_display_list* list = nullptr;
