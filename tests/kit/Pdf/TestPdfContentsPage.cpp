@@ -32,8 +32,8 @@ QByteArray fixture(const QByteArray& pageExtra, const QByteArray& resources, con
     QList<QByteArray> objects;
     objects.append("<< /Type /Catalog /Pages 2 0 R >>");
     objects.append("<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
-    objects.append("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 60 40] /Contents 4 0 R /Resources " + resources +
-                   " " + pageExtra + " >>");
+    objects.append("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 60 40] /Contents 4 0 R /Resources " + resources + " " +
+                   pageExtra + " >>");
     objects.append("<< /Length " + QByteArray::number(content.size()) + " >>\nstream\n" + content + "\nendstream");
     objects.append(more);
     return assemblePdf(objects);
@@ -65,12 +65,12 @@ void TestPdfContentsPage::blendedContentsKeepTheirColours_data()
         QTest::addRow("blend %s", mode) << fixture("", state, blueThenRed, {"<< /BM " + QByteArray(mode) + " >>"})
                                         << onRedAlone << red;
     QTest::newRow("state inherited from the page tree")
-        << assemblePdf({"<< /Type /Catalog /Pages 2 0 R >>",
-                        "<< /Type /Pages /Kids [3 0 R] /Count 1 /Resources << /ExtGState << /G 5 0 R >> >> >>",
-                        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 60 40] /Contents 4 0 R >>",
-                        "<< /Length " + QByteArray::number(blueThenRed.size()) + " >>\nstream\n" + blueThenRed +
-                            "\nendstream",
-                        "<< /BM /Screen >>"})
+        << assemblePdf(
+               {"<< /Type /Catalog /Pages 2 0 R >>",
+                "<< /Type /Pages /Kids [3 0 R] /Count 1 /Resources << /ExtGState << /G 5 0 R >> >> >>",
+                "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 60 40] /Contents 4 0 R >>",
+                "<< /Length " + QByteArray::number(blueThenRed.size()) + " >>\nstream\n" + blueThenRed + "\nendstream",
+                "<< /BM /Screen >>"})
         << onRedAlone << red;
 
     // Forms: a blend two forms down, one resource dictionary shared by two forms (read
@@ -81,15 +81,15 @@ void TestPdfContentsPage::blendedContentsKeepTheirColours_data()
                    {form("/Resources << /XObject << /F2 6 0 R >> >>", "/F2 Do"),
                     form("/Resources << /ExtGState << /G 7 0 R >> >>", red), "<< /BM /Screen >>"})
         << onRedAlone << ::red;
-    QTest::newRow("shared resources")
-        << fixture("", "<< /XObject << /A 5 0 R /F 6 0 R >> >>", "/A Do " + redOnly,
-                   {form("/Resources 7 0 R", "0 0 1 1 re f"), form("/Resources 7 0 R", red),
-                    "<< /ExtGState << /G 8 0 R >> >>", "<< /BM /Difference >>"})
-        << onRedAlone << ::red;
-    QTest::newRow("form drawing itself")
-        << fixture("", "<< /XObject << /F 5 0 R >> >>", "/F Do",
-                   {form("/Resources 6 0 R", "0 0 9 9 re f"), "<< /XObject << /F 5 0 R >> >>"})
-        << QPoint(6, 74) << QRgb(0xff000000);
+    QTest::newRow("shared resources") << fixture("", "<< /XObject << /A 5 0 R /F 6 0 R >> >>", "/A Do " + redOnly,
+                                                 {form("/Resources 7 0 R", "0 0 1 1 re f"),
+                                                  form("/Resources 7 0 R", red), "<< /ExtGState << /G 8 0 R >> >>",
+                                                  "<< /BM /Difference >>"})
+                                      << onRedAlone << ::red;
+    QTest::newRow("form drawing itself") << fixture("", "<< /XObject << /F 5 0 R >> >>", "/F Do",
+                                                    {form("/Resources 6 0 R", "0 0 9 9 re f"),
+                                                     "<< /XObject << /F 5 0 R >> >>"})
+                                         << QPoint(6, 74) << QRgb(0xff000000);
 }
 
 void TestPdfContentsPage::blendedContentsKeepTheirColours()
@@ -126,7 +126,8 @@ void TestPdfContentsPage::annotationsAreLeftOut()
              bare.page(0).render(2.0));
     QCOMPARE(annotated.page(0).annotations().size(), 50);
     // Drawn on their own, the annotations are still there to be seen.
-    const QImage drawn = annotated.page(0).renderAnnotations(annotated.page(0).annotations(), 2.0, QRect(0, 0, 120, 80));
+    const QImage drawn =
+        annotated.page(0).renderAnnotations(annotated.page(0).annotations(), 2.0, QRect(0, 0, 120, 80));
     QVERIFY(qAlpha(drawn.pixel(8, 72)) > 0);
 }
 
