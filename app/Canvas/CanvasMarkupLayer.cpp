@@ -238,7 +238,8 @@ struct CanvasMarkupLayer::Batch
 
     std::mutex mutex;
     std::condition_variable finished;
-    int remaining = 0;
+    int remaining = 0; // workers still drawing
+    int workers = 0;   // workers started
 
     bool done()
     {
@@ -442,6 +443,7 @@ void CanvasMarkupLayer::startMissing(int pageIndex, const PageView& view, const 
     // its fills across again.
     const int started = int(std::min<qsizetype>(work.size(), workers));
     batch->remaining = started;
+    batch->workers = started;
     if (started == 0)
         return;
     for (int w = 0; w < started; ++w)
@@ -476,9 +478,23 @@ void CanvasMarkupLayer::collectFinished(const TileKey* wait)
     if (wait) {
         const auto found = m_pending.constFind(*wait);
         // The paint does not draw bands itself: its large fills would be handed to the
-        // pool the bands keep busy, and wait there.
-        if (found != m_pending.cend())
-            found->batch->wait();
+        // pool the bands keep busy, and wait there. While it waits its core is free, so
+        // workers join the batch until every thread of the pool draws bands.
+        if (found != m_pending.cend()) {
+            const std::shared_ptr<Batch>& batch = found->batch;
+            int joining = 0;
+            {
+                const std::lock_guard lock(batch->mutex);
+                if (batch->remaining > 0 && batch->next < batch->bands.size()) {
+                    joining = std::max(0, QThreadPool::globalInstance()->maxThreadCount() - batch->workers);
+                    batch->remaining += joining;
+                    batch->workers += joining;
+                }
+            }
+            for (int w = 0; w < joining; ++w)
+                QThreadPool::globalInstance()->start([batch] { drawBands(batch); });
+            batch->wait();
+        }
     }
     for (auto it = m_pending.begin(); it != m_pending.end();) {
         if (!it->batch->done()) {
