@@ -17,24 +17,17 @@ fz_context* ctx() { return PdfContext::current().raw(); }
 
 QRectF toQRect(fz_rect r) { return QRectF(QPointF(r.x0, r.y0), QPointF(r.x1, r.y1)); }
 
-// Loads the page for rendering or text; the caller drops it. Null when it cannot be loaded.
-pdf_page* loadPage(pdf_document* doc, int index)
+// Loads the page for rendering or text, or only for running its contents (without its
+// annotations, which the contents never need); the caller drops it. Null when it cannot
+// be loaded.
+pdf_page* loadPage(pdf_document* doc, int index, bool contentsOnly = false)
 {
     pdf_page* page = nullptr;
     if (index < 0)
         return nullptr;
-    pdfguard::attempt(ctx(), [&] { page = pdf_load_page(ctx(), doc, index); });
-    return page;
-}
-
-// Loads the page for running its contents alone, without its annotations; the caller
-// drops it. Null when it cannot be loaded.
-pdf_page* loadContents(pdf_document* doc, int index)
-{
-    pdf_page* page = nullptr;
-    if (index < 0)
-        return nullptr;
-    pdfguard::attempt(ctx(), [&] { page = pdfLoadContentsPage(ctx(), doc, index); });
+    pdfguard::attempt(ctx(), [&] {
+        page = contentsOnly ? pdfLoadContentsPage(ctx(), doc, index) : pdf_load_page(ctx(), doc, index);
+    });
     return page;
 }
 
@@ -271,7 +264,7 @@ QImage PdfPage::render(double scale, const QRect& clip) const
 {
     if (!(scale > 0) || !std::isfinite(scale))
         return {};
-    pdf_page* page = loadContents(document().raw(), index());
+    pdf_page* page = loadPage(document().raw(), index(), true);
     if (!page)
         return {};
     const fz_matrix toShown = toFz(fromMupdfDisplay());
@@ -347,7 +340,7 @@ QImage PdfPage::renderTransparent(const QTransform& userToPixel, const QRect& pi
 {
     if (!userToPixel.isInvertible())
         return {};
-    pdf_page* page = loadContents(document().raw(), index());
+    pdf_page* page = loadPage(document().raw(), index(), true);
     if (!page)
         return {};
     // MuPDF runs the page through its own transform (user space to its display space);
@@ -395,7 +388,7 @@ QImage PdfPage::renderAnnotationsTransparent(const QList<PdfObject>& annotations
 
 PdfDisplayList PdfPage::displayList() const
 {
-    pdf_page* page = loadContents(document().raw(), index());
+    pdf_page* page = loadPage(document().raw(), index(), true);
     if (!page)
         return {};
     fz_display_list* list = nullptr;
