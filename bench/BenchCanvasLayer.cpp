@@ -23,6 +23,7 @@
 #include "BenchRatio.h"
 
 #include <QPainter>
+#include <QThreadPool>
 
 #include <chrono>
 #include <cmath>
@@ -222,6 +223,9 @@ void firstView(benchmark::State& state, int markups, bool layer = true)
             markups ? sheetWithMarkups(markups) : std::make_shared<MarkupCollection>(PdfDocument::open(a1Sheet));
         Pane pane(collection, false);
         pane.canvas->setUsesMarkupLayer(layer);
+        // Each view starts on an idle pool: the snap index and tiles of the run before
+        // (or of another benchmark) would otherwise still be drawing.
+        QThreadPool::globalInstance()->waitForDone();
         state.ResumeTiming();
         const auto start = std::chrono::steady_clock::now();
         pane.view->configure(collection->document());
