@@ -6,8 +6,9 @@
 // one that has none; on a sheet with a thousand markups that costs more than the sheet
 // itself, and the sheet's own pictures never show annotations. A contents page carries
 // what running the contents needs of the page: its dictionary, and whether the contents
-// call for a transparency group around the page (blend modes, soft-masked images,
-// transparency groups) or overprint, read from every resource the contents can reach.
+// call for a transparency group around the page: a blend mode or a transparency group in
+// the page or in any resource its contents can reach, found by the rules MuPDF's own page
+// follows for its contents.
 //
 // The page is an ordinary MuPDF page for pdf_run_page_contents and pdf_page_transform;
 // it has no annotations, links or widgets. Drop it with fz_drop_page.
