@@ -285,20 +285,23 @@ private slots:
         layer.clear();
 
         // Every worker held, so that the new tiles are still to be made when the box moves.
+        // The semaphores are shared with the holding tasks: a task let go may still be
+        // leaving the gate when the test ends.
         QThreadPool* pool = QThreadPool::globalInstance();
-        QSemaphore holding, gate;
+        const auto holding = std::make_shared<QSemaphore>();
+        const auto gate = std::make_shared<QSemaphore>();
         for (int i = 0; i < pool->maxThreadCount(); ++i) {
-            pool->start([&] {
-                holding.release();
-                gate.acquire();
+            pool->start([holding, gate] {
+                holding->release();
+                gate->acquire();
             });
         }
-        holding.acquire(pool->maxThreadCount());
+        holding->acquire(pool->maxThreadCount());
         pane.canvas->startMarkupTiles();
         Markup moved = box;
         moved.points = {{300, 200}, {360, 240}};
         pane.collection->update(moved, box, QStringLiteral("Move"));
-        gate.release(pool->maxThreadCount());
+        gate->release(pool->maxThreadCount());
 
         const QImage image = pane.overlay->grab().toImage();
         QVERIFY(isRed(image, pane.overlayPointOf({330, 240}, 0)));
