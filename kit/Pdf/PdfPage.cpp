@@ -1,5 +1,6 @@
 #include "PdfPage.h"
 
+#include "PdfAnnotationRunner.h"
 #include "PdfContentsPage.h"
 #include "PdfContext.h"
 #include "PdfDisplayList.h"
@@ -280,21 +281,26 @@ QImage PdfPage::renderAnnotations(const QList<PdfObject>& annotations, double sc
     if (!(scale > 0) || !std::isfinite(scale) || annotations.isEmpty() || clip.isEmpty() || clip.width() > 32768
         || clip.height() > 32768)
         return {};
-    pdf_page* page = loadPage(document().raw(), index());
-    if (!page)
-        return {};
-    QImage image(clip.size(), QImage::Format_ARGB32_Premultiplied);
-    if (image.isNull()) {
-        fz_drop_page(ctx(), &page->super);
-        return {};
-    }
-    image.fill(Qt::transparent);
     // The objects to draw, gathered before MuPDF runs: no C++ object lives inside fz_try.
     std::vector<pdf_obj*> wanted;
     wanted.reserve(annotations.size());
     for (const PdfObject& annotation : annotations)
         wanted.push_back(annotation.raw());
     fz_context* c = ctx();
+    // Annotations with appearances of their own need only the page's contents set-up, not
+    // every other annotation of the page loaded (and given an appearance) with them.
+    bool alone = false;
+    pdfguard::attempt(c, [&] { alone = pdfAnnotationsRunAlone(c, wanted.data(), wanted.size()); });
+    pdf_page* page = loadPage(document().raw(), index(), alone);
+    fz_var(page);
+    if (!page)
+        return {};
+    QImage image(clip.size(), QImage::Format_ARGB32_Premultiplied);
+    if (image.isNull()) {
+        fz_drop_page(c, &page->super);
+        return {};
+    }
+    image.fill(Qt::transparent);
     unsigned char* samples = image.bits();
     const fz_irect box = {clip.left(), clip.top(), clip.left() + clip.width(), clip.top() + clip.height()};
     const fz_matrix ctm = fz_concat(toFz(fromMupdfDisplay()), fz_scale(float(scale), float(scale)));
@@ -309,13 +315,17 @@ QImage PdfPage::renderAnnotations(const QList<PdfObject>& annotations, double sc
     {
         pix = fz_new_pixmap_with_bbox_and_data(c, fz_device_bgr(c), box, nullptr, 1, samples);
         dev = fz_new_draw_device(c, fz_identity, pix);
-        // In the page's order, so that later annotations lie on top.
-        for (pdf_annot* annot = pdf_first_annot(c, page); annot; annot = pdf_next_annot(c, annot)) {
-            pdf_obj* obj = pdf_annot_obj(c, annot);
-            for (size_t i = 0; i < count; ++i) {
-                if (pdf_resolve_indirect(c, obj) == pdf_resolve_indirect(c, first[i])) {
-                    pdf_run_annot(c, annot, dev, ctm, nullptr);
-                    break;
+        if (alone) {
+            pdfRunAnnotationsAlone(c, page, first, count, dev, ctm);
+        } else {
+            // In the page's order, so that later annotations lie on top.
+            for (pdf_annot* annot = pdf_first_annot(c, page); annot; annot = pdf_next_annot(c, annot)) {
+                pdf_obj* obj = pdf_annot_obj(c, annot);
+                for (size_t i = 0; i < count; ++i) {
+                    if (pdf_resolve_indirect(c, obj) == pdf_resolve_indirect(c, first[i])) {
+                        pdf_run_annot(c, annot, dev, ctm, nullptr);
+                        break;
+                    }
                 }
             }
         }
@@ -358,18 +368,24 @@ QImage PdfPage::renderAnnotationsTransparent(const QList<PdfObject>& annotations
 {
     if (!userToPixel.isInvertible() || annotations.isEmpty())
         return {};
-    pdf_page* page = loadPage(document().raw(), index());
-    if (!page)
-        return {};
     std::vector<pdf_obj*> wanted;
     wanted.reserve(annotations.size());
     for (const PdfObject& annotation : annotations)
         wanted.push_back(annotation.raw());
     fz_context* c = ctx();
+    bool alone = false;
+    pdfguard::attempt(c, [&] { alone = pdfAnnotationsRunAlone(c, wanted.data(), wanted.size()); });
+    pdf_page* page = loadPage(document().raw(), index(), alone);
+    if (!page)
+        return {};
     const fz_matrix ctm = fz_concat(fz_invert_matrix(toFz(userToDisplay())), toFz(userToPixel));
     QImage image = renderInto(
         c, pixels, 1,
         [&](fz_device* dev, fz_matrix) {
+            if (alone) {
+                pdfRunAnnotationsAlone(c, page, wanted.data(), wanted.size(), dev, ctm);
+                return;
+            }
             // In the page's order, so that later annotations lie on top.
             for (pdf_annot* annot = pdf_first_annot(c, page); annot; annot = pdf_next_annot(c, annot)) {
                 pdf_obj* obj = pdf_resolve_indirect(c, pdf_annot_obj(c, annot));
