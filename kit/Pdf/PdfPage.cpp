@@ -276,11 +276,12 @@ QImage PdfPage::render(double scale, const QRect& clip) const
     return image;
 }
 
-QImage PdfPage::renderAnnotations(const QList<PdfObject>& annotations, double scale, const QRect& clip) const
+namespace {
+
+// Draws the given annotations of onPage into a transparent image of pixels, as MuPDF's page
+// draws them with ctm (after the page's own transform). Null on failure.
+QImage drawAnnotations(const PdfPage& onPage, const QList<PdfObject>& annotations, fz_matrix ctm, const QRect& pixels)
 {
-    if (!(scale > 0) || !std::isfinite(scale) || annotations.isEmpty() || clip.isEmpty() || clip.width() > 32768
-        || clip.height() > 32768)
-        return {};
     // The objects to draw, gathered before MuPDF runs: no C++ object lives inside fz_try.
     std::vector<pdf_obj*> wanted;
     wanted.reserve(annotations.size());
@@ -291,59 +292,40 @@ QImage PdfPage::renderAnnotations(const QList<PdfObject>& annotations, double sc
     // every other annotation of the page loaded (and given an appearance) with them.
     bool alone = false;
     pdfguard::attempt(c, [&] { alone = pdfAnnotationsRunAlone(c, wanted.data(), wanted.size()); });
-    pdf_page* page = loadPage(document().raw(), index(), alone);
-    fz_var(page);
+    pdf_page* page = loadPage(onPage.document().raw(), onPage.index(), alone);
     if (!page)
         return {};
-    QImage image(clip.size(), QImage::Format_ARGB32_Premultiplied);
-    if (image.isNull()) {
-        fz_drop_page(c, &page->super);
-        return {};
-    }
-    image.fill(Qt::transparent);
-    unsigned char* samples = image.bits();
-    const fz_irect box = {clip.left(), clip.top(), clip.left() + clip.width(), clip.top() + clip.height()};
-    const fz_matrix ctm = fz_concat(toFz(fromMupdfDisplay()), fz_scale(float(scale), float(scale)));
-    pdf_obj** first = wanted.data();
-    const size_t count = wanted.size();
-    fz_pixmap* pix = nullptr;
-    fz_device* dev = nullptr;
-    fz_var(pix);
-    fz_var(dev);
-    volatile bool failed = false;
-    fz_try(c)
-    {
-        pix = fz_new_pixmap_with_bbox_and_data(c, fz_device_bgr(c), box, nullptr, 1, samples);
-        dev = fz_new_draw_device(c, fz_identity, pix);
-        if (alone) {
-            pdfRunAnnotationsAlone(c, page, first, count, dev, ctm);
-        } else {
+    QImage image = renderInto(
+        c, pixels, 1,
+        [&](fz_device* dev, fz_matrix) {
+            if (alone) {
+                pdfRunAnnotationsAlone(c, page, wanted.data(), wanted.size(), dev, ctm);
+                return;
+            }
             // In the page's order, so that later annotations lie on top.
             for (pdf_annot* annot = pdf_first_annot(c, page); annot; annot = pdf_next_annot(c, annot)) {
-                pdf_obj* obj = pdf_annot_obj(c, annot);
-                for (size_t i = 0; i < count; ++i) {
-                    if (pdf_resolve_indirect(c, obj) == pdf_resolve_indirect(c, first[i])) {
+                pdf_obj* obj = pdf_resolve_indirect(c, pdf_annot_obj(c, annot));
+                for (pdf_obj* one : wanted) {
+                    if (obj == pdf_resolve_indirect(c, one)) {
                         pdf_run_annot(c, annot, dev, ctm, nullptr);
                         break;
                     }
                 }
             }
-        }
-        fz_close_device(c, dev);
-    }
-    fz_always(c)
-    {
-        fz_drop_device(c, dev);
-        fz_drop_pixmap(c, pix);
-    }
-    fz_catch(c)
-    {
-        failed = true;
-    }
+        },
+        true);
     fz_drop_page(c, &page->super);
-    if (failed)
-        return {};
     return image;
+}
+
+} // namespace
+
+QImage PdfPage::renderAnnotations(const QList<PdfObject>& annotations, double scale, const QRect& clip) const
+{
+    if (!(scale > 0) || !std::isfinite(scale) || annotations.isEmpty())
+        return {};
+    const fz_matrix ctm = fz_concat(toFz(fromMupdfDisplay()), fz_scale(float(scale), float(scale)));
+    return drawAnnotations(*this, annotations, ctm, clip);
 }
 
 QImage PdfPage::renderTransparent(const QTransform& userToPixel, const QRect& pixels) const
@@ -368,38 +350,8 @@ QImage PdfPage::renderAnnotationsTransparent(const QList<PdfObject>& annotations
 {
     if (!userToPixel.isInvertible() || annotations.isEmpty())
         return {};
-    std::vector<pdf_obj*> wanted;
-    wanted.reserve(annotations.size());
-    for (const PdfObject& annotation : annotations)
-        wanted.push_back(annotation.raw());
-    fz_context* c = ctx();
-    bool alone = false;
-    pdfguard::attempt(c, [&] { alone = pdfAnnotationsRunAlone(c, wanted.data(), wanted.size()); });
-    pdf_page* page = loadPage(document().raw(), index(), alone);
-    if (!page)
-        return {};
     const fz_matrix ctm = fz_concat(fz_invert_matrix(toFz(userToDisplay())), toFz(userToPixel));
-    QImage image = renderInto(
-        c, pixels, 1,
-        [&](fz_device* dev, fz_matrix) {
-            if (alone) {
-                pdfRunAnnotationsAlone(c, page, wanted.data(), wanted.size(), dev, ctm);
-                return;
-            }
-            // In the page's order, so that later annotations lie on top.
-            for (pdf_annot* annot = pdf_first_annot(c, page); annot; annot = pdf_next_annot(c, annot)) {
-                pdf_obj* obj = pdf_resolve_indirect(c, pdf_annot_obj(c, annot));
-                for (pdf_obj* one : wanted) {
-                    if (obj == pdf_resolve_indirect(c, one)) {
-                        pdf_run_annot(c, annot, dev, ctm, nullptr);
-                        break;
-                    }
-                }
-            }
-        },
-        true);
-    fz_drop_page(c, &page->super);
-    return image;
+    return drawAnnotations(*this, annotations, ctm, pixels);
 }
 
 PdfDisplayList PdfPage::displayList() const
