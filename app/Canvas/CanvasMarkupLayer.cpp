@@ -257,6 +257,18 @@ struct CanvasMarkupLayer::Batch
         if (--remaining == 0)
             finished.notify_all();
     }
+    // Counts in workers until `total` have started and returns how many were added: none
+    // once every band is taken or, after the first workers, once they are all done.
+    int addWorkers(int total)
+    {
+        const std::lock_guard lock(mutex);
+        const int more = total - workers;
+        if (more <= 0 || next >= bands.size() || (workers > 0 && remaining == 0))
+            return 0;
+        remaining += more;
+        workers += more;
+        return more;
+    }
 };
 
 bool CanvasMarkupLayer::cover(Coverage& coverage, int pageIndex, const PageView& view, const QRegion& exposed,
@@ -439,14 +451,15 @@ void CanvasMarkupLayer::startMissing(int pageIndex, const PageView& view, const 
         batch->bands.append({image.bits() + qsizetype(band.top) * image.bytesPerLine(), image.bytesPerLine(),
                              band.transform, std::move(band.indices)});
     }
+    startWorkers(batch, int(std::min<qsizetype>(batch->bands.size(), workers)));
+}
+
+void CanvasMarkupLayer::startWorkers(const std::shared_ptr<Batch>& batch, int total)
+{
     // The workers run on the global pool, whose threads Qt's raster engine does not split
     // its fills across again.
-    const int started = int(std::min<qsizetype>(work.size(), workers));
-    batch->remaining = started;
-    batch->workers = started;
-    if (started == 0)
-        return;
-    for (int w = 0; w < started; ++w)
+    const int added = batch->addWorkers(total);
+    for (int w = 0; w < added; ++w)
         QThreadPool::globalInstance()->start([batch] { drawBands(batch); });
 }
 
@@ -481,19 +494,8 @@ void CanvasMarkupLayer::collectFinished(const TileKey* wait)
         // pool the bands keep busy, and wait there. While it waits its core is free, so
         // workers join the batch until every thread of the pool draws bands.
         if (found != m_pending.cend()) {
-            const std::shared_ptr<Batch>& batch = found->batch;
-            int joining = 0;
-            {
-                const std::lock_guard lock(batch->mutex);
-                if (batch->remaining > 0 && batch->next < batch->bands.size()) {
-                    joining = std::max(0, QThreadPool::globalInstance()->maxThreadCount() - batch->workers);
-                    batch->remaining += joining;
-                    batch->workers += joining;
-                }
-            }
-            for (int w = 0; w < joining; ++w)
-                QThreadPool::globalInstance()->start([batch] { drawBands(batch); });
-            batch->wait();
+            startWorkers(found->batch, QThreadPool::globalInstance()->maxThreadCount());
+            found->batch->wait();
         }
     }
     for (auto it = m_pending.begin(); it != m_pending.end();) {

@@ -154,6 +154,8 @@ private:
     QList<StandIn> standIns(const TileKey& key, const PageView& view, const Coverage& coverage);
     // Starts the tiles of the coverage that are neither kept, under way nor stood in for.
     void startMissing(int pageIndex, const PageView& view, const Coverage& coverage, const MarkupDrawer& draw);
+    // Starts workers on the batch's bands until total have started.
+    static void startWorkers(const std::shared_ptr<Batch>& batch, int total);
     // A worker's turn: draws the batch's next band, then queues the next turn.
     static void drawBands(const std::shared_ptr<Batch>& batch);
     // Moves the tiles of finished batches into the cache; with wait, the tile key's batch

@@ -5,12 +5,6 @@
 
 #include "MarkupModel/TextBlanks.h"
 
-namespace {
-
-// Removes spaces and tabs at both ends; line breaks stay.
-
-} // namespace
-
 KeyboardShortcuts::Section KeyboardShortcuts::tools()
 {
     // Read from the tool kinds themselves, so the list follows the keys the canvas answers to.

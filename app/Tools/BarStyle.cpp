@@ -1,6 +1,5 @@
 #include "BarStyle.h"
 
-
 #include <QFont>
 #include <QFontDatabase>
 #include <QHBoxLayout>

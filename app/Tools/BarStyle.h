@@ -4,7 +4,6 @@
 #include <QRect>
 #include <QString>
 
-
 class QHBoxLayout;
 class QLabel;
 class QLineEdit;

@@ -3,7 +3,6 @@
 #include "BarStyle.h"
 #include "Widgets/BarNumber.h"
 
-
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>

@@ -17,7 +17,6 @@ namespace {
 
 const QString separator = QStringLiteral(" \u00B7 ");
 
-
 std::optional<QString> joined(const QStringList& pieces)
 {
     QStringList kept;

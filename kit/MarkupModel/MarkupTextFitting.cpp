@@ -62,7 +62,7 @@ Markup Markup::fittingBoxToText(int pageRotation) const
     // One measure serves both sides: at its natural width no line wraps, so the text is as
     // high as it is on unbounded lines.
     const QSizeF unwrapped = MarkupText::attributedText(*text, size, std::nullopt, style).suggestedSize();
-    const double natural = std::max(std::ceil(unwrapped.width() + 2), 20.0);
+    const double natural = MarkupText::naturalWidth(unwrapped.width());
     const double h = unwrapped.height();
     return settingDisplaySize(natural + 2 * MarkupText::textBoxMargin,
                               std::ceil(h + 2) + 2 * MarkupText::textBoxMargin, pageRotation);

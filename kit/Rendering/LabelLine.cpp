@@ -8,22 +8,42 @@
 #include <QTextLayout>
 #include <QTextOption>
 
-LabelLine LabelLine::make(const QString& text, double fontSize, const QString& fontName, bool bold, bool italic)
+namespace {
+
+MarkupStyle styleNamed(const QString& fontName, bool bold, bool italic)
 {
     MarkupStyle style;
     style.fontName = fontName;
     style.textBold = bold;
     style.textItalic = italic;
-    return make(text, fontSize, style);
+    return style;
+}
+
+// A line with the style's font (not underlined) and that font's ascent and descent; no
+// text laid out yet.
+LabelLine inFont(double fontSize, const std::optional<MarkupStyle>& style)
+{
+    LabelLine result;
+    result.fontSize = fontSize;
+    result.font = MarkupText::fontFor(style);
+    result.font.setUnderline(false);
+    const QFontMetricsF metrics(result.font);
+    result.referenceAscent = metrics.ascent();
+    result.referenceDescent = metrics.descent();
+    return result;
+}
+
+} // namespace
+
+LabelLine LabelLine::make(const QString& text, double fontSize, const QString& fontName, bool bold, bool italic)
+{
+    return make(text, fontSize, styleNamed(fontName, bold, italic));
 }
 
 LabelLine LabelLine::make(const QString& text, double fontSize, const std::optional<MarkupStyle>& style)
 {
-    LabelLine result;
+    LabelLine result = inFont(fontSize, style);
     result.text = text;
-    result.fontSize = fontSize;
-    result.font = MarkupText::fontFor(style);
-    result.font.setUnderline(false);
     // One unwrapped line at the reference size, with design metrics as MarkupText lays out.
     auto layout = std::make_shared<QTextLayout>(text, result.font);
     QTextOption option;
@@ -38,27 +58,13 @@ LabelLine LabelLine::make(const QString& text, double fontSize, const std::optio
         result.referenceWidth = line.naturalTextWidth();
     }
     layout->endLayout();
-    const QFontMetricsF metrics(result.font);
-    result.referenceAscent = metrics.ascent();
-    result.referenceDescent = metrics.descent();
     result.layout = std::move(layout);
     return result;
 }
 
 double LabelLine::lineHeight(double fontSize, const QString& fontName)
 {
-    MarkupStyle style;
-    style.fontName = fontName;
-    style.textBold = false;
-    style.textItalic = false;
-    QFont font = MarkupText::fontFor(style);
-    font.setUnderline(false);
-    const QFontMetricsF metrics(font);
-    LabelLine line;
-    line.fontSize = fontSize;
-    line.referenceAscent = metrics.ascent();
-    line.referenceDescent = metrics.descent();
-    return line.bounds().height();
+    return inFont(fontSize, styleNamed(fontName, false, false)).bounds().height();
 }
 
 namespace {

@@ -282,12 +282,21 @@ void MarkupRenderer::drawBackedLabel(QPainter& painter, const LabelLine& line, Q
     line.draw(painter, center - bounds.center(), color);
 }
 
+namespace {
+
+// b + 0.6 · f · |dy| + (N / 2) · |dx|, N the label's natural width.
+double offsetClearing(double natural, double fontSize, QPointF direction, double baseClearance, int pageRotation)
+{
+    const QPointF d = MarkupRenderer::displayComponents(direction, pageRotation);
+    return baseClearance + 0.6 * fontSize * std::abs(d.y()) + natural / 2 * std::abs(d.x());
+}
+
+} // namespace
+
 double MarkupRenderer::outwardLabelOffset(const QString& text, double fontSize, QPointF direction, double baseClearance,
                                           int pageRotation)
 {
-    const QPointF d = displayComponents(direction, pageRotation);
-    const double natural = textNaturalWidth(text, fontSize);
-    return baseClearance + 0.6 * fontSize * std::abs(d.y()) + natural / 2 * std::abs(d.x());
+    return offsetClearing(textNaturalWidth(text, fontSize), fontSize, direction, baseClearance, pageRotation);
 }
 
 double MarkupRenderer::outwardLabelOffset(const LabelLine& line, QPointF direction, double baseClearance,
@@ -297,7 +306,6 @@ double MarkupRenderer::outwardLabelOffset(const LabelLine& line, QPointF directi
     // layout sets both alike); anything else is measured as text.
     if (line.text.isEmpty() || line.text.contains(QLatin1Char('\n')))
         return outwardLabelOffset(line.text, line.fontSize, direction, baseClearance, pageRotation);
-    const QPointF d = displayComponents(direction, pageRotation);
-    const double natural = std::max(std::ceil(line.width() + 2), 20.0);
-    return baseClearance + 0.6 * line.fontSize * std::abs(d.y()) + natural / 2 * std::abs(d.x());
+    return offsetClearing(MarkupText::naturalWidth(line.width()), line.fontSize, direction, baseClearance,
+                          pageRotation);
 }

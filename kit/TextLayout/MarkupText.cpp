@@ -185,6 +185,5 @@ double MarkupText::textHeight(const QString& text, double fontSize, double wrapW
 
 double MarkupText::textNaturalWidth(const QString& text, double fontSize, const std::optional<TextFace>& face)
 {
-    const double w = attributedText(text, fontSize, std::nullopt, face).suggestedSize().width();
-    return std::max(std::ceil(w + 2), 20.0);
+    return naturalWidth(attributedText(text, fontSize, std::nullopt, face).suggestedSize().width());
 }

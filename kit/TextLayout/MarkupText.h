@@ -9,6 +9,8 @@
 #include <QSizeF>
 #include <QString>
 
+#include <algorithm>
+#include <cmath>
 #include <optional>
 
 // Markup text as it is measured, fitted and drawn: the text of text boxes, callouts, cloud
@@ -82,6 +84,8 @@ struct MarkupText
     // one-line label or a text fitted to its natural size takes.
     static double textNaturalWidth(const QString& text, double fontSize,
                                    const std::optional<TextFace>& face = std::nullopt);
+    // The same room for a text already measured w wide.
+    static double naturalWidth(double w) { return std::max(std::ceil(w + 2), 20.0); }
 
     bool operator==(const MarkupText&) const = default;
 };
