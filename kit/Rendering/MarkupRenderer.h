@@ -55,7 +55,7 @@ public:
     // records the version it was drawn with and is kept while its record is unchanged:
     // raise this whenever any markup or watermark would draw differently, so that saving
     // draws every appearance again.
-    static constexpr int appearanceVersion = 1;
+    static constexpr int appearanceVersion = 2;
 
     // ---------------------------------------------------------------------------------
     // Entry

@@ -44,8 +44,11 @@ struct MarkupText
     static constexpr const char* defaultFontName = "Helvetica";
     // The inner margin of text boxes, page points.
     static constexpr double textBoxMargin = 3;
-    // The pixel size at which text is laid out before scaling to its point size.
-    static constexpr int referencePixelSize = 1000;
+    // The pixel size at which text is laid out before scaling to its point size. At 256
+    // the advances of a font of 2048 units to the em (Liberation Sans among them) are exact
+    // in Qt's 1/64-pixel units, and Qt keeps glyph metrics cached; at much larger sizes it
+    // loads every glyph from the font again on each layout, three times as slow.
+    static constexpr int referencePixelSize = 256;
 
     // The face's font (its fontName, or Helvetica) with its bold, italic and underline, at
     // the reference size.
