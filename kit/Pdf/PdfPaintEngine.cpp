@@ -1,5 +1,6 @@
 #include "PdfPaintEngine.h"
 
+#include "PdfNumber.h"
 #include "PdfPage.h"
 #include "PdfPaintDevice.h"
 
@@ -532,19 +533,7 @@ void PdfPaintEngine::writePath(const QPainterPath& path)
 
 void PdfPaintEngine::writeNumber(double value, int decimals)
 {
-    if (!std::isfinite(value))
-        value = 0;
-    // QByteArray::number never follows the locale.
-    QByteArray text = QByteArray::number(value, 'f', decimals);
-    if (text.contains('.')) {
-        while (text.endsWith('0'))
-            text.chop(1);
-        if (text.endsWith('.'))
-            text.chop(1);
-    }
-    if (text == "-0")
-        text = "0";
-    m_out += text;
+    appendPdfNumber(m_out, value, decimals);
     m_out += ' ';
 }
 
