@@ -3,7 +3,6 @@
 #include <QPainter>
 #include <QThread>
 #include <QThreadPool>
-#include <QtConcurrent/QtConcurrentMap>
 
 #include <algorithm>
 #include <atomic>
@@ -96,12 +95,11 @@ CanvasMarkupLayer::PageState& CanvasMarkupLayer::state(int pageIndex, const Page
         else
             measure.append(i);
     }
-    const auto measureOne = [&](qsizetype i) { bounds[i] = markups[i].renderBounds().qRectF().normalized(); };
-    // Many new markups (a sheet first shown) are measured on every core.
-    if (measure.size() >= 256)
-        QtConcurrent::blockingMap(measure, measureOne);
-    else
-        std::for_each(measure.cbegin(), measure.cend(), measureOne);
+    // Measured here, not spread over the pool: measuring text takes Qt's process-wide font
+    // lock, so threads measuring together mostly wait for each other (1,000 mixed markups:
+    // about 1 ms here, 5 ms or more on every core).
+    for (qsizetype i : std::as_const(measure))
+        bounds[i] = markups[i].renderBounds().qRectF().normalized();
     page.markups = std::move(markups);
     page.bounds = std::move(bounds);
     page.stale = false;
