@@ -4,6 +4,7 @@
 // and how long until the first sheet is drawn: the file opened, its sheet list made and
 // the sheet shown in a pane, for the 300-sheet set against the one-sheet drawing.
 
+#include "BenchApplication.h"
 #include "BenchRatio.h"
 
 #include "Navigation/SheetIndexer.h"
@@ -12,7 +13,6 @@
 #include "Pdf/PdfPage.h"
 #include "SheetView/DrawingView.h"
 
-#include <QApplication>
 
 #include <chrono>
 
@@ -95,9 +95,7 @@ BENCHMARK(FirstSheetDrawn1)->UseManualTime()->Unit(benchmark::kMillisecond)->Ite
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
+    BenchApplication application(argc, argv);
     return runWithRatios(argc, argv,
                          {{"SheetListShown300", "SheetListShown1"},
                           {"SheetListShown300", "EveryLabelOnTheSpot300"},

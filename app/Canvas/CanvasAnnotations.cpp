@@ -7,6 +7,7 @@
 
 #include "Pdf/PdfError.h"
 #include "Pdf/PdfPage.h"
+#include "Persistence/MarkupCarrier.h"
 #include "Rendering/MarkupRenderer.h"
 
 #include <QDesktopServices>
@@ -220,10 +221,11 @@ void CanvasController::drawSheetAnnotations(int pageIndex, QPainter& painter, co
     followSheetTextHighlightsDocument();
     auto found = m_sheetTextHighlights.constFind(pageIndex);
     if (found == m_sheetTextHighlights.cend()) {
+        // Only the highlights are copied, not every markup of the sheet.
         QList<Markup> highlights;
-        for (const Markup& markup : m_collection->markupsInDrawOrder(pageIndex)) {
-            if (markup.kind == MarkupKind::textHighlight)
-                highlights.append(markup);
+        for (const MarkupCarrier* carrier : m_collection->markupAnnotationsInDrawOrder(pageIndex)) {
+            if (carrier->storedMarkup().kind == MarkupKind::textHighlight)
+                highlights.append(carrier->storedMarkup());
         }
         found = m_sheetTextHighlights.insert(pageIndex, highlights);
     }

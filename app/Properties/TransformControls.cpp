@@ -4,6 +4,7 @@
 #include "TransformSymbols.h"
 
 #include "Canvas/CanvasController.h"
+#include "MarkupModel/TextBlanks.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -200,14 +201,7 @@ void TransformControls::refresh()
 
 std::optional<double> TransformControls::rotationNumber(const QString& text)
 {
-    QString rewritten = text;
-    rewritten.remove(QChar(0x00B0));
-    qsizetype start = 0, end = rewritten.size();
-    while (start < end && (rewritten[start] == u' ' || rewritten[start] == u'\t'))
-        ++start;
-    while (end > start && (rewritten[end - 1] == u' ' || rewritten[end - 1] == u'\t'))
-        --end;
-    rewritten = rewritten.mid(start, end - start);
+    QString rewritten = TextBlanks::trimmed(QString(text).remove(QChar(0x00B0))).toString();
     if (rewritten.isEmpty())
         return std::nullopt;
     // "+15" is a number here: the sign goes before the strict reader sees the text.

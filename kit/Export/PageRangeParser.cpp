@@ -1,5 +1,7 @@
 #include "PageRangeParser.h"
 
+#include "MarkupModel/TextBlanks.h"
+
 #include <QStringView>
 
 #include <algorithm>
@@ -8,21 +10,10 @@
 
 namespace {
 
-// Spaces, tabs and the other horizontal spaces; never a line break.
-bool isHorizontalSpace(QChar c)
-{
-    return c == u'\t' || c.category() == QChar::Separator_Space;
-}
-
+// Trimmed of tabs and every horizontal space; never of a line break.
 QStringView trimmed(QStringView text)
 {
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && isHorizontalSpace(text[begin]))
-        ++begin;
-    while (end > begin && isHorizontalSpace(text[end - 1]))
-        --end;
-    return text.sliced(begin, end - begin);
+    return TextBlanks::trimmed(text, TextBlanks::isHorizontalSpace);
 }
 
 // An optional plus sign and ASCII digits that fit a signed 64-bit integer. Read by hand:

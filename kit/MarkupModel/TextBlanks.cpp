@@ -1,12 +1,12 @@
 #include "TextBlanks.h"
 
-QStringView TextBlanks::trimmed(QStringView text)
+QStringView TextBlanks::trimmed(QStringView text, bool (*isTrimmed)(QChar))
 {
     qsizetype start = 0;
     qsizetype end = text.size();
-    while (start < end && isBlank(text[start]))
+    while (start < end && isTrimmed(text[start]))
         ++start;
-    while (end > start && isBlank(text[end - 1]))
+    while (end > start && isTrimmed(text[end - 1]))
         --end;
     return text.mid(start, end - start);
 }

@@ -8,6 +8,9 @@ class TextBlanks
 {
 public:
     static bool isBlank(QChar c) { return c == u' ' || c == u'\t'; }
-    // The text without the blanks at either end.
-    static QStringView trimmed(QStringView text);
+    // Tabs and every horizontal space (Unicode Zs, the no-break space among them); never a
+    // line break.
+    static bool isHorizontalSpace(QChar c) { return c == u'\t' || c.category() == QChar::Separator_Space; }
+    // The text without what isTrimmed takes (blanks unless told) at either end.
+    static QStringView trimmed(QStringView text, bool (*isTrimmed)(QChar) = isBlank);
 };

@@ -4,16 +4,7 @@
 #include "Hasher.h"
 #include "JsonObjectReader.h"
 #include "JsonObjectWriter.h"
-
-namespace {
-
-// Spaces (Unicode category Zs) and tabs; line breaks are kept.
-bool isHorizontalSpace(QChar c)
-{
-    return c == u'\t' || c.category() == QChar::Separator_Space;
-}
-
-} // namespace
+#include "TextBlanks.h"
 
 QPointF relativePosition(WatermarkAnchor anchor)
 {
@@ -41,7 +32,7 @@ bool WatermarkSpec::hasContent() const
     if (!text)
         return false;
     for (const QChar c : *text) {
-        if (!isHorizontalSpace(c))
+        if (!TextBlanks::isHorizontalSpace(c))
             return true;
     }
     return false;

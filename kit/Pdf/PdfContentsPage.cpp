@@ -41,22 +41,23 @@ void readPattern(fz_context* ctx, pdf_mark_bits* seen, pdf_obj* pattern, int* tr
 
 void readResources(fz_context* ctx, pdf_mark_bits* seen, pdf_obj* resources, int* transparency, int depth)
 {
-    if (!pdf_is_dict(ctx, resources) || depth > deepestNesting || !firstVisit(ctx, seen, resources))
+    // Once one resource calls for the group, the rest cannot change the answer.
+    if (*transparency || !pdf_is_dict(ctx, resources) || depth > deepestNesting || !firstVisit(ctx, seen, resources))
         return;
     pdf_obj* states = pdf_dict_get(ctx, resources, PDF_NAME(ExtGState));
-    for (int i = 0, n = pdf_dict_len(ctx, states); i < n; ++i) {
+    for (int i = 0, n = pdf_dict_len(ctx, states); i < n && !*transparency; ++i) {
         pdf_obj* state = pdf_dict_get_val(ctx, states, i);
         if (firstVisit(ctx, seen, state))
             readGraphicsState(ctx, state, transparency);
     }
     pdf_obj* patterns = pdf_dict_get(ctx, resources, PDF_NAME(Pattern));
-    for (int i = 0, n = pdf_dict_len(ctx, patterns); i < n; ++i) {
+    for (int i = 0, n = pdf_dict_len(ctx, patterns); i < n && !*transparency; ++i) {
         pdf_obj* pattern = pdf_dict_get_val(ctx, patterns, i);
         if (firstVisit(ctx, seen, pattern))
             readPattern(ctx, seen, pattern, transparency, depth);
     }
     pdf_obj* xobjects = pdf_dict_get(ctx, resources, PDF_NAME(XObject));
-    for (int i = 0, n = pdf_dict_len(ctx, xobjects); i < n; ++i) {
+    for (int i = 0, n = pdf_dict_len(ctx, xobjects); i < n && !*transparency; ++i) {
         pdf_obj* xobject = pdf_dict_get_val(ctx, xobjects, i);
         if (firstVisit(ctx, seen, xobject))
             readXObject(ctx, seen, xobject, transparency, depth);
@@ -86,7 +87,7 @@ pdf_page* pdfLoadContentsPage(fz_context* ctx, pdf_document* doc, int index)
     {
         seen = pdf_new_mark_bits(ctx, doc);
         if (pdf_name_eq(ctx, pdf_dict_getp(ctx, object, "Group/S"), PDF_NAME(Transparency)))
-            transparency = 1;
+            transparency = 1; // the resources need no reading then
         readResources(ctx, seen, pdf_dict_get_inheritable(ctx, object, PDF_NAME(Resources)), &transparency, 0);
     }
     fz_always(ctx)

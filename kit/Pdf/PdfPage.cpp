@@ -42,10 +42,16 @@ fz_matrix toFz(const QTransform& t)
 // Renders with run(device, matrix) into a premultiplied ARGB image of the pixel rectangle
 // clip, on white or on transparent. MuPDF draws straight into the image's memory (BGRA on
 // little-endian matches QImage::Format_ARGB32_Premultiplied), so no copy is made.
+// Whether an image of the clip's size can be made: not empty, and within QImage's reach.
+bool drawableClip(const QRect& clip)
+{
+    return !clip.isEmpty() && clip.width() <= 32768 && clip.height() <= 32768;
+}
+
 template <typename Run>
 QImage renderInto(fz_context* c, const QRect& clip, double scale, Run&& run, bool transparent = false)
 {
-    if (clip.isEmpty() || clip.width() > 32768 || clip.height() > 32768)
+    if (!drawableClip(clip))
         return {};
     QImage image(clip.size(), QImage::Format_ARGB32_Premultiplied);
     if (image.isNull())
@@ -282,6 +288,8 @@ namespace {
 // draws them with ctm (after the page's own transform). Null on failure.
 QImage drawAnnotations(const PdfPage& onPage, const QList<PdfObject>& annotations, fz_matrix ctm, const QRect& pixels)
 {
+    if (!drawableClip(pixels))
+        return {}; // before the page is loaded for nothing
     // The objects to draw, gathered before MuPDF runs: no C++ object lives inside fz_try.
     std::vector<pdf_obj*> wanted;
     wanted.reserve(annotations.size());

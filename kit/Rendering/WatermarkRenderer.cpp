@@ -2,6 +2,7 @@
 
 #include "LabelLine.h"
 #include "MarkupModel/PageSpace.h"
+#include "MarkupModel/TextBlanks.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -20,7 +21,7 @@ const QString watermarkFont = QStringLiteral("Helvetica-Bold");
 
 bool isBlank(const QString& line)
 {
-    return std::all_of(line.begin(), line.end(), [](QChar c) { return c == u' ' || c == u'\t'; });
+    return std::all_of(line.begin(), line.end(), TextBlanks::isBlank);
 }
 
 // The first image of the data; null when it does not decode.
