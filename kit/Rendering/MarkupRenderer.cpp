@@ -5,6 +5,7 @@
 
 #include "LabelLine.h"
 #include "PainterHelpers.h"
+#include "RasterStroker.h"
 #include "TextLayout/MarkupText.h"
 
 #include <QPainter>
@@ -43,7 +44,7 @@ QList<QPointF> qPoints(const QList<PagePoint>& points)
 
 void stroke(QPainter& painter, const QPainterPath& path)
 {
-    painter.strokePath(path, painter.pen());
+    RasterStroker::stroke(painter, path, painter.pen());
 }
 
 // Rectangle, ellipse and polygon: region fill, then the outline.

@@ -7,6 +7,7 @@
 #include "MarkupRenderer.h"
 
 #include "PainterHelpers.h"
+#include "RasterStroker.h"
 #include "RegionCutter.h"
 
 #include <QPaintEngine>
@@ -51,7 +52,7 @@ struct Marks
         if (path.isEmpty())
             return;
         if (!cutter) {
-            painter.strokePath(path, painter.pen());
+            RasterStroker::stroke(painter, path, painter.pen());
             return;
         }
         const QTransform toDevice = painter.combinedTransform();
@@ -72,7 +73,7 @@ struct Marks
             } else if (cutter->contains(span.center())) {
                 // Qt strokes curves far faster one mark at a time than as one long path.
                 if (curved)
-                    painter.strokePath(mark, painter.pen());
+                    RasterStroker::stroke(painter, mark, painter.pen());
                 else
                     whole.addPath(mark);
             }
@@ -100,7 +101,7 @@ struct Marks
         }
         finishMark();
         if (!whole.isEmpty())
-            painter.strokePath(whole, painter.pen());
+            RasterStroker::stroke(painter, whole, painter.pen());
         const QPainterPath inside = cutter->inside(crossing, toDevice);
         if (inside.isEmpty())
             return;
@@ -108,7 +109,7 @@ struct Marks
         pen.setWidthF(pen.widthF() * std::sqrt(std::abs(toDevice.determinant())));
         painter.save();
         painter.resetTransform();
-        painter.strokePath(inside, pen);
+        RasterStroker::stroke(painter, inside, pen);
         painter.restore();
     }
 

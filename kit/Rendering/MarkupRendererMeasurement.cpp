@@ -4,6 +4,7 @@
 
 #include "LabelLine.h"
 #include "PainterHelpers.h"
+#include "RasterStroker.h"
 
 #include <QPainter>
 #include <QPen>
@@ -80,7 +81,7 @@ void drawLength(QPainter& painter, const Markup& markup, int pageRotation)
     if (length > 0) {
         QPainterPath shaft(p0);
         shaft.lineTo(p1);
-        painter.strokePath(shaft, painter.pen());
+        RasterStroker::stroke(painter, shaft, painter.pen());
 
         painter.save();
         PainterHelpers::clearDash(painter);
@@ -90,7 +91,7 @@ void drawLength(QPainter& painter, const Markup& markup, int pageRotation)
         for (const QPointF& end : {p0, p1}) {
             QPainterPath path(end + across);
             path.lineTo(end - across);
-            painter.strokePath(path, painter.pen());
+            RasterStroker::stroke(painter, path, painter.pen());
         }
         painter.restore();
     }
@@ -108,7 +109,7 @@ void drawPath(QPainter& painter, const Markup& markup, int pageRotation)
 {
     if (markup.points.size() < 2)
         return;
-    painter.strokePath(pathThrough(markup.points, false), painter.pen());
+    RasterStroker::stroke(painter, pathThrough(markup.points, false), painter.pen());
     drawVertexDots(painter, markup);
     drawLabelsAt(painter, markup, markup.points.last().qPointF(), pageRotation, 0);
 }
@@ -119,7 +120,7 @@ void drawArea(QPainter& painter, const Markup& markup, int pageRotation)
         return;
     const QPainterPath outline = pathThrough(markup.points, true);
     MarkupRenderer::fillOrHatch(painter, outline, markup.style, pageRotation);
-    painter.strokePath(outline, painter.pen());
+    RasterStroker::stroke(painter, outline, painter.pen());
     drawVertexDots(painter, markup);
     if (const std::optional<PagePoint> anchor = markup.measuredAreaLabelAnchor())
         drawLabelsAt(painter, markup, anchor->qPointF(), pageRotation, 0);
@@ -171,7 +172,7 @@ void drawCountMark(QPainter& painter, CountSymbol symbol, double s)
         path.lineTo(0.7 * g, g);
         break;
     }
-    painter.strokePath(path, painter.pen());
+    RasterStroker::stroke(painter, path, painter.pen());
 }
 
 void drawCount(QPainter& painter, const Markup& markup, int pageRotation)

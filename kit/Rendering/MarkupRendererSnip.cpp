@@ -5,6 +5,7 @@
 
 #include "PainterHelpers.h"
 #include "Pdf/PdfPaintDevice.h"
+#include "RasterStroker.h"
 #include "SnipEngine/SnipEngine.h"
 #include "SnipEngine/SnipGeometry.h"
 
@@ -254,7 +255,7 @@ void MarkupRenderer::drawSnip(QPainter& painter, const Markup& markup, const Pdf
         painter.setPen(pen);
         QPainterPath border;
         border.addRect(box);
-        painter.strokePath(border, pen);
+        RasterStroker::stroke(painter, border, pen);
     }
     painter.restore();
 }

@@ -4,6 +4,7 @@
 
 #include "LabelLine.h"
 #include "PainterHelpers.h"
+#include "RasterStroker.h"
 #include "RegionCutter.h"
 
 #include <QPaintEngine>
@@ -31,7 +32,7 @@ double dot(QPointF a, QPointF b)
 
 void stroke(QPainter& painter, const QPainterPath& path)
 {
-    painter.strokePath(path, painter.pen());
+    RasterStroker::stroke(painter, path, painter.pen());
 }
 
 void fill(QPainter& painter, QPainterPath path)
@@ -290,7 +291,7 @@ void MarkupRenderer::strokeWithLineText(QPainter& painter, const QPainterPath& p
         devicePen.setWidthF(deviceWidth);
         painter.save();
         painter.resetTransform();
-        painter.strokePath(pieces, devicePen);
+        RasterStroker::stroke(painter, pieces, devicePen);
         painter.restore();
     } else {
         painter.save();

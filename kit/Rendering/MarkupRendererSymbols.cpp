@@ -4,6 +4,7 @@
 
 #include "LabelLine.h"
 #include "PainterHelpers.h"
+#include "RasterStroker.h"
 #include "Symbols/BuiltinSymbols.h"
 
 #include <QPainter>
@@ -87,7 +88,7 @@ void MarkupRenderer::drawSymbolGeometry(QPainter& painter, const Markup& markup,
             pen.setJoinStyle(source.hasRoundJoins ? Qt::RoundJoin : Qt::MiterJoin);
             if (!source.dashPattern.isEmpty())
                 PainterHelpers::setDashLengths(pen, source.dashPattern);
-            painter.strokePath(path, pen);
+            RasterStroker::stroke(painter, path, pen);
         }
     }
     painter.restore();
@@ -111,7 +112,7 @@ void MarkupRenderer::drawRebarDrawing(QPainter& painter, const Markup& markup, c
     if (!fit)
         return;
     // The bar is mapped, not the painter, so that it keeps the markup's line width.
-    painter.strokePath(fit->transform.map(drawing.path), painter.pen());
+    RasterStroker::stroke(painter, fit->transform.map(drawing.path), painter.pen());
 
     const PageRect box = PageRect::fromCorners(markup.points[0], markup.points[1]);
     const double f = rebarLabelFontSize(box);
@@ -157,7 +158,7 @@ void MarkupRenderer::drawSectionDrawing(QPainter& painter, const Markup& markup,
         return;
     const QPainterPath path = fit->transform.map(drawing.path);
     fillOrHatch(painter, path, markup.style, pageRotation);
-    painter.strokePath(path, painter.pen());
+    RasterStroker::stroke(painter, path, painter.pen());
 }
 
 void MarkupRenderer::drawGroupFrame(QPainter& painter, const Markup& markup, int pageRotation)
@@ -170,7 +171,7 @@ void MarkupRenderer::drawGroupFrame(QPainter& painter, const Markup& markup, int
     QPainterPath frame;
     frame.addRect(box);
     fillOrHatch(painter, frame, markup.style, pageRotation);
-    painter.strokePath(frame, painter.pen());
+    RasterStroker::stroke(painter, frame, painter.pen());
 
     const std::optional<QString> title = markup.groupFrameTitle();
     if (!title || title->isEmpty())

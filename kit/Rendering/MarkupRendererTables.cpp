@@ -5,6 +5,7 @@
 #include "LabelLine.h"
 #include "MarkupModel/TableLayout.h"
 #include "PainterHelpers.h"
+#include "RasterStroker.h"
 #include "TextLayout/MarkupText.h"
 
 #include <QPainter>
@@ -54,7 +55,7 @@ void MarkupRenderer::drawTriangle(QPainter& painter, const Markup& markup, const
     outline.lineTo(p[2]);
     outline.closeSubpath();
     fillOrHatch(painter, outline, markup.style, pageRotation);
-    painter.strokePath(outline, painter.pen());
+    RasterStroker::stroke(painter, outline, painter.pen());
 
     const QMap<TriangleValue, double> values = markup.triangleValues();
     if (values.isEmpty())
@@ -111,13 +112,13 @@ void MarkupRenderer::drawTriangle(QPainter& painter, const Markup& markup, const
                 QPainterPath mark(v + 0.8 * rho * u1);
                 mark.lineTo(v + 0.8 * rho * m);
                 mark.lineTo(v + 0.8 * rho * u2);
-                painter.strokePath(mark, painter.pen());
+                RasterStroker::stroke(painter, mark, painter.pen());
                 continue;
             }
             const bool clockwise = u1.x() * u2.y() - u1.y() * u2.x() <= 0;
             QPainterPath arc;
             PainterHelpers::addArc(arc, v, rho, std::atan2(u1.y(), u1.x()), std::atan2(u2.y(), u2.x()), clockwise);
-            painter.strokePath(arc, painter.pen());
+            RasterStroker::stroke(painter, arc, painter.pen());
             drawTriangleLabel(painter, markup.triangleValueText(angles[i], true), v, unit(m), rho, f, clearance, color,
                               pageRotation);
         }
@@ -189,10 +190,10 @@ void MarkupRenderer::drawTable(QPainter& painter, const Markup& markup, const QC
         }
     }
     if (!lines.isEmpty())
-        painter.strokePath(lines, painter.pen());
+        RasterStroker::stroke(painter, lines, painter.pen());
     QPainterPath outer;
     outer.addRect(QRectF(-w / 2, -h / 2, w, h));
-    painter.strokePath(outer, painter.pen());
+    RasterStroker::stroke(painter, outer, painter.pen());
 
     pen.setCapStyle(Qt::RoundCap);
     painter.setPen(pen);

@@ -3,6 +3,7 @@
 
 #include "LabelLine.h"
 #include "PainterHelpers.h"
+#include "RasterStroker.h"
 #include "TextLayout/MarkupText.h"
 
 #include <QPainter>
@@ -101,7 +102,7 @@ void drawLeaders(QPainter& painter, const Markup& markup)
         if (tail != elbow) {
             QPainterPath path(tail);
             path.lineTo(elbow);
-            painter.strokePath(path, painter.pen());
+            RasterStroker::stroke(painter, path, painter.pen());
         }
         if (elbow == head)
             continue;
@@ -114,7 +115,7 @@ void drawLeaders(QPainter& painter, const Markup& markup)
             const double inset = closed ? ending.size : 0;
             QPainterPath path(elbow);
             path.lineTo(head - inset * d);
-            painter.strokePath(path, painter.pen());
+            RasterStroker::stroke(painter, path, painter.pen());
         }
         MarkupRenderer::drawEnding(painter, ending, head, d);
     }
@@ -147,7 +148,7 @@ void MarkupRenderer::drawText(QPainter& painter, const Markup& markup, const QCo
             painter.save();
             QPen pen = painter.pen();
             pen.setColor(markup.style.borderColor->qColor());
-            painter.strokePath(path, pen);
+            RasterStroker::stroke(painter, path, pen);
             painter.restore();
         }
     }
@@ -180,7 +181,7 @@ void MarkupRenderer::drawCalloutNumber(QPainter& painter, const Markup& markup, 
     painter.fillPath(circle, Qt::white);
     QPen pen = painter.pen();
     pen.setColor(ink);
-    painter.strokePath(circle, pen);
+    RasterStroker::stroke(painter, circle, pen);
 
     // The number centred on its glyphs' box, upright for the display.
     const LabelLine label =
@@ -196,7 +197,7 @@ void MarkupRenderer::drawCloud(QPainter& painter, const Markup& markup, const QC
     if (markup.cloudOutline().size() >= 2) {
         const QPainterPath path = markup.cloudPath();
         fillOrHatch(painter, path, markup.style, pageRotation);
-        painter.strokePath(path, painter.pen());
+        RasterStroker::stroke(painter, path, painter.pen());
     }
 
     if (markup.cloudHasNote()) {
@@ -213,7 +214,7 @@ void MarkupRenderer::drawCloud(QPainter& painter, const Markup& markup, const QC
             if (markup.style.borderColor) {
                 QPen pen = painter.pen();
                 pen.setColor(markup.style.borderColor->qColor());
-                painter.strokePath(path, pen);
+                RasterStroker::stroke(painter, path, pen);
             }
             painter.restore();
         }

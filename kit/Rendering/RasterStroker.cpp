@@ -1,0 +1,273 @@
+#include "RasterStroker.h"
+
+#include <QPaintEngine>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPen>
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+#include <vector>
+
+namespace {
+
+using Points = std::vector<QPointF>;
+
+constexpr double pi = std::numbers::pi;
+// Pieces of a curve, and steps round a whole turn: bounds against absurd sizes, far beyond
+// what a tenth of a pixel asks on any screen.
+constexpr int maxCurvePieces = 1024;
+constexpr int maxTurnSteps = 1024;
+// Consecutive points closer than this (device pixels) are one point.
+constexpr double samePoint = 1e-4;
+
+bool isFinite(const QPointF& p)
+{
+    return std::isfinite(p.x()) && std::isfinite(p.y());
+}
+
+double cross(const QPointF& a, const QPointF& b)
+{
+    return a.x() * b.y() - a.y() * b.x();
+}
+
+double dot(const QPointF& a, const QPointF& b)
+{
+    return a.x() * b.x() + a.y() * b.y();
+}
+
+// The direction a quarter turn from u, on the side the stroke's first side runs.
+QPointF normal(const QPointF& u)
+{
+    return {-u.y(), u.x()};
+}
+
+void append(Points& points, const QPointF& p)
+{
+    if (points.empty() || std::abs(points.back().x() - p.x()) > samePoint ||
+        std::abs(points.back().y() - p.y()) > samePoint)
+        points.push_back(p);
+}
+
+// The cubic from p0 (the last point) to p3 in equal steps, each chord within the tolerance
+// of the curve: a chord of a step 1/n strays at most 3/4 · d / n² from a cubic whose
+// control polygon bends by at most d.
+// p0 by value: it is usually points.back(), which the first append may move.
+void appendCubic(Points& points, QPointF p0, QPointF p1, QPointF p2, QPointF p3, double tolerance)
+{
+    const QPointF d1 = p0 - 2 * p1 + p2;
+    const QPointF d2 = p1 - 2 * p2 + p3;
+    const double bend = std::max(std::hypot(d1.x(), d1.y()), std::hypot(d2.x(), d2.y()));
+    const int pieces = std::clamp(int(std::ceil(std::sqrt(0.75 * bend / tolerance))), 1, maxCurvePieces);
+    for (int k = 1; k < pieces; ++k) {
+        const double t = double(k) / pieces;
+        const double s = 1 - t;
+        append(points, s * s * s * p0 + 3 * s * s * t * p1 + 3 * s * t * t * p2 + t * t * t * p3);
+    }
+    append(points, p3);
+}
+
+// Builds one side of a stroke after another into a path.
+class Outline
+{
+public:
+    Outline(double halfWidth, double tolerance) : m_h(halfWidth)
+    {
+        // The chord of an arc of radius h over an angle a strays h (1 - cos(a / 2)) from it.
+        const double step = m_h > tolerance ? 2 * std::acos(1 - tolerance / m_h) : pi / 2;
+        m_step = std::max(step, 2 * pi / maxTurnSteps);
+        m_path.setFillRule(Qt::WindingFill);
+    }
+
+    QPainterPath& path() { return m_path; }
+
+    // The side of points on the left of travel (normal()), from the first point to the last,
+    // with the joins between: an arc round the outside of a turn, and on the inside a
+    // passage through the turning point. closed: the last point is joined to the first and
+    // the side closes on itself. fresh: the side starts a contour of its own.
+    void side(const Points& points, bool closed, bool fresh)
+    {
+        const std::size_t n = points.size();
+        const std::size_t segments = closed ? n : n - 1;
+        const auto direction = [&](std::size_t i) {
+            const QPointF d = points[(i + 1) % n] - points[i];
+            return d / std::hypot(d.x(), d.y());
+        };
+        QPointF u = direction(0);
+        const QPointF start = points[0] + m_h * normal(u);
+        if (fresh)
+            m_path.moveTo(start);
+        else
+            m_path.lineTo(start);
+        for (std::size_t i = 0; i < segments; ++i) {
+            const QPointF& corner = points[(i + 1) % n];
+            m_path.lineTo(corner + m_h * normal(u));
+            if (i + 1 == segments && !closed)
+                break;
+            const QPointF v = direction((i + 1) % n);
+            join(corner, u, v);
+            u = v;
+        }
+        if (closed)
+            m_path.closeSubpath();
+    }
+
+    // Round cap at end, reached along u: from the left of travel round the front to the right.
+    void cap(const QPointF& end, const QPointF& u) { arc(end, normal(u), -pi); }
+
+private:
+    void join(const QPointF& corner, const QPointF& u, const QPointF& v)
+    {
+        const double turn = cross(u, v);
+        if (turn > 0) {
+            // The inside of the turn: the two offset edges overlap there.
+            m_path.lineTo(corner);
+            m_path.lineTo(corner + m_h * normal(v));
+        } else if (turn < 0 || dot(u, v) < 0) {
+            // The outside, round the corner; an exact turn back goes round the front.
+            arc(corner, normal(u), turn < 0 ? std::atan2(turn, dot(u, v)) : -pi);
+        }
+    }
+
+    // From centre + h·from (the current point) turning by angle (radians, negative: the
+    // way from the left of travel to the front).
+    void arc(const QPointF& centre, const QPointF& from, double angle)
+    {
+        const int steps = std::max(1, int(std::ceil(std::abs(angle) / m_step)));
+        const double c = std::cos(angle / steps);
+        const double s = std::sin(angle / steps);
+        QPointF r = from;
+        for (int k = 1; k < steps; ++k) {
+            r = QPointF(r.x() * c - r.y() * s, r.x() * s + r.y() * c);
+            m_path.lineTo(centre + m_h * r);
+        }
+        const double ce = std::cos(angle);
+        const double se = std::sin(angle);
+        m_path.lineTo(centre + m_h * QPointF(from.x() * ce - from.y() * se, from.x() * se + from.y() * ce));
+    }
+
+    double m_h;
+    double m_step = pi / 2;
+    QPainterPath m_path;
+};
+
+// A transform that keeps circles circles (a uniform scale, a turn, a mirror, a move): its
+// scale, or 0 for any other.
+double uniformScale(const QTransform& t)
+{
+    if (t.type() == QTransform::TxProject)
+        return 0;
+    const double a = t.m11(), b = t.m12(), c = t.m21(), d = t.m22();
+    const double x = a * a + b * b;
+    const double y = c * c + d * d;
+    const double size = std::max(x, y);
+    if (!(size > 0) || !std::isfinite(size) || std::abs(x - y) > 1e-9 * size || std::abs(a * c + b * d) > 1e-9 * size)
+        return 0;
+    return std::sqrt(x);
+}
+
+} // namespace
+
+QPainterPath RasterStroker::outline(const QPainterPath& path, double halfWidth, double maxError)
+{
+    Outline outline(halfWidth, maxError);
+    Points points;
+    bool failed = false;
+    const auto finish = [&] {
+        if (points.empty())
+            return;
+        const bool closed = points.size() > 2 && std::abs(points.back().x() - points.front().x()) <= samePoint &&
+                            std::abs(points.back().y() - points.front().y()) <= samePoint;
+        if (closed)
+            points.pop_back();
+        if (points.size() < 2) {
+            // A lone point: Qt draws it as a dot or not at all, by rules of its own.
+            failed = true;
+            return;
+        }
+        // Each side closes on itself, the second turning the other way round: the space
+        // inside a closed stroke is left empty.
+        outline.side(points, closed, true);
+        if (closed) {
+            std::reverse(points.begin(), points.end());
+            outline.side(points, true, true);
+        } else {
+            const std::size_t n = points.size();
+            QPointF u = points[n - 1] - points[n - 2];
+            outline.cap(points[n - 1], u / std::hypot(u.x(), u.y()));
+            std::reverse(points.begin(), points.end());
+            outline.side(points, false, false);
+            u = points[n - 1] - points[n - 2];
+            outline.cap(points[n - 1], u / std::hypot(u.x(), u.y()));
+            outline.path().closeSubpath();
+        }
+        points.clear();
+    };
+    const int count = path.elementCount();
+    for (int i = 0; i < count && !failed; ++i) {
+        const QPainterPath::Element e = path.elementAt(i);
+        const QPointF p(e.x, e.y);
+        if (!isFinite(p))
+            return {};
+        switch (e.type) {
+        case QPainterPath::MoveToElement:
+            finish();
+            points.push_back(p);
+            break;
+        case QPainterPath::LineToElement:
+            append(points, p);
+            break;
+        case QPainterPath::CurveToElement: {
+            if (i + 2 >= count || points.empty())
+                return {};
+            const QPainterPath::Element e2 = path.elementAt(i + 1);
+            const QPainterPath::Element e3 = path.elementAt(i + 2);
+            const QPointF p2(e2.x, e2.y);
+            const QPointF p3(e3.x, e3.y);
+            if (!isFinite(p2) || !isFinite(p3))
+                return {};
+            appendCubic(points, points.back(), p, p2, p3, maxError);
+            i += 2;
+            break;
+        }
+        case QPainterPath::CurveToDataElement:
+            break;
+        }
+    }
+    finish();
+    if (failed)
+        return {};
+    return outline.path();
+}
+
+void RasterStroker::stroke(QPainter& painter, const QPainterPath& path, const QPen& pen)
+{
+    const QPaintEngine* engine = painter.paintEngine();
+    // The outline is built in the space the painter's world transform maps to, whose own
+    // transform to device pixels (the window and viewport, and the device's pixel ratio: two
+    // on a high-density image) the painter keeps applying: the tolerance and the hairline test
+    // are in device pixels.
+    const QTransform world = painter.worldTransform();
+    const double scale = uniformScale(world);
+    const double deviceScale = uniformScale(painter.deviceTransform());
+    const double halfWidth = pen.widthF() / 2 * scale;
+    const double deviceHalfWidth = pen.widthF() / 2 * deviceScale;
+    // At a device pixel or less Qt draws a hairline of its own, which this must not replace.
+    const bool ours = engine && engine->type() == QPaintEngine::Raster && pen.style() == Qt::SolidLine &&
+                      pen.capStyle() == Qt::RoundCap && pen.joinStyle() == Qt::RoundJoin && !pen.isCosmetic() &&
+                      pen.brush().style() == Qt::SolidPattern && scale > 0 && std::isfinite(deviceHalfWidth) &&
+                      deviceHalfWidth > 0.5;
+    if (ours && !path.isEmpty()) {
+        const QPainterPath outline =
+            RasterStroker::outline(world.map(path), halfWidth, tolerance * scale / deviceScale);
+        if (!outline.isEmpty()) {
+            painter.save();
+            painter.setWorldTransform(QTransform());
+            painter.fillPath(outline, pen.brush());
+            painter.restore();
+            return;
+        }
+    }
+    painter.strokePath(path, pen);
+}
