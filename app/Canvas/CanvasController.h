@@ -485,6 +485,8 @@ public:
     static constexpr qint64 snipCachePixelLimit = 24'000'000;
     // For tests: the cached snips and how many bitmaps were rendered so far.
     QList<QUuid> cachedSnipIDs() const { return m_snipRenderCache.keys(); }
+    // Snip pictures drawn for the markup layer so far (for tests).
+    int layerSnipPicturesDrawn() const { return m_layerSnipPicturesDrawn; }
     int snipBitmapsRendered() const { return m_snipBitmapsRendered; }
     bool snipCacheRefreshScheduled() const { return m_snipCacheRefreshScheduled; }
 
@@ -1074,6 +1076,24 @@ private:
     void keepSheetTextHighlights(int pageIndex, QList<Markup> highlights) const;
     QRegion m_exposed;
     void followLeftOutMarkups();
+    // Snips in the layer: workers may not read the document, so each snip is drawn on the
+    // main thread into a picture of the part a batch of tiles needs, which the workers copy
+    // in its place in the drawing order. Kept per sheet while the snip, the scale, the
+    // sheets and the document stay, and while the part needed lies within it.
+    struct LayerSnipPicture
+    {
+        Markup markup;
+        QTransform pageToDevice;
+        QRect area; // device pixels of the page the picture holds
+        QImage image;
+    };
+    QHash<int, QHash<QUuid, LayerSnipPicture>> m_layerSnipPictures;
+    PdfDocument m_layerSnipDocument;
+    int m_layerSnipPagesGeneration = -1;
+    int m_layerSnipPicturesDrawn = 0;
+    // The drawer of a sheet's markups for the layer, the sheet turned by rotation.
+    std::function<void(QPainter&, const Markup&)> layerDrawer(int pageIndex, int rotation, const QList<Markup>& markups,
+                                                              const QTransform& pageToDevice, const QRect& area);
 
     // Snip render cache.
     struct SnipCacheSignature
@@ -1095,7 +1115,7 @@ private:
     bool m_snipCacheRefreshScheduled = false;
     int m_snipBitmapsRendered = 0;
     double backingScale() const;
-    void drawCachedImage(const QImage& image, const QRectF& rect, double scale, QPainter& painter) const;
+    void drawCachedImage(const QImage& image, const QRectF& rect, double scale, bool stretch, QPainter& painter) const;
 
     // Clipboard helpers: the scale governing a markup where it lies (its group's, the edited
     // group's, the innermost scaled group's under its centre, its sheet's; only finite

@@ -14,6 +14,7 @@
 
 #include <QPainter>
 
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 
@@ -59,6 +60,75 @@ void CanvasController::followLeftOutMarkups()
         }
     }
     m_markupLayerLeavesOut = m_suppressedMarkupIDs;
+}
+
+std::function<void(QPainter&, const Markup&)> CanvasController::layerDrawer(int pageIndex, int rotation,
+                                                                            const QList<Markup>& markups,
+                                                                            const QTransform& pageToDevice,
+                                                                            const QRect& area)
+{
+    const auto plain = [rotation](QPainter& target, const Markup& markup) {
+        MarkupRenderer::draw(target, markup, rotation);
+    };
+    if (std::none_of(markups.cbegin(), markups.cend(), [](const Markup& m) { return m.kind == MarkupKind::snip; })) {
+        m_layerSnipPictures.remove(pageIndex);
+        return plain;
+    }
+    const PdfDocument document = m_pdfView->document();
+    if (m_layerSnipDocument != document || m_layerSnipPagesGeneration != m_pagesGeneration) {
+        // The sheets beneath the snips may have changed: nothing drawn before holds.
+        m_layerSnipPictures.clear();
+        m_layerSnipDocument = document;
+        m_layerSnipPagesGeneration = m_pagesGeneration;
+    }
+    PdfPage backdrop;
+    try {
+        backdrop = document.page(pageIndex);
+    } catch (const PdfError&) {
+    }
+    const QHash<QUuid, LayerSnipPicture> kept = m_layerSnipPictures.take(pageIndex);
+    QHash<QUuid, LayerSnipPicture>& pictures = m_layerSnipPictures[pageIndex];
+    for (const Markup& markup : markups) {
+        if (markup.kind != MarkupKind::snip)
+            continue;
+        const QRect reach = pageToDevice.mapRect(markup.renderBounds().qRectF()).toAlignedRect().adjusted(-2, -2, 2, 2);
+        const QRect needed = reach & area;
+        const auto found = kept.constFind(markup.id);
+        if (found != kept.cend() && found->markup == markup && found->pageToDevice == pageToDevice &&
+            found->area.contains(needed)) {
+            pictures.insert(markup.id, *found);
+            continue;
+        }
+        LayerSnipPicture picture{markup, pageToDevice, needed, QImage()};
+        if (!needed.isEmpty()) {
+            picture.image = QImage(needed.size(), QImage::Format_ARGB32_Premultiplied);
+            if (!picture.image.isNull()) {
+                picture.image.fill(Qt::transparent);
+                QPainter painter(&picture.image);
+                painter.setRenderHint(QPainter::Antialiasing);
+                painter.setTransform(pageToDevice * QTransform::fromTranslate(-needed.left(), -needed.top()));
+                MarkupRenderer::draw(painter, markup, rotation, backdrop, false);
+                ++m_layerSnipPicturesDrawn;
+            }
+        }
+        pictures.insert(markup.id, picture);
+    }
+    // The workers get their own copy of the pictures (images are shared, read only).
+    auto placed = std::make_shared<const QHash<QUuid, LayerSnipPicture>>(pictures);
+    return [plain, placed](QPainter& target, const Markup& markup) {
+        if (markup.kind != MarkupKind::snip) {
+            plain(target, markup);
+            return;
+        }
+        const auto found = placed->constFind(markup.id);
+        if (found == placed->cend() || found->image.isNull())
+            return;
+        // The target's pixels lie whole pixels away from the page's at the picture's scale.
+        const QTransform toTarget = QTransform::fromTranslate(found->area.left(), found->area.top()) *
+                                    found->pageToDevice.inverted() * target.transform();
+        target.setTransform(QTransform::fromTranslate(std::round(toTarget.dx()), std::round(toTarget.dy())));
+        target.drawImage(QPoint(0, 0), found->image);
+    };
 }
 
 bool CanvasController::drawThroughMarkupLayer(int pageIndex, QPainter& painter)
@@ -108,7 +178,9 @@ bool CanvasController::throughMarkupLayer(int pageIndex, QPainter* painter)
         return shown;
     };
     const QList<Markup>& shown = layer.markups(pageIndex, content);
-    if (std::any_of(shown.cbegin(), shown.cend(), [](const Markup& m) { return m.kind == MarkupKind::snip; }))
+    // With the snip cache switched off every snip is drawn directly, and so is its sheet.
+    if (!usesSnipRenderCache() &&
+        std::any_of(shown.cbegin(), shown.cend(), [](const Markup& m) { return m.kind == MarkupKind::snip; }))
         return false;
 
     const int rotation = page.rotation();
@@ -119,14 +191,15 @@ bool CanvasController::throughMarkupLayer(int pageIndex, QPainter* painter)
     view.sizeInView = inView.size();
     view.scale = m_pdfView->scaleFactor();
     view.dpr = m_overlay->devicePixelRatioF();
-    const auto draw = [rotation](QPainter& target, const Markup& markup) {
-        MarkupRenderer::draw(target, markup, rotation);
+    const auto makeDrawer = [this, pageIndex, rotation](const QList<Markup>& markups, const QTransform& pageToDevice,
+                                                        const QRect& area) {
+        return layerDrawer(pageIndex, rotation, markups, pageToDevice, area);
     };
     if (!painter) {
-        layer.startTiles(pageIndex, view, QRegion(m_overlay->rect()), content, draw);
+        layer.startTiles(pageIndex, view, QRegion(m_overlay->rect()), content, makeDrawer);
         return true;
     }
-    layer.paintPage(*painter, pageIndex, view, m_exposed, content, draw);
+    layer.paintPage(*painter, pageIndex, view, m_exposed, content, makeDrawer);
 
     // While its text is edited in place, a callout's or cloud's frame and leaders stay
     // drawn from the editor's draft; the editor shows the text.

@@ -186,7 +186,7 @@ void CanvasMarkupLayer::drawMarkups(QPainter& painter, const QList<Markup>& mark
 }
 
 void CanvasMarkupLayer::render(Tile& tile, const TileKey& key, const PageState& page, QRegion area,
-                               const MarkupDrawer& draw)
+                               const DrawerMaker& makeDrawer)
 {
     const QRect whole(0, 0, tileSize, tileSize);
     const QRegion target = area.isEmpty() ? QRegion(whole) : area;
@@ -207,6 +207,9 @@ void CanvasMarkupLayer::render(Tile& tile, const TileKey& key, const PageState& 
                 std::fill_n(reinterpret_cast<QRgb*>(tile.image.scanLine(y)) + r.left(), r.width(), QRgb(0));
         }
     }
+    const QPoint corner(key.column * tileSize, key.row * tileSize);
+    const MarkupDrawer draw =
+        makeDrawer(page.markups, deviceTransform(page, key.scale), target.boundingRect().translated(corner));
     QPainter painter(&tile.image);
     if (!area.isEmpty())
         painter.setClipRegion(area);
@@ -378,7 +381,7 @@ QList<CanvasMarkupLayer::TileKey> CanvasMarkupLayer::wantedTiles(int pageIndex, 
 }
 
 void CanvasMarkupLayer::startMissing(int pageIndex, const PageView& view, const Coverage& coverage,
-                                     const MarkupDrawer& draw)
+                                     const DrawerMaker& makeDrawer)
 {
     const PageState& page = m_pages[pageIndex];
     struct Band
@@ -429,9 +432,12 @@ void CanvasMarkupLayer::startMissing(int pageIndex, const PageView& view, const 
             work.append(tileBands);
     }
 
+    QRect area;
+    for (const TileKey& key : std::as_const(keys))
+        area |= QRect(key.column * tileSize, key.row * tileSize, tileSize, tileSize);
     auto batch = std::make_shared<Batch>();
     batch->markups = page.markups;
-    batch->draw = draw;
+    batch->draw = makeDrawer(page.markups, toDevice, area);
     batch->images.resize(keys.size());
     for (qsizetype t = 0; t < keys.size(); ++t)
         m_pending.insert(keys[t], {batch, t, QRegion()});
@@ -512,22 +518,22 @@ void CanvasMarkupLayer::collectFinished(const TileKey* wait)
 }
 
 void CanvasMarkupLayer::startTiles(int pageIndex, const PageView& view, const QRegion& exposed,
-                                   const PageContent& content, const MarkupDrawer& draw)
+                                   const PageContent& content, const DrawerMaker& makeDrawer)
 {
     collectFinished();
     Coverage coverage;
     if (cover(coverage, pageIndex, view, exposed, content))
-        startMissing(pageIndex, view, coverage, draw);
+        startMissing(pageIndex, view, coverage, makeDrawer);
 }
 
 void CanvasMarkupLayer::paintPage(QPainter& painter, int pageIndex, const PageView& view, const QRegion& exposed,
-                                  const PageContent& content, const MarkupDrawer& draw)
+                                  const PageContent& content, const DrawerMaker& makeDrawer)
 {
     collectFinished();
     Coverage coverage;
     if (!cover(coverage, pageIndex, view, exposed, content))
         return;
-    startMissing(pageIndex, view, coverage, draw);
+    startMissing(pageIndex, view, coverage, makeDrawer);
     const PageState& page = m_pages[pageIndex];
     bool drewStandIns = false;
     for (const TileKey& key : wantedTiles(pageIndex, coverage)) {
@@ -537,7 +543,7 @@ void CanvasMarkupLayer::paintPage(QPainter& painter, int pageIndex, const PageVi
             collectFinished(&key);
         if (Tile* tile = m_tiles.object(key)) {
             if (!tile->dirty.isEmpty()) {
-                render(*tile, key, page, tile->dirty, draw);
+                render(*tile, key, page, tile->dirty, makeDrawer);
                 ++m_tilesRepainted[pageIndex];
             }
             if (!tile->image.isNull())

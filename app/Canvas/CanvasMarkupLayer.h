@@ -53,6 +53,12 @@ public:
     // Draws one markup in page space (the painter's transform maps it to the tile). It is
     // called on worker threads, several at once, so it must touch no shared state.
     using MarkupDrawer = std::function<void(QPainter&, const Markup&)>;
+    // Gives the drawer for the page's markups (as the layer holds them) drawn at one scale
+    // within deviceArea: pixels of the page at that scale, pageToDevice mapping the page
+    // there. Called on the main thread just before drawing, so that whatever the drawer
+    // needs of the document is prepared from it there.
+    using DrawerMaker = std::function<MarkupDrawer(const QList<Markup>& markups, const QTransform& pageToDevice,
+                                                   const QRect& deviceArea)>;
 
     CanvasMarkupLayer();
     ~CanvasMarkupLayer();
@@ -66,11 +72,11 @@ public:
     // Starts making, on the worker pool, the tiles the page's part within exposed (overlay
     // coordinates) lacks; returns at once.
     void startTiles(int pageIndex, const PageView& view, const QRegion& exposed, const PageContent& content,
-                    const MarkupDrawer& draw);
+                    const DrawerMaker& makeDrawer);
     // Paints the page's markups within exposed (overlay coordinates) from its tiles, making
     // or repainting the tiles that need it, and waiting for those under way.
     void paintPage(QPainter& painter, int pageIndex, const PageView& view, const QRegion& exposed,
-                   const PageContent& content, const MarkupDrawer& draw);
+                   const PageContent& content, const DrawerMaker& makeDrawer);
 
     // A region of a page changed (page space): its markups are read again, and the part of
     // every kept tile it covers is repainted before the tile shows again.
@@ -153,7 +159,7 @@ private:
     };
     QList<StandIn> standIns(const TileKey& key, const PageView& view, const Coverage& coverage);
     // Starts the tiles of the coverage that are neither kept, under way nor stood in for.
-    void startMissing(int pageIndex, const PageView& view, const Coverage& coverage, const MarkupDrawer& draw);
+    void startMissing(int pageIndex, const PageView& view, const Coverage& coverage, const DrawerMaker& makeDrawer);
     // Starts workers on the batch's bands until total have started.
     static void startWorkers(const std::shared_ptr<Batch>& batch, int total);
     // A worker's turn: draws the batch's next band, then queues the next turn.
@@ -169,7 +175,7 @@ private:
                             const QList<qsizetype>& indices, const MarkupDrawer& draw);
     // Draws the markups reaching area (tile pixels; empty: the whole tile) into the tile.
     // area is a copy: it is often the tile's own dirty region, which this clears.
-    void render(Tile& tile, const TileKey& key, const PageState& page, QRegion area, const MarkupDrawer& draw);
+    void render(Tile& tile, const TileKey& key, const PageState& page, QRegion area, const DrawerMaker& makeDrawer);
     void invalidateTiles(int pageIndex, const QRectF& pageRect);
 
     PdfDocument m_document;

@@ -83,14 +83,14 @@ bool CanvasController::drawSnipThroughCache(const Markup& markup, int pageIndex,
     const SnipCacheSignature signature{markup, zoom, scale, backdrop.rotation()};
     if (const auto entry = m_snipRenderCache.constFind(markup.id); entry != m_snipRenderCache.cend()) {
         if (entry->signature == signature) {
-            drawCachedImage(entry->image, rect, scale, painter);
+            drawCachedImage(entry->image, rect, scale, false, painter);
             return true;
         }
         // During a zoom gesture the last bitmap is stretched; a fresh one follows once the
         // zoom has rested.
         if (entry->signature.markup == markup && entry->signature.rotation == signature.rotation
             && now - m_snipCacheZoomChangedAt < 0.2) {
-            drawCachedImage(entry->image, rect, scale, painter);
+            drawCachedImage(entry->image, rect, scale, true, painter);
             scheduleSnipCacheRefresh();
             return true;
         }
@@ -111,17 +111,21 @@ bool CanvasController::drawSnipThroughCache(const Markup& markup, int pageIndex,
     image.setDevicePixelRatio(scale);
     ++m_snipBitmapsRendered;
     m_snipRenderCache.insert(markup.id, SnipCacheEntry{signature, image});
-    drawCachedImage(image, rect, scale, painter);
+    drawCachedImage(image, rect, scale, false, painter);
     return true;
 }
 
-void CanvasController::drawCachedImage(const QImage& image, const QRectF& rect, double scale, QPainter& painter) const
+void CanvasController::drawCachedImage(const QImage& image, const QRectF& rect, double scale, bool stretch,
+                                       QPainter& painter) const
 {
-    // The origin on whole device pixels, so that the bitmap's pixels meet the screen's.
+    // The origin on whole device pixels, so that the bitmap's pixels meet the screen's. At
+    // the zoom it was made for, each pixel goes back to the pixel it was drawn for (its
+    // rounded size stretched to the rect would blur its edges); during a zoom it stretches.
     const QPointF origin(std::round(scale * rect.left()) / scale, std::round(scale * rect.top()) / scale);
+    const QSizeF size = stretch ? rect.size() : QSizeF(image.size()) / scale;
     painter.save();
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.drawImage(QRectF(origin, rect.size()), image, QRectF(QPointF(0, 0), QSizeF(image.size())));
+    painter.drawImage(QRectF(origin, size), image, QRectF(QPointF(0, 0), QSizeF(image.size())));
     painter.restore();
 }
 

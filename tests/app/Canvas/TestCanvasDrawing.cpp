@@ -82,6 +82,8 @@ private slots:
         if (!CanvasController::usesSnipRenderCache())
             QSKIP("the snip cache is switched off in this process");
         CanvasPane pane(CanvasPane::drawing(1));
+        // The cache serves snips drawn markup by markup; the layer keeps pictures of its own.
+        pane.canvas->setUsesMarkupLayer(false);
         // The zoom rests: the first fit of the sheet is done.
         QTRY_VERIFY(!pane.canvas->snipCacheRefreshScheduled());
         const Markup tinted = snip(0, 100, 100, 120, 80);
@@ -121,6 +123,7 @@ private slots:
         if (!CanvasController::usesSnipRenderCache())
             QSKIP("the snip cache is switched off in this process");
         CanvasPane pane(CanvasPane::drawing(1));
+        pane.canvas->setUsesMarkupLayer(false);
         const Markup big = snip(0, 10, 10, 580, 380);
         pane.collection->add(big, QStringLiteral("Add"));
         const double scale = pane.overlay->devicePixelRatioF();

@@ -59,6 +59,27 @@ Markup redBox(int page, double x, double y)
     return markup;
 }
 
+// A snip of a drawn test page (frame and a filled square 20 points in from its lower left
+// corner) in a box of the page's own size.
+Markup snip(int page, double x, double y, bool dropsGround)
+{
+    Markup markup = CanvasPane::rectangle(page, x, y, 120, 80);
+    markup.kind = MarkupKind::snip;
+    markup.snipData = makeTestPdf({TestPage{QSizeF(120, 80)}});
+    if (dropsGround)
+        markup.snipRemovesBackground = true;
+    return markup;
+}
+
+bool isDark(const QImage& image, const QPointF& overlayPoint)
+{
+    const QPoint at = (overlayPoint * image.devicePixelRatio()).toPoint();
+    if (!image.rect().contains(at))
+        return false;
+    const QColor c = image.pixelColor(at);
+    return c.alpha() > 200 && c.red() < 80 && c.green() < 80 && c.blue() < 80;
+}
+
 bool isRed(const QImage& image, const QPointF& overlayPoint)
 {
     const QColor c = image.pixelColor((overlayPoint * image.devicePixelRatio()).toPoint());
@@ -203,6 +224,65 @@ private slots:
             QVERIFY(!isRed(image, pane.overlayPointOf({250, 190}, 0))); // the old left edge
             QVERIFY2(differenceFromDirectDrawing(pane) <= edgeTolerance, qPrintable(QString::number(scale)));
         }
+    }
+
+    // A sheet holding snips is drawn through the layer too, each snip in its place in the
+    // drawing order (a box drawn after a snip shows over it), as markup by markup, upright
+    // and on a turned sheet, close up and far; a moved snip shows at its new place only.
+    void snipsShowThroughTheLayerInTheirPlace_data()
+    {
+        QTest::addColumn<int>("rotate");
+        QTest::newRow("upright") << 0;
+        QTest::newRow("turned") << 90;
+    }
+    void snipsShowThroughTheLayerInTheirPlace()
+    {
+        if (!CanvasController::usesSnipRenderCache())
+            QSKIP("the snip cache is switched off in this process: snips are drawn directly");
+        QFETCH(int, rotate);
+        auto collection = std::make_shared<MarkupCollection>(
+            PdfDocument::openBytes(makeTestPdf({TestPage{QSizeF(600, 400), rotate}}), QStringLiteral("snips.pdf")));
+        CanvasPane pane(collection);
+        waitForTheSheet(pane);
+        const Markup plain = snip(0, 200, 150, false);
+        pane.collection->add(redBox(0, 190, 140), QStringLiteral("Add"));
+        pane.collection->add(plain, QStringLiteral("Add"));
+        pane.collection->add(snip(0, 380, 150, true), QStringLiteral("Add"));
+        pane.collection->add(redBox(0, 230, 160), QStringLiteral("Add"));
+        const double fit = pane.view->scaleFactor();
+        for (double scale : {fit, 1.6}) {
+            zoomTo(pane, scale);
+            pane.overlay->grab();
+            QTRY_VERIFY(!pane.canvas->markupLayer().refreshScheduled());
+            const QImage image = pane.overlay->grab().toImage();
+            QVERIFY(pane.canvas->markupLayer().cachedTileCount(0) > 0);
+            QVERIFY(isDark(image, pane.overlayPointOf({240, 190}, 0))); // the plain snip's square
+            QVERIFY(isDark(image, pane.overlayPointOf({420, 190}, 0))); // the other snip's square
+            QVERIFY(isRed(image, pane.overlayPointOf({230, 180}, 0)));  // the box over the snip
+            QVERIFY2(differenceFromDirectDrawing(pane) <= edgeTolerance, qPrintable(QString::number(scale)));
+        }
+        QVERIFY(pane.canvas->layerSnipPicturesDrawn() > 0);
+
+        Markup moved = plain;
+        moved.points = {{300, 250}, {420, 330}};
+        pane.collection->update(moved, plain, QStringLiteral("Move"));
+        for (double scale : {1.6, fit}) {
+            zoomTo(pane, scale);
+            pane.overlay->grab();
+            QTRY_VERIFY(!pane.canvas->markupLayer().refreshScheduled());
+            const QImage image = pane.overlay->grab().toImage();
+            QVERIFY(isDark(image, pane.overlayPointOf({340, 290}, 0)));
+            QVERIFY(!isDark(image, pane.overlayPointOf({240, 190}, 0)));
+            QVERIFY2(differenceFromDirectDrawing(pane) <= edgeTolerance, qPrintable(QString::number(scale)));
+        }
+
+        // Tinted where it lies: its place is the same, its look is not.
+        Markup tinted = moved;
+        tinted.snipTint = MarkupColor{0.9, 0.1, 0.1, 1};
+        pane.collection->update(tinted, moved, QStringLiteral("Tint"));
+        const QImage image = pane.overlay->grab().toImage();
+        QVERIFY(isRed(image, pane.overlayPointOf({340, 290}, 0)));
+        QVERIFY(differenceFromDirectDrawing(pane) <= edgeTolerance);
     }
 
     // A change repaints only the tiles of its sheet.
