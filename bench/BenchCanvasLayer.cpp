@@ -2,7 +2,8 @@
 // markups in a 1600 x 1000 pane, drawn through the committed-markup layer (tiles) and markup
 // by markup, in one run.
 //  - Pan: the overlay's paint per frame while the view scrolls by 40 px steps, after the
-//    first view (target under 8 ms on one thread), fitted to the width and at 100 %.
+//    first view (target under 8 ms on one thread), fitted to the width and at 100 %; and
+//    fitted, through the layer, with a snip of the sheet on it too.
 //  - Pointer: a pointer move with the line tool armed and snapping on, handled and the
 //    area it changed repainted (target under 2 ms per event).
 //  - First view: configure, paint, wait for every sheet tile, paint again; with the 1,000
@@ -19,6 +20,7 @@
 #include "Pdf/PdfPage.h"
 #include "Persistence/MarkupCollection.h"
 #include "Snapping/VectorSnapIndex.h"
+#include "SnipEngine/SnipEngine.h"
 
 #include "BenchRatio.h"
 
@@ -41,12 +43,25 @@ double seconds(std::chrono::steady_clock::duration d)
     return std::chrono::duration<double>(d).count();
 }
 
-std::shared_ptr<MarkupCollection> sheetWithMarkups(int count)
+// With a snip too: a part of the sheet cut out and laid over another part, as a reviewer
+// brings a detail next to what it explains.
+std::shared_ptr<MarkupCollection> sheetWithMarkups(int count, bool withSnip = false)
 {
     auto collection = std::make_shared<MarkupCollection>(PdfDocument::open(a1Sheet));
     const QRectF box = collection->document().page(0).mediaBox();
     for (const Markup& markup : mixedMarkups(count, box))
         collection->add(markup, QStringLiteral("Add"));
+    if (withSnip) {
+        const PagePoint corner{box.left(), box.top()};
+        Markup snip;
+        snip.kind = MarkupKind::snip;
+        snip.snipData =
+            SnipEngine::extract(collection->document().page(0), PageRect::fromCorners({corner.x + 300, corner.y + 300},
+                                                                                      {corner.x + 700, corner.y + 600}))
+                .value_or(QByteArray());
+        snip.points = {{corner.x + 900, corner.y + 500}, {corner.x + 1300, corner.y + 800}};
+        collection->add(snip, QStringLiteral("Add"));
+    }
     return collection;
 }
 
@@ -100,18 +115,20 @@ struct Pane
 
 // Made on first use and gone before the application.
 std::unique_ptr<Pane> busyPane;
+std::unique_ptr<Pane> snipPane;
 
-Pane& sharedPane()
+Pane& sharedPane(bool withSnip = false)
 {
-    if (!busyPane)
-        busyPane = std::make_unique<Pane>(sheetWithMarkups(1000));
-    return *busyPane;
+    std::unique_ptr<Pane>& pane = withSnip ? snipPane : busyPane;
+    if (!pane)
+        pane = std::make_unique<Pane>(sheetWithMarkups(1000, withSnip));
+    return *pane;
 }
 
 // zoom 0: fitted to the width; else view points per page point.
-void pan(benchmark::State& state, bool layer, double zoom)
+void pan(benchmark::State& state, bool layer, double zoom, bool withSnip = false)
 {
-    Pane& pane = sharedPane();
+    Pane& pane = sharedPane(withSnip);
     pane.canvas->setUsesMarkupLayer(layer);
     if (zoom > 0)
         pane.view->setScaleFactor(zoom);
@@ -136,8 +153,9 @@ void pan(benchmark::State& state, bool layer, double zoom)
         total += time;
         state.SetIterationTime(time);
     }
-    std::printf("pan %s, %s: %.2f ms per overlay frame (target < 8 ms)\n", zoom > 0 ? "at 100 %" : "fitted to width",
-                layer ? "through the layer" : "markup by markup", 1000 * total / double(state.iterations()));
+    std::printf("pan %s%s, %s: %.2f ms per overlay frame (target < 8 ms)\n", zoom > 0 ? "at 100 %" : "fitted to width",
+                withSnip ? " with a snip" : "", layer ? "through the layer" : "markup by markup",
+                1000 * total / double(state.iterations()));
 }
 
 void BM_PanFittedLayer(benchmark::State& state)
@@ -147,6 +165,10 @@ void BM_PanFittedLayer(benchmark::State& state)
 void BM_PanFittedDirect(benchmark::State& state)
 {
     pan(state, false, 0);
+}
+void BM_PanFittedLayerWithSnip(benchmark::State& state)
+{
+    pan(state, true, 0, true);
 }
 void BM_Pan100Layer(benchmark::State& state)
 {
@@ -257,6 +279,7 @@ void BM_FirstViewBare(benchmark::State& state)
 
 BENCHMARK(BM_PanFittedLayer)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(200);
 BENCHMARK(BM_PanFittedDirect)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(30);
+BENCHMARK(BM_PanFittedLayerWithSnip)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(200);
 BENCHMARK(BM_Pan100Layer)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(200);
 BENCHMARK(BM_Pan100Direct)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(30);
 BENCHMARK(BM_PointerLayer)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(2000);
@@ -272,10 +295,12 @@ int main(int argc, char** argv)
     BenchApplication application(argc, argv);
     const int result = runWithRatios(argc, argv,
                                      {{"BM_PanFittedLayer", "BM_PanFittedDirect"},
+                                      {"BM_PanFittedLayerWithSnip", "BM_PanFittedDirect"},
                                       {"BM_Pan100Layer", "BM_Pan100Direct"},
                                       {"BM_PointerLayer", "BM_PointerDirect"},
                                       {"BM_FirstViewMarkups", "BM_FirstViewBare"},
                                       {"BM_FirstViewMarkupsDirect", "BM_FirstViewBare"}});
     busyPane.reset();
+    snipPane.reset();
     return result;
 }
