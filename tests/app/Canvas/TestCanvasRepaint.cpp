@@ -147,6 +147,10 @@ private slots:
         auto owned = std::make_unique<FollowingTool>(pane.canvas.get());
         FollowingTool* tool = owned.get();
         pane.canvas->replaceTool(ToolKind::select, std::move(owned));
+        // Nothing arrives later to repaint the pane: the sheet's tiles are in (a busy machine
+        // may deliver them long after the pane is shown) and no stretched tile waits.
+        waitForTheSheet(pane);
+        QTRY_VERIFY(!pane.canvas->markupLayer().refreshScheduled());
         const QPointF a = pane.overlayPointOf({100, 100}, 0);
         const QPointF b = pane.overlayPointOf({200, 120}, 0);
         QTest::mouseMove(pane.overlay, a.toPoint());
