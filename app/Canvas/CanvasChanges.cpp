@@ -378,8 +378,10 @@ void CanvasController::pagesDidChange()
     }
     emit willChange();
     ++m_pagesGeneration;
-    // Sheets may have moved, turned or gone: the layer keeps nothing of before.
+    // Sheets may have moved, turned or gone: the layer keeps nothing of before, nor do the
+    // snip pictures drawn against them.
     markupLayer().clear();
+    m_layerSnipPictures.clear();
     m_sheetTextHighlights.clear();
     syncLegends(allPages);
     syncGroupFrames(allPages);

@@ -1078,8 +1078,8 @@ private:
     void followLeftOutMarkups();
     // Snips in the layer: workers may not read the document, so each snip is drawn on the
     // main thread into a picture of the part a batch of tiles needs, which the workers copy
-    // in its place in the drawing order. Kept per sheet while the snip, the scale, the
-    // sheets and the document stay, and while the part needed lies within it.
+    // in its place in the drawing order. Kept per sheet while the snip and the scale stay
+    // and the part needed lies within it; forgotten with the layer's tiles.
     struct LayerSnipPicture
     {
         Markup markup;
@@ -1088,8 +1088,6 @@ private:
         QImage image;
     };
     QHash<int, QHash<QUuid, LayerSnipPicture>> m_layerSnipPictures;
-    PdfDocument m_layerSnipDocument;
-    int m_layerSnipPagesGeneration = -1;
     int m_layerSnipPicturesDrawn = 0;
     // The drawer of a sheet's markups for the layer, the sheet turned by rotation.
     std::function<void(QPainter&, const Markup&)> layerDrawer(int pageIndex, int rotation, const QList<Markup>& markups,

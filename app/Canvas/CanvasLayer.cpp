@@ -18,6 +18,15 @@
 #include <cstdlib>
 #include <cstring>
 
+namespace {
+
+bool holdsSnip(const QList<Markup>& markups)
+{
+    return std::any_of(markups.cbegin(), markups.cend(), [](const Markup& m) { return m.kind == MarkupKind::snip; });
+}
+
+} // namespace
+
 bool CanvasController::markupLayerSwitch()
 {
     static const bool on = [] {
@@ -70,20 +79,13 @@ std::function<void(QPainter&, const Markup&)> CanvasController::layerDrawer(int 
     const auto plain = [rotation](QPainter& target, const Markup& markup) {
         MarkupRenderer::draw(target, markup, rotation);
     };
-    if (std::none_of(markups.cbegin(), markups.cend(), [](const Markup& m) { return m.kind == MarkupKind::snip; })) {
+    if (!holdsSnip(markups)) {
         m_layerSnipPictures.remove(pageIndex);
         return plain;
     }
-    const PdfDocument document = m_pdfView->document();
-    if (m_layerSnipDocument != document || m_layerSnipPagesGeneration != m_pagesGeneration) {
-        // The sheets beneath the snips may have changed: nothing drawn before holds.
-        m_layerSnipPictures.clear();
-        m_layerSnipDocument = document;
-        m_layerSnipPagesGeneration = m_pagesGeneration;
-    }
     PdfPage backdrop;
     try {
-        backdrop = document.page(pageIndex);
+        backdrop = m_pdfView->document().page(pageIndex);
     } catch (const PdfError&) {
     }
     const QHash<QUuid, LayerSnipPicture> kept = m_layerSnipPictures.take(pageIndex);
@@ -156,7 +158,8 @@ bool CanvasController::throughMarkupLayer(int pageIndex, QPainter* painter)
         return false;
     }
     CanvasMarkupLayer& layer = markupLayer();
-    layer.followDocument(document);
+    if (layer.followDocument(document))
+        m_layerSnipPictures.clear();
     followLeftOutMarkups();
     const auto content = [this, pageIndex] {
         // The markups in draw order, read straight into a list of the right size (a busy
@@ -179,8 +182,7 @@ bool CanvasController::throughMarkupLayer(int pageIndex, QPainter* painter)
     };
     const QList<Markup>& shown = layer.markups(pageIndex, content);
     // With the snip cache switched off every snip is drawn directly, and so is its sheet.
-    if (!usesSnipRenderCache() &&
-        std::any_of(shown.cbegin(), shown.cend(), [](const Markup& m) { return m.kind == MarkupKind::snip; }))
+    if (!usesSnipRenderCache() && holdsSnip(shown))
         return false;
 
     const int rotation = page.rotation();

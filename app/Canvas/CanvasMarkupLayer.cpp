@@ -55,12 +55,13 @@ CanvasMarkupLayer::CanvasMarkupLayer()
 
 CanvasMarkupLayer::~CanvasMarkupLayer() = default;
 
-void CanvasMarkupLayer::followDocument(const PdfDocument& document)
+bool CanvasMarkupLayer::followDocument(const PdfDocument& document)
 {
     if (document == m_document)
-        return;
+        return false;
     m_document = document;
     clear();
+    return true;
 }
 
 void CanvasMarkupLayer::clear()

@@ -83,8 +83,8 @@ public:
     void invalidate(int pageIndex, const QRectF& pageRect);
     // Forgets the tiles and markups of every page.
     void clear();
-    // Shows another document: everything kept is forgotten.
-    void followDocument(const PdfDocument& document);
+    // Shows another document: everything kept is forgotten. True when it was another.
+    bool followDocument(const PdfDocument& document);
 
     // For tests and benchmarks.
     int cachedTileCount(int pageIndex) const;
