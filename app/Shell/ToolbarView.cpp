@@ -222,9 +222,10 @@ ToolbarView::ToolbarView(QWidget* parent) : QWidget(parent)
     bar->addWidget(m_toolRow);
 
     // Not in the program yet: shown, but never enabled.
-    for (SymbolButton* later : {m_export, m_detailLibrary, m_overlay, m_markupActions, m_tools[ToolKind::snip],
-                                m_tools[ToolKind::snipPolygon]})
+    for (SymbolButton* later : {m_export, m_detailLibrary, m_overlay, m_markupActions})
         later->setEnabled(false);
+    for (const auto& [kind, button] : m_tools)
+        button->setEnabled(ToolKindInfo::isBuilt(kind));
 
     connect(m_cut, &QToolButton::clicked, this, [this] {
         if (m_canvas)

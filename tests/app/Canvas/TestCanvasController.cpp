@@ -348,8 +348,8 @@ private slots:
             {'l', ToolKind::line},        {'a', ToolKind::arrow},       {'r', ToolKind::rectangle},
             {'o', ToolKind::ellipse},     {'n', ToolKind::polyline},    {'g', ToolKind::polygon},
             {'i', ToolKind::triangle},    {'d', ToolKind::cloud},       {'b', ToolKind::table},
-            {'s', ToolKind::snip},        {'w', ToolKind::snipPolygon}, {'m', ToolKind::measureLength},
-            {'k', ToolKind::measurePath}, {'e', ToolKind::measureArea}, {'q', ToolKind::count},
+            {'m', ToolKind::measureLength}, {'k', ToolKind::measurePath}, {'e', ToolKind::measureArea},
+            {'q', ToolKind::count},
         };
         for (const auto& [letter, kind] : letters) {
             QTest::addRow("%c", letter) << QString(QLatin1Char(letter)) << int(Qt::Key_A + (letter - 'a')) << 0
@@ -389,6 +389,9 @@ private slots:
         QTest::newRow("Escape, nothing open") << int(Qt::Key_Escape) << QString() << 0;
         QTest::newRow("page down") << int(Qt::Key_PageDown) << QString() << 0;
         QTest::newRow("x") << int(Qt::Key_X) << QStringLiteral("x") << 0;
+        // The snip captures are not in the program yet: their buttons show disabled.
+        QTest::newRow("s, snip") << int(Qt::Key_S) << QStringLiteral("s") << 0;
+        QTest::newRow("Shift+W, polygon snip") << int(Qt::Key_W) << QStringLiteral("W") << int(Qt::ShiftModifier);
         QTest::newRow("0") << int(Qt::Key_0) << QStringLiteral("0") << 0;
         QTest::newRow("1 without a tool set") << int(Qt::Key_1) << QStringLiteral("1") << 0;
     }
