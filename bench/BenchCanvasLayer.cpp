@@ -7,7 +7,9 @@
 //  - Pointer: a pointer move with the line tool armed and snapping on, handled and the
 //    area it changed repainted (target under 2 ms per event).
 //  - First view: configure, paint, wait for every sheet tile, paint again; with the 1,000
-//    markups against the bare sheet (target at most 1.3 times).
+//    markups against the bare sheet (target at most 1.3 times). As the running program has
+//    its workers (their threads kept, with their fonts), and with fresh workers, as right
+//    after the program starts.
 #include "BenchApplication.h"
 #include "MixedMarkups.h"
 
@@ -25,6 +27,7 @@
 #include "BenchRatio.h"
 
 #include <QPainter>
+#include <QThread>
 #include <QThreadPool>
 
 #include <chrono>
@@ -236,32 +239,45 @@ void BM_PointerDirect(benchmark::State& state)
 
 // The first picture of a freshly opened sheet: configure, paint the viewport with the
 // overlay over it, wait for the sheet's tiles and paint again.
-void firstView(benchmark::State& state, int markups, bool layer = true)
+double openAndShow(int markups, bool layer, bool freshWorkers)
 {
+    auto collection =
+        markups ? sheetWithMarkups(markups) : std::make_shared<MarkupCollection>(PdfDocument::open(a1Sheet));
+    Pane pane(collection, false);
+    pane.canvas->setUsesMarkupLayer(layer);
+    // Each view starts on an idle pool: the snap index and tiles of the run before (or of
+    // another benchmark) would otherwise still be drawing. Waiting for the pool to be done
+    // also ends its threads, which the running program never does.
+    QThreadPool* pool = QThreadPool::globalInstance();
+    if (freshWorkers) {
+        pool->waitForDone();
+    } else {
+        while (pool->activeThreadCount() > 0)
+            QThread::msleep(1);
+    }
+    const auto start = std::chrono::steady_clock::now();
+    pane.view->configure(collection->document());
+    pane.view->viewport()->repaint();
+    while (pane.view->pendingTileCount() > 0)
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    pane.view->viewport()->repaint();
+    return seconds(std::chrono::steady_clock::now() - start);
+}
+
+void firstView(benchmark::State& state, int markups, bool layer = true, bool freshWorkers = false)
+{
+    // The running program's workers have drawn before: one view, untimed, brings them up.
+    if (!freshWorkers)
+        openAndShow(markups, layer, false);
     double total = 0;
     for (auto _ : state) {
-        state.PauseTiming();
-        auto collection =
-            markups ? sheetWithMarkups(markups) : std::make_shared<MarkupCollection>(PdfDocument::open(a1Sheet));
-        Pane pane(collection, false);
-        pane.canvas->setUsesMarkupLayer(layer);
-        // Each view starts on an idle pool: the snap index and tiles of the run before
-        // (or of another benchmark) would otherwise still be drawing.
-        QThreadPool::globalInstance()->waitForDone();
-        state.ResumeTiming();
-        const auto start = std::chrono::steady_clock::now();
-        pane.view->configure(collection->document());
-        pane.view->viewport()->repaint();
-        while (pane.view->pendingTileCount() > 0)
-            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
-        pane.view->viewport()->repaint();
-        const double time = seconds(std::chrono::steady_clock::now() - start);
+        const double time = openAndShow(markups, layer, freshWorkers);
         total += time;
         state.SetIterationTime(time);
     }
-    std::printf("first view, %s: %.0f ms\n",
+    std::printf("first view, %s%s: %.0f ms\n",
                 markups ? (layer ? "1,000 markups through the layer" : "1,000 markups markup by markup") : "bare sheet",
-                1000 * total / double(state.iterations()));
+                freshWorkers ? ", fresh workers" : "", 1000 * total / double(state.iterations()));
 }
 
 void BM_FirstViewMarkups(benchmark::State& state)
@@ -276,6 +292,14 @@ void BM_FirstViewBare(benchmark::State& state)
 {
     firstView(state, 0);
 }
+void BM_FirstViewMarkupsFreshWorkers(benchmark::State& state)
+{
+    firstView(state, 1000, true, true);
+}
+void BM_FirstViewBareFreshWorkers(benchmark::State& state)
+{
+    firstView(state, 0, true, true);
+}
 
 BENCHMARK(BM_PanFittedLayer)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(200);
 BENCHMARK(BM_PanFittedDirect)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(30);
@@ -287,6 +311,8 @@ BENCHMARK(BM_PointerDirect)->UseManualTime()->Unit(benchmark::kMicrosecond)->Ite
 BENCHMARK(BM_FirstViewMarkups)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_FirstViewMarkupsDirect)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_FirstViewBare)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_FirstViewMarkupsFreshWorkers)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_FirstViewBareFreshWorkers)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
 } // namespace
 
@@ -299,7 +325,8 @@ int main(int argc, char** argv)
                                       {"BM_Pan100Layer", "BM_Pan100Direct"},
                                       {"BM_PointerLayer", "BM_PointerDirect"},
                                       {"BM_FirstViewMarkups", "BM_FirstViewBare"},
-                                      {"BM_FirstViewMarkupsDirect", "BM_FirstViewBare"}});
+                                      {"BM_FirstViewMarkupsDirect", "BM_FirstViewBare"},
+                                      {"BM_FirstViewMarkupsFreshWorkers", "BM_FirstViewBareFreshWorkers"}});
     busyPane.reset();
     snipPane.reset();
     return result;

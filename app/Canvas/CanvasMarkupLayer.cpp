@@ -44,6 +44,12 @@ size_t qHash(const CanvasMarkupLayer::TileKey& key, size_t seed)
 
 CanvasMarkupLayer::CanvasMarkupLayer()
 {
+    // The workers' fonts and glyph caches live in their threads. A pool thread that ends
+    // after Qt's 30 s of idleness takes them along, and the next busy sheet then loads every
+    // font again on each new thread, one thread at a time under Qt's process-wide font lock:
+    // the first view of 1,000 markups took a quarter longer. Idle threads cost next to nothing.
+    if (QThreadPool* pool = QThreadPool::globalInstance())
+        pool->setExpiryTimeout(-1);
     m_tiles.setMaxCost(cacheBudgetKb);
     m_refreshTimer.setSingleShot(true);
     m_refreshTimer.setInterval(zoomRestMs + 20);
