@@ -266,9 +266,12 @@ double openAndShow(int markups, bool layer, bool freshWorkers)
 
 void firstView(benchmark::State& state, int markups, bool layer = true, bool freshWorkers = false)
 {
-    // The running program's workers have drawn before: one view, untimed, brings them up.
-    if (!freshWorkers)
+    // The running program's workers have drawn sheets before: two views, untimed, bring
+    // them up (after one, a thread still meets glyphs its bands had not drawn yet).
+    if (!freshWorkers) {
         openAndShow(markups, layer, false);
+        openAndShow(markups, layer, false);
+    }
     double total = 0;
     for (auto _ : state) {
         const double time = openAndShow(markups, layer, freshWorkers);
