@@ -284,18 +284,10 @@ bool MarkupCollection::shouldDisplay(const PdfObject& annotation) const
 
 QList<PdfObject> MarkupCollection::foreignOnPage(const PdfPage& page) const
 {
-    // The program's own annotations are told by their object numbers before anything is
-    // read: a busy sheet holds a thousand of them, and every paint asks for the others.
     QList<PdfObject> result;
-    const PdfObject annots = page.object().get("Annots");
-    const int count = annots.size();
-    for (int i = 0; i < count; ++i) {
-        PdfObject entry = annots.at(i);
-        const int number = entry.objectNumber();
-        if (number > 0 && m_kitAnnotations.contains(number))
-            continue;
-        if (entry.isDict())
-            result.append(std::move(entry));
+    for (const PdfObject& annotation : page.annotations()) {
+        if (!isKitAnnotation(annotation))
+            result.append(annotation);
     }
     return result;
 }
