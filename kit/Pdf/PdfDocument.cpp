@@ -57,6 +57,7 @@ struct PdfDocument::Impl
     QString path;
     QString name;
     bool divergedFromDisk = false;
+    quint64 annotationListsStamp = 0;
     std::optional<QByteArray> contentSnapshot; // until the page structure changes
     // Whether the pages are still those of bytes: the snapshot is then bytes themselves.
     bool pagesAsRead = true;
@@ -330,6 +331,17 @@ void PdfDocument::setDivergedFromDisk(bool diverged) const
     }
 }
 
+quint64 PdfDocument::annotationListsStamp() const
+{
+    return m_impl ? m_impl->annotationListsStamp : 0;
+}
+
+void PdfDocument::noteAnnotationListsChanged() const
+{
+    if (m_impl)
+        ++m_impl->annotationListsStamp;
+}
+
 QByteArray PdfDocument::contentSnapshot() const
 {
     if (!m_impl)
@@ -396,6 +408,7 @@ void PdfDocument::removePage(int index) const
         throw PdfError(PdfError::Kind::Other, QStringLiteral("There is no page %1 in %2.").arg(index + 1).arg(displayName()));
     m_impl->contentSnapshot.reset();
     m_impl->pagesAsRead = false;
+    ++m_impl->annotationListsStamp;
     pdf_document* doc = m_impl->doc;
     pdfguard::run(ctx(), PdfError::Kind::Other, QStringLiteral("Could not remove a page of %1.").arg(displayName()),
                   [&] { pdf_delete_page(ctx(), doc, index); });
@@ -407,6 +420,7 @@ void PdfDocument::insertPage(int index, const PdfPage& page) const
         throw PdfError(PdfError::Kind::Other, QStringLiteral("Could not insert a page into %1.").arg(displayName()));
     m_impl->contentSnapshot.reset();
     m_impl->pagesAsRead = false;
+    ++m_impl->annotationListsStamp;
     pdf_document* doc = m_impl->doc;
     pdf_obj* obj = page.object().raw();
     pdfguard::run(ctx(), PdfError::Kind::Other, QStringLiteral("Could not insert a page into %1.").arg(displayName()),

@@ -112,6 +112,14 @@ public:
     bool hasDivergedFromDisk() const;
     void setDivergedFromDisk(bool diverged) const;
 
+    // A number that changes whenever the annotation list of a page may have changed: an
+    // annotation put into or taken out of a page's /Annots, a page put into or taken out of
+    // the page tree. Lists read from the pages under another number may be stale. Shared
+    // by the document's copies; 0 when null.
+    quint64 annotationListsStamp() const;
+    // Called by whatever changes a page's /Annots.
+    void noteAnnotationListsChanged() const;
+
     bool operator==(const PdfDocument& other) const { return m_impl == other.m_impl; }
     bool operator!=(const PdfDocument& other) const { return m_impl != other.m_impl; }
 

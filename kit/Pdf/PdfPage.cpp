@@ -216,6 +216,7 @@ void PdfPage::insertAnnotation(int position, const PdfObject& annotation)
         annots.append(annotation);
     else
         annots.insert(position, annotation);
+    document().noteAnnotationListsChanged();
     PdfObject dict = annotation;
     dict.put("P", m_object);
 }
@@ -244,6 +245,7 @@ bool PdfPage::removeAnnotation(const PdfObject& annotation)
     if (found < 0)
         return false;
     annots.removeAt(found);
+    document().noteAnnotationListsChanged();
     return true;
 }
 

@@ -230,11 +230,13 @@ std::shared_ptr<KitAnnotation> MarkupCollection::rehydrate(int pageIndex, const 
 void MarkupCollection::file(const std::shared_ptr<KitAnnotation>& annotation)
 {
     m_kitAnnotations.insert(annotation->objectNumber(), annotation);
+    ++m_kitAnnotationsStamp;
 }
 
 void MarkupCollection::unfile(const KitAnnotation& annotation)
 {
     m_kitAnnotations.remove(annotation.objectNumber());
+    ++m_kitAnnotationsStamp;
 }
 
 // --- Helpers ---
@@ -290,6 +292,23 @@ QList<PdfObject> MarkupCollection::foreignOnPage(const PdfPage& page) const
             result.append(annotation);
     }
     return result;
+}
+
+QList<PdfObject> MarkupCollection::foreignOnPageAt(int pageIndex) const
+{
+    const quint64 listsStamp = m_document.annotationListsStamp();
+    const auto kept = m_foreignLists.constFind(pageIndex);
+    if (kept != m_foreignLists.cend() && kept->annotationListsStamp == listsStamp &&
+        kept->kitAnnotationsStamp == m_kitAnnotationsStamp)
+        return kept->annotations;
+    const std::optional<PdfPage> page = pageAt(pageIndex);
+    if (!page)
+        return {};
+    ForeignList& read = m_foreignLists[pageIndex];
+    read.annotations = foreignOnPage(*page);
+    read.annotationListsStamp = listsStamp;
+    read.kitAnnotationsStamp = m_kitAnnotationsStamp;
+    return read.annotations;
 }
 
 bool MarkupCollection::blendsWithPageBeneath(const PdfObject& annotation)
@@ -429,11 +448,8 @@ bool MarkupCollection::hasAnyWatermark() const
 
 QList<PdfObject> MarkupCollection::foreignAnnotations(int pageIndex) const
 {
-    const std::optional<PdfPage> page = pageAt(pageIndex);
-    if (!page)
-        return {};
     QList<PdfObject> result;
-    for (const PdfObject& annotation : foreignOnPage(*page)) {
+    for (const PdfObject& annotation : foreignOnPageAt(pageIndex)) {
         if (rememberedDisplay(annotation))
             result.append(annotation);
     }

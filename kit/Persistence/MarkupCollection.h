@@ -254,6 +254,10 @@ private:
     // Whether annotation counts as displayed for the lists: its first remembered flag.
     bool rememberedDisplay(const PdfObject& annotation) const;
     QList<PdfObject> foreignOnPage(const PdfPage& page) const;
+    // foreignOnPage for the page at pageIndex, kept while neither the pages' annotation
+    // lists nor the set of our own annotations change: every paint of a sheet asks, and a
+    // busy sheet holds a thousand of our own to pass over.
+    QList<PdfObject> foreignOnPageAt(int pageIndex) const;
 
     void rehydrate();
     // The program's own annotation for one annotation of the page, made and filed but not
@@ -289,6 +293,15 @@ private:
     bool m_hidesAnnotations = false;
     // Every annotation of ours that lies on a page, filed or not, by object number.
     QHash<int, std::shared_ptr<KitAnnotation>> m_kitAnnotations;
+    // Changes whenever m_kitAnnotations does.
+    quint64 m_kitAnnotationsStamp = 0;
+    struct ForeignList
+    {
+        quint64 annotationListsStamp = 0;
+        quint64 kitAnnotationsStamp = 0;
+        QList<PdfObject> annotations;
+    };
+    mutable QHash<int, ForeignList> m_foreignLists;
     // The display flag each foreign annotation had when the display mode first touched it,
     // and the one it has now. Entries are never removed.
     QHash<ObjectKey, ForeignDisplay> m_foreignDisplay;

@@ -179,9 +179,18 @@ private slots:
         QVERIFY(!withPopup.isNull());
         const PdfObject popup = withPopup.get("Popup");
 
+        // The page's list of other programs' annotations follows each step (it is kept
+        // between paints).
+        const auto listsWithPopup = [&] {
+            const QList<PdfObject> foreign = c.foreignAnnotations(0);
+            return std::any_of(foreign.begin(), foreign.end(), [&](const PdfObject& a) { return a.sameAs(withPopup); });
+        };
+        QVERIFY(listsWithPopup());
+
         const std::optional<Markup> m = c.convertForeignAnnotation(withPopup, 0, "Convert");
         undo.closeGroup();
         QVERIFY(m);
+        QVERIFY(!listsWithPopup());
         const QList<PdfObject> after = doc.page(0).annotations();
         QCOMPARE(after.size(), before.size() - 1);
         for (const PdfObject& a : after)
@@ -194,8 +203,10 @@ private slots:
         QVERIFY(restored[restored.size() - 2].sameAs(withPopup));
         QVERIFY(restored.last().sameAs(popup));
         QVERIFY(!c.markup(m->id));
+        QVERIFY(listsWithPopup());
         undo.redo();
         QCOMPARE(c.markup(m->id), m);
+        QVERIFY(!listsWithPopup());
 
         // Ours and annotations of other pages are refused without an action name.
         const int steps = undo.stack()->count();

@@ -364,6 +364,46 @@ private slots:
         QCOMPARE(MarkupCarrier::markupFrom(again.page(0).annotations().last()), m);
     }
 
+    // The list of a page's other-program annotations is kept between paints: it follows
+    // annotations put on the page, markups added and removed, and pages that move, go and
+    // come back.
+    void foreignListsFollowTheirPages()
+    {
+        PdfDocument doc = PdfDocument::openBytes(blankPdf(2), "lists.pdf");
+        const PdfObject note = doc.page(0).createAnnotation("Text", QRectF(0, 0, 5, 5));
+        MarkupCollection c(doc);
+        UndoManager undo;
+        c.setUndoManager(&undo);
+        const auto listed = [&](int page) {
+            QList<int> numbers;
+            for (const PdfObject& a : c.foreignAnnotations(page))
+                numbers.append(a.objectNumber());
+            return numbers;
+        };
+        QCOMPARE(listed(0), QList<int>{note.objectNumber()});
+        QCOMPARE(listed(1), QList<int>());
+
+        const PdfObject circle = doc.page(1).createAnnotation("Circle", QRectF(0, 0, 5, 5));
+        QCOMPARE(listed(1), QList<int>{circle.objectNumber()});
+        const Markup added = rectangle(1, 40, 40);
+        c.add(added, "Add");
+        QCOMPARE(listed(1), QList<int>{circle.objectNumber()});
+        c.remove(added.id, "Delete");
+        QCOMPARE(listed(1), QList<int>{circle.objectNumber()});
+
+        c.movePages({1}, 0, "Move");
+        undo.closeGroup();
+        QCOMPARE(listed(0), QList<int>{circle.objectNumber()});
+        QCOMPARE(listed(1), QList<int>{note.objectNumber()});
+        c.removePages({0}, "Delete sheet");
+        undo.closeGroup();
+        QCOMPARE(listed(0), QList<int>{note.objectNumber()});
+        QCOMPARE(listed(1), QList<int>());
+        undo.stack()->undo();
+        QCOMPARE(listed(0), QList<int>{circle.objectNumber()});
+        QCOMPARE(listed(1), QList<int>{note.objectNumber()});
+    }
+
     void hiddenInFileStaysHidden()
     {
         PdfDocument doc = PdfDocument::openBytes(blankPdf(1), "flags.pdf");
