@@ -165,17 +165,20 @@ bool CanvasController::throughMarkupLayer(int pageIndex, QPainter* painter)
         // The markups in draw order, read straight into a list of the right size (a busy
         // sheet's markups are copied once, not again as the list grows).
         const QList<MarkupCarrier*> carriers = m_collection->markupAnnotationsInDrawOrder(pageIndex);
-        QList<Markup> shown;
-        shown.reserve(carriers.size());
+        CanvasMarkupLayer::Content shown;
+        shown.markups.reserve(carriers.size());
+        shown.bounds.reserve(carriers.size());
         // The sheet view draws text highlights (kept for it from this same read); markups
         // under edit are drawn live.
         QList<Markup> highlights;
         for (const MarkupCarrier* carrier : carriers) {
-            Markup markup = carrier->markup();
-            if (markup.kind == MarkupKind::textHighlight)
-                highlights.append(std::move(markup));
-            else if (!m_suppressedMarkupIDs.contains(markup.id))
-                shown.append(std::move(markup));
+            const Markup& markup = carrier->storedMarkup();
+            if (markup.kind == MarkupKind::textHighlight) {
+                highlights.append(markup);
+            } else if (!m_suppressedMarkupIDs.contains(markup.id)) {
+                shown.markups.append(markup);
+                shown.bounds.append(carrier->renderBounds());
+            }
         }
         keepSheetTextHighlights(pageIndex, std::move(highlights));
         return shown;

@@ -88,27 +88,18 @@ CanvasMarkupLayer::PageState& CanvasMarkupLayer::state(int pageIndex, const Page
     PageState& page = m_pages[pageIndex];
     if (!page.stale)
         return page;
-    // Bounds are kept for markups that did not change: text kinds measure their text.
-    QHash<QUuid, qsizetype> before;
-    for (qsizetype i = 0; i < page.markups.size(); ++i)
-        before.insert(page.markups[i].id, i);
-    QList<Markup> markups = content();
-    QList<QRectF> bounds(markups.size());
-    QList<qsizetype> measure;
-    for (qsizetype i = 0; i < markups.size(); ++i) {
-        const auto found = before.constFind(markups[i].id);
-        if (found != before.cend() && page.markups[*found] == markups[i])
-            bounds[i] = page.bounds[*found];
-        else
-            measure.append(i);
+    Content read = content();
+    // Bounds come measured with the markups; measuring text takes Qt's process-wide font
+    // lock and about a microsecond a markup, before any tile can start.
+    if (read.bounds.size() != read.markups.size()) {
+        read.bounds.resize(read.markups.size());
+        for (qsizetype i = 0; i < read.markups.size(); ++i)
+            read.bounds[i] = read.markups[i].renderBounds().qRectF();
     }
-    // Measured here, not spread over the pool: measuring text takes Qt's process-wide font
-    // lock, so threads measuring together mostly wait for each other (1,000 mixed markups:
-    // about 1 ms here, 5 ms or more on every core).
-    for (qsizetype i : std::as_const(measure))
-        bounds[i] = markups[i].renderBounds().qRectF().normalized();
-    page.markups = std::move(markups);
-    page.bounds = std::move(bounds);
+    for (QRectF& bounds : read.bounds)
+        bounds = bounds.normalized();
+    page.markups = std::move(read.markups);
+    page.bounds = std::move(read.bounds);
     page.stale = false;
     return page;
 }

@@ -48,8 +48,14 @@ public:
         qreal dpr = 1;
         QSizeF sizeInView;
     };
-    // The markups of a page the layer shows, in drawing order.
-    using PageContent = std::function<QList<Markup>()>;
+    // The markups of a page the layer shows, in drawing order, and their renderBounds
+    // (measured when they were stored; left empty, the layer measures them).
+    struct Content
+    {
+        QList<Markup> markups;
+        QList<QRectF> bounds;
+    };
+    using PageContent = std::function<Content()>;
     // Draws one markup in page space (the painter's transform maps it to the tile). It is
     // called on worker threads, several at once, so it must touch no shared state.
     using MarkupDrawer = std::function<void(QPainter&, const Markup&)>;

@@ -12,11 +12,16 @@ MarkupAnnotation::MarkupAnnotation(const PdfDocument& document, const Markup& ma
 
 MarkupAnnotation::MarkupAnnotation(const PdfDocument& document, Markup markup, const QByteArray& storedJson,
                                    const PdfObject& replacing)
+    : MarkupAnnotation(document, Measured(std::move(markup)), storedJson, replacing)
+{
+}
+
+MarkupAnnotation::MarkupAnnotation(const PdfDocument& document, Measured measured, const QByteArray& storedJson,
+                                   const PdfObject& replacing)
     // A drawing saved here also holds the appearance and the Print flag written for other
     // readers: the dictionary is still reused as it is.
-    : MarkupCarrier(document, "Square", markup.renderBounds().qRectF(), replacing,
-                    {markupDataAnnotationKey, "AP", "F"}),
-      m_markup(std::move(markup))
+    : MarkupCarrier(document, "Square", measured.bounds, replacing, {markupDataAnnotationKey, "AP", "F"}),
+      m_markup(std::move(measured.markup)), m_renderBounds(measured.bounds)
 {
     writeMarkupData(m_markup, storedJson);
 }
@@ -25,7 +30,15 @@ void MarkupAnnotation::setMarkup(const Markup& markup)
 {
     writeMarkupData(markup);
     m_markup = markup;
-    setBounds(m_markup.renderBounds().qRectF());
+    m_renderBounds = m_markup.renderBounds().qRectF();
+    setBounds(*m_renderBounds);
+}
+
+QRectF MarkupAnnotation::renderBounds() const
+{
+    if (!m_renderBounds)
+        m_renderBounds = m_markup.renderBounds().qRectF();
+    return *m_renderBounds;
 }
 
 bool MarkupAnnotation::drawDebugEnabled()

@@ -6,6 +6,8 @@
 #include <QString>
 #include <QTransform>
 
+#include <optional>
+
 // The carrier of every markup kind but text highlights: a Square annotation whose
 // rectangle is the markup's renderBounds. Other readers see it through the appearance
 // stream written when the drawing is saved; here the canvas draws the markup itself.
@@ -22,6 +24,7 @@ public:
 
     Markup markup() const override { return m_markup; }
     const Markup& storedMarkup() const override { return m_markup; }
+    QRectF renderBounds() const override;
     // Stores the markup, rewrites "/MarkupData", then moves the rectangle to its renderBounds.
     void setMarkup(const Markup& markup) override;
     bool suppressesRendering() const override { return m_suppressesRendering; }
@@ -39,6 +42,18 @@ public:
     static QString debugNumber(double value);
 
 private:
+    // A markup with its renderBounds, measured once for both the rectangle and the carrier.
+    struct Measured
+    {
+        explicit Measured(Markup from) : markup(std::move(from)), bounds(markup.renderBounds().qRectF()) {}
+        Markup markup;
+        QRectF bounds;
+    };
+    MarkupAnnotation(const PdfDocument& document, Measured measured, const QByteArray& storedJson,
+                     const PdfObject& replacing);
+
     Markup m_markup;
+    // Measured on first use for a carrier made with a rectangle of its own.
+    mutable std::optional<QRectF> m_renderBounds;
     bool m_suppressesRendering = false;
 };

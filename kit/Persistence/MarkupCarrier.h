@@ -20,6 +20,9 @@ public:
     virtual Markup markup() const = 0;
     // The markup as stored, without a copy; valid until the carrier's markup changes.
     virtual const Markup& storedMarkup() const = 0;
+    // The stored markup's renderBounds, measured once for each change of the markup (text
+    // kinds measure their text, which a busy sheet's paint should not do a thousand times).
+    virtual QRectF renderBounds() const = 0;
     virtual void setMarkup(const Markup& markup) = 0;
     virtual bool suppressesRendering() const = 0;
     virtual void setSuppressesRendering(bool suppresses) = 0;

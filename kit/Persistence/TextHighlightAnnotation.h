@@ -18,6 +18,8 @@ public:
 
     Markup markup() const override { return m_markup; }
     const Markup& storedMarkup() const override { return m_markup; }
+    // A highlight measures no text.
+    QRectF renderBounds() const override { return m_markup.renderBounds().qRectF(); }
     void setMarkup(const Markup& markup) override;
     bool suppressesRendering() const override { return m_suppressesRendering; }
     void setSuppressesRendering(bool suppresses) override { m_suppressesRendering = suppresses; }

@@ -168,11 +168,16 @@ private slots:
         MarkupAnnotation made(m_doc, first, QRectF(0, 0, 1, 1));
         QCOMPARE(made.bounds(), QRectF(0, 0, 1, 1));
         QCOMPARE(made.dictionary().name("Subtype"), QByteArray("Square"));
+        // The bounds kept with the markup are the markup's own, whatever the rectangle says.
+        QCOMPARE(made.renderBounds(), first.renderBounds().qRectF());
 
         Markup moved = first;
         moved.points = {{300, 400}, {320, 430}};
         made.setMarkup(moved);
         QCOMPARE(PageRect::fromQRectF(made.bounds()), moved.renderBounds());
+        QCOMPARE(made.renderBounds(), moved.renderBounds().qRectF());
+        const auto read = MarkupCarrier::makeAnnotation(moved, m_doc);
+        QCOMPARE(read->renderBounds(), moved.renderBounds().qRectF());
         QCOMPARE(made.markup(), moved);
         QCOMPARE(MarkupCarrier::markupFrom(made.dictionary()), moved);
         QVERIFY(!made.suppressesRendering());
