@@ -229,15 +229,17 @@ void CanvasController::drawSheetAnnotations(int pageIndex, QPainter& painter, co
         }
         found = m_sheetTextHighlights.insert(pageIndex, highlights);
     }
+    if (found->isEmpty())
+        return;
+    // The renderer keeps each markup's state to itself: clip and place once for them all.
+    painter.save();
+    painter.setClipRect(shown);
+    painter.setTransform(m_pdfView->pageToView(pageIndex), true);
     for (const Markup& markup : *found) {
-        if (m_suppressedMarkupIDs.contains(markup.id))
-            continue;
-        painter.save();
-        painter.setClipRect(shown);
-        painter.setTransform(m_pdfView->pageToView(pageIndex), true);
-        MarkupRenderer::draw(painter, markup, rotation);
-        painter.restore();
+        if (!m_suppressedMarkupIDs.contains(markup.id))
+            MarkupRenderer::draw(painter, markup, rotation);
     }
+    painter.restore();
 }
 
 void CanvasController::followSheetTextHighlightsDocument() const
