@@ -89,13 +89,7 @@ CanvasMarkupLayer::PageState& CanvasMarkupLayer::state(int pageIndex, const Page
     if (!page.stale)
         return page;
     Content read = content();
-    // Bounds come measured with the markups; measuring text takes Qt's process-wide font
-    // lock and about a microsecond a markup, before any tile can start.
-    if (read.bounds.size() != read.markups.size()) {
-        read.bounds.resize(read.markups.size());
-        for (qsizetype i = 0; i < read.markups.size(); ++i)
-            read.bounds[i] = read.markups[i].renderBounds().qRectF();
-    }
+    Q_ASSERT(read.bounds.size() == read.markups.size());
     for (QRectF& bounds : read.bounds)
         bounds = bounds.normalized();
     page.markups = std::move(read.markups);

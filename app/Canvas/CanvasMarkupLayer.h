@@ -48,8 +48,9 @@ public:
         qreal dpr = 1;
         QSizeF sizeInView;
     };
-    // The markups of a page the layer shows, in drawing order, and their renderBounds
-    // (measured when they were stored; left empty, the layer measures them).
+    // The markups of a page the layer shows, in drawing order, and the renderBounds of each,
+    // as measured when it was stored: measuring text takes Qt's process-wide font lock and
+    // about a microsecond a markup, before any tile can start.
     struct Content
     {
         QList<Markup> markups;

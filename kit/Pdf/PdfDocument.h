@@ -117,8 +117,6 @@ public:
     // the page tree. Lists read from the pages under another number may be stale. Shared
     // by the document's copies; 0 when null.
     quint64 annotationListsStamp() const;
-    // Called by whatever changes a page's /Annots.
-    void noteAnnotationListsChanged() const;
 
     bool operator==(const PdfDocument& other) const { return m_impl == other.m_impl; }
     bool operator!=(const PdfDocument& other) const { return m_impl != other.m_impl; }
@@ -129,6 +127,8 @@ public:
     struct Impl;
 
 private:
+    // Raises annotationListsStamp; PdfPage calls it whenever it changes /Annots.
+    void noteAnnotationListsChanged() const;
     explicit PdfDocument(std::shared_ptr<Impl> impl) : m_impl(std::move(impl)) {}
     PdfPage copyPage(const PdfPage& source, GraftLosses* losses) const;
     std::shared_ptr<Impl> m_impl;

@@ -284,17 +284,7 @@ bool MarkupCollection::shouldDisplay(const PdfObject& annotation) const
     return found != m_foreignDisplay.constEnd() ? found->displayed : displayedInFile(annotation);
 }
 
-QList<PdfObject> MarkupCollection::foreignOnPage(const PdfPage& page) const
-{
-    QList<PdfObject> result;
-    for (const PdfObject& annotation : page.annotations()) {
-        if (!isKitAnnotation(annotation))
-            result.append(annotation);
-    }
-    return result;
-}
-
-QList<PdfObject> MarkupCollection::foreignOnPageAt(int pageIndex) const
+QList<PdfObject> MarkupCollection::foreignOnPage(int pageIndex) const
 {
     const quint64 listsStamp = m_document.annotationListsStamp();
     const auto kept = m_foreignLists.constFind(pageIndex);
@@ -305,7 +295,11 @@ QList<PdfObject> MarkupCollection::foreignOnPageAt(int pageIndex) const
     if (!page)
         return {};
     ForeignList& read = m_foreignLists[pageIndex];
-    read.annotations = foreignOnPage(*page);
+    read.annotations.clear();
+    for (const PdfObject& annotation : page->annotations()) {
+        if (!isKitAnnotation(annotation))
+            read.annotations.append(annotation);
+    }
     read.annotationListsStamp = listsStamp;
     read.kitAnnotationsStamp = m_kitAnnotationsStamp;
     return read.annotations;
@@ -334,10 +328,7 @@ void MarkupCollection::applyForeignSuppression()
 {
     const int count = m_document.pageCount();
     for (int i = 0; i < count; ++i) {
-        const std::optional<PdfPage> page = pageAt(i);
-        if (!page)
-            continue;
-        for (const PdfObject& annotation : foreignOnPage(*page)) {
+        for (const PdfObject& annotation : foreignOnPage(i)) {
             const ObjectKey key = keyOf(annotation);
             auto found = m_foreignDisplay.find(key);
             if (found == m_foreignDisplay.end()) {
@@ -449,7 +440,7 @@ bool MarkupCollection::hasAnyWatermark() const
 QList<PdfObject> MarkupCollection::foreignAnnotations(int pageIndex) const
 {
     QList<PdfObject> result;
-    for (const PdfObject& annotation : foreignOnPageAt(pageIndex)) {
+    for (const PdfObject& annotation : foreignOnPage(pageIndex)) {
         if (rememberedDisplay(annotation))
             result.append(annotation);
     }

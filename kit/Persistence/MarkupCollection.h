@@ -253,11 +253,10 @@ private:
     static bool displayedInFile(const PdfObject& annotation);
     // Whether annotation counts as displayed for the lists: its first remembered flag.
     bool rememberedDisplay(const PdfObject& annotation) const;
-    QList<PdfObject> foreignOnPage(const PdfPage& page) const;
-    // foreignOnPage for the page at pageIndex, kept while neither the pages' annotation
-    // lists nor the set of our own annotations change: every paint of a sheet asks, and a
-    // busy sheet holds a thousand of our own to pass over.
-    QList<PdfObject> foreignOnPageAt(int pageIndex) const;
+    // The page's annotations that are not ours, in list order; kept while neither the
+    // pages' annotation lists nor the set of our own annotations change: every paint of a
+    // sheet asks, and a busy sheet holds a thousand of our own to pass over.
+    QList<PdfObject> foreignOnPage(int pageIndex) const;
 
     void rehydrate();
     // The program's own annotation for one annotation of the page, made and filed but not
