@@ -6,10 +6,11 @@
 //    fitted, through the layer, with a snip of the sheet on it too.
 //  - Pointer: a pointer move with the line tool armed and snapping on, handled and the
 //    area it changed repainted (target under 2 ms per event).
-//  - First view: configure, paint, wait for every sheet tile, paint again; with the 1,000
-//    markups against the bare sheet (target at most 1.3 times). As the running program has
-//    its workers (their threads kept, with their fonts), and with fresh workers, as right
-//    after the program starts.
+//  - First view: configure, paint, and run the events until a paint shows every sheet tile;
+//    with the 1,000 markups against the bare sheet (target at most 1.3 times). As the
+//    running program has its workers (their threads kept, with their fonts), and with fresh
+//    workers, as right after the program starts; and busy and bare taken in turn, the
+//    ratio of their medians.
 #include "BenchApplication.h"
 #include "MixedMarkups.h"
 
@@ -26,10 +27,12 @@
 
 #include "BenchRatio.h"
 
+#include <QEvent>
 #include <QPainter>
 #include <QThread>
 #include <QThreadPool>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -237,8 +240,31 @@ void BM_PointerDirect(benchmark::State& state)
     pointer(state, false);
 }
 
+// Notes whether a paint of the watched widget began with every sheet tile delivered: that
+// paint (with the overlay's, which follows it in the same pass) shows the whole picture.
+class WholePaintWatch : public QObject
+{
+public:
+    explicit WholePaintWatch(DrawingView* view) : m_view(view) { view->viewport()->installEventFilter(this); }
+    bool armed = false; // set once the first paint has asked for the tiles
+    bool sawWholePaint = false;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (armed && event->type() == QEvent::Paint && m_view->pendingTileCount() == 0)
+            sawWholePaint = true;
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    DrawingView* m_view;
+};
+
 // The first picture of a freshly opened sheet: configure, paint the viewport with the
-// overlay over it, wait for the sheet's tiles and paint again.
+// overlay over it, and run the event loop until a paint shows every sheet tile (the
+// layer's tiles are always whole when painted). No paint is forced at the end: the
+// program paints once after the last tile arrives, and so does the measure.
 double openAndShow(int markups, bool layer, bool freshWorkers)
 {
     auto collection =
@@ -255,12 +281,14 @@ double openAndShow(int markups, bool layer, bool freshWorkers)
         while (pool->activeThreadCount() > 0)
             QThread::msleep(1);
     }
+    WholePaintWatch watch(pane.view.get());
     const auto start = std::chrono::steady_clock::now();
     pane.view->configure(collection->document());
     pane.view->viewport()->repaint();
-    while (pane.view->pendingTileCount() > 0)
+    watch.armed = true;
+    watch.sawWholePaint = pane.view->pendingTileCount() == 0;
+    while (!watch.sawWholePaint)
         QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
-    pane.view->viewport()->repaint();
     return seconds(std::chrono::steady_clock::now() - start);
 }
 
@@ -281,6 +309,34 @@ void firstView(benchmark::State& state, int markups, bool layer = true, bool fre
     std::printf("first view, %s%s: %.0f ms\n",
                 markups ? (layer ? "1,000 markups through the layer" : "1,000 markups markup by markup") : "bare sheet",
                 freshWorkers ? ", fresh workers" : "", 1000 * total / double(state.iterations()));
+}
+
+// Busy and bare views taken in turn, the order swapped each time, so that a slow spell of
+// the machine weighs on both; the ratio of the medians is printed.
+void BM_FirstViewInterleaved(benchmark::State& state)
+{
+    for (int warm = 0; warm < 2; ++warm) {
+        openAndShow(1000, true, false);
+        openAndShow(0, true, false);
+    }
+    std::vector<double> busy, bare;
+    for (auto _ : state) {
+        const bool busyFirst = busy.size() % 2 == 0;
+        const double first = openAndShow(busyFirst ? 1000 : 0, true, false);
+        const double second = openAndShow(busyFirst ? 0 : 1000, true, false);
+        busy.push_back(busyFirst ? first : second);
+        bare.push_back(busyFirst ? second : first);
+        state.SetIterationTime(busy.back());
+    }
+    const auto median = [](std::vector<double> values) {
+        std::sort(values.begin(), values.end());
+        const std::size_t n = values.size();
+        return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+    };
+    const double busyMedian = median(busy), bareMedian = median(bare);
+    std::printf("first view, taken in turn over %zu pairs: 1,000 markups %.1f ms, bare sheet %.1f ms (medians)\n"
+                "ratio of medians, first view with 1,000 markups / bare sheet = %.3f (target at most 1.3)\n",
+                busy.size(), 1000 * busyMedian, 1000 * bareMedian, busyMedian / bareMedian);
 }
 
 void BM_FirstViewMarkups(benchmark::State& state)
@@ -314,6 +370,7 @@ BENCHMARK(BM_PointerDirect)->UseManualTime()->Unit(benchmark::kMicrosecond)->Ite
 BENCHMARK(BM_FirstViewMarkups)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_FirstViewMarkupsDirect)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_FirstViewBare)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_FirstViewInterleaved)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(21);
 BENCHMARK(BM_FirstViewMarkupsFreshWorkers)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_FirstViewBareFreshWorkers)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
