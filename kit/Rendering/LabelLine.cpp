@@ -25,8 +25,12 @@ LabelLine inFont(double fontSize, const std::optional<MarkupStyle>& style)
 {
     LabelLine result;
     result.fontSize = fontSize;
-    result.font = MarkupText::fontFor(style);
-    result.font.setUnderline(false);
+    std::optional<TextFace> face;
+    if (style) {
+        face = TextFace(*style);
+        face->underline = false;
+    }
+    result.font = MarkupText::fontFor(face);
     const QFontMetricsF metrics(result.font);
     result.referenceAscent = metrics.ascent();
     result.referenceDescent = metrics.descent();

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -55,6 +56,27 @@ QString MarkupText::familyFor(const QString& fontName)
 QFont MarkupText::fontFor(const std::optional<TextFace>& face)
 {
     const QString name = face && face->fontName ? *face->fontName : QString::fromLatin1(defaultFontName);
+    // Each thread keeps the fonts it made. A copy shares the kept font's data, and with it
+    // the font engine that thread found for it: a fresh font would look its engine up again
+    // under Qt's process-wide font lock, which the threads drawing a busy sheet then queue
+    // for. Fonts live in their thread, so the keeping is per thread.
+    struct Key
+    {
+        QString name;
+        bool bold, italic, underline;
+        bool operator==(const Key&) const = default;
+    };
+    struct Kept
+    {
+        Key key;
+        QFont font;
+    };
+    thread_local std::vector<Kept> kept;
+    const Key key{name, face && face->bold, face && face->italic, face && face->underline};
+    for (const Kept& entry : kept) {
+        if (entry.key == key)
+            return entry.font;
+    }
     QFont font;
     font.setFamilies({familyFor(name)});
     font.setStyleHint(QFont::SansSerif);
@@ -68,6 +90,12 @@ QFont MarkupText::fontFor(const std::optional<TextFace>& face)
     font.setBold(boldName || (face && face->bold));
     font.setItalic(italicName || (face && face->italic));
     font.setUnderline(face && face->underline);
+    // Faces come from a handful of font names; a thread that somehow met many keeps the
+    // latest ones.
+    constexpr std::size_t keptFonts = 64;
+    if (kept.size() >= keptFonts)
+        kept.erase(kept.begin());
+    kept.push_back({key, font});
     return font;
 }
 
@@ -83,7 +111,11 @@ MarkupText MarkupText::attributedText(const QString& text, double fontSize, cons
 
     // The list prefix is measured in the font alone, without underline.
     QFont prefixFont = result.font;
-    prefixFont.setUnderline(false);
+    if (prefixFont.underline()) {
+        std::optional<TextFace> plain = face;
+        plain->underline = false;
+        prefixFont = fontFor(plain);
+    }
     const double scale = fontSize / referencePixelSize;
     const QStringList lines = (text.isEmpty() ? QStringLiteral(" ") : text).split(QLatin1Char('\n'));
     for (const QString& line : lines) {

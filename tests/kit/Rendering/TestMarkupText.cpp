@@ -6,6 +6,7 @@
 #include <QTest>
 
 #include <cmath>
+#include <thread>
 
 namespace {
 
@@ -36,6 +37,49 @@ private slots:
         QVERIFY(MarkupText::fontFor(style).italic());
         QVERIFY(MarkupText::fontFor(style).underline());
         QCOMPARE(MarkupText::familyFor(QStringLiteral("Liberation Serif")), QStringLiteral("Liberation Serif"));
+    }
+
+    // Fonts are kept per thread once made: each face asked for again, in another order or
+    // on another thread, still gets its own font, and a caller changing its copy changes
+    // no later one.
+    void keptFontsKeepTheirFaces()
+    {
+        struct Face
+        {
+            const char* name;
+            bool bold, italic, underline;
+        };
+        const QList<Face> faces{{nullptr, false, false, false},      {nullptr, true, false, false},
+                                {nullptr, false, true, false},       {nullptr, false, false, true},
+                                {"Helvetica-Bold", false, false, false}, {"Helvetica-Oblique", false, false, true},
+                                {"Liberation Serif", true, true, false}};
+        const auto check = [&](const QList<int>& order) {
+            for (int i : order) {
+                const Face& face = faces[i];
+                MarkupStyle style;
+                if (face.name)
+                    style.fontName = QString::fromLatin1(face.name);
+                style.textBold = face.bold;
+                style.textItalic = face.italic;
+                style.textUnderline = face.underline;
+                QFont font = MarkupText::fontFor(style);
+                const QString name = face.name ? QString::fromLatin1(face.name) : QStringLiteral("Helvetica");
+                if (font.families() != QStringList{MarkupText::familyFor(name)} ||
+                    font.bold() != (face.bold || name.contains(QLatin1String("-Bold"))) ||
+                    font.italic() != (face.italic || name.contains(QLatin1String("Oblique"))) ||
+                    font.underline() != face.underline)
+                    return false;
+                font.setUnderline(!font.underline()); // the caller's copy only
+                font.setBold(!font.bold());
+            }
+            return true;
+        };
+        QVERIFY(check({0, 1, 2, 3, 4, 5, 6}));
+        QVERIFY(check({6, 5, 4, 3, 2, 1, 0, 0, 3, 3}));
+        bool onWorker = false;
+        std::thread worker([&] { onWorker = check({3, 0, 6, 1, 5, 2, 4}) && check({0, 1, 2, 3, 4, 5, 6}); });
+        worker.join();
+        QVERIFY(onWorker);
     }
 
     // Liberation Sans has Helvetica's advance widths: "M" 0.833 em, digits 0.556 em.
