@@ -1090,7 +1090,8 @@ private:
     QHash<int, QHash<QUuid, LayerSnipPicture>> m_layerSnipPictures;
     int m_layerSnipPicturesDrawn = 0;
     // The drawer of a sheet's markups for the layer, the sheet turned by rotation.
-    std::function<void(QPainter&, const Markup&)> layerDrawer(int pageIndex, int rotation, const QList<Markup>& markups,
+    std::function<void(QPainter&, const Markup&)> layerDrawer(int pageIndex, int rotation,
+                                                              const QList<std::shared_ptr<const Markup>>& markups,
                                                               const QTransform& pageToDevice, const QRect& area);
 
     // Snip render cache.

@@ -20,9 +20,10 @@
 
 namespace {
 
-bool holdsSnip(const QList<Markup>& markups)
+bool holdsSnip(const QList<CanvasMarkupLayer::SharedMarkup>& markups)
 {
-    return std::any_of(markups.cbegin(), markups.cend(), [](const Markup& m) { return m.kind == MarkupKind::snip; });
+    return std::any_of(markups.cbegin(), markups.cend(),
+                       [](const CanvasMarkupLayer::SharedMarkup& m) { return m->kind == MarkupKind::snip; });
 }
 
 } // namespace
@@ -72,7 +73,7 @@ void CanvasController::followLeftOutMarkups()
 }
 
 std::function<void(QPainter&, const Markup&)> CanvasController::layerDrawer(int pageIndex, int rotation,
-                                                                            const QList<Markup>& markups,
+                                                                            const QList<CanvasMarkupLayer::SharedMarkup>& markups,
                                                                             const QTransform& pageToDevice,
                                                                             const QRect& area)
 {
@@ -90,7 +91,8 @@ std::function<void(QPainter&, const Markup&)> CanvasController::layerDrawer(int 
     }
     const QHash<QUuid, LayerSnipPicture> kept = m_layerSnipPictures.take(pageIndex);
     QHash<QUuid, LayerSnipPicture>& pictures = m_layerSnipPictures[pageIndex];
-    for (const Markup& markup : markups) {
+    for (const CanvasMarkupLayer::SharedMarkup& shared : markups) {
+        const Markup& markup = *shared;
         if (markup.kind != MarkupKind::snip)
             continue;
         const QRect reach = pageToDevice.mapRect(markup.renderBounds().qRectF()).toAlignedRect().adjusted(-2, -2, 2, 2);
@@ -162,8 +164,8 @@ bool CanvasController::throughMarkupLayer(int pageIndex, QPainter* painter)
         m_layerSnipPictures.clear();
     followLeftOutMarkups();
     const auto content = [this, pageIndex] {
-        // The markups in draw order, read straight into a list of the right size (a busy
-        // sheet's markups are copied once, not again as the list grows).
+        // The markups in draw order, shared with their carriers, read straight into a list
+        // of the right size.
         const QList<MarkupCarrier*> carriers = m_collection->markupAnnotationsInDrawOrder(pageIndex);
         CanvasMarkupLayer::Content shown;
         shown.markups.reserve(carriers.size());
@@ -176,14 +178,14 @@ bool CanvasController::throughMarkupLayer(int pageIndex, QPainter* painter)
             if (markup.kind == MarkupKind::textHighlight) {
                 highlights.append(markup);
             } else if (!m_suppressedMarkupIDs.contains(markup.id)) {
-                shown.markups.append(markup);
+                shown.markups.append(carrier->sharedMarkup());
                 shown.bounds.append(carrier->renderBounds());
             }
         }
         keepSheetTextHighlights(pageIndex, std::move(highlights));
         return shown;
     };
-    const QList<Markup>& shown = layer.markups(pageIndex, content);
+    const QList<CanvasMarkupLayer::SharedMarkup>& shown = layer.markups(pageIndex, content);
     // With the snip cache switched off every snip is drawn directly, and so is its sheet.
     if (!usesSnipRenderCache() && holdsSnip(shown))
         return false;
@@ -196,8 +198,8 @@ bool CanvasController::throughMarkupLayer(int pageIndex, QPainter* painter)
     view.sizeInView = inView.size();
     view.scale = m_pdfView->scaleFactor();
     view.dpr = m_overlay->devicePixelRatioF();
-    const auto makeDrawer = [this, pageIndex, rotation](const QList<Markup>& markups, const QTransform& pageToDevice,
-                                                        const QRect& area) {
+    const auto makeDrawer = [this, pageIndex, rotation](const QList<CanvasMarkupLayer::SharedMarkup>& markups,
+                                                        const QTransform& pageToDevice, const QRect& area) {
         return layerDrawer(pageIndex, rotation, markups, pageToDevice, area);
     };
     if (!painter) {

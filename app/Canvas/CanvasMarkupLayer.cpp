@@ -98,7 +98,7 @@ CanvasMarkupLayer::PageState& CanvasMarkupLayer::state(int pageIndex, const Page
     return page;
 }
 
-const QList<Markup>& CanvasMarkupLayer::markups(int pageIndex, const PageContent& content)
+const QList<CanvasMarkupLayer::SharedMarkup>& CanvasMarkupLayer::markups(int pageIndex, const PageContent& content)
 {
     return state(pageIndex, content).markups;
 }
@@ -165,14 +165,14 @@ QTransform CanvasMarkupLayer::tileTransform(const PageState& page, const TileKey
     return deviceTransform(page, key.scale) * QTransform::fromTranslate(-key.column * tileSize, -key.row * tileSize);
 }
 
-void CanvasMarkupLayer::drawMarkups(QPainter& painter, const QList<Markup>& markups, const QTransform& transform,
+void CanvasMarkupLayer::drawMarkups(QPainter& painter, const QList<SharedMarkup>& markups, const QTransform& transform,
                                     const QList<qsizetype>& indices, const MarkupDrawer& draw)
 {
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setTransform(transform);
     for (qsizetype i : indices) {
         painter.save();
-        draw(painter, markups[i]);
+        draw(painter, *markups[i]);
         painter.restore();
     }
 }
@@ -215,7 +215,7 @@ void CanvasMarkupLayer::render(Tile& tile, const TileKey& key, const PageState& 
 // the markups (shared, read only) and never touches the document.
 struct CanvasMarkupLayer::Batch
 {
-    QList<Markup> markups;
+    QList<SharedMarkup> markups;
     MarkupDrawer draw;
     QList<QImage> images; // one per tile; null when no markup reaches it
     // Rows of a tile's picture and the markups that reach them.

@@ -48,12 +48,16 @@ public:
         qreal dpr = 1;
         QSizeF sizeInView;
     };
+    // A markup as its carrier stores it, shared: never changed, so that the workers can
+    // draw it while the carrier moves on to a new one.
+    using SharedMarkup = std::shared_ptr<const Markup>;
     // The markups of a page the layer shows, in drawing order, and the renderBounds of each,
     // as measured when it was stored: measuring text takes Qt's process-wide font lock and
-    // about a microsecond a markup, before any tile can start.
+    // about a microsecond a markup, before any tile can start. Shared rather than copied: a
+    // copy of a busy sheet's markups took half a millisecond before the sheet could start.
     struct Content
     {
-        QList<Markup> markups;
+        QList<SharedMarkup> markups;
         QList<QRectF> bounds;
     };
     using PageContent = std::function<Content()>;
@@ -64,8 +68,8 @@ public:
     // within deviceArea: pixels of the page at that scale, pageToDevice mapping the page
     // there. Called on the main thread just before drawing, so that whatever the drawer
     // needs of the document is prepared from it there.
-    using DrawerMaker = std::function<MarkupDrawer(const QList<Markup>& markups, const QTransform& pageToDevice,
-                                                   const QRect& deviceArea)>;
+    using DrawerMaker = std::function<MarkupDrawer(const QList<SharedMarkup>& markups,
+                                                   const QTransform& pageToDevice, const QRect& deviceArea)>;
 
     CanvasMarkupLayer();
     ~CanvasMarkupLayer();
@@ -75,7 +79,7 @@ public:
 
     // The markups of a page as the layer holds them, read again through content when a
     // change or a change of what is left out made them stale.
-    const QList<Markup>& markups(int pageIndex, const PageContent& content);
+    const QList<SharedMarkup>& markups(int pageIndex, const PageContent& content);
     // Starts making, on the worker pool, the tiles the page's part within exposed (overlay
     // coordinates) lacks; returns at once.
     void startTiles(int pageIndex, const PageView& view, const QRegion& exposed, const PageContent& content,
@@ -111,7 +115,7 @@ public:
 private:
     struct PageState
     {
-        QList<Markup> markups;
+        QList<SharedMarkup> markups;
         QList<QRectF> bounds;
         bool stale = true;
         // Page space to device pixels of the page at one device pixel per view point and
@@ -178,7 +182,7 @@ private:
     QTransform tileTransform(const PageState& page, const TileKey& key) const;
     // The markups of the page whose bounds reach target (tile pixels).
     static QList<qsizetype> reaching(const PageState& page, const QTransform& toTile, const QRegion& target);
-    static void drawMarkups(QPainter& painter, const QList<Markup>& markups, const QTransform& transform,
+    static void drawMarkups(QPainter& painter, const QList<SharedMarkup>& markups, const QTransform& transform,
                             const QList<qsizetype>& indices, const MarkupDrawer& draw);
     // Draws the markups reaching area (tile pixels; empty: the whole tile) into the tile.
     // area is a copy: it is often the tile's own dirty region, which this clears.

@@ -5,9 +5,9 @@
 #include <cstdlib>
 
 MarkupAnnotation::MarkupAnnotation(const PdfDocument& document, const Markup& markup, const QRectF& bounds)
-    : MarkupCarrier(document, "Square", bounds), m_markup(markup)
+    : MarkupCarrier(document, "Square", bounds), m_markup(std::make_shared<const Markup>(markup))
 {
-    writeMarkupData(m_markup);
+    writeMarkupData(*m_markup);
 }
 
 MarkupAnnotation::MarkupAnnotation(const PdfDocument& document, Markup markup, const QByteArray& storedJson,
@@ -21,23 +21,24 @@ MarkupAnnotation::MarkupAnnotation(const PdfDocument& document, Measured measure
     // A drawing saved here also holds the appearance and the Print flag written for other
     // readers: the dictionary is still reused as it is.
     : MarkupCarrier(document, "Square", measured.bounds, replacing, {markupDataAnnotationKey, "AP", "F"}),
-      m_markup(std::move(measured.markup)), m_renderBounds(measured.bounds)
+      m_markup(std::make_shared<const Markup>(std::move(measured.markup))), m_renderBounds(measured.bounds)
 {
-    writeMarkupData(m_markup, storedJson);
+    writeMarkupData(*m_markup, storedJson);
 }
 
 void MarkupAnnotation::setMarkup(const Markup& markup)
 {
     writeMarkupData(markup);
-    m_markup = markup;
-    m_renderBounds = m_markup.renderBounds().qRectF();
+    // A new markup, not the old one changed: whoever shares the old one keeps it whole.
+    m_markup = std::make_shared<const Markup>(markup);
+    m_renderBounds = m_markup->renderBounds().qRectF();
     setBounds(*m_renderBounds);
 }
 
 QRectF MarkupAnnotation::renderBounds() const
 {
     if (!m_renderBounds)
-        m_renderBounds = m_markup.renderBounds().qRectF();
+        m_renderBounds = m_markup->renderBounds().qRectF();
     return *m_renderBounds;
 }
 

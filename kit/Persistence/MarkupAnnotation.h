@@ -22,8 +22,9 @@ public:
     MarkupAnnotation(const PdfDocument& document, Markup markup, const QByteArray& storedJson = QByteArray(),
                      const PdfObject& replacing = PdfObject());
 
-    Markup markup() const override { return m_markup; }
-    const Markup& storedMarkup() const override { return m_markup; }
+    Markup markup() const override { return *m_markup; }
+    const Markup& storedMarkup() const override { return *m_markup; }
+    std::shared_ptr<const Markup> sharedMarkup() const override { return m_markup; }
     QRectF renderBounds() const override;
     // Stores the markup, rewrites "/MarkupData", then moves the rectangle to its renderBounds.
     void setMarkup(const Markup& markup) override;
@@ -52,7 +53,7 @@ private:
     MarkupAnnotation(const PdfDocument& document, Measured measured, const QByteArray& storedJson,
                      const PdfObject& replacing);
 
-    Markup m_markup;
+    std::shared_ptr<const Markup> m_markup; // never null
     // Measured on first use for a carrier made with a rectangle of its own.
     mutable std::optional<QRectF> m_renderBounds;
     bool m_suppressesRendering = false;

@@ -20,6 +20,9 @@ public:
     virtual Markup markup() const = 0;
     // The markup as stored, without a copy; valid until the carrier's markup changes.
     virtual const Markup& storedMarkup() const = 0;
+    // The markup as stored, shared: it stays as it is when the carrier's markup changes,
+    // so a reader (a thread drawing it, say) may keep it without copying it.
+    virtual std::shared_ptr<const Markup> sharedMarkup() const = 0;
     // The stored markup's renderBounds, measured once for each change of the markup (text
     // kinds measure their text, which a busy sheet's paint should not do a thousand times).
     virtual QRectF renderBounds() const = 0;

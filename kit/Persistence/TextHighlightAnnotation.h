@@ -18,6 +18,8 @@ public:
 
     Markup markup() const override { return m_markup; }
     const Markup& storedMarkup() const override { return m_markup; }
+    // A copy: nothing draws highlights on other threads.
+    std::shared_ptr<const Markup> sharedMarkup() const override { return std::make_shared<const Markup>(m_markup); }
     // A highlight measures no text.
     QRectF renderBounds() const override { return m_markup.renderBounds().qRectF(); }
     void setMarkup(const Markup& markup) override;

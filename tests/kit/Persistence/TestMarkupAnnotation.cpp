@@ -171,9 +171,14 @@ private slots:
         // The bounds kept with the markup are the markup's own, whatever the rectangle says.
         QCOMPARE(made.renderBounds(), first.renderBounds().qRectF());
 
+        // A reader sharing the stored markup (a thread drawing it) keeps it as it was.
+        const std::shared_ptr<const Markup> shared = made.sharedMarkup();
+        QCOMPARE(&*shared, &made.storedMarkup());
         Markup moved = first;
         moved.points = {{300, 400}, {320, 430}};
         made.setMarkup(moved);
+        QCOMPARE(*shared, first);
+        QCOMPARE(*made.sharedMarkup(), moved);
         QCOMPARE(PageRect::fromQRectF(made.bounds()), moved.renderBounds());
         QCOMPARE(made.renderBounds(), moved.renderBounds().qRectF());
         const auto read = MarkupCarrier::makeAnnotation(moved, m_doc);
