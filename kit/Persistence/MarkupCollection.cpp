@@ -286,23 +286,36 @@ bool MarkupCollection::shouldDisplay(const PdfObject& annotation) const
 
 QList<PdfObject> MarkupCollection::foreignOnPage(int pageIndex) const
 {
+    return pageAnnotations(pageIndex).foreign;
+}
+
+const MarkupCollection::PageAnnotations& MarkupCollection::pageAnnotations(int pageIndex) const
+{
+    static const PageAnnotations none;
     const quint64 listsStamp = m_document.annotationListsStamp();
-    const auto kept = m_foreignLists.constFind(pageIndex);
-    if (kept != m_foreignLists.cend() && kept->annotationListsStamp == listsStamp &&
+    const auto kept = m_pageAnnotations.constFind(pageIndex);
+    if (kept != m_pageAnnotations.cend() && kept->annotationListsStamp == listsStamp &&
         kept->kitAnnotationsStamp == m_kitAnnotationsStamp)
-        return kept->annotations;
+        return *kept;
     const std::optional<PdfPage> page = pageAt(pageIndex);
-    if (!page)
-        return {};
-    ForeignList& read = m_foreignLists[pageIndex];
-    read.annotations.clear();
+    if (!page) {
+        m_pageAnnotations.remove(pageIndex);
+        return none;
+    }
+    PageAnnotations& read = m_pageAnnotations[pageIndex];
+    read.foreign.clear();
+    read.carriers.clear();
     for (const PdfObject& annotation : page->annotations()) {
-        if (!isKitAnnotation(annotation))
-            read.annotations.append(annotation);
+        const int number = annotation.objectNumber();
+        const auto found = number > 0 ? m_kitAnnotations.constFind(number) : m_kitAnnotations.constEnd();
+        if (found == m_kitAnnotations.constEnd())
+            read.foreign.append(annotation);
+        else if (auto* carrier = dynamic_cast<MarkupCarrier*>(found->get()))
+            read.carriers.append(carrier);
     }
     read.annotationListsStamp = listsStamp;
     read.kitAnnotationsStamp = m_kitAnnotationsStamp;
-    return read.annotations;
+    return read;
 }
 
 bool MarkupCollection::blendsWithPageBeneath(const PdfObject& annotation)

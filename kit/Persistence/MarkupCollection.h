@@ -253,10 +253,19 @@ private:
     static bool displayedInFile(const PdfObject& annotation);
     // Whether annotation counts as displayed for the lists: its first remembered flag.
     bool rememberedDisplay(const PdfObject& annotation) const;
-    // The page's annotations that are not ours, in list order; kept while neither the
-    // pages' annotation lists nor the set of our own annotations change: every paint of a
-    // sheet asks, and a busy sheet holds a thousand of our own to pass over.
+    // The page's annotations that are not ours, in list order.
     QList<PdfObject> foreignOnPage(int pageIndex) const;
+    // The page's annotations read once, both ways; kept while neither the pages'
+    // annotation lists nor the set of our own annotations change: every paint of a sheet
+    // asks, and a busy sheet holds a thousand annotations to walk.
+    struct PageAnnotations
+    {
+        quint64 annotationListsStamp = 0;
+        quint64 kitAnnotationsStamp = 0;
+        QList<PdfObject> foreign;         // not ours, in list order
+        QList<MarkupCarrier*> carriers;   // ours that carry a markup, in list order
+    };
+    const PageAnnotations& pageAnnotations(int pageIndex) const;
 
     void rehydrate();
     // The program's own annotation for one annotation of the page, made and filed but not
@@ -294,13 +303,7 @@ private:
     QHash<int, std::shared_ptr<KitAnnotation>> m_kitAnnotations;
     // Changes whenever m_kitAnnotations does.
     quint64 m_kitAnnotationsStamp = 0;
-    struct ForeignList
-    {
-        quint64 annotationListsStamp = 0;
-        quint64 kitAnnotationsStamp = 0;
-        QList<PdfObject> annotations;
-    };
-    mutable QHash<int, ForeignList> m_foreignLists;
+    mutable QHash<int, PageAnnotations> m_pageAnnotations;
     // The display flag each foreign annotation had when the display mode first touched it,
     // and the one it has now. Entries are never removed.
     QHash<ObjectKey, ForeignDisplay> m_foreignDisplay;

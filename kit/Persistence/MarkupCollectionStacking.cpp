@@ -2,21 +2,7 @@
 
 QList<MarkupCarrier*> MarkupCollection::markupAnnotationsInDrawOrder(int pageIndex) const
 {
-    const std::optional<PdfPage> page = pageAt(pageIndex);
-    if (!page)
-        return {};
-    QList<MarkupCarrier*> result;
-    for (const PdfObject& annotation : page->annotations()) {
-        const int number = annotation.objectNumber();
-        if (number <= 0)
-            continue;
-        const auto found = m_kitAnnotations.constFind(number);
-        if (found == m_kitAnnotations.constEnd())
-            continue;
-        if (auto* carrier = dynamic_cast<MarkupCarrier*>(found->get()))
-            result.append(carrier);
-    }
-    return result;
+    return pageAnnotations(pageIndex).carriers;
 }
 
 QList<Markup> MarkupCollection::markupsInDrawOrder(int pageIndex) const

@@ -391,17 +391,45 @@ private slots:
         c.remove(added.id, "Delete");
         QCOMPARE(listed(1), QList<int>{circle.objectNumber()});
 
+        // Our own markups, read in draw order from the same walk, follow too: an add, a
+        // restack and its undo, a delete.
+        const auto ours = [&](int page) {
+            QList<QString> names;
+            for (const MarkupCarrier* carrier : c.markupAnnotationsInDrawOrder(page))
+                names.append(carrier->storedMarkup().label.value_or(QString()));
+            return names;
+        };
+        const Markup low = rectangle(1, 10, 10, "low"), high = rectangle(1, 20, 20, "high");
+        c.add(low, "Add");
+        c.add(high, "Add");
+        undo.closeGroup();
+        QCOMPARE(ours(1), (QList<QString>{"low", "high"}));
+        c.restack({low.id}, MarkupCollection::StackingChange::toFront, "Bring to front");
+        undo.closeGroup();
+        QCOMPARE(ours(1), (QList<QString>{"high", "low"}));
+        QCOMPARE(listed(1), QList<int>{circle.objectNumber()});
+        undo.stack()->undo();
+        QCOMPARE(ours(1), (QList<QString>{"low", "high"}));
+        c.remove(high.id, "Delete");
+        undo.closeGroup();
+        QCOMPARE(ours(1), QList<QString>{"low"});
+        QCOMPARE(ours(0), QList<QString>());
+
         c.movePages({1}, 0, "Move");
         undo.closeGroup();
         QCOMPARE(listed(0), QList<int>{circle.objectNumber()});
         QCOMPARE(listed(1), QList<int>{note.objectNumber()});
+        QCOMPARE(ours(0), QList<QString>{"low"});
+        QCOMPARE(ours(1), QList<QString>());
         c.removePages({0}, "Delete sheet");
         undo.closeGroup();
         QCOMPARE(listed(0), QList<int>{note.objectNumber()});
         QCOMPARE(listed(1), QList<int>());
+        QCOMPARE(ours(0), QList<QString>());
         undo.stack()->undo();
         QCOMPARE(listed(0), QList<int>{circle.objectNumber()});
         QCOMPARE(listed(1), QList<int>{note.objectNumber()});
+        QCOMPARE(ours(0), QList<QString>{"low"});
     }
 
     void hiddenInFileStaysHidden()
