@@ -26,13 +26,12 @@
 #include "SnipEngine/SnipEngine.h"
 
 #include "BenchRatio.h"
+#include "WholePicture.h"
 
-#include <QEvent>
 #include <QPainter>
 #include <QThread>
 #include <QThreadPool>
 
-#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -240,31 +239,9 @@ void BM_PointerDirect(benchmark::State& state)
     pointer(state, false);
 }
 
-// Notes whether a paint of the watched widget began with every sheet tile delivered: that
-// paint (with the overlay's, which follows it in the same pass) shows the whole picture.
-class WholePaintWatch : public QObject
-{
-public:
-    explicit WholePaintWatch(DrawingView* view) : m_view(view) { view->viewport()->installEventFilter(this); }
-    bool armed = false; // set once the first paint has asked for the tiles
-    bool sawWholePaint = false;
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (armed && event->type() == QEvent::Paint && m_view->pendingTileCount() == 0)
-            sawWholePaint = true;
-        return QObject::eventFilter(watched, event);
-    }
-
-private:
-    DrawingView* m_view;
-};
-
 // The first picture of a freshly opened sheet: configure, paint the viewport with the
 // overlay over it, and run the event loop until a paint shows every sheet tile (the
-// layer's tiles are always whole when painted). No paint is forced at the end: the
-// program paints once after the last tile arrives, and so does the measure.
+// layer's tiles are always whole when painted).
 double openAndShow(int markups, bool layer, bool freshWorkers)
 {
     auto collection =
@@ -281,14 +258,9 @@ double openAndShow(int markups, bool layer, bool freshWorkers)
         while (pool->activeThreadCount() > 0)
             QThread::msleep(1);
     }
-    WholePaintWatch watch(pane.view.get());
     const auto start = std::chrono::steady_clock::now();
     pane.view->configure(collection->document());
-    pane.view->viewport()->repaint();
-    watch.armed = true;
-    watch.sawWholePaint = pane.view->pendingTileCount() == 0;
-    while (!watch.sawWholePaint)
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    paintUntilWhole(*pane.view);
     return seconds(std::chrono::steady_clock::now() - start);
 }
 
@@ -311,32 +283,19 @@ void firstView(benchmark::State& state, int markups, bool layer = true, bool fre
                 freshWorkers ? ", fresh workers" : "", 1000 * total / double(state.iterations()));
 }
 
-// Busy and bare views taken in turn, the order swapped each time, so that a slow spell of
-// the machine weighs on both; the ratio of the medians is printed.
+// Busy and bare views taken in turn; the ratio of the medians is printed.
 void BM_FirstViewInterleaved(benchmark::State& state)
 {
     for (int warm = 0; warm < 2; ++warm) {
         openAndShow(1000, true, false);
         openAndShow(0, true, false);
     }
-    std::vector<double> busy, bare;
-    for (auto _ : state) {
-        const bool busyFirst = busy.size() % 2 == 0;
-        const double first = openAndShow(busyFirst ? 1000 : 0, true, false);
-        const double second = openAndShow(busyFirst ? 0 : 1000, true, false);
-        busy.push_back(busyFirst ? first : second);
-        bare.push_back(busyFirst ? second : first);
-        state.SetIterationTime(busy.back());
-    }
-    const auto median = [](std::vector<double> values) {
-        std::sort(values.begin(), values.end());
-        const std::size_t n = values.size();
-        return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-    };
-    const double busyMedian = median(busy), bareMedian = median(bare);
-    std::printf("first view, taken in turn over %zu pairs: 1,000 markups %.1f ms, bare sheet %.1f ms (medians)\n"
+    const auto [busyMedian, bareMedian] = mediansTakenInTurn(
+        state, [] { return openAndShow(1000, true, false); }, [] { return openAndShow(0, true, false); });
+    std::printf("first view, taken in turn over %lld pairs: 1,000 markups %.1f ms, bare sheet %.1f ms (medians)\n"
                 "ratio of medians, first view with 1,000 markups / bare sheet = %.3f (target at most 1.3)\n",
-                busy.size(), 1000 * busyMedian, 1000 * bareMedian, busyMedian / bareMedian);
+                static_cast<long long>(state.iterations()), 1000 * busyMedian, 1000 * bareMedian,
+                busyMedian / bareMedian);
 }
 
 void BM_FirstViewMarkups(benchmark::State& state)

@@ -2,10 +2,12 @@
 // window can show, for a 300-sheet set built from the shared schematics against a
 // one-sheet drawing, and against reading every label (title blocks included) on the spot;
 // and how long until the first sheet is drawn: the file opened, its sheet list made and
-// the sheet shown in a pane, for the 300-sheet set against the one-sheet drawing.
+// the sheet shown whole in a pane, for the 300-sheet set against the one-sheet drawing
+// (each side in a run of its own, and the two taken in turn).
 
 #include "BenchApplication.h"
 #include "BenchRatio.h"
+#include "WholePicture.h"
 
 #include "Navigation/SheetIndexer.h"
 #include "Panels/SheetSidebarModel.h"
@@ -13,6 +15,8 @@
 #include "Pdf/PdfPage.h"
 #include "SheetView/DrawingView.h"
 
+#include <QThread>
+#include <QThreadPool>
 
 #include <chrono>
 
@@ -55,24 +59,45 @@ void EveryLabelOnTheSpot300(benchmark::State& state)
         benchmark::DoNotOptimize(SheetIndexer::sheets(set).size());
 }
 
+// The file opened, its sheet list made and its first sheet shown whole in a pane.
+double showFirstSheet(const QByteArray& bytes)
+{
+    // The label reader of the view before stops at its next sheet: each view starts on an
+    // idle pool.
+    while (QThreadPool::globalInstance()->activeThreadCount() > 0)
+        QThread::msleep(1);
+    DrawingView view;
+    view.resize(1600, 1000);
+    view.show();
+    QCoreApplication::processEvents();
+    const auto start = std::chrono::steady_clock::now();
+    const PdfDocument document = PdfDocument::openBytes(bytes, QStringLiteral("Set.pdf"));
+    SheetSidebarModel model(document);
+    view.configure(document);
+    paintUntilWhole(view);
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
 void firstSheetDrawn(benchmark::State& state, int sheets)
 {
     const QByteArray bytes = sheetSet(sheets).toBytes(PdfDocument::WriteOptions{});
-    for (auto _ : state) {
-        DrawingView view;
-        view.resize(1600, 1000);
-        view.show();
-        QCoreApplication::processEvents();
-        const auto start = std::chrono::steady_clock::now();
-        const PdfDocument document = PdfDocument::openBytes(bytes, QStringLiteral("Set.pdf"));
-        SheetSidebarModel model(document);
-        view.configure(document);
-        view.viewport()->repaint();
-        while (view.pendingTileCount() > 0)
-            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
-        view.viewport()->repaint();
-        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-    }
+    for (auto _ : state)
+        state.SetIterationTime(showFirstSheet(bytes));
+}
+
+// The two taken in turn; the ratio of the medians is printed.
+void FirstSheetDrawnInterleaved(benchmark::State& state)
+{
+    const QByteArray set = sheetSet(300).toBytes(PdfDocument::WriteOptions{});
+    const QByteArray one = sheetSet(1).toBytes(PdfDocument::WriteOptions{});
+    showFirstSheet(set);
+    showFirstSheet(one);
+    const auto [largeMedian, singleMedian] = mediansTakenInTurn(
+        state, [&] { return showFirstSheet(set); }, [&] { return showFirstSheet(one); });
+    std::printf("first sheet drawn, taken in turn over %lld pairs: 300 sheets %.1f ms, one sheet %.1f ms (medians)\n"
+                "ratio of medians, first sheet of 300 / of one = %.3f (target at most 1.5)\n",
+                static_cast<long long>(state.iterations()), 1000 * largeMedian, 1000 * singleMedian,
+                largeMedian / singleMedian);
 }
 
 void FirstSheetDrawn300(benchmark::State& state)
@@ -92,6 +117,7 @@ BENCHMARK(SheetListShown1)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(EveryLabelOnTheSpot300)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(FirstSheetDrawn300)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(FirstSheetDrawn1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(FirstSheetDrawnInterleaved)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(15);
 
 int main(int argc, char** argv)
 {

@@ -1,0 +1,74 @@
+#pragma once
+
+// Timing a first view until the whole picture is on screen: the view's first paint asks for
+// the sheet's tiles, and the picture is whole at the first paint that begins with none of
+// them outstanding (the overlay, when there is one, paints in the same pass). No paint is
+// forced at the end: the program paints once after the last tile arrives, and so does the
+// measure. Also two views compared taken in turn.
+
+#include "SheetView/DrawingView.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QObject>
+
+#include <algorithm>
+#include <utility>
+#include <vector>
+
+class WholePaintWatch : public QObject
+{
+public:
+    explicit WholePaintWatch(DrawingView* view) : m_view(view) { view->viewport()->installEventFilter(this); }
+    bool armed = false; // set once the first paint has asked for the tiles
+    bool sawWholePaint = false;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (armed && event->type() == QEvent::Paint && m_view->pendingTileCount() == 0)
+            sawWholePaint = true;
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    DrawingView* m_view;
+};
+
+// Paints the view (configured just before) and runs the events until its picture is whole.
+inline void paintUntilWhole(DrawingView& view)
+{
+    WholePaintWatch watch(&view);
+    view.viewport()->repaint();
+    watch.armed = true;
+    watch.sawWholePaint = view.pendingTileCount() == 0;
+    while (!watch.sawWholePaint)
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+}
+
+inline double medianOf(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    const std::size_t n = values.size();
+    return n == 0 ? 0 : n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+// Takes the views ours and baseline (each returning its time in seconds) in turn, once each
+// per iteration, the order swapped each time, so that a slow spell of the machine weighs on
+// both; each iteration is timed as ours. Returns the median time of each.
+template <typename Ours, typename Baseline>
+std::pair<double, double> mediansTakenInTurn(benchmark::State& state, Ours&& ours, Baseline&& baseline)
+{
+    std::vector<double> oursTimes, baselineTimes;
+    for (auto _ : state) {
+        const bool oursFirst = oursTimes.size() % 2 == 0;
+        const double first = oursFirst ? ours() : baseline();
+        const double second = oursFirst ? baseline() : ours();
+        oursTimes.push_back(oursFirst ? first : second);
+        baselineTimes.push_back(oursFirst ? second : first);
+        state.SetIterationTime(oursTimes.back());
+    }
+    return {medianOf(oursTimes), medianOf(baselineTimes)};
+}
