@@ -251,13 +251,10 @@ double openAndShow(int markups, bool layer, bool freshWorkers)
     // Each view starts on an idle pool: the snap index and tiles of the run before (or of
     // another benchmark) would otherwise still be drawing. Waiting for the pool to be done
     // also ends its threads, which the running program never does.
-    QThreadPool* pool = QThreadPool::globalInstance();
-    if (freshWorkers) {
-        pool->waitForDone();
-    } else {
-        while (pool->activeThreadCount() > 0)
-            QThread::msleep(1);
-    }
+    if (freshWorkers)
+        QThreadPool::globalInstance()->waitForDone();
+    else
+        waitForIdlePool();
     const auto start = std::chrono::steady_clock::now();
     pane.view->configure(collection->document());
     paintUntilWhole(*pane.view);

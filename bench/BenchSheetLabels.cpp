@@ -15,9 +15,6 @@
 #include "Pdf/PdfPage.h"
 #include "SheetView/DrawingView.h"
 
-#include <QThread>
-#include <QThreadPool>
-
 #include <chrono>
 
 namespace {
@@ -64,8 +61,7 @@ double showFirstSheet(const QByteArray& bytes)
 {
     // The label reader of the view before stops at its next sheet: each view starts on an
     // idle pool.
-    while (QThreadPool::globalInstance()->activeThreadCount() > 0)
-        QThread::msleep(1);
+    waitForIdlePool();
     DrawingView view;
     view.resize(1600, 1000);
     view.show();

@@ -4,7 +4,7 @@
 // the sheet's tiles, and the picture is whole at the first paint that begins with none of
 // them outstanding (the overlay, when there is one, paints in the same pass). No paint is
 // forced at the end: the program paints once after the last tile arrives, and so does the
-// measure. Also two views compared taken in turn.
+// measure. Also waiting for an idle pool between views, and two views compared taken in turn.
 
 #include "SheetView/DrawingView.h"
 
@@ -13,6 +13,8 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QObject>
+#include <QThread>
+#include <QThreadPool>
 
 #include <algorithm>
 #include <utility>
@@ -46,6 +48,14 @@ inline void paintUntilWhole(DrawingView& view)
     watch.sawWholePaint = view.pendingTileCount() == 0;
     while (!watch.sawWholePaint)
         QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+}
+
+// Waits until no thread of the global pool is busy, keeping its threads (and their fonts),
+// as the running program does: work of the view before would otherwise still be running.
+inline void waitForIdlePool()
+{
+    while (QThreadPool::globalInstance()->activeThreadCount() > 0)
+        QThread::msleep(1);
 }
 
 inline double medianOf(std::vector<double> values)

@@ -25,12 +25,7 @@ LabelLine inFont(double fontSize, const std::optional<MarkupStyle>& style)
 {
     LabelLine result;
     result.fontSize = fontSize;
-    std::optional<TextFace> face;
-    if (style) {
-        face = TextFace(*style);
-        face->underline = false;
-    }
-    result.font = MarkupText::fontFor(face);
+    result.font = MarkupText::plainFontFor(style ? std::optional<TextFace>(*style) : std::nullopt);
     const QFontMetricsF metrics(result.font);
     result.referenceAscent = metrics.ascent();
     result.referenceDescent = metrics.descent();

@@ -99,6 +99,14 @@ QFont MarkupText::fontFor(const std::optional<TextFace>& face)
     return font;
 }
 
+QFont MarkupText::plainFontFor(std::optional<TextFace> face)
+{
+    // Asked for as such rather than turned off on a copy: a changed copy is a fresh font.
+    if (face)
+        face->underline = false;
+    return fontFor(face);
+}
+
 MarkupText MarkupText::attributedText(const QString& text, double fontSize, const std::optional<QColor>& color,
                                       const std::optional<TextFace>& face)
 {
@@ -110,12 +118,7 @@ MarkupText MarkupText::attributedText(const QString& text, double fontSize, cons
         result.alignment = face->alignment;
 
     // The list prefix is measured in the font alone, without underline.
-    QFont prefixFont = result.font;
-    if (prefixFont.underline()) {
-        std::optional<TextFace> plain = face;
-        plain->underline = false;
-        prefixFont = fontFor(plain);
-    }
+    const QFont prefixFont = plainFontFor(face);
     const double scale = fontSize / referencePixelSize;
     const QStringList lines = (text.isEmpty() ? QStringLiteral(" ") : text).split(QLatin1Char('\n'));
     for (const QString& line : lines) {

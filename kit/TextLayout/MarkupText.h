@@ -53,6 +53,8 @@ struct MarkupText
     // The face's font (its fontName, or Helvetica) with its bold, italic and underline, at
     // the reference size.
     static QFont fontFor(const std::optional<TextFace>& face);
+    // The face's font without underline, as labels and list prefixes are measured.
+    static QFont plainFontFor(std::optional<TextFace> face);
     // The family that sets a font name here: Liberation Sans for Helvetica and its
     // PostScript names; any other name as given.
     static QString familyFor(const QString& fontName);
