@@ -8,9 +8,9 @@
 //    area it changed repainted (target under 2 ms per event).
 //  - First view: configure, paint, and run the events until a paint shows every sheet tile;
 //    with the 1,000 markups against the bare sheet (target at most 1.3 times). As the
-//    running program has its workers (their threads kept, with their fonts), and with fresh
-//    workers, as right after the program starts; and busy and bare taken in turn, the
-//    ratio of their medians.
+//    running program has its workers (their threads kept, with their fonts); busy and bare
+//    taken in turn, the ratio of their medians; and right after the program starts, each
+//    view in a process of its own, taken in turn.
 #include "BenchApplication.h"
 #include "MixedMarkups.h"
 
@@ -28,7 +28,11 @@
 #include "BenchRatio.h"
 #include "WholePicture.h"
 
+#include "Persistence/MarkupStore.h"
+
 #include <QPainter>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <QThread>
 #include <QThreadPool>
 
@@ -242,55 +246,99 @@ void BM_PointerDirect(benchmark::State& state)
 // The first picture of a freshly opened sheet: configure, paint the viewport with the
 // overlay over it, and run the event loop until a paint shows every sheet tile (the
 // layer's tiles are always whole when painted).
-double openAndShow(int markups, bool layer, bool freshWorkers)
+double openAndShow(int markups, bool layer)
 {
     auto collection =
         markups ? sheetWithMarkups(markups) : std::make_shared<MarkupCollection>(PdfDocument::open(a1Sheet));
     Pane pane(collection, false);
     pane.canvas->setUsesMarkupLayer(layer);
     // Each view starts on an idle pool: the snap index and tiles of the run before (or of
-    // another benchmark) would otherwise still be drawing. Waiting for the pool to be done
-    // also ends its threads, which the running program never does.
-    if (freshWorkers)
-        QThreadPool::globalInstance()->waitForDone();
-    else
-        waitForIdlePool();
+    // another benchmark) would otherwise still be drawing.
+    waitForIdlePool();
     const auto start = std::chrono::steady_clock::now();
     pane.view->configure(collection->document());
     paintUntilWhole(*pane.view);
     return seconds(std::chrono::steady_clock::now() - start);
 }
 
-void firstView(benchmark::State& state, int markups, bool layer = true, bool freshWorkers = false)
+void firstView(benchmark::State& state, int markups, bool layer = true)
 {
     // The running program's workers have drawn sheets before: two views, untimed, bring
     // them up (after one, a thread still meets glyphs its bands had not drawn yet).
-    if (!freshWorkers) {
-        openAndShow(markups, layer, false);
-        openAndShow(markups, layer, false);
-    }
+    openAndShow(markups, layer);
+    openAndShow(markups, layer);
     double total = 0;
     for (auto _ : state) {
-        const double time = openAndShow(markups, layer, freshWorkers);
+        const double time = openAndShow(markups, layer);
         total += time;
         state.SetIterationTime(time);
     }
-    std::printf("first view, %s%s: %.0f ms\n",
+    std::printf("first view, %s: %.0f ms\n",
                 markups ? (layer ? "1,000 markups through the layer" : "1,000 markups markup by markup") : "bare sheet",
-                freshWorkers ? ", fresh workers" : "", 1000 * total / double(state.iterations()));
+                1000 * total / double(state.iterations()));
 }
 
 // Busy and bare views taken in turn; the ratio of the medians is printed.
 void BM_FirstViewInterleaved(benchmark::State& state)
 {
     for (int warm = 0; warm < 2; ++warm) {
-        openAndShow(1000, true, false);
-        openAndShow(0, true, false);
+        openAndShow(1000, true);
+        openAndShow(0, true);
     }
     const auto [busyMedian, bareMedian] = mediansTakenInTurn(
-        state, [] { return openAndShow(1000, true, false); }, [] { return openAndShow(0, true, false); });
+        state, [] { return openAndShow(1000, true); }, [] { return openAndShow(0, true); });
     std::printf("first view, taken in turn over %lld pairs: 1,000 markups %.1f ms, bare sheet %.1f ms (medians)\n"
                 "ratio of medians, first view with 1,000 markups / bare sheet = %.3f (target at most 1.3)\n",
+                static_cast<long long>(state.iterations()), 1000 * busyMedian, 1000 * bareMedian,
+                busyMedian / bareMedian);
+}
+
+// Right after the program starts: each view in a process of its own, which opens the saved
+// drawing (with its 1,000 markups, or the bare sheet) and shows it, so that no cache of
+// Qt's or MuPDF's is warm for either. The process prints its time; see coldViewMain.
+constexpr const char* coldViewOption = "--cold-view";
+
+// The seconds the view took; 0 when its process failed (its errors are passed on).
+double coldView(const QString& path)
+{
+    QProcess process;
+    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process.start(QCoreApplication::applicationFilePath(), {QString::fromLatin1(coldViewOption), path});
+    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
+        return 0;
+    bool ok = false;
+    const double milliseconds = QString::fromLatin1(process.readAllStandardOutput()).trimmed().toDouble(&ok);
+    return ok && milliseconds > 0 ? milliseconds / 1000 : 0;
+}
+
+void BM_FirstViewColdInterleaved(benchmark::State& state)
+{
+    QTemporaryDir folder;
+    const QString busy = folder.filePath(QStringLiteral("Busy.pdf"));
+    {
+        const auto collection = sheetWithMarkups(1000);
+        collection->withAnnotationsDisplayed([&] { MarkupStore::save(collection->document(), busy); });
+    }
+    // The files read once, as a drawing just opened has been.
+    if (coldView(busy) == 0 || coldView(a1Sheet) == 0) {
+        state.SkipWithError("a view's process failed");
+        return;
+    }
+    bool failed = false;
+    const auto timed = [&failed](const QString& path) {
+        const double time = coldView(path);
+        failed = failed || time == 0;
+        return time;
+    };
+    const auto [busyMedian, bareMedian] = mediansTakenInTurn(
+        state, [&] { return timed(busy); }, [&] { return timed(a1Sheet); });
+    if (failed) {
+        state.SkipWithError("a view's process failed");
+        return;
+    }
+    std::printf("first view right after the program starts, taken in turn over %lld pairs: 1,000 markups %.1f ms, "
+                "bare sheet %.1f ms (medians)\n"
+                "ratio of medians, first view after start with 1,000 markups / bare sheet = %.3f\n",
                 static_cast<long long>(state.iterations()), 1000 * busyMedian, 1000 * bareMedian,
                 busyMedian / bareMedian);
 }
@@ -307,14 +355,6 @@ void BM_FirstViewBare(benchmark::State& state)
 {
     firstView(state, 0);
 }
-void BM_FirstViewMarkupsFreshWorkers(benchmark::State& state)
-{
-    firstView(state, 1000, true, true);
-}
-void BM_FirstViewBareFreshWorkers(benchmark::State& state)
-{
-    firstView(state, 0, true, true);
-}
 
 BENCHMARK(BM_PanFittedLayer)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(200);
 BENCHMARK(BM_PanFittedDirect)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(30);
@@ -327,22 +367,36 @@ BENCHMARK(BM_FirstViewMarkups)->UseManualTime()->Unit(benchmark::kMillisecond)->
 BENCHMARK(BM_FirstViewMarkupsDirect)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_FirstViewBare)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_FirstViewInterleaved)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(21);
-BENCHMARK(BM_FirstViewMarkupsFreshWorkers)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_FirstViewBareFreshWorkers)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_FirstViewColdInterleaved)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(15);
+
+// One view in this process, started as the program starts: the drawing at path opened and
+// shown in the pane at once. Prints the milliseconds from the view's configuring to its
+// whole picture.
+int coldViewMain(const QString& path)
+{
+    auto collection = std::make_shared<MarkupCollection>(PdfDocument::open(path));
+    Pane pane(collection, false);
+    const auto start = std::chrono::steady_clock::now();
+    pane.view->configure(collection->document());
+    paintUntilWhole(*pane.view);
+    std::printf("%.3f\n", 1000 * seconds(std::chrono::steady_clock::now() - start));
+    return 0;
+}
 
 } // namespace
 
 int main(int argc, char** argv)
 {
     BenchApplication application(argc, argv);
+    if (argc == 3 && qstrcmp(argv[1], coldViewOption) == 0)
+        return coldViewMain(QString::fromLocal8Bit(argv[2]));
     const int result = runWithRatios(argc, argv,
                                      {{"BM_PanFittedLayer", "BM_PanFittedDirect"},
                                       {"BM_PanFittedLayerWithSnip", "BM_PanFittedDirect"},
                                       {"BM_Pan100Layer", "BM_Pan100Direct"},
                                       {"BM_PointerLayer", "BM_PointerDirect"},
                                       {"BM_FirstViewMarkups", "BM_FirstViewBare"},
-                                      {"BM_FirstViewMarkupsDirect", "BM_FirstViewBare"},
-                                      {"BM_FirstViewMarkupsFreshWorkers", "BM_FirstViewBareFreshWorkers"}});
+                                      {"BM_FirstViewMarkupsDirect", "BM_FirstViewBare"}});
     busyPane.reset();
     snipPane.reset();
     return result;
