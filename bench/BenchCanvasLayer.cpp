@@ -369,11 +369,12 @@ BENCHMARK(BM_FirstViewBare)->UseManualTime()->Unit(benchmark::kMillisecond)->Ite
 BENCHMARK(BM_FirstViewInterleaved)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(21);
 BENCHMARK(BM_FirstViewColdInterleaved)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(15);
 
-// One view in this process, started as the program starts: the drawing at path opened and
-// shown in the pane at once. Prints the milliseconds from the view's configuring to its
-// whole picture.
+// One view in this process, started as the program starts: the workers are prepared, the
+// drawing at path opened and shown in the pane at once. Prints the milliseconds from the
+// view's configuring to its whole picture.
 int coldViewMain(const QString& path)
 {
+    CanvasMarkupLayer::prepareWorkers();
     auto collection = std::make_shared<MarkupCollection>(PdfDocument::open(path));
     Pane pane(collection, false);
     const auto start = std::chrono::steady_clock::now();

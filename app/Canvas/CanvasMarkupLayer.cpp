@@ -1,5 +1,7 @@
 #include "CanvasMarkupLayer.h"
 
+#include "TextLayout/MarkupText.h"
+
 #include <QPainter>
 #include <QThread>
 #include <QThreadPool>
@@ -35,6 +37,64 @@ bool sameTransform(const QTransform& a, const QTransform& b)
            near(a.dx(), b.dx()) && near(a.dy(), b.dy());
 }
 
+// The workers' fonts and glyph caches live in their threads. A pool thread that ends after
+// Qt's 30 s of idleness takes them along, and the next busy sheet then loads every font
+// again on each new thread, one thread at a time under Qt's process-wide font lock: the
+// first view of 1,000 markups took a quarter longer. Idle threads cost next to nothing.
+QThreadPool* keptWorkers()
+{
+    QThreadPool* pool = QThreadPool::globalInstance();
+    if (pool)
+        pool->setExpiryTimeout(-1);
+    return pool;
+}
+
+// Holds each arriving task until all have arrived, so that every task has a thread of its
+// own; gives up after a while, should other work hold some of the threads.
+class ThreadGate
+{
+public:
+    explicit ThreadGate(int expected) : m_waiting(expected) {}
+
+    void arriveAndWait()
+    {
+        std::unique_lock lock(m_mutex);
+        if (--m_waiting <= 0) {
+            m_arrived.notify_all();
+            return;
+        }
+        m_arrived.wait_for(lock, std::chrono::seconds(1), [this] { return m_waiting <= 0; });
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_arrived;
+    int m_waiting;
+};
+
+// Loads the default markup face, upright and slanted, regular and bold, as the tiles use
+// it: its font engine, shaping and a few glyphs drawn at the scale of ordinary markup text.
+void loadMarkupFonts()
+{
+    QImage image(64, 32, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    for (int style = 0; style < 4; ++style) {
+        TextFace face;
+        face.bold = style & 1;
+        face.italic = style & 2;
+        const MarkupTextLayout layout =
+            MarkupText::attributedText(QStringLiteral("0123456789 ABCDEFGH abcdefgh"), 10, QColor(Qt::black), face)
+                .layout();
+        painter.save();
+        painter.scale(layout.scale(), layout.scale());
+        for (const auto& paragraph : layout.paragraphs())
+            paragraph->draw(&painter, QPointF(0, 0));
+        painter.restore();
+    }
+}
+
 } // namespace
 
 size_t qHash(const CanvasMarkupLayer::TileKey& key, size_t seed)
@@ -44,12 +104,7 @@ size_t qHash(const CanvasMarkupLayer::TileKey& key, size_t seed)
 
 CanvasMarkupLayer::CanvasMarkupLayer()
 {
-    // The workers' fonts and glyph caches live in their threads. A pool thread that ends
-    // after Qt's 30 s of idleness takes them along, and the next busy sheet then loads every
-    // font again on each new thread, one thread at a time under Qt's process-wide font lock:
-    // the first view of 1,000 markups took a quarter longer. Idle threads cost next to nothing.
-    if (QThreadPool* pool = QThreadPool::globalInstance())
-        pool->setExpiryTimeout(-1);
+    keptWorkers();
     m_tiles.setMaxCost(cacheBudgetKb);
     m_refreshTimer.setSingleShot(true);
     m_refreshTimer.setInterval(zoomRestMs + 20);
@@ -60,6 +115,21 @@ CanvasMarkupLayer::CanvasMarkupLayer()
 }
 
 CanvasMarkupLayer::~CanvasMarkupLayer() = default;
+
+void CanvasMarkupLayer::prepareWorkers()
+{
+    QThreadPool* pool = keptWorkers();
+    if (!pool)
+        return;
+    const int threads = pool->maxThreadCount();
+    auto gate = std::make_shared<ThreadGate>(threads);
+    for (int t = 0; t < threads; ++t) {
+        pool->start([gate] {
+            gate->arriveAndWait();
+            loadMarkupFonts();
+        });
+    }
+}
 
 bool CanvasMarkupLayer::followDocument(const PdfDocument& document)
 {

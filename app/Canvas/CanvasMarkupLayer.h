@@ -74,6 +74,13 @@ public:
     CanvasMarkupLayer();
     ~CanvasMarkupLayer();
 
+    // Has every thread of the pool that draws the tiles load the markup text's fonts, and
+    // keeps those threads for the life of the program. Called as the program starts, while
+    // the window is built and the drawing read: each thread loads its fonts one at a time
+    // under Qt's process-wide font lock, which the first busy sheet would otherwise wait
+    // for. Returns at once.
+    static void prepareWorkers();
+
     // Called when a stretched stand-in should be replaced by a sharp tile: the owner repaints.
     std::function<void()> onRefreshWanted;
 

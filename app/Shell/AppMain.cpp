@@ -1,6 +1,7 @@
 // The program's entry point: the application, the hand-over to a program already running,
 // its delegate, the launch, the event loop.
 #include "AppDelegate.h"
+#include "Canvas/CanvasMarkupLayer.h"
 #include "DocumentController.h"
 #include "InstanceChannel.h"
 
@@ -18,6 +19,10 @@ int main(int argc, char** argv)
     InstanceChannel channel;
     if (channel.handOverOrListen(paths) == InstanceChannel::Outcome::handedOver)
         return 0;
+
+    // The threads that draw markups load their fonts while the window is built and the
+    // drawing read, rather than during the drawing's first view.
+    CanvasMarkupLayer::prepareWorkers();
 
     AppDelegate delegate;
     QObject::connect(&channel, &InstanceChannel::handedOver, &delegate, &AppDelegate::handOver);

@@ -6,6 +6,7 @@
 
 #include <QPaintEvent>
 #include <QPainter>
+#include <QScopeGuard>
 #include <QSemaphore>
 #include <QTest>
 #include <QThreadPool>
@@ -390,6 +391,36 @@ private slots:
         const QImage image = pane.overlay->grab().toImage();
         QVERIFY(isRed(image, pane.overlayPointOf({330, 240}, 0)));
         QVERIFY(!isRed(image, pane.overlayPointOf({130, 140}, 0)));
+        QVERIFY(differenceFromDirectDrawing(pane) <= edgeTolerance);
+    }
+
+    // Preparing the workers as the program starts keeps the pool's threads and, with one of
+    // them held by other work, holds none of the rest for longer than a moment: a busy
+    // sheet's tiles would otherwise wait behind tasks waiting for each other.
+    void preparingTheWorkersHoldsNoThreadForLong()
+    {
+        QThreadPool* pool = QThreadPool::globalInstance();
+        QTRY_COMPARE(pool->activeThreadCount(), 0);
+        const auto holding = std::make_shared<QSemaphore>();
+        const auto gate = std::make_shared<QSemaphore>();
+        pool->start([holding, gate] {
+            holding->release();
+            gate->acquire();
+        });
+        holding->acquire();
+        auto letGo = qScopeGuard([gate] { gate->release(); }); // also when a check fails
+        CanvasMarkupLayer::prepareWorkers();
+        QCOMPARE(pool->expiryTimeout(), -1);
+        QTRY_COMPARE_WITH_TIMEOUT(pool->activeThreadCount(), 1, 5000);
+        letGo.dismiss();
+        gate->release();
+        QTRY_COMPARE(pool->activeThreadCount(), 0);
+
+        // And the tiles are made on the prepared threads as before.
+        CanvasPane pane(CanvasPane::drawing(1));
+        waitForTheSheet(pane);
+        pane.collection->add(redBox(0, 100, 100), QStringLiteral("Add"));
+        QVERIFY(isRed(pane.overlay->grab().toImage(), pane.overlayPointOf({130, 140}, 0)));
         QVERIFY(differenceFromDirectDrawing(pane) <= edgeTolerance);
     }
 
