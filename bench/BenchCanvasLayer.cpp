@@ -243,6 +243,15 @@ void BM_PointerDirect(benchmark::State& state)
     pointer(state, false);
 }
 
+// Configures the pane's view on its drawing and times it until its picture is whole.
+double timeFirstView(Pane& pane)
+{
+    const auto start = std::chrono::steady_clock::now();
+    pane.view->configure(pane.collection->document());
+    paintUntilWhole(*pane.view);
+    return seconds(std::chrono::steady_clock::now() - start);
+}
+
 // The first picture of a freshly opened sheet: configure, paint the viewport with the
 // overlay over it, and run the event loop until a paint shows every sheet tile (the
 // layer's tiles are always whole when painted).
@@ -255,10 +264,7 @@ double openAndShow(int markups, bool layer)
     // Each view starts on an idle pool: the snap index and tiles of the run before (or of
     // another benchmark) would otherwise still be drawing.
     waitForIdlePool();
-    const auto start = std::chrono::steady_clock::now();
-    pane.view->configure(collection->document());
-    paintUntilWhole(*pane.view);
-    return seconds(std::chrono::steady_clock::now() - start);
+    return timeFirstView(pane);
 }
 
 void firstView(benchmark::State& state, int markups, bool layer = true)
@@ -377,10 +383,7 @@ int coldViewMain(const QString& path)
     CanvasMarkupLayer::prepareWorkers();
     auto collection = std::make_shared<MarkupCollection>(PdfDocument::open(path));
     Pane pane(collection, false);
-    const auto start = std::chrono::steady_clock::now();
-    pane.view->configure(collection->document());
-    paintUntilWhole(*pane.view);
-    std::printf("%.3f\n", 1000 * seconds(std::chrono::steady_clock::now() - start));
+    std::printf("%.3f\n", 1000 * timeFirstView(pane));
     return 0;
 }
 

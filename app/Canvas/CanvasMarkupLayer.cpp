@@ -1,6 +1,6 @@
 #include "CanvasMarkupLayer.h"
 
-#include "TextLayout/MarkupText.h"
+#include "Rendering/MarkupRenderer.h"
 
 #include <QPainter>
 #include <QThread>
@@ -73,25 +73,23 @@ private:
 };
 
 // Loads the default markup face, upright and slanted, regular and bold, as the tiles use
-// it: its font engine, shaping and a few glyphs drawn at the scale of ordinary markup text.
+// it: a text box in each drawn by the renderer, which finds the font engine, shapes the
+// text and draws a few glyphs.
 void loadMarkupFonts()
 {
     QImage image(64, 32, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
+    painter.setTransform(QTransform(1, 0, 0, -1, 0, image.height())); // page space is y-up
+    Markup text;
+    text.kind = MarkupKind::text;
+    text.points = {{0, 0}, {200, double(image.height())}};
+    text.text = QStringLiteral("0123456789 ABCDEFGH abcdefgh");
     for (int style = 0; style < 4; ++style) {
-        TextFace face;
-        face.bold = style & 1;
-        face.italic = style & 2;
-        const MarkupTextLayout layout =
-            MarkupText::attributedText(QStringLiteral("0123456789 ABCDEFGH abcdefgh"), 10, QColor(Qt::black), face)
-                .layout();
-        painter.save();
-        painter.scale(layout.scale(), layout.scale());
-        for (const auto& paragraph : layout.paragraphs())
-            paragraph->draw(&painter, QPointF(0, 0));
-        painter.restore();
+        text.style.textBold = (style & 1) != 0;
+        text.style.textItalic = (style & 2) != 0;
+        MarkupRenderer::draw(painter, text, 0);
     }
 }
 
