@@ -4,6 +4,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPen>
+#include <QPolygonF>
 
 #include <algorithm>
 #include <cmath>
@@ -37,6 +38,14 @@ double dot(const QPointF& a, const QPointF& b)
     return a.x() * b.x() + a.y() * b.y();
 }
 
+// The length of a step: the plain root, at a fraction of std::hypot's cost, unless the
+// square overflows.
+double length(const QPointF& d)
+{
+    const double root = std::sqrt(dot(d, d));
+    return std::isfinite(root) ? root : std::hypot(d.x(), d.y());
+}
+
 // The direction a quarter turn from u, on the side the stroke's first side runs.
 QPointF normal(const QPointF& u)
 {
@@ -58,7 +67,7 @@ void appendCubic(Points& points, QPointF p0, QPointF p1, QPointF p2, QPointF p3,
 {
     const QPointF d1 = p0 - 2 * p1 + p2;
     const QPointF d2 = p1 - 2 * p2 + p3;
-    const double bend = std::max(std::hypot(d1.x(), d1.y()), std::hypot(d2.x(), d2.y()));
+    const double bend = std::max(length(d1), length(d2));
     const int pieces = std::clamp(int(std::ceil(std::sqrt(0.75 * bend / tolerance))), 1, maxCurvePieces);
     for (int k = 1; k < pieces; ++k) {
         const double t = double(k) / pieces;
@@ -80,7 +89,22 @@ public:
         m_path.setFillRule(Qt::WindingFill);
     }
 
-    QPainterPath& path() { return m_path; }
+    QPainterPath& path()
+    {
+        close();
+        return m_path;
+    }
+
+    // Ends the contour under way: its points go into the path at once, which costs far less
+    // than a path's checked step per point.
+    void close()
+    {
+        if (m_contour.isEmpty())
+            return;
+        m_path.addPolygon(m_contour);
+        m_path.closeSubpath();
+        m_contour.clear();
+    }
 
     // The side of points on the left of travel (normal()), from the first point to the last,
     // with the joins between: an arc round the outside of a turn, and on the inside a
@@ -92,17 +116,16 @@ public:
         const std::size_t segments = closed ? n : n - 1;
         const auto direction = [&](std::size_t i) {
             const QPointF d = points[(i + 1) % n] - points[i];
-            return d / std::hypot(d.x(), d.y());
+            return d / length(d);
         };
         QPointF u = direction(0);
         const QPointF start = points[0] + m_h * normal(u);
         if (fresh)
-            m_path.moveTo(start);
-        else
-            m_path.lineTo(start);
+            close();
+        m_contour.append(start);
         for (std::size_t i = 0; i < segments; ++i) {
             const QPointF& corner = points[(i + 1) % n];
-            m_path.lineTo(corner + m_h * normal(u));
+            m_contour.append(corner + m_h * normal(u));
             if (i + 1 == segments && !closed)
                 break;
             const QPointF v = direction((i + 1) % n);
@@ -110,7 +133,7 @@ public:
             u = v;
         }
         if (closed)
-            m_path.closeSubpath();
+            close();
     }
 
     // Round cap at end, reached along u: from the left of travel round the front to the right.
@@ -122,8 +145,8 @@ private:
         const double turn = cross(u, v);
         if (turn > 0) {
             // The inside of the turn: the two offset edges overlap there.
-            m_path.lineTo(corner);
-            m_path.lineTo(corner + m_h * normal(v));
+            m_contour.append(corner);
+            m_contour.append(corner + m_h * normal(v));
         } else if (turn < 0 || dot(u, v) < 0) {
             // The outside, round the corner; an exact turn back goes round the front.
             arc(corner, normal(u), turn < 0 ? std::atan2(turn, dot(u, v)) : -pi);
@@ -140,16 +163,17 @@ private:
         QPointF r = from;
         for (int k = 1; k < steps; ++k) {
             r = QPointF(r.x() * c - r.y() * s, r.x() * s + r.y() * c);
-            m_path.lineTo(centre + m_h * r);
+            m_contour.append(centre + m_h * r);
         }
         const double ce = std::cos(angle);
         const double se = std::sin(angle);
-        m_path.lineTo(centre + m_h * QPointF(from.x() * ce - from.y() * se, from.x() * se + from.y() * ce));
+        m_contour.append(centre + m_h * QPointF(from.x() * ce - from.y() * se, from.x() * se + from.y() * ce));
     }
 
     double m_h;
     double m_step = pi / 2;
     QPainterPath m_path;
+    QPolygonF m_contour; // the contour under way
 };
 
 // A transform that keeps circles circles (a uniform scale, a turn, a mirror, a move): its
@@ -195,12 +219,12 @@ QPainterPath RasterStroker::outline(const QPainterPath& path, double halfWidth, 
         } else {
             const std::size_t n = points.size();
             QPointF u = points[n - 1] - points[n - 2];
-            outline.cap(points[n - 1], u / std::hypot(u.x(), u.y()));
+            outline.cap(points[n - 1], u / length(u));
             std::reverse(points.begin(), points.end());
             outline.side(points, false, false);
             u = points[n - 1] - points[n - 2];
-            outline.cap(points[n - 1], u / std::hypot(u.x(), u.y()));
-            outline.path().closeSubpath();
+            outline.cap(points[n - 1], u / length(u));
+            outline.close();
         }
         points.clear();
     };
