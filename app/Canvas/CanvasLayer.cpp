@@ -206,11 +206,7 @@ bool CanvasController::throughMarkupLayer(int pageIndex, QPainter* painter)
         layer.startTiles(pageIndex, view, QRegion(m_overlay->rect()), content, makeDrawer);
         return true;
     }
-    // Until the sheet shows something of the page, its markups wait with it rather than
-    // float on a blank page: their tiles are made now all the same, and the paint that
-    // brings the sheet's first tiles shows both.
-    layer.paintPage(*painter, pageIndex, view, m_exposed, content, makeDrawer,
-                    !m_pdfView->sheetBlankWhileMade(pageIndex));
+    layer.paintPage(*painter, pageIndex, view, m_exposed, content, makeDrawer);
 
     // While its text is edited in place, a callout's or cloud's frame and leaders stay
     // drawn from the editor's draft; the editor shows the text.

@@ -587,7 +587,7 @@ void CanvasMarkupLayer::startTiles(int pageIndex, const PageView& view, const QR
 }
 
 void CanvasMarkupLayer::paintPage(QPainter& painter, int pageIndex, const PageView& view, const QRegion& exposed,
-                                  const PageContent& content, const DrawerMaker& makeDrawer, bool show)
+                                  const PageContent& content, const DrawerMaker& makeDrawer)
 {
     collectFinished();
     Coverage coverage;
@@ -606,12 +606,10 @@ void CanvasMarkupLayer::paintPage(QPainter& painter, int pageIndex, const PageVi
                 render(*tile, key, page, tile->dirty, makeDrawer);
                 ++m_tilesRepainted[pageIndex];
             }
-            if (!tile->image.isNull() && show)
+            if (!tile->image.isNull())
                 painter.drawImage(overlayRect(view, coverage.deviceScale, pixels, coverage.deviceScale), tile->image);
             continue;
         }
-        if (!show)
-            continue;
         // Neither kept nor made: stood in for while the zoom changes.
         const QList<StandIn> kept = standIns(key, view, coverage);
         if (kept.isEmpty())

@@ -92,11 +92,9 @@ public:
     void startTiles(int pageIndex, const PageView& view, const QRegion& exposed, const PageContent& content,
                     const DrawerMaker& makeDrawer);
     // Paints the page's markups within exposed (overlay coordinates) from its tiles, making
-    // or repainting the tiles that need it, and waiting for those under way. With show
-    // false the tiles are made and waited for the same, but nothing is painted: the sheet
-    // beneath shows nothing yet, and the paint that brings its first tiles shows both.
+    // or repainting the tiles that need it, and waiting for those under way.
     void paintPage(QPainter& painter, int pageIndex, const PageView& view, const QRegion& exposed,
-                   const PageContent& content, const DrawerMaker& makeDrawer, bool show = true);
+                   const PageContent& content, const DrawerMaker& makeDrawer);
 
     // A region of a page changed (page space): its markups are read again, and the part of
     // every kept tile it covers is repainted before the tile shows again.

@@ -73,11 +73,6 @@ void DrawingView::setCanvas(CanvasController* canvas)
     m_canvas = canvas;
 }
 
-bool DrawingView::sheetBlankWhileMade(int pageIndex) const
-{
-    return m_tiles->blankWhileMade(pageIndex);
-}
-
 int DrawingView::pendingTileCount() const
 {
     return m_tiles->pendingCount();

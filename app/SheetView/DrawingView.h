@@ -134,8 +134,6 @@ public:
 
     // Tiles requested and not yet delivered (for tests and benchmarks).
     int pendingTileCount() const;
-    // The page's sheet shows nothing yet: its first tiles are being made.
-    bool sheetBlankWhileMade(int pageIndex) const;
 
     // --- Menu commands ------------------------------------------------------------------
     // The menus send their drawing commands to the focused pane's drawing view by slot

@@ -75,7 +75,6 @@ public:
     void run() override
     {
         QList<QImage> tiles;
-        bool failed = false;
         if (m_scaleGeneration->load() == m_scaleGenerationAtStart) {
             QImage image;
             if (auto context = m_contexts->take()) {
@@ -89,15 +88,13 @@ public:
                                            .translated(-m_clip.topLeft());
                     tiles.append(image.copy(tile));
                 }
-            } else {
-                failed = true;
             }
         }
         TileRenderer* owner = m_owner;
         QMetaObject::invokeMethod(
             owner,
-            [owner, keys = m_keys, generation = m_documentGeneration, tiles = std::move(tiles), failed,
-             list = std::move(m_list)]() { owner->deliver(keys, generation, tiles, failed); },
+            [owner, keys = m_keys, generation = m_documentGeneration, tiles = std::move(tiles),
+             list = std::move(m_list)]() { owner->deliver(keys, generation, tiles); },
             Qt::QueuedConnection);
     }
 
@@ -142,7 +139,6 @@ void TileRenderer::setDocument(const PdfDocument& document)
     m_scaleGeneration->fetch_add(1);
     m_pool.clear(); // not-yet-started jobs of the old document; their deliveries never come
     m_pending.clear();
-    m_failedPages.clear();
     m_lists.clear();
     m_cache.clear();
     m_lastScale = 0;
@@ -186,8 +182,7 @@ void TileRenderer::request(const QList<TileKey>& keys, const PdfDisplayList& lis
     m_pool.start(new Job(this, keys, clip, list, m_documentGeneration, m_scaleGeneration, m_contexts));
 }
 
-void TileRenderer::deliver(const QList<TileKey>& keys, quint64 documentGeneration, const QList<QImage>& tiles,
-                           bool failed)
+void TileRenderer::deliver(const QList<TileKey>& keys, quint64 documentGeneration, const QList<QImage>& tiles)
 {
     if (documentGeneration != m_documentGeneration)
         return; // tiles of a document no longer shown
@@ -195,21 +190,8 @@ void TileRenderer::deliver(const QList<TileKey>& keys, quint64 documentGeneratio
         m_pending.remove(keys[i]);
         if (i < tiles.size() && !tiles[i].isNull())
             m_cache.insert(keys[i], new QImage(tiles[i]), std::max<qsizetype>(1, tiles[i].sizeInBytes() / 1024));
-        if (failed)
-            m_failedPages.insert(keys[i].page);
     }
     emit tilesArrived();
-}
-
-bool TileRenderer::blankWhileMade(int pageIndex) const
-{
-    if (m_failedPages.contains(pageIndex))
-        return false;
-    const auto ofPage = [pageIndex](const TileKey& key) { return key.page == pageIndex; };
-    if (std::none_of(m_pending.cbegin(), m_pending.cend(), ofPage))
-        return false;
-    const QList<TileKey> kept = m_cache.keys();
-    return std::none_of(kept.cbegin(), kept.cend(), ofPage);
 }
 
 void TileRenderer::paintPage(QPainter& painter, int pageIndex, const QPointF& origin, double scale, qreal dpr,

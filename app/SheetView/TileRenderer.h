@@ -48,10 +48,6 @@ public:
 
     // Tiles requested and not yet delivered.
     int pendingCount() const { return int(m_pending.size()); }
-    // True while the page has tiles under way and none kept, at any scale: its sheet shows
-    // nothing yet. False once one of its tiles could not be drawn, so that a page that
-    // fails does not wait for a picture that never comes.
-    bool blankWhileMade(int pageIndex) const;
     // Tiles held in the cache.
     int cachedCount() const { return m_cache.count(); }
 
@@ -74,8 +70,7 @@ private:
 
     PdfDisplayList displayList(int pageIndex);
     void request(const QList<TileKey>& keys, const PdfDisplayList& list);
-    // failed: the job drew its tiles and MuPDF could not draw them.
-    void deliver(const QList<TileKey>& keys, quint64 documentGeneration, const QList<QImage>& tiles, bool failed);
+    void deliver(const QList<TileKey>& keys, quint64 documentGeneration, const QList<QImage>& tiles);
 
     PdfDocument m_document;
     quint64 m_documentGeneration = 0;
@@ -93,7 +88,6 @@ private:
 
     QCache<TileKey, QImage> m_cache;
     QSet<TileKey> m_pending;
-    QSet<int> m_failedPages; // pages with a tile that came back undrawn
 
     std::shared_ptr<ContextPool> m_contexts;
     QThreadPool m_pool;

@@ -290,31 +290,6 @@ private slots:
         QVERIFY(differenceFromDirectDrawing(pane) <= edgeTolerance);
     }
 
-    // While nothing of a sheet shows yet, its markups' tiles are made but not shown, so that
-    // they never float on a blank page; the paint that brings the sheet's tiles shows both.
-    // At another zoom the sheet's kept tiles stand in for it, and its markups show at once.
-    void markupsWaitForTheirSheet()
-    {
-        CanvasPane pane(CanvasPane::drawing(2));
-        waitForTheSheet(pane);
-        pane.collection->add(redBox(1, 250, 170), QStringLiteral("Add"));
-        pane.view->goToPage(1);
-        // The first paint of the second sheet asks for its tiles, and no event is handled
-        // before the overlay is painted again: none of them has arrived.
-        pane.view->viewport()->grab();
-        QVERIFY(pane.view->pendingTileCount() > 0);
-        QVERIFY(!isRed(pane.overlay->grab().toImage(), pane.overlayPointOf({250, 190}, 1)));
-        QVERIFY(pane.canvas->markupLayer().cachedTileCount(1) > 0);
-        waitForTheSheet(pane);
-        QVERIFY(isRed(pane.overlay->grab().toImage(), pane.overlayPointOf({250, 190}, 1)));
-        QVERIFY(differenceFromDirectDrawing(pane) <= edgeTolerance);
-
-        zoomTo(pane, 1.5 * pane.view->scaleFactor());
-        pane.view->viewport()->grab();
-        QVERIFY(pane.view->pendingTileCount() > 0);
-        QVERIFY(isRed(pane.overlay->grab().toImage(), pane.overlayPointOf({250, 190}, 1)));
-    }
-
     // A change repaints only the tiles of its sheet.
     void aChangeOnOneSheetLeavesOtherSheetsTiles()
     {
@@ -373,7 +348,6 @@ private slots:
         QVERIFY(pane.canvas->markupLayer().cachedTileCount(0) > 0);
         undo.undo();
         pane.settle();
-        waitForTheSheet(pane);
         QVERIFY(differenceFromDirectDrawing(pane) <= edgeTolerance);
         QVERIFY(isRed(pane.overlay->grab().toImage(), pane.overlayPointOf({130, 140}, 0)));
 
