@@ -467,29 +467,49 @@ void CanvasMarkupLayer::startMissing(int pageIndex, const PageView& view, const 
     // A few workers take the bands in turn, leaving cores to the main thread and the
     // sheet's own tiles, which are made at the same time.
     const int workers = std::max(1, QThread::idealThreadCount() - 3);
-    // Every markup's reach in the page's device pixels, found once for all the tiles.
+    // Each markup goes straight to the bands its reach (in the page's device pixels) covers,
+    // in draw order: the tiles' and bands' grid is regular, so nothing is tested against
+    // every band.
     const QTransform toDevice = deviceTransform(page, coverage.deviceScale);
-    QList<QRect> reach;
-    reach.reserve(page.bounds.size());
-    for (const QRectF& bounds : page.bounds)
-        reach.append(toDevice.mapRect(bounds).toAlignedRect().adjusted(-2, -2, 2, 2));
+    const int c0 = coverage.c0, columns = coverage.c1 - coverage.c0 + 1;
+    const int g0 = coverage.r0 * bandsPerTile, bandRows = (coverage.r1 - coverage.r0 + 1) * bandsPerTile;
+    if (columns <= 0 || bandRows <= 0)
+        return;
+    // The tile of each place in the grid, or -1 where no tile is wanted.
+    QList<qsizetype> tileAt(qsizetype(columns) * (coverage.r1 - coverage.r0 + 1), -1);
+    for (qsizetype t = 0; t < keys.size(); ++t)
+        tileAt[qsizetype(keys[t].row - coverage.r0) * columns + (keys[t].column - c0)] = t;
+    QList<QList<qsizetype>> reached(qsizetype(columns) * bandRows); // by band row, then column
+    const auto cell = [](int pixel, int size) { return int(std::floor(double(pixel) / size)); };
+    for (qsizetype i = 0; i < page.bounds.size(); ++i) {
+        const QRect reach = toDevice.mapRect(page.bounds[i]).toAlignedRect().adjusted(-2, -2, 2, 2);
+        if (reach.isEmpty())
+            continue;
+        const int fromColumn = std::max(cell(reach.left(), tileSize), c0) - c0;
+        const int toColumn = std::min(cell(reach.right(), tileSize), coverage.c1) - c0;
+        const int fromRow = std::max(cell(reach.top(), bandHeight), g0) - g0;
+        const int toRow = std::min(cell(reach.bottom(), bandHeight), g0 + bandRows - 1) - g0;
+        for (int g = fromRow; g <= toRow; ++g) {
+            for (int c = fromColumn; c <= toColumn; ++c) {
+                if (tileAt[qsizetype(g / bandsPerTile) * columns + c] >= 0)
+                    reached[qsizetype(g) * columns + c].append(i);
+            }
+        }
+    }
     QList<Band> work;
     for (qsizetype t = 0; t < keys.size(); ++t) {
-        QList<Band> tileBands;
-        bool reached = false;
+        const int c = keys[t].column - c0;
+        const int firstRow = (keys[t].row - coverage.r0) * bandsPerTile;
+        bool any = false;
+        for (int b = 0; b < bandsPerTile; ++b)
+            any = any || !reached[qsizetype(firstRow + b) * columns + c].isEmpty();
+        if (!any)
+            continue;
         for (int b = 0; b < bandsPerTile; ++b) {
             const int top = b * bandHeight;
-            const QRect band(keys[t].column * tileSize, keys[t].row * tileSize + top, tileSize, bandHeight);
-            QList<qsizetype> indices;
-            for (qsizetype i = 0; i < reach.size(); ++i) {
-                if (reach[i].intersects(band))
-                    indices.append(i);
-            }
-            reached = reached || !indices.isEmpty();
-            tileBands.append({t, top, toTiles[t] * QTransform::fromTranslate(0, -top), std::move(indices)});
+            work.append({t, top, toTiles[t] * QTransform::fromTranslate(0, -top),
+                         std::move(reached[qsizetype(firstRow + b) * columns + c])});
         }
-        if (reached)
-            work.append(tileBands);
     }
 
     QRect area;
