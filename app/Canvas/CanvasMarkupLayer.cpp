@@ -473,8 +473,6 @@ void CanvasMarkupLayer::startMissing(int pageIndex, const PageView& view, const 
     const QTransform toDevice = deviceTransform(page, coverage.deviceScale);
     const int c0 = coverage.c0, columns = coverage.c1 - coverage.c0 + 1;
     const int g0 = coverage.r0 * bandsPerTile, bandRows = (coverage.r1 - coverage.r0 + 1) * bandsPerTile;
-    if (columns <= 0 || bandRows <= 0)
-        return;
     // The tile of each place in the grid, or -1 where no tile is wanted.
     QList<qsizetype> tileAt(qsizetype(columns) * (coverage.r1 - coverage.r0 + 1), -1);
     for (qsizetype t = 0; t < keys.size(); ++t)
