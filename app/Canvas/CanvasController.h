@@ -471,6 +471,11 @@ public:
     // Sets the layer's missing tiles of the sheets on screen going on workers, ahead of the
     // paint that shows them: the sheet view calls it before its own work.
     void startMarkupTiles();
+    // Waits for the layer's tiles under way within region (the sheet view's coordinates), as
+    // the overlay's paint in the same pass would; true when there were any. The sheet view
+    // calls it once it has asked for its own tiles, so that those finished meanwhile show in
+    // the pass that shows the markups.
+    bool finishMarkupTiles(const QRegion& region);
 
     // --- Render caches -----------------------------------------------------------------------
 
@@ -917,7 +922,10 @@ signals:
 
 private:
     // The sheet through the layer: painted with painter, or its missing tiles started without.
-    bool throughMarkupLayer(int pageIndex, QPainter* painter);
+    // What a pass through the layer does for a page: sets its missing tiles going, waits for
+    // those under way, or paints it.
+    enum class LayerStep { start, finish, paint };
+    bool throughMarkupLayer(int pageIndex, LayerStep step, const QRegion& exposed, QPainter* painter = nullptr);
     std::unique_ptr<ToolController> makeTool(ToolKind kind);
     void changeActiveToolKind(ToolKind previous);
     void giveFocusBack();

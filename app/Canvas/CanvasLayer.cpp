@@ -137,7 +137,7 @@ std::function<void(QPainter&, const Markup&)> CanvasController::layerDrawer(int 
 
 bool CanvasController::drawThroughMarkupLayer(int pageIndex, QPainter& painter)
 {
-    return throughMarkupLayer(pageIndex, &painter);
+    return throughMarkupLayer(pageIndex, LayerStep::paint, m_exposed, &painter);
 }
 
 void CanvasController::startMarkupTiles()
@@ -145,10 +145,21 @@ void CanvasController::startMarkupTiles()
     if (!m_usesMarkupLayer || !m_pdfView || !m_overlay)
         return;
     for (int pageIndex : pagesOnScreen())
-        throughMarkupLayer(pageIndex, nullptr);
+        throughMarkupLayer(pageIndex, LayerStep::start, QRegion(m_overlay->rect()));
 }
 
-bool CanvasController::throughMarkupLayer(int pageIndex, QPainter* painter)
+bool CanvasController::finishMarkupTiles(const QRegion& region)
+{
+    if (!m_usesMarkupLayer || !m_pdfView || !m_overlay || !m_overlay->isVisible() || region.isEmpty())
+        return false;
+    const QRegion exposed = region.translated(overlayPointFromView(QPointF(0, 0)).toPoint()) & m_overlay->rect();
+    bool waited = false;
+    for (int pageIndex : pagesOnScreen())
+        waited = throughMarkupLayer(pageIndex, LayerStep::finish, exposed) || waited;
+    return waited;
+}
+
+bool CanvasController::throughMarkupLayer(int pageIndex, LayerStep step, const QRegion& exposed, QPainter* painter)
 {
     if (!m_usesMarkupLayer || !m_pdfView || !m_overlay || pageIndex < 0 || pageIndex >= m_pdfView->pageCount())
         return false;
@@ -202,11 +213,18 @@ bool CanvasController::throughMarkupLayer(int pageIndex, QPainter* painter)
                                                         const QTransform& pageToDevice, const QRect& area) {
         return layerDrawer(pageIndex, rotation, markups, pageToDevice, area);
     };
-    if (!painter) {
-        layer.startTiles(pageIndex, view, QRegion(m_overlay->rect()), content, makeDrawer);
+    switch (step) {
+    case LayerStep::start:
+        layer.startTiles(pageIndex, view, exposed, content, makeDrawer);
         return true;
+    case LayerStep::finish:
+        return layer.finishTiles(pageIndex, view, exposed, content);
+    case LayerStep::paint:
+        break;
     }
-    layer.paintPage(*painter, pageIndex, view, m_exposed, content, makeDrawer);
+    if (!painter)
+        return false;
+    layer.paintPage(*painter, pageIndex, view, exposed, content, makeDrawer);
 
     // While its text is edited in place, a callout's or cloud's frame and leaders stay
     // drawn from the editor's draft; the editor shows the text.

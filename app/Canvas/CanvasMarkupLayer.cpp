@@ -604,6 +604,22 @@ void CanvasMarkupLayer::startTiles(int pageIndex, const PageView& view, const QR
         startMissing(pageIndex, view, coverage, makeDrawer);
 }
 
+bool CanvasMarkupLayer::finishTiles(int pageIndex, const PageView& view, const QRegion& exposed,
+                                    const PageContent& content)
+{
+    Coverage coverage;
+    if (m_pending.isEmpty() || !cover(coverage, pageIndex, view, exposed, content))
+        return false;
+    bool waited = false;
+    for (const TileKey& key : wantedTiles(pageIndex, coverage)) {
+        if (m_pending.contains(key)) {
+            collectFinished(&key);
+            waited = true;
+        }
+    }
+    return waited;
+}
+
 void CanvasMarkupLayer::paintPage(QPainter& painter, int pageIndex, const PageView& view, const QRegion& exposed,
                                   const PageContent& content, const DrawerMaker& makeDrawer)
 {

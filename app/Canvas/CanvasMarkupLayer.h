@@ -91,6 +91,9 @@ public:
     // coordinates) lacks; returns at once.
     void startTiles(int pageIndex, const PageView& view, const QRegion& exposed, const PageContent& content,
                     const DrawerMaker& makeDrawer);
+    // Waits for the page's tiles under way within exposed (overlay coordinates), as the paint
+    // that shows them would; true when there were any.
+    bool finishTiles(int pageIndex, const PageView& view, const QRegion& exposed, const PageContent& content);
     // Paints the page's markups within exposed (overlay coordinates) from its tiles, making
     // or repainting the tiles that need it, and waiting for those under way.
     void paintPage(QPainter& painter, int pageIndex, const PageView& view, const QRegion& exposed,

@@ -414,14 +414,31 @@ void DrawingView::paintEvent(QPaintEvent* event)
     // The markups' new tiles are drawn on workers while the sheet's are asked for here.
     if (m_canvas)
         m_canvas->startMarkupTiles();
-    for (int i : visiblePages()) {
+    const QList<int> pages = visiblePages();
+    const auto paintSheets = [&] {
+        for (int i : pages) {
+            const QRectF page = pageRectInView(i).intersected(dirty);
+            if (!page.isEmpty())
+                m_tiles->paintPage(painter, i, pageOrigin(i), m_scale, dpr, page);
+        }
+    };
+    for (int i : pages) {
         const QRectF page = pageRectInView(i).intersected(dirty);
-        if (page.isEmpty())
-            continue;
-        painter.fillRect(page, Qt::white);
-        m_tiles->paintPage(painter, i, pageOrigin(i), m_scale, dpr, page);
-        // Other programs' highlights lie on the page beneath the markups.
-        if (m_canvas)
-            m_canvas->drawSheetAnnotations(i, painter, page);
+        if (!page.isEmpty())
+            painter.fillRect(page, Qt::white);
+    }
+    paintSheets();
+    // The overlay's paint, in this same pass, shows no markup tile before it is whole. It is
+    // waited for here instead, so that the sheet's tiles finished meanwhile show in this pass
+    // rather than in a repaint of the whole picture after it.
+    if (m_canvas && m_canvas->finishMarkupTiles(event->region()) && m_tiles->takeFinished())
+        paintSheets();
+    // Other programs' highlights lie on the page beneath the markups.
+    if (m_canvas) {
+        for (int i : pages) {
+            const QRectF page = pageRectInView(i).intersected(dirty);
+            if (!page.isEmpty())
+                m_canvas->drawSheetAnnotations(i, painter, page);
+        }
     }
 }

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -56,6 +57,32 @@ struct TileRenderer::ContextPool
     }
 };
 
+// Results of jobs, waiting for the main thread. Each job also posts a call that takes them
+// in; a paint that waited for other work takes them in at once.
+struct TileRenderer::Finished
+{
+    struct Result
+    {
+        QList<TileKey> keys;
+        quint64 documentGeneration = 0;
+        QList<QImage> tiles;
+        PdfDisplayList list; // dropped on the main thread
+    };
+    std::mutex mutex;
+    QList<Result> results;
+
+    void add(Result result)
+    {
+        const std::lock_guard lock(mutex);
+        results.append(std::move(result));
+    }
+    QList<Result> take()
+    {
+        const std::lock_guard lock(mutex);
+        return std::exchange(results, {});
+    }
+};
+
 // A run of neighbouring tiles of one row, rendered in one pass over the display list and
 // then cut into tiles: every pass visits every object of the list (and takes MuPDF's
 // shared lock for each path), so fewer, wider passes cost less than one per tile. The
@@ -65,10 +92,12 @@ class TileRenderer::Job : public QRunnable
 {
 public:
     Job(TileRenderer* owner, QList<TileKey> keys, QRect clip, PdfDisplayList list, quint64 documentGeneration,
-        std::shared_ptr<std::atomic<quint64>> scaleGeneration, std::shared_ptr<ContextPool> contexts)
+        std::shared_ptr<std::atomic<quint64>> scaleGeneration, std::shared_ptr<ContextPool> contexts,
+        std::shared_ptr<Finished> finished)
         : m_owner(owner), m_keys(std::move(keys)), m_clip(clip), m_list(std::move(list)),
           m_documentGeneration(documentGeneration), m_scaleGenerationAtStart(scaleGeneration->load()),
-          m_scaleGeneration(std::move(scaleGeneration)), m_contexts(std::move(contexts))
+          m_scaleGeneration(std::move(scaleGeneration)), m_contexts(std::move(contexts)),
+          m_finished(std::move(finished))
     {
     }
 
@@ -90,12 +119,9 @@ public:
                 }
             }
         }
+        m_finished->add({m_keys, m_documentGeneration, std::move(tiles), std::move(m_list)});
         TileRenderer* owner = m_owner;
-        QMetaObject::invokeMethod(
-            owner,
-            [owner, keys = m_keys, generation = m_documentGeneration, tiles = std::move(tiles),
-             list = std::move(m_list)]() { owner->deliver(keys, generation, tiles); },
-            Qt::QueuedConnection);
+        QMetaObject::invokeMethod(owner, [owner] { owner->deliverFinished(); }, Qt::QueuedConnection);
     }
 
 private:
@@ -107,11 +133,12 @@ private:
     quint64 m_scaleGenerationAtStart;
     std::shared_ptr<std::atomic<quint64>> m_scaleGeneration;
     std::shared_ptr<ContextPool> m_contexts;
+    std::shared_ptr<Finished> m_finished;
 };
 
 TileRenderer::TileRenderer(QObject* parent)
     : QObject(parent), m_scaleGeneration(std::make_shared<std::atomic<quint64>>(0)),
-      m_contexts(std::make_shared<ContextPool>())
+      m_contexts(std::make_shared<ContextPool>()), m_finished(std::make_shared<Finished>())
 {
     m_cache.setMaxCost(cacheBudgetKb);
     // Two workers: MuPDF takes one process-wide lock for every path of a display list it
@@ -125,11 +152,12 @@ TileRenderer::TileRenderer(QObject* parent)
 
 TileRenderer::~TileRenderer()
 {
-    // Queued jobs are deleted here, on the main thread; running ones finish and post their
-    // results, which are dropped with this object's pending events.
+    // Queued jobs are deleted here, on the main thread; running ones finish, and their
+    // results are dropped here too, with this object's pending deliveries.
     m_scaleGeneration->fetch_add(1);
     m_pool.clear();
     m_pool.waitForDone();
+    m_finished->take();
 }
 
 void TileRenderer::setDocument(const PdfDocument& document)
@@ -179,19 +207,31 @@ void TileRenderer::request(const QList<TileKey>& keys, const PdfDisplayList& lis
         return;
     for (const TileKey& key : keys)
         m_pending.insert(key);
-    m_pool.start(new Job(this, keys, clip, list, m_documentGeneration, m_scaleGeneration, m_contexts));
+    m_pool.start(new Job(this, keys, clip, list, m_documentGeneration, m_scaleGeneration, m_contexts, m_finished));
 }
 
-void TileRenderer::deliver(const QList<TileKey>& keys, quint64 documentGeneration, const QList<QImage>& tiles)
+bool TileRenderer::takeFinished()
 {
-    if (documentGeneration != m_documentGeneration)
-        return; // tiles of a document no longer shown
-    for (qsizetype i = 0; i < keys.size(); ++i) {
-        m_pending.remove(keys[i]);
-        if (i < tiles.size() && !tiles[i].isNull())
-            m_cache.insert(keys[i], new QImage(tiles[i]), std::max<qsizetype>(1, tiles[i].sizeInBytes() / 1024));
+    bool took = false;
+    for (const Finished::Result& result : m_finished->take()) {
+        if (result.documentGeneration != m_documentGeneration)
+            continue; // tiles of a document no longer shown
+        for (qsizetype i = 0; i < result.keys.size(); ++i) {
+            m_pending.remove(result.keys[i]);
+            const QImage& tile = i < result.tiles.size() ? result.tiles[i] : QImage();
+            if (!tile.isNull())
+                m_cache.insert(result.keys[i], new QImage(tile), std::max<qsizetype>(1, tile.sizeInBytes() / 1024));
+        }
+        took = true;
     }
-    emit tilesArrived();
+    return took;
+}
+
+void TileRenderer::deliverFinished()
+{
+    // Nothing comes when a paint has taken the results in already.
+    if (takeFinished())
+        emit tilesArrived();
 }
 
 void TileRenderer::paintPage(QPainter& painter, int pageIndex, const QPointF& origin, double scale, qreal dpr,

@@ -46,6 +46,10 @@ public:
     void paintPage(QPainter& painter, int pageIndex, const QPointF& origin, double scale, qreal dpr,
                    const QRectF& clip);
 
+    // Takes in the tiles finished since the last delivery, at once rather than when their
+    // delivery comes round; true when any came. For a paint that waited for other work.
+    bool takeFinished();
+
     // Tiles requested and not yet delivered.
     int pendingCount() const { return int(m_pending.size()); }
     // Tiles held in the cache.
@@ -66,11 +70,12 @@ signals:
 
 private:
     struct ContextPool;
+    struct Finished;
     class Job;
 
     PdfDisplayList displayList(int pageIndex);
     void request(const QList<TileKey>& keys, const PdfDisplayList& list);
-    void deliver(const QList<TileKey>& keys, quint64 documentGeneration, const QList<QImage>& tiles);
+    void deliverFinished();
 
     PdfDocument m_document;
     quint64 m_documentGeneration = 0;
@@ -90,6 +95,7 @@ private:
     QSet<TileKey> m_pending;
 
     std::shared_ptr<ContextPool> m_contexts;
+    std::shared_ptr<Finished> m_finished;
     QThreadPool m_pool;
 };
 
