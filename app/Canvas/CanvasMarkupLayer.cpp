@@ -547,36 +547,33 @@ void CanvasMarkupLayer::startWorkers(const std::shared_ptr<Batch>& batch, int to
 
 void CanvasMarkupLayer::drawBands(const std::shared_ptr<Batch>& batch)
 {
-    const qsizetype next = batch->next++;
-    if (next >= batch->bands.size()) {
-        batch->workerDone();
-        return;
+    // A worker draws bands until none is left. Queueing each next band on the pool instead
+    // woke another sleeping thread for every band, under the pool's one lock, which Qt's
+    // raster engine also takes for each large fill: the workers spent about a quarter of
+    // their time waiting for it or for a core.
+    for (qsizetype next = batch->next++; next < batch->bands.size(); next = batch->next++) {
+        const Batch::Band& band = batch->bands[next];
+        QImage target(band.rows, tileSize, bandHeight, band.bytesPerLine, QImage::Format_ARGB32_Premultiplied);
+        target.fill(Qt::transparent);
+        if (!band.indices.isEmpty()) {
+            QPainter painter(&target);
+            drawMarkups(painter, batch->markups, band.transform, band.indices, batch->draw);
+        }
     }
-    const Batch::Band& band = batch->bands[next];
-    QImage target(band.rows, tileSize, bandHeight, band.bytesPerLine, QImage::Format_ARGB32_Premultiplied);
-    target.fill(Qt::transparent);
-    if (!band.indices.isEmpty()) {
-        QPainter painter(&target);
-        drawMarkups(painter, batch->markups, band.transform, band.indices, batch->draw);
-    }
-    // The next band is queued afresh rather than drawn at once: Qt's raster engine hands
-    // the large fills of a paint on the main thread to this pool (ahead of the queue), and
-    // they must not wait for every band.
-    if (QThreadPool* pool = QThreadPool::globalInstance())
-        pool->start([batch] { drawBands(batch); });
-    else
-        drawBands(batch); // the application is going
+    batch->workerDone();
 }
 
 void CanvasMarkupLayer::collectFinished(const TileKey* wait)
 {
     if (wait) {
         const auto found = m_pending.constFind(*wait);
-        // The paint does not draw bands itself: its large fills would be handed to the
-        // pool the bands keep busy, and wait there. While it waits its core is free, so
-        // workers join the batch until every thread of the pool draws bands.
+        // The paint does not draw bands itself: its large fills are handed to the pool, and
+        // would wait there. While it waits its core is free, so workers join the batch, up
+        // to all the pool's threads but two: the sheet's own two tile workers run meanwhile,
+        // and more threads than cores take the cores from each other; the two left also
+        // take the large fills of a paint on the main thread.
         if (found != m_pending.cend()) {
-            startWorkers(found->batch, QThreadPool::globalInstance()->maxThreadCount());
+            startWorkers(found->batch, std::max(1, QThreadPool::globalInstance()->maxThreadCount() - 2));
             found->batch->wait();
         }
     }
