@@ -3,7 +3,8 @@
 // one-sheet drawing, and against reading every label (title blocks included) on the spot;
 // and how long until the first sheet is drawn: the file opened, its sheet list made and
 // the sheet shown whole in a pane, for the 300-sheet set against the one-sheet drawing
-// (each side in a run of its own, and the two taken in turn).
+// (each side in a run of its own, and the two taken in turn); and how soon the window answers
+// a key to the next sheet while the set's labels are still being read.
 
 #include "BenchApplication.h"
 #include "BenchRatio.h"
@@ -15,7 +16,10 @@
 #include "Pdf/PdfPage.h"
 #include "SheetView/DrawingView.h"
 
+#include <QKeyEvent>
+
 #include <chrono>
+#include <vector>
 
 namespace {
 
@@ -96,6 +100,53 @@ void FirstSheetDrawnInterleaved(benchmark::State& state)
                 largeMedian / singleMedian);
 }
 
+// A user's key to the next sheet, posted as the window system would, until that sheet is
+// shown whole.
+double nextSheetAfterKey(DrawingView& view)
+{
+    const int next = view.currentPageIndex() + 1;
+    const auto start = std::chrono::steady_clock::now();
+    QCoreApplication::postEvent(&view, new QKeyEvent(QEvent::KeyPress, Qt::Key_PageDown, Qt::NoModifier));
+    while (view.currentPageIndex() != next)
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    paintUntilWhole(view);
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// The 300-sheet set's first sheet shown, the key to the next sheet while the labels are
+// still being read, against the same key once every label is in.
+void KeyWhileLabelsRead300(benchmark::State& state)
+{
+    const QByteArray bytes = sheetSet(300).toBytes(PdfDocument::WriteOptions{});
+    std::vector<double> whileReading, afterReading;
+    int answeredWhileReading = 0;
+    for (auto _ : state) {
+        waitForIdlePool();
+        DrawingView view;
+        view.resize(1600, 1000);
+        view.show();
+        QCoreApplication::processEvents();
+        const PdfDocument document = PdfDocument::openBytes(bytes, QStringLiteral("Set.pdf"));
+        SheetSidebarModel model(document);
+        view.configure(document);
+        paintUntilWhole(view);
+        whileReading.push_back(nextSheetAfterKey(view));
+        if (model.isReadingLabels())
+            ++answeredWhileReading;
+        state.SetIterationTime(whileReading.back());
+        while (model.isReadingLabels())
+            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+        afterReading.push_back(nextSheetAfterKey(view));
+    }
+    const double reading = medianOf(whileReading);
+    const double quiet = medianOf(afterReading);
+    std::printf("next sheet shown after its key: %.1f ms while the labels were read (%d of %lld keys answered "
+                "before the last label came), %.1f ms once every label was in (medians)\n"
+                "ratio of medians, key while labels are read / once they are in = %.3f\n",
+                1000 * reading, answeredWhileReading, static_cast<long long>(state.iterations()), 1000 * quiet,
+                reading / quiet);
+}
+
 void FirstSheetDrawn300(benchmark::State& state)
 {
     firstSheetDrawn(state, 300);
@@ -114,6 +165,7 @@ BENCHMARK(EveryLabelOnTheSpot300)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(FirstSheetDrawn300)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(FirstSheetDrawn1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(FirstSheetDrawnInterleaved)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(15);
+BENCHMARK(KeyWhileLabelsRead300)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 int main(int argc, char** argv)
 {
