@@ -921,7 +921,6 @@ signals:
     void willChange();
 
 private:
-    // The sheet through the layer: painted with painter, or its missing tiles started without.
     // What a pass through the layer does for a page: sets its missing tiles going, waits for
     // those under way, or paints it.
     enum class LayerStep { start, finish, paint };

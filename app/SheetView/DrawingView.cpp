@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -414,19 +415,19 @@ void DrawingView::paintEvent(QPaintEvent* event)
     // The markups' new tiles are drawn on workers while the sheet's are asked for here.
     if (m_canvas)
         m_canvas->startMarkupTiles();
-    const QList<int> pages = visiblePages();
-    const auto paintSheets = [&] {
-        for (int i : pages) {
-            const QRectF page = pageRectInView(i).intersected(dirty);
-            if (!page.isEmpty())
-                m_tiles->paintPage(painter, i, pageOrigin(i), m_scale, dpr, page);
-        }
-    };
-    for (int i : pages) {
+    // The part of each visible page the paint reaches.
+    QList<std::pair<int, QRectF>> shown;
+    for (int i : visiblePages()) {
         const QRectF page = pageRectInView(i).intersected(dirty);
-        if (!page.isEmpty())
+        if (!page.isEmpty()) {
+            shown.append({i, page});
             painter.fillRect(page, Qt::white);
+        }
     }
+    const auto paintSheets = [&] {
+        for (const auto& [i, page] : std::as_const(shown))
+            m_tiles->paintPage(painter, i, pageOrigin(i), m_scale, dpr, page);
+    };
     paintSheets();
     // The overlay's paint, in this same pass, shows no markup tile before it is whole. It is
     // waited for here instead, so that the sheet's tiles finished meanwhile show in this pass
@@ -435,10 +436,7 @@ void DrawingView::paintEvent(QPaintEvent* event)
         paintSheets();
     // Other programs' highlights lie on the page beneath the markups.
     if (m_canvas) {
-        for (int i : pages) {
-            const QRectF page = pageRectInView(i).intersected(dirty);
-            if (!page.isEmpty())
-                m_canvas->drawSheetAnnotations(i, painter, page);
-        }
+        for (const auto& [i, page] : std::as_const(shown))
+            m_canvas->drawSheetAnnotations(i, painter, page);
     }
 }
