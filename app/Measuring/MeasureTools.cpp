@@ -13,11 +13,6 @@
 
 namespace {
 
-double distance(const PagePoint& a, const PagePoint& b)
-{
-    return std::hypot(a.x - b.x, a.y - b.y);
-}
-
 // The point turned about base to the nearest step of the angle lock, when the lock and
 // Shift differ; a point the snapper chose wins over the lock.
 PagePoint angleLocked(const CanvasController* canvas, const PagePoint& point, const PointerEvent& event,

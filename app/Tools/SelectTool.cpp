@@ -14,11 +14,6 @@
 
 namespace {
 
-double distance(const PagePoint& a, const PagePoint& b)
-{
-    return std::hypot(a.x - b.x, a.y - b.y);
-}
-
 bool togglesSelection(const PointerEvent& event)
 {
     return event.modifiers.testFlag(Qt::ShiftModifier) || event.modifiers.testFlag(Qt::ControlModifier);

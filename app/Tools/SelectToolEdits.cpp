@@ -18,11 +18,6 @@
 
 namespace {
 
-double distance(const PagePoint& a, const PagePoint& b)
-{
-    return std::hypot(a.x - b.x, a.y - b.y);
-}
-
 bool isMeasurementOf(const Markup& markup, MeasurementType type)
 {
     return markup.kind == MarkupKind::measurement && markup.measurement && markup.measurement->type == type;

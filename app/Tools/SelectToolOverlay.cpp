@@ -12,11 +12,6 @@
 
 namespace {
 
-double distance(const PagePoint& a, const PagePoint& b)
-{
-    return std::hypot(a.x - b.x, a.y - b.y);
-}
-
 QColor grey(double white, double alpha)
 {
     return QColor::fromRgbF(float(white), float(white), float(white), float(alpha));

@@ -11,15 +11,6 @@
 #include <algorithm>
 #include <cmath>
 
-namespace {
-
-double distance(const PagePoint& a, const PagePoint& b)
-{
-    return std::hypot(a.x - b.x, a.y - b.y);
-}
-
-} // namespace
-
 double ShapeTool::clickThreshold(double scaleFactor)
 {
     return 3 / std::max(scaleFactor, 0.0001);

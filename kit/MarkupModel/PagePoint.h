@@ -5,6 +5,7 @@
 #include <QPointF>
 #include <QString>
 
+#include <cmath>
 #include <cstddef>
 
 // One point in page space: PDF points (1/72 inch) in the coordinate space of the page
@@ -29,3 +30,10 @@ struct PagePoint
 };
 
 size_t qHash(const PagePoint& point, size_t seed = 0) noexcept;
+
+// The straight-line distance between two points, without overflow for the widest coordinates
+// a file may hold.
+inline double distance(const PagePoint& a, const PagePoint& b)
+{
+    return std::hypot(a.x - b.x, a.y - b.y);
+}

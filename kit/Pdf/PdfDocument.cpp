@@ -70,7 +70,7 @@ struct PdfDocument::Impl
 
 namespace {
 
-fz_context* ctx() { return PdfContext::current().raw(); }
+using pdfguard::ctx;
 
 // Opening steps shared by files and bytes; checks that the result is usable.
 void checkOpened(pdf_document* doc, const QString& name)

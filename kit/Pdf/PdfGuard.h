@@ -4,14 +4,28 @@
 // a MuPDF error into a PdfError. The block must only call C functions and assign plain
 // values: a C++ object with a destructor inside it would be skipped by MuPDF's longjmp.
 
+#include "PdfContext.h"
 #include "PdfError.h"
 #include "PdfFaults.h"
 
 #include <mupdf/fitz.h>
 
+#include <QRectF>
+
 #include <cstdio>
 
 namespace pdfguard {
+
+// The calling thread's MuPDF context.
+inline fz_context* ctx()
+{
+    return PdfContext::current().raw();
+}
+
+inline fz_rect toFz(const QRectF& r)
+{
+    return fz_make_rect(float(r.left()), float(r.top()), float(r.right()), float(r.bottom()));
+}
 
 template <typename F>
 void run(fz_context* ctx, PdfError::Kind kind, const QString& what, F&& block)

@@ -11,7 +11,7 @@
 
 namespace {
 
-fz_context* ctx() { return PdfContext::current().raw(); }
+using pdfguard::ctx;
 
 template <typename F>
 void write(const char* what, F&& block)

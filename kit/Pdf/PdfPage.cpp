@@ -14,7 +14,7 @@
 
 namespace {
 
-fz_context* ctx() { return PdfContext::current().raw(); }
+using pdfguard::ctx;
 
 QRectF toQRect(fz_rect r) { return QRectF(QPointF(r.x0, r.y0), QPointF(r.x1, r.y1)); }
 

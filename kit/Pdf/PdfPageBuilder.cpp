@@ -7,15 +7,9 @@
 
 namespace {
 
-fz_context* ctx()
-{
-    return PdfContext::current().raw();
-}
+using pdfguard::ctx;
 
-fz_rect toFz(const QRectF& r)
-{
-    return fz_make_rect(float(r.left()), float(r.top()), float(r.right()), float(r.bottom()));
-}
+using pdfguard::toFz;
 
 } // namespace
 

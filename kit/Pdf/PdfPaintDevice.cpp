@@ -60,12 +60,9 @@ struct PdfPaintDevice::Impl
 
 namespace {
 
-fz_context* ctx() { return PdfContext::current().raw(); }
+using pdfguard::ctx;
 
-fz_rect toFz(const QRectF& r)
-{
-    return fz_make_rect(float(r.left()), float(r.top()), float(r.right()), float(r.bottom()));
-}
+using pdfguard::toFz;
 
 // Zlib data for /FlateDecode, from the thread's one compressor: a save draws thousands of
 // small appearance streams in a row.

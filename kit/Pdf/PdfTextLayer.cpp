@@ -10,10 +10,7 @@
 
 namespace {
 
-fz_context* ctx()
-{
-    return PdfContext::current().raw();
-}
+using pdfguard::ctx;
 
 fz_matrix toFz(const QTransform& t)
 {

@@ -42,7 +42,7 @@ QList<QPointF> qPoints(const QList<PagePoint>& points)
     return result;
 }
 
-void stroke(QPainter& painter, const QPainterPath& path)
+void strokeOutline(QPainter& painter, const QPainterPath& path)
 {
     RasterStroker::stroke(painter, path, painter.pen());
 }
@@ -51,7 +51,7 @@ void stroke(QPainter& painter, const QPainterPath& path)
 void drawClosedShape(QPainter& painter, const QPainterPath& path, const Markup& markup, int pageRotation)
 {
     MarkupRenderer::fillOrHatch(painter, path, markup.style, pageRotation);
-    stroke(painter, path);
+    strokeOutline(painter, path);
 }
 
 void drawRectangle(QPainter& painter, const Markup& markup, int pageRotation)
@@ -92,7 +92,7 @@ void drawFreehand(QPainter& painter, const Markup& markup)
 {
     if (markup.points.size() < 2)
         return;
-    stroke(painter, polylinePath(markup.points, false));
+    strokeOutline(painter, polylinePath(markup.points, false));
 }
 
 void drawTextHighlight(QPainter& painter, const Markup& markup)

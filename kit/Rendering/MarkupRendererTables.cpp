@@ -17,14 +17,14 @@
 
 namespace {
 
-double length(QPointF v)
+double vectorLength(QPointF v)
 {
     return std::hypot(v.x(), v.y());
 }
 
 QPointF unit(QPointF v)
 {
-    return v / std::max(length(v), 1e-9);
+    return v / std::max(vectorLength(v), 1e-9);
 }
 
 // A label of the triangle: on a white backing, upright for the display, pushed from its
@@ -102,11 +102,11 @@ void MarkupRenderer::drawTriangle(QPainter& painter, const Markup& markup, const
             const QPointF v = p[i];
             const QPointF e1 = p[(i + 1) % 3] - v;
             const QPointF e2 = p[(i + 2) % 3] - v;
-            const double rho = std::min(0.3 * std::min(length(e1), length(e2)), 1.3 * f);
+            const double rho = std::min(0.3 * std::min(vectorLength(e1), vectorLength(e2)), 1.3 * f);
             if (!(rho > 0.5))
                 continue;
-            const QPointF u1 = e1 / std::max(length(e1), 1e-9);
-            const QPointF u2 = e2 / std::max(length(e2), 1e-9);
+            const QPointF u1 = e1 / std::max(vectorLength(e1), 1e-9);
+            const QPointF u2 = e2 / std::max(vectorLength(e2), 1e-9);
             const QPointF m = u1 + u2;
             if (std::abs(*value - 90) < 0.05) {
                 QPainterPath mark(v + 0.8 * rho * u1);

@@ -12,7 +12,7 @@ namespace {
 
 constexpr double metersPerInch = 0.0254;
 
-void fail(QString* error, const QString& why)
+void failImage(QString* error, const QString& why)
 {
     if (error)
         *error = why;
@@ -142,7 +142,7 @@ std::optional<SnipEngine::WrappedImage> SnipEngine::wrapImage(const QByteArray& 
 {
     const QString unreadable = QCoreApplication::translate("SnipEngine", "The image could not be read.");
     if (bytes.isEmpty()) {
-        fail(error, unreadable);
+        failImage(error, unreadable);
         return std::nullopt;
     }
     QByteArray data = bytes; // the reader's buffer needs a mutable array
@@ -154,12 +154,12 @@ std::optional<SnipEngine::WrappedImage> SnipEngine::wrapImage(const QByteArray& 
     if (!probe.canRead() || pixels.isEmpty()) {
         const QString family = heifFamily(bytes);
         if (!family.isEmpty() && !probe.canRead())
-            fail(error, QCoreApplication::translate("SnipEngine",
+            failImage(error, QCoreApplication::translate("SnipEngine",
                                                     "%1 images can't be read on this system: no image plug-in for "
                                                     "them is installed.")
                             .arg(family));
         else
-            fail(error, unreadable);
+            failImage(error, unreadable);
         return std::nullopt;
     }
     const QByteArray format = probe.format().toLower();
@@ -176,7 +176,7 @@ std::optional<SnipEngine::WrappedImage> SnipEngine::wrapImage(const QByteArray& 
         const auto [dpiX, dpiY] = resolution(format, bytes, QImage());
         const QSizeF size(pixels.width() * 72.0 / dpiX, pixels.height() * 72.0 / dpiY);
         if (!(size.width() >= 1) || !(size.height() >= 1)) {
-            fail(error, QCoreApplication::translate("SnipEngine", "The image is too small to place."));
+            failImage(error, QCoreApplication::translate("SnipEngine", "The image is too small to place."));
             return std::nullopt;
         }
         if (facts.components != 0) {
@@ -193,7 +193,7 @@ std::optional<SnipEngine::WrappedImage> SnipEngine::wrapImage(const QByteArray& 
         reader.setScaledSize(pixels.scaled(rasterLongestSide, rasterLongestSide, Qt::KeepAspectRatio));
     QImage image = reader.read();
     if (image.isNull()) {
-        fail(error, unreadable);
+        failImage(error, unreadable);
         return std::nullopt;
     }
     // Sizes come from the stored pixel counts, so a down-sampled image keeps its physical
@@ -202,7 +202,7 @@ std::optional<SnipEngine::WrappedImage> SnipEngine::wrapImage(const QByteArray& 
     const QSizeF stored(pixels.width() * 72.0 / dpiX, pixels.height() * 72.0 / dpiY);
     const QSizeF size = quarterTurned ? stored.transposed() : stored;
     if (!(size.width() >= 1) || !(size.height() >= 1)) {
-        fail(error, QCoreApplication::translate("SnipEngine", "The image is too small to place."));
+        failImage(error, QCoreApplication::translate("SnipEngine", "The image is too small to place."));
         return std::nullopt;
     }
 
@@ -211,7 +211,7 @@ std::optional<SnipEngine::WrappedImage> SnipEngine::wrapImage(const QByteArray& 
     for (int attempt = 0; attempt < 8; ++attempt) {
         QByteArray payload = imagePayload(image, size);
         if (payload.isEmpty()) {
-            fail(error, unreadable);
+            failImage(error, unreadable);
             return std::nullopt;
         }
         if (!alpha && payload.size() > ceiling) {
@@ -228,6 +228,6 @@ std::optional<SnipEngine::WrappedImage> SnipEngine::wrapImage(const QByteArray& 
             break;
         image = image.scaled(smaller, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     }
-    fail(error, tooLargeMessage());
+    failImage(error, tooLargeMessage());
     return std::nullopt;
 }
