@@ -163,8 +163,15 @@ private slots:
         }
         const QString again = dir.filePath(QStringLiteral("again.pdf"));
         save(*collection, again);
+        // Not a markup the store can find by its id: the record is looked for among the
+        // sheet's annotations as they are.
         const PdfDocument reopened = PdfDocument::open(again);
-        QCOMPARE(storedRecord(reopened, text.id), oversized);
+        int kept = 0;
+        for (const PdfObject& annotation : reopened.page(0).annotations()) {
+            if (AnnotationJson::read(annotation, MarkupCarrier::markupDataAnnotationKey) == oversized)
+                ++kept;
+        }
+        QCOMPARE(kept, 1);
     }
 };
 
