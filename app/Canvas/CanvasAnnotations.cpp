@@ -10,6 +10,7 @@
 #include "Persistence/MarkupCarrier.h"
 #include "Rendering/MarkupRenderer.h"
 
+#include <QCoreApplication>
 #include <QDesktopServices>
 #include <QPainter>
 #include <QUrl>
@@ -18,6 +19,33 @@
 #include <cmath>
 
 namespace {
+
+// A stored markup too large to draw: a plain outline of its rectangle, and its kind and why
+// in the rectangle's top left corner (view space moved by offset to the overlay).
+void drawOversizedPlaceholders(const QList<MarkupCollection::OversizedMarkup>& oversized, const QTransform& pageToView,
+                               const QRectF& shown, const QPointF& offset, QPainter& painter)
+{
+    painter.save();
+    painter.translate(offset);
+    painter.setClipRect(shown);
+    const QRectF reach = shown.adjusted(-4, -4, 4, 4);
+    for (const MarkupCollection::OversizedMarkup& markup : oversized) {
+        const QRectF box = pageToView.mapRect(markup.rect).normalized();
+        if (!box.intersects(reach) || !std::isfinite(box.width()) || !std::isfinite(box.height()))
+            continue;
+        // Only the part near the view is drawn: the rectangle may be far larger.
+        const QRectF drawn = box.intersected(reach);
+        painter.setPen(QPen(QColor(200, 40, 40), 1));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRect(box.intersected(reach.adjusted(-2, -2, 2, 2)));
+        const QString kind = markup.kind.isEmpty() ? QCoreApplication::translate("Canvas", "Markup") : markup.kind;
+        const QString label =
+            QCoreApplication::translate("Canvas", "%1: too large to draw (%2)").arg(kind, markup.excess);
+        painter.setPen(QColor(200, 40, 40));
+        painter.drawText(drawn.adjusted(4, 2, -4, -2), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, label);
+    }
+    painter.restore();
+}
 
 bool isLink(const PdfObject& annotation)
 {
@@ -191,10 +219,15 @@ void CanvasController::drawForeignAnnotations(int pageIndex, QPainter& painter) 
     if (!m_pdfView || !m_overlay || pageIndex < 0 || pageIndex >= m_pdfView->pageCount())
         return;
     const QList<PdfObject> annotations = m_collection->canvasDrawnForeignAnnotations(pageIndex);
-    if (annotations.isEmpty())
+    const QList<MarkupCollection::OversizedMarkup> oversized = m_collection->oversizedMarkups(pageIndex);
+    if (annotations.isEmpty() && oversized.isEmpty())
         return;
     const QRectF shown = m_pdfView->pageRectInView(pageIndex).intersected(QRectF(m_pdfView->viewport()->rect()));
-    drawAnnotations(annotations, pageIndex, painter, shown, overlayPointFromView(QPointF(0, 0)));
+    const QPointF offset = overlayPointFromView(QPointF(0, 0));
+    if (!annotations.isEmpty())
+        drawAnnotations(annotations, pageIndex, painter, shown, offset);
+    if (!oversized.isEmpty())
+        drawOversizedPlaceholders(oversized, m_pdfView->pageToView(pageIndex), shown, offset, painter);
 }
 
 void CanvasController::drawSheetAnnotations(int pageIndex, QPainter& painter, const QRectF& viewRect) const

@@ -12,6 +12,7 @@
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>
+#include <QSet>
 
 #include <cmath>
 
@@ -180,10 +181,18 @@ void CanvasController::drawSelectionHandles(QPainter& painter)
     drawDimensionLabels(m, painter);
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, false);
+    // Only handles that can show, one per pixel: a stored line of a million points draws
+    // what the pane holds, not a million squares over each other.
+    const QRectF shows = m_overlay ? QRectF(m_overlay->rect()).adjusted(-8, -8, 8, 8) : QRectF();
+    QSet<qint64> drawn;
     for (const Handle& handle : handles(m)) {
         const std::optional<QPointF> centre = overlayPoint(handle.point, sheetIndex(m));
-        if (!centre)
+        if (!centre || (!shows.isEmpty() && !shows.contains(*centre)))
             continue;
+        const qint64 pixel = (qint64(std::floor(centre->y())) << 32) ^ qint64(std::floor(centre->x()) + (1 << 30));
+        if (drawn.contains(pixel))
+            continue;
+        drawn.insert(pixel);
         const QRectF square(centre->x() - 3.5, centre->y() - 3.5, 7, 7);
         painter.fillRect(square, grey(1, 1));
         painter.setPen(QPen(grey(0.15, 1), 1));

@@ -110,6 +110,8 @@ CanvasMarkupLayer::CanvasMarkupLayer()
         if (onRefreshWanted)
             onRefreshWanted();
     });
+    m_lateTimer.setInterval(50);
+    QObject::connect(&m_lateTimer, &QTimer::timeout, [this] { collectLate(); });
 }
 
 CanvasMarkupLayer::~CanvasMarkupLayer() = default;
@@ -307,11 +309,15 @@ struct CanvasMarkupLayer::Batch
         const std::lock_guard lock(mutex);
         return remaining == 0;
     }
-    void wait()
+    // Waits until the steady clock's deadline (milliseconds) at most; true when done.
+    bool waitUntil(qint64 deadline)
     {
         std::unique_lock lock(mutex);
-        finished.wait(lock, [this] { return remaining == 0; });
+        const auto until = std::chrono::steady_clock::time_point(std::chrono::milliseconds(deadline));
+        return finished.wait_until(lock, until, [this] { return remaining == 0; });
     }
+    // A paint gave up waiting for it.
+    bool late = false;
     void workerDone()
     {
         const std::lock_guard lock(mutex);
@@ -563,10 +569,12 @@ void CanvasMarkupLayer::drawBands(const std::shared_ptr<Batch>& batch)
     batch->workerDone();
 }
 
-void CanvasMarkupLayer::collectFinished(const TileKey* wait)
+void CanvasMarkupLayer::collectFinished(const TileKey* wait, qint64 deadline)
 {
     if (wait) {
         const auto found = m_pending.constFind(*wait);
+        if (found != m_pending.cend() && found->batch->late)
+            return;
         // The paint does not draw bands itself: its large fills are handed to the pool, and
         // would wait there. While it waits its core is free, so workers join the batch, up
         // to all the pool's threads but two: the sheet's own two tile workers run meanwhile,
@@ -574,7 +582,13 @@ void CanvasMarkupLayer::collectFinished(const TileKey* wait)
         // take the large fills of a paint on the main thread.
         if (found != m_pending.cend()) {
             startWorkers(found->batch, std::max(1, QThreadPool::globalInstance()->maxThreadCount() - 2));
-            found->batch->wait();
+            if (!found->batch->waitUntil(deadline)) {
+                // A markup that takes this long must not keep the window blank: the paint
+                // goes on without the batch's tiles, which fill in when done.
+                found->batch->late = true;
+                if (!m_lateTimer.isActive())
+                    m_lateTimer.start();
+            }
         }
     }
     for (auto it = m_pending.begin(); it != m_pending.end();) {
@@ -607,14 +621,35 @@ bool CanvasMarkupLayer::finishTiles(int pageIndex, const PageView& view, const Q
     Coverage coverage;
     if (m_pending.isEmpty() || !cover(coverage, pageIndex, view, exposed, content))
         return false;
+    const qint64 deadline = nowMs() + waitLimitMs;
     bool waited = false;
     for (const TileKey& key : wantedTiles(pageIndex, coverage)) {
-        if (m_pending.contains(key)) {
-            collectFinished(&key);
+        const auto found = m_pending.constFind(key);
+        if (found != m_pending.cend() && !found->batch->late) {
+            collectFinished(&key, deadline);
             waited = true;
         }
     }
     return waited;
+}
+
+int CanvasMarkupLayer::lateTileCount() const
+{
+    int count = 0;
+    for (const PendingTile& pending : m_pending)
+        count += pending.batch->late ? 1 : 0;
+    return count;
+}
+
+void CanvasMarkupLayer::collectLate()
+{
+    const int before = lateTileCount();
+    collectFinished();
+    const int after = lateTileCount();
+    if (after == 0)
+        m_lateTimer.stop();
+    if (after < before && onRefreshWanted)
+        onRefreshWanted();
 }
 
 void CanvasMarkupLayer::paintPage(QPainter& painter, int pageIndex, const PageView& view, const QRegion& exposed,
@@ -627,11 +662,13 @@ void CanvasMarkupLayer::paintPage(QPainter& painter, int pageIndex, const PageVi
     startMissing(pageIndex, view, coverage, makeDrawer);
     const PageState& page = m_pages[pageIndex];
     bool drewStandIns = false;
+    const qint64 deadline = nowMs() + waitLimitMs;
     for (const TileKey& key : wantedTiles(pageIndex, coverage)) {
         const QRect pixels(key.column * tileSize, key.row * tileSize, tileSize, tileSize);
-        // What shows is always whole: the paint waits for a tile under way.
+        // What shows is always whole: the paint waits for a tile under way, up to the
+        // limit; a late tile shows once it is done.
         if (m_pending.contains(key))
-            collectFinished(&key);
+            collectFinished(&key, deadline);
         if (Tile* tile = m_tiles.object(key)) {
             if (!tile->dirty.isEmpty()) {
                 render(*tile, key, page, tile->dirty, makeDrawer);

@@ -36,6 +36,10 @@ public:
     static constexpr int tileSize = 512;
     // How long a zoom rests before the tiles of its scale are made, in milliseconds.
     static constexpr int zoomRestMs = 200;
+    // How long a paint waits for tiles under way, in milliseconds. Tiles not done by then
+    // are late: the sheet and the other tiles show without them, no paint waits for them
+    // again, and the owner repaints once they are done.
+    static constexpr int waitLimitMs = 2000;
 
     // Where a page shows: its page space to overlay coordinates, the overlay position of
     // its top-left corner (on a whole device pixel), its scale in view points per page
@@ -81,7 +85,8 @@ public:
     // for. Returns at once.
     static void prepareWorkers();
 
-    // Called when a stretched stand-in should be replaced by a sharp tile: the owner repaints.
+    // Called when a stretched stand-in should be replaced by a sharp tile, or a late tile is
+    // done: the owner repaints.
     std::function<void()> onRefreshWanted;
 
     // The markups of a page as the layer holds them, read again through content when a
@@ -112,6 +117,8 @@ public:
     int tilesMade(int pageIndex) const { return m_tilesMade.value(pageIndex); }
     int tilesRepainted(int pageIndex) const { return m_tilesRepainted.value(pageIndex); }
     bool refreshScheduled() const { return m_refreshTimer.isActive(); }
+    // Tiles under way that a paint gave up waiting for.
+    int lateTileCount() const;
 
     struct TileKey
     {
@@ -186,8 +193,11 @@ private:
     // A worker's turn: draws the batch's next band, then queues the next turn.
     static void drawBands(const std::shared_ptr<Batch>& batch);
     // Moves the tiles of finished batches into the cache; with wait, the tile key's batch
-    // is waited for first.
-    void collectFinished(const TileKey* wait = nullptr);
+    // is waited for first, until deadline (a steady clock's milliseconds, nowMs) at most,
+    // and is late when it is not done by then. A late batch is not waited for again.
+    void collectFinished(const TileKey* wait = nullptr, qint64 deadline = 0);
+    // Collects late batches that are done, and has the owner repaint for them.
+    void collectLate();
     // Page space to the pixels of one tile.
     QTransform tileTransform(const PageState& page, const TileKey& key) const;
     // The markups of the page whose bounds reach target (tile pixels).
@@ -211,6 +221,8 @@ private:
     qint64 m_scaleChangedAt = -1'000'000;
     qint64 m_previousScaleChangeAt = -1'000'000;
     QTimer m_refreshTimer;
+    // Polls the late batches until each is done.
+    QTimer m_lateTimer;
 };
 
 size_t qHash(const CanvasMarkupLayer::TileKey& key, size_t seed = 0);

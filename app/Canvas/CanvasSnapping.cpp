@@ -109,7 +109,13 @@ std::optional<PagePoint> CanvasController::sheetSnapTarget(const PagePoint& near
             bestDistance = std::pow(hit->x() - near.x, 2) + std::pow(hit->y() - near.y, 2);
         }
     }
-    for (const Markup& markup : m_collection->markups(*page)) {
+    for (const MarkupCarrier* carrier : m_collection->markupAnnotationsInDrawOrder(*page)) {
+        // A markup whose drawing does not come within reach holds no point in reach: a stored
+        // line of a million points is passed over unless the pointer is near it.
+        const QRectF reach = carrier->renderBounds().adjusted(-radius, -radius, radius, radius);
+        if (!reach.contains(near.qPointF()))
+            continue;
+        const Markup& markup = carrier->storedMarkup();
         if (excluding.contains(markup.id))
             continue;
         const bool rotated = markup.isRotated();

@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numbers>
+#include <optional>
+#include <utility>
 
 namespace {
 
@@ -67,59 +70,185 @@ qint64 CloudGeometry::scallopCount(double edgeLength, double arc)
     return static_cast<qint64>(n);
 }
 
+namespace {
+
+// How the vertices run: clockwise or not (y upwards).
+bool runsClockwise(const QList<PagePoint>& vertices)
+{
+    const qsizetype n = vertices.size();
+    if (n <= 2)
+        return false;
+    // Twice the signed area; y upwards, so a positive sum runs counter-clockwise.
+    double sum = 0;
+    for (qsizetype i = 0; i < n; ++i) {
+        const PagePoint& a = vertices.at(i);
+        const PagePoint& b = vertices.at((i + 1) % n);
+        sum += a.x * b.y - b.x * a.y;
+    }
+    return sum < 0;
+}
+
+// One edge of the outline and its scallops.
+struct Edge
+{
+    PagePoint v;
+    double dx = 0, dy = 0;
+    double nx = 0, ny = 0; // outwards
+    qint64 count = 0;
+
+    // Where the chord of scallop j starts (j = count: where the last ends).
+    PagePoint at(qint64 j) const
+    {
+        const double f = static_cast<double>(j) / count;
+        return {v.x + dx * f, v.y + dy * f};
+    }
+};
+
+// The edge from v to w, or nothing when it is too short or not finite to draw.
+std::optional<Edge> edgeOf(const PagePoint& v, const PagePoint& w, bool clockwise, double arc)
+{
+    const double dx = w.x - v.x;
+    const double dy = w.y - v.y;
+    const double length = std::hypot(dx, dy);
+    if (!(length > 0.001) || !std::isfinite(length))
+        return std::nullopt;
+    // Outwards: right of the direction of travel on a counter-clockwise outline.
+    return Edge{v,
+                dx,
+                dy,
+                (clockwise ? -dy : dy) / length,
+                (clockwise ? dx : -dx) / length,
+                CloudGeometry::scallopCount(length, arc)};
+}
+
+// The scallop from a to e bulging towards (nx, ny), as an arc added to path.
+void addScallop(QPainterPath& path, const PagePoint& a, const PagePoint& e, double nx, double ny)
+{
+    const double chord = a.distance(e);
+    if (!(chord > 0.001))
+        return;
+    const double h = CloudGeometry::bulgeRatio * chord;
+    const double radius = (chord * chord / 4 + h * h) / (2 * h);
+    const PagePoint m{(a.x + e.x) / 2, (a.y + e.y) / 2};
+    const PagePoint apex{m.x + nx * h, m.y + ny * h};
+    const PagePoint centre{m.x + nx * (h - radius), m.y + ny * (h - radius)};
+    const double start = std::atan2(a.y - centre.y, a.x - centre.x);
+    const double end = std::atan2(e.y - centre.y, e.x - centre.x);
+    const double top = std::atan2(apex.y - centre.y, apex.x - centre.x);
+    // Turn the way that passes the apex before the end.
+    const bool arcClockwise = reducedAngle(end - start) < reducedAngle(top - start);
+    addArc(path, centre, radius, start, end, arcClockwise);
+}
+
+// The box a scallop of this chord can reach: the chord's box grown by the scallop's height
+// (a scallop bulges beyond its chord's ends by less than that).
+QRectF scallopReach(const PagePoint& a, const PagePoint& e)
+{
+    const double h = CloudGeometry::bulgeRatio * a.distance(e);
+    return QRectF(QPointF(std::min(a.x, e.x), std::min(a.y, e.y)), QPointF(std::max(a.x, e.x), std::max(a.y, e.y)))
+        .adjusted(-h, -h, h, h);
+}
+
+// The scallops j0 ≤ j < j1 of an edge: their range of j whose reach meets window, found by
+// where the window's box lies along the edge.
+std::pair<qint64, qint64> scallopsNear(const Edge& edge, const QRectF& window)
+{
+    const double lengthSquared = edge.dx * edge.dx + edge.dy * edge.dy;
+    double tMin = std::numeric_limits<double>::infinity();
+    double tMax = -tMin;
+    for (const QPointF& corner : {window.topLeft(), window.topRight(), window.bottomLeft(), window.bottomRight()}) {
+        const double t = ((corner.x() - edge.v.x) * edge.dx + (corner.y() - edge.v.y) * edge.dy) / lengthSquared;
+        tMin = std::min(tMin, t);
+        tMax = std::max(tMax, t);
+    }
+    if (!std::isfinite(tMin) || !std::isfinite(tMax))
+        return {0, edge.count};
+    // A scallop reaches about its height (under a chord) beyond its own span along the edge.
+    const double slack = 1.0 / edge.count;
+    const double from = std::floor((tMin - slack) * edge.count);
+    const double to = std::ceil((tMax + slack) * edge.count);
+    const qint64 j0 = static_cast<qint64>(std::clamp(from, 0.0, static_cast<double>(edge.count)));
+    const qint64 j1 = static_cast<qint64>(std::clamp(to, 0.0, static_cast<double>(edge.count)));
+    return {j0, std::max(j0, j1)};
+}
+
+} // namespace
+
 QPainterPath CloudGeometry::path(const QList<PagePoint>& vertices, double arc)
 {
     QPainterPath path;
     const qsizetype n = vertices.size();
     if (n < 2)
         return path;
-
-    // Twice the signed area; y upwards, so a positive sum runs counter-clockwise.
-    bool clockwise = false;
-    if (n > 2) {
-        double sum = 0;
-        for (qsizetype i = 0; i < n; ++i) {
-            const PagePoint& a = vertices.at(i);
-            const PagePoint& b = vertices.at((i + 1) % n);
-            sum += a.x * b.y - b.x * a.y;
-        }
-        clockwise = sum < 0;
-    }
-
+    const bool clockwise = runsClockwise(vertices);
     path.moveTo(vertices.first().qPointF());
     for (qsizetype i = 0; i < n; ++i) {
-        const PagePoint& v = vertices.at(i);
-        const PagePoint& w = vertices.at((i + 1) % n);
-        const double dx = w.x - v.x;
-        const double dy = w.y - v.y;
-        const double length = std::hypot(dx, dy);
-        if (!(length > 0.001) || !std::isfinite(length))
+        const std::optional<Edge> edge = edgeOf(vertices.at(i), vertices.at((i + 1) % n), clockwise, arc);
+        if (!edge)
             continue;
-        // Outwards: right of the direction of travel on a counter-clockwise outline.
-        const double nx = (clockwise ? -dy : dy) / length;
-        const double ny = (clockwise ? dx : -dx) / length;
-        const qint64 count = scallopCount(length, arc);
-        for (qint64 j = 0; j < count; ++j) {
-            const double f0 = static_cast<double>(j) / count;
-            const double f1 = static_cast<double>(j + 1) / count;
-            const PagePoint a{v.x + dx * f0, v.y + dy * f0};
-            const PagePoint e{v.x + dx * f1, v.y + dy * f1};
-            const double chord = a.distance(e);
-            if (!(chord > 0.001))
-                continue;
-            const double h = bulgeRatio * chord;
-            const double radius = (chord * chord / 4 + h * h) / (2 * h);
-            const PagePoint m{(a.x + e.x) / 2, (a.y + e.y) / 2};
-            const PagePoint apex{m.x + nx * h, m.y + ny * h};
-            const PagePoint centre{m.x + nx * (h - radius), m.y + ny * (h - radius)};
-            const double start = std::atan2(a.y - centre.y, a.x - centre.x);
-            const double end = std::atan2(e.y - centre.y, e.x - centre.x);
-            const double top = std::atan2(apex.y - centre.y, apex.x - centre.x);
-            // Turn the way that passes the apex before the end.
-            const bool arcClockwise = reducedAngle(end - start) < reducedAngle(top - start);
-            addArc(path, centre, radius, start, end, arcClockwise);
-        }
+        for (qint64 j = 0; j < edge->count; ++j)
+            addScallop(path, edge->at(j), edge->at(j + 1), edge->nx, edge->ny);
     }
     path.closeSubpath();
     return path;
+}
+
+QPainterPath CloudGeometry::visiblePath(const QList<PagePoint>& vertices, double arc, const QRectF& window, double flat)
+{
+    QPainterPath path;
+    const qsizetype n = vertices.size();
+    if (n < 2)
+        return path;
+    const bool clockwise = runsClockwise(vertices);
+    qint64 arcs = 0;
+    path.moveTo(vertices.first().qPointF());
+    for (qsizetype i = 0; i < n; ++i) {
+        const std::optional<Edge> edge = edgeOf(vertices.at(i), vertices.at((i + 1) % n), clockwise, arc);
+        if (!edge)
+            continue;
+        const auto [j0, j1] = scallopsNear(*edge, window);
+        // Before j0 and from j1 on nothing reaches the window. Scallops drawn as chords run
+        // straight along the edge: a run of them is one line, drawn up to where the next arc
+        // starts or the edge ends.
+        const bool flatScallops = bulgeRatio * edge->at(0).distance(edge->at(1)) <= flat;
+        qint64 drawnTo = -1; // the end of the last scallop laid out as an arc
+        for (qint64 j = flatScallops ? j1 : j0; j < j1 && arcs < maxArcs; ++j) {
+            const PagePoint a = edge->at(j);
+            const PagePoint e = edge->at(j + 1);
+            if (!scallopReach(a, e).intersects(window))
+                continue;
+            // The arc joins itself to the run before it with a line.
+            addScallop(path, a, e, edge->nx, edge->ny);
+            drawnTo = j + 1;
+            ++arcs;
+        }
+        if (drawnTo != edge->count)
+            path.lineTo(edge->at(edge->count).qPointF());
+    }
+    path.closeSubpath();
+    return path;
+}
+
+QRectF CloudGeometry::bounds(const QList<PagePoint>& vertices, double arc)
+{
+    const qsizetype n = vertices.size();
+    if (n < 2)
+        return {};
+    const bool clockwise = runsClockwise(vertices);
+    QPainterPath ends;
+    ends.moveTo(vertices.first().qPointF());
+    for (qsizetype i = 0; i < n; ++i) {
+        const std::optional<Edge> edge = edgeOf(vertices.at(i), vertices.at((i + 1) % n), clockwise, arc);
+        if (!edge)
+            continue;
+        // Every scallop of an edge is the first moved along it: the first and the last bound
+        // them all.
+        ends.moveTo(edge->at(0).qPointF());
+        addScallop(ends, edge->at(0), edge->at(1), edge->nx, edge->ny);
+        if (edge->count > 1) {
+            ends.moveTo(edge->at(edge->count - 1).qPointF());
+            addScallop(ends, edge->at(edge->count - 1), edge->at(edge->count), edge->nx, edge->ny);
+        }
+    }
+    return ends.boundingRect();
 }

@@ -3,6 +3,7 @@
 #include "AnnotationJson.h"
 #include "MarkupAnnotation.h"
 #include "MarkupModel/CanonicalJson.h"
+#include "MarkupModel/MarkupLimits.h"
 #include "MarkupModel/MarkupSchema.h"
 #include "TextHighlightAnnotation.h"
 
@@ -35,6 +36,9 @@ std::optional<MarkupCarrier::StoredMarkup> MarkupCarrier::markupAndStoredJsonFro
 std::optional<MarkupCarrier::StoredMarkup> MarkupCarrier::decodeStored(const QByteArray& json)
 {
     if (json.isEmpty())
+        return std::nullopt;
+    // A record beyond what decoding may allocate stays as it is (see MarkupLimits).
+    if (MarkupLimits::excess(json))
         return std::nullopt;
     try {
         // Markup::decode, in its two steps, to learn whether the record was migrated. A

@@ -41,7 +41,8 @@ public:
 
     // The markup that any annotation carries under "/MarkupData", decoded and migrated;
     // nothing when there is no entry, it is not a string (a number, a name, an array...),
-    // too long, not a markup's JSON, or written by a newer format. The annotation's subtype
+    // too long, beyond what decoding may allocate (MarkupLimits), not a markup's JSON, or
+    // written by a newer format. The annotation's subtype
     // and rectangle are not looked at. Failures are not reported.
     static std::optional<Markup> markupFrom(const PdfObject& annotation);
 

@@ -2,6 +2,7 @@
 
 #include "AnnotationJson.h"
 #include "KitAnnotation.h"
+#include "MarkupModel/MarkupLimits.h"
 #include "PageMetadataAnnotation.h"
 #include "Pdf/PdfError.h"
 #include "UndoManager.h"
@@ -67,6 +68,12 @@ public:
     {
         if (m_count >= handOverFrom)
             handOver(true);
+    }
+
+    // The record as read.
+    const QByteArray& record(std::pair<qsizetype, qsizetype> place) const
+    {
+        return m_batches[std::size_t(place.first)]->records[std::size_t(place.second)];
     }
 
     std::optional<MarkupCarrier::StoredMarkup> decoded(std::pair<qsizetype, qsizetype> place)
@@ -167,10 +174,21 @@ void MarkupCollection::rehydrate()
                     target.assignEntries(before);
                 }
             }
-            if (made)
+            if (made) {
                 ours.append({annotation, made});
-            else
-                foreign.append(annotation);
+                continue;
+            }
+            foreign.append(annotation);
+            // A record too large to decode is still a markup of ours: it is kept as it is
+            // and shown by a placeholder.
+            const QByteArray& record = decoder.record(places[std::size_t(first + k)]);
+            if (!record.isEmpty()) {
+                if (const std::optional<QString> excess = MarkupLimits::excess(record)) {
+                    m_oversized.insert(keyOf(annotation),
+                                       OversizedMarkup{annotation, annotation.rect("Rect").value_or(QRectF()),
+                                                       MarkupLimits::storedKind(record), *excess});
+                }
+            }
         }
 
         // Ours go after the others, in the order found. A drawing this program saved
@@ -463,7 +481,22 @@ QList<PdfObject> MarkupCollection::foreignAnnotations(int pageIndex) const
 QList<PdfObject> MarkupCollection::canvasDrawnForeignAnnotations(int pageIndex) const
 {
     QList<PdfObject> result = foreignAnnotations(pageIndex);
-    result.removeIf([](const PdfObject& annotation) { return blendsWithPageBeneath(annotation); });
+    result.removeIf([this](const PdfObject& annotation) {
+        return blendsWithPageBeneath(annotation) || m_oversized.contains(keyOf(annotation));
+    });
+    return result;
+}
+
+QList<MarkupCollection::OversizedMarkup> MarkupCollection::oversizedMarkups(int pageIndex) const
+{
+    QList<OversizedMarkup> result;
+    if (m_oversized.isEmpty())
+        return result;
+    for (const PdfObject& annotation : foreignAnnotations(pageIndex)) {
+        const auto found = m_oversized.constFind(keyOf(annotation));
+        if (found != m_oversized.cend())
+            result.append(*found);
+    }
     return result;
 }
 

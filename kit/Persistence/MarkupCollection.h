@@ -126,8 +126,21 @@ public:
     // The page's foreign annotations, in list order, that are displayed by their first
     // remembered flag; empty for an index without a page.
     QList<PdfObject> foreignAnnotations(int pageIndex) const;
-    // The same without highlights: those the canvas draws itself while annotations are hidden.
+    // The same without highlights, which the canvas draws itself while annotations are
+    // hidden, and without the oversized markups, which it draws as placeholders.
     QList<PdfObject> canvasDrawnForeignAnnotations(int pageIndex) const;
+    // A stored markup whose record exceeds what decoding may allocate (MarkupLimits): kept
+    // in the drawing as it is, as another program's annotation would be, and shown as a
+    // plain outline of its rectangle with its kind.
+    struct OversizedMarkup
+    {
+        PdfObject annotation;
+        QRectF rect;    // the annotation's rectangle, page space
+        QString kind;   // as stored ("pen", "cloud", …); empty when it names none
+        QString excess; // what exceeds the limits ("2,500,000 points", …)
+    };
+    // The page's oversized markups that are displayed, in list order.
+    QList<OversizedMarkup> oversizedMarkups(int pageIndex) const;
     // True for a Highlight annotation, which blends with the page beneath and stays drawn
     // with the page while the others are hidden.
     static bool blendsWithPageBeneath(const PdfObject& annotation);
@@ -296,6 +309,8 @@ private:
     std::function<void()> m_onPagesChange;
     std::function<void(const QString&)> m_onRefusal;
     QHash<QUuid, std::shared_ptr<MarkupCarrier>> m_annotationsByID;
+    // The oversized markups found on opening, by annotation.
+    QHash<ObjectKey, OversizedMarkup> m_oversized;
     QMap<int, std::shared_ptr<PageMetadataAnnotation>> m_metadataAnnotationsByPage;
     QMap<int, std::shared_ptr<WatermarkAnnotation>> m_watermarkAnnotationsByPage;
     bool m_hidesAnnotations = false;

@@ -5,11 +5,13 @@
 
 #include "LabelLine.h"
 #include "PainterHelpers.h"
+#include "PointReduction.h"
 #include "RasterStroker.h"
 #include "TextLayout/MarkupText.h"
 
 #include <QPainter>
 #include <QPen>
+#include <QPolygonF>
 
 #include <algorithm>
 #include <cmath>
@@ -78,21 +80,54 @@ void drawEllipse(QPainter& painter, const Markup& markup, int pageRotation)
     drawClosedShape(painter, path, markup, pageRotation);
 }
 
+// Half the pen's width: how far a stroke reaches beyond its line.
+double reachOf(const QPen& pen)
+{
+    return pen.widthF() / 2;
+}
+
 void drawPolygon(QPainter& painter, const Markup& markup, int pageRotation)
 {
     if (markup.points.size() < 3)
         return;
-    const QPainterPath path = markup.style.corner
-                                  ? MarkupRenderer::corneredPath(qPoints(markup.points), true, *markup.style.corner)
-                                  : polylinePath(markup.points, true);
-    drawClosedShape(painter, path, markup, pageRotation);
+    if (markup.style.corner) {
+        drawClosedShape(painter, MarkupRenderer::corneredPath(qPoints(markup.points), true, *markup.style.corner),
+                        markup, pageRotation);
+        return;
+    }
+    const QList<PagePoint>& points = markup.points;
+    if (points.size() < PointReduction::minimumPoints) {
+        drawClosedShape(painter, polylinePath(markup.points, true), markup, pageRotation);
+        return;
+    }
+    // Very many points: the region and the outline as far as they can show, the region's
+    // pattern anchored to the whole polygon.
+    double minX = points.first().x, maxX = minX, minY = points.first().y, maxY = minY;
+    for (const PagePoint& p : points) {
+        minX = std::min(minX, p.x);
+        maxX = std::max(maxX, p.x);
+        minY = std::min(minY, p.y);
+        maxY = std::max(maxY, p.y);
+    }
+    const QRectF bounds(QPointF(minX, minY), QPointF(maxX, maxY));
+    MarkupRenderer::fillOrHatch(painter, PointReduction::region(painter, points, reachOf(painter.pen())), markup.style,
+                                pageRotation, bounds);
+    if (painter.pen().style() == Qt::SolidLine)
+        strokeOutline(painter, PointReduction::stroke(painter, points, true, reachOf(painter.pen())));
+    else
+        strokeOutline(painter, polylinePath(markup.points, true));
 }
 
 void drawFreehand(QPainter& painter, const Markup& markup)
 {
     if (markup.points.size() < 2)
         return;
-    strokeOutline(painter, polylinePath(markup.points, false));
+    // A dash runs on from the line's start, so a dashed line is drawn whole.
+    if (painter.pen().style() != Qt::SolidLine) {
+        strokeOutline(painter, polylinePath(markup.points, false));
+        return;
+    }
+    strokeOutline(painter, PointReduction::stroke(painter, markup.points, false, reachOf(painter.pen())));
 }
 
 void drawTextHighlight(QPainter& painter, const Markup& markup)
@@ -253,7 +288,7 @@ QSizeF MarkupRenderer::displaySize(const QRectF& box, int pageRotation)
 }
 
 void MarkupRenderer::fillOrHatch(QPainter& painter, const QPainterPath& path, const MarkupStyle& style,
-                                 int pageRotation)
+                                 int pageRotation, const QRectF& bounds)
 {
     if (!style.fill)
         return;
@@ -264,7 +299,7 @@ void MarkupRenderer::fillOrHatch(QPainter& painter, const QPainterPath& path, co
         painter.fillPath(region, fill);
         return;
     }
-    drawHatch(painter, *style.hatch, fill, region, pageRotation);
+    drawHatch(painter, *style.hatch, fill, region, pageRotation, bounds);
 }
 
 void MarkupRenderer::drawBackedLabel(QPainter& painter, const QString& text, QPointF center, double fontSize,

@@ -98,8 +98,11 @@ public:
 
     // Region fill of a closed path: nothing without style.fill; a solid fill (non-zero
     // winding) in the fill colour, or with style.hatch the hatch in the fill colour clipped
-    // to the path. The caller strokes afterwards.
-    static void fillOrHatch(QPainter& painter, const QPainterPath& path, const MarkupStyle& style, int pageRotation);
+    // to the path. The caller strokes afterwards. bounds, when given, are the bounds of the
+    // whole region when path is only the part of it that can show (the hatch keeps its
+    // anchor there).
+    static void fillOrHatch(QPainter& painter, const QPainterPath& path, const MarkupStyle& style, int pageRotation,
+                            const QRectF& bounds = QRectF());
 
     // A one-line label on a white backing (alpha 0.85) centred on center (current,
     // already rotated coordinates). fontName "Helvetica" unless a caller says otherwise.
@@ -173,8 +176,10 @@ public:
     // The hatch of a region (non-zero winding): bounds are the region's, and nothing shows
     // outside it. On a PDF the region becomes a clip; on a raster target the marks are cut
     // at its outline instead (Qt strokes thin lines slowly under a path clip).
+    // anchorBounds, when given, stand for the region's bounds (region is then a visible
+    // part of a larger one).
     static void drawHatch(QPainter& painter, const Hatch& hatch, const QColor& color, const QPainterPath& region,
-                          int pageRotation);
+                          int pageRotation, const QRectF& anchorBounds = QRectF());
     // The deterministic cell noise of the page-fixed patterns, in [0, 1).
     static double hatchNoise(qint64 column, qint64 row, quint64 pattern);
     static constexpr double minimumHatchSpacing = 1.5;

@@ -596,17 +596,18 @@ void MarkupRenderer::drawHatch(QPainter& painter, const Hatch& hatch, const QCol
 }
 
 void MarkupRenderer::drawHatch(QPainter& painter, const Hatch& hatch, const QColor& color, const QPainterPath& region,
-                               int pageRotation)
+                               int pageRotation, const QRectF& anchorBounds)
 {
     QPainterPath winding = region;
     winding.setFillRule(Qt::WindingFill);
+    const QRectF bounds = anchorBounds.isNull() ? winding.boundingRect() : anchorBounds;
     const QPaintEngine* engine = painter.paintEngine();
     if (engine && engine->type() == QPaintEngine::Raster) {
-        paintHatch(painter, hatch, color, winding.boundingRect(), pageRotation, &winding);
+        paintHatch(painter, hatch, color, bounds, pageRotation, &winding);
         return;
     }
     painter.save();
     painter.setClipPath(winding, Qt::IntersectClip);
-    paintHatch(painter, hatch, color, winding.boundingRect(), pageRotation, nullptr);
+    paintHatch(painter, hatch, color, bounds, pageRotation, nullptr);
     painter.restore();
 }

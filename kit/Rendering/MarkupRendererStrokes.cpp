@@ -4,6 +4,7 @@
 
 #include "LabelLine.h"
 #include "PainterHelpers.h"
+#include "PointReduction.h"
 #include "RasterStroker.h"
 #include "RegionCutter.h"
 
@@ -362,6 +363,10 @@ void MarkupRenderer::drawPolyline(QPainter& painter, const Markup& markup, const
     QPainterPath path;
     if (markup.style.corner) {
         path = corneredPath(q, false, *markup.style.corner);
+    } else if (painter.pen().style() == Qt::SolidLine) {
+        // Very many points are drawn for what can show (a dash runs on from the line's
+        // start, so a dashed line is drawn whole).
+        path = PointReduction::stroke(painter, q, false, painter.pen().widthF() / 2);
     } else {
         path.moveTo(q[0]);
         for (qsizetype i = 1; i < n; ++i)

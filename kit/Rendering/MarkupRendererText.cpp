@@ -2,7 +2,9 @@
 #include "MarkupRenderer.h"
 
 #include "LabelLine.h"
+#include "MarkupModel/CloudGeometry.h"
 #include "PainterHelpers.h"
+#include "PointReduction.h"
 #include "RasterStroker.h"
 #include "TextLayout/MarkupText.h"
 
@@ -91,19 +93,42 @@ void drawBoxText(QPainter& painter, const Markup& markup, const QColor& color, i
 
 // Leaders of a callout or a cloud's note: tail to elbow, then elbow to head with the end
 // ending (the shaft stops short of a closed head).
+// Leaders of one callout beyond which they are drawn as one path: each stroked by itself,
+// many would each cost a fill of their own however much they overlap.
+constexpr qsizetype manyLeaders = 64;
+
 void drawLeaders(QPainter& painter, const Markup& markup)
 {
     const LineEnding ending = markup.resolvedEndEnding();
     const bool closed = MarkupRenderer::isClosedEnding(ending.shape);
-    for (const Markup::CalloutLeader& leader : markup.calloutLeaders()) {
+    const QList<Markup::CalloutLeader> leaders = markup.calloutLeaders();
+    // Many leaders: those that can show, their lines stroked as one path.
+    const bool many = leaders.size() > manyLeaders;
+    const double reach = painter.pen().widthF() + std::max(ending.size, 0.0);
+    const QRectF visible =
+        many ? PainterHelpers::visibleRect(painter).adjusted(-reach, -reach, reach, reach) : QRectF();
+    const auto shows = [&](QPointF a, QPointF b) {
+        return !many || QRectF(a, b).normalized().adjusted(-1e-9, -1e-9, 1e-9, 1e-9).intersects(visible);
+    };
+    QPainterPath lines;
+    const auto strokeLine = [&](QPointF a, QPointF b) {
+        if (!shows(a, b))
+            return;
+        if (many) {
+            lines.moveTo(a);
+            lines.lineTo(b);
+            return;
+        }
+        QPainterPath path(a);
+        path.lineTo(b);
+        RasterStroker::stroke(painter, path, painter.pen());
+    };
+    for (const Markup::CalloutLeader& leader : leaders) {
         const QPointF tail = leader.tail.qPointF();
         const QPointF elbow = leader.elbow.qPointF();
         const QPointF head = leader.head.qPointF();
-        if (tail != elbow) {
-            QPainterPath path(tail);
-            path.lineTo(elbow);
-            RasterStroker::stroke(painter, path, painter.pen());
-        }
+        if (tail != elbow)
+            strokeLine(tail, elbow);
         if (elbow == head)
             continue;
         const QPointF delta = head - elbow;
@@ -113,12 +138,13 @@ void drawLeaders(QPainter& painter, const Markup& markup)
         const QPointF d = delta / length;
         if (!(closed && ending.size >= length)) {
             const double inset = closed ? ending.size : 0;
-            QPainterPath path(elbow);
-            path.lineTo(head - inset * d);
-            RasterStroker::stroke(painter, path, painter.pen());
+            strokeLine(elbow, head - inset * d);
         }
-        MarkupRenderer::drawEnding(painter, ending, head, d);
+        if (!many || visible.contains(head))
+            MarkupRenderer::drawEnding(painter, ending, head, d);
     }
+    if (!lines.isEmpty())
+        RasterStroker::stroke(painter, lines, painter.pen());
 }
 
 } // namespace
@@ -194,10 +220,26 @@ void MarkupRenderer::drawCalloutNumber(QPainter& painter, const Markup& markup, 
 
 void MarkupRenderer::drawCloud(QPainter& painter, const Markup& markup, const QColor& color, int pageRotation)
 {
-    if (markup.cloudOutline().size() >= 2) {
-        const QPainterPath path = markup.cloudPath();
-        fillOrHatch(painter, path, markup.style, pageRotation);
-        RasterStroker::stroke(painter, path, painter.pen());
+    const QList<PagePoint> outline = markup.cloudOutline();
+    if (outline.size() >= 2) {
+        // Only the scallops that can show are laid out as arcs, and those too small for the
+        // device to show their bulge are their chords: a cloud round a huge area costs
+        // what shows of it. A dash runs on from the outline's start, so a dashed cloud is
+        // drawn whole (its scallops are bounded in number still).
+        const double arc = markup.cloudArcSize();
+        const std::optional<PointReduction::Window> window =
+            painter.pen().style() == Qt::SolidLine
+                ? PointReduction::window(painter, painter.pen().widthF() / 2 + CloudGeometry::bulgeRatio * arc)
+                : std::nullopt;
+        if (window) {
+            const QPainterPath path = CloudGeometry::visiblePath(outline, arc, window->rect, window->unit);
+            fillOrHatch(painter, path, markup.style, pageRotation, CloudGeometry::bounds(outline, arc));
+            RasterStroker::stroke(painter, path, painter.pen());
+        } else {
+            const QPainterPath path = markup.cloudPath();
+            fillOrHatch(painter, path, markup.style, pageRotation);
+            RasterStroker::stroke(painter, path, painter.pen());
+        }
     }
 
     if (markup.cloudHasNote()) {

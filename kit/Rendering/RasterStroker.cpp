@@ -1,5 +1,6 @@
 #include "RasterStroker.h"
 
+#include <QImage>
 #include <QPaintEngine>
 #include <QPainter>
 #include <QPainterPath>
@@ -191,6 +192,106 @@ double uniformScale(const QTransform& t)
     return std::sqrt(x);
 }
 
+// Paths whose outline would hold more points than this are stroked in pieces (see
+// strokeInPieces): Qt's rasteriser splits a fill whose cells overflow its pool into ever
+// thinner bands and walks every edge again for each, which for a dense outline of hundreds of
+// thousands of edges took seconds to minutes.
+constexpr int piecewiseFrom = 20000;
+// Points of one piece.
+constexpr std::size_t piecePoints = 1024;
+
+// Strokes the flattened device-space path in pieces of a limited number of points, each
+// filled opaque into a layer of the visible device pixels, and the layer then drawn in the
+// pen's colour under the painter's opacity and composition. A round-joined, round-capped
+// stroke is the union of the strokes of its pieces (each piece ends with a cap where the
+// next starts with one), so the layer holds the stroke's pixels. False when the painter's
+// device space is not the world's target (a pixel ratio or viewport between them).
+bool strokeInPieces(QPainter& painter, const QPainterPath& devicePath, double halfWidth, double maxError,
+                    const QPen& pen)
+{
+    const QPaintDevice* device = painter.device();
+    if (!device || painter.deviceTransform() != painter.worldTransform())
+        return false;
+    QRect area(0, 0, device->width(), device->height());
+    if (painter.hasClipping())
+        area &= painter.worldTransform().mapRect(painter.clipBoundingRect()).toAlignedRect();
+    if (area.isEmpty())
+        return true;
+    QImage layer(area.size(), QImage::Format_ARGB32_Premultiplied);
+    layer.fill(Qt::transparent);
+    QPainter into(&layer);
+    into.setRenderHint(QPainter::Antialiasing, true);
+    into.translate(-area.topLeft());
+    QColor opaque = pen.color();
+    opaque.setAlphaF(1);
+    const QRectF reach = QRectF(area).adjusted(-halfWidth - 1, -halfWidth - 1, halfWidth + 1, halfWidth + 1);
+
+    QPainterPath batch; // pieces filled together, up to piecePoints points
+    int batched = 0;
+    const auto flush = [&] {
+        if (batched == 0)
+            return;
+        const QPainterPath outline = RasterStroker::outline(batch, halfWidth, maxError);
+        into.fillPath(outline.isEmpty() ? batch : outline, opaque);
+        batch = QPainterPath();
+        batched = 0;
+    };
+    Points points;
+    const auto finish = [&] {
+        // The subpath in pieces of at most piecePoints points, each starting where the last
+        // ended; pieces out of reach are left out.
+        for (std::size_t from = 0; from + 1 < points.size(); from += piecePoints - 1) {
+            const std::size_t to = std::min(points.size(), from + piecePoints);
+            QPolygonF piece(qsizetype(to - from));
+            std::copy(points.begin() + std::ptrdiff_t(from), points.begin() + std::ptrdiff_t(to), piece.begin());
+            if (!piece.boundingRect().intersects(reach))
+                continue;
+            // A closed subpath whole in one piece stays closed: its inside stays empty.
+            batch.addPolygon(piece);
+            batched += int(piece.size());
+            if (batched >= int(piecePoints))
+                flush();
+        }
+        points.clear();
+    };
+    const int count = devicePath.elementCount();
+    for (int i = 0; i < count; ++i) {
+        const QPainterPath::Element e = devicePath.elementAt(i);
+        const QPointF p(e.x, e.y);
+        if (!isFinite(p))
+            return false;
+        switch (e.type) {
+        case QPainterPath::MoveToElement:
+            finish();
+            points.push_back(p);
+            break;
+        case QPainterPath::LineToElement:
+            append(points, p);
+            break;
+        case QPainterPath::CurveToElement: {
+            if (i + 2 >= count || points.empty())
+                return false;
+            const QPainterPath::Element e2 = devicePath.elementAt(i + 1);
+            const QPainterPath::Element e3 = devicePath.elementAt(i + 2);
+            appendCubic(points, points.back(), p, QPointF(e2.x, e2.y), QPointF(e3.x, e3.y), maxError);
+            i += 2;
+            break;
+        }
+        case QPainterPath::CurveToDataElement:
+            break;
+        }
+    }
+    finish();
+    flush();
+    into.end();
+    painter.save();
+    painter.setWorldTransform(QTransform());
+    painter.setOpacity(painter.opacity() * pen.color().alphaF());
+    painter.drawImage(area.topLeft(), layer);
+    painter.restore();
+    return true;
+}
+
 } // namespace
 
 QPainterPath RasterStroker::outline(const QPainterPath& path, double halfWidth, double maxError)
@@ -283,6 +384,9 @@ void RasterStroker::stroke(QPainter& painter, const QPainterPath& path, const QP
                       pen.brush().style() == Qt::SolidPattern && scale > 0 && std::isfinite(deviceHalfWidth) &&
                       deviceHalfWidth > 0.5;
     if (ours && !path.isEmpty()) {
+        if (path.elementCount() > piecewiseFrom &&
+            strokeInPieces(painter, world.map(path), halfWidth, tolerance * scale / deviceScale, pen))
+            return;
         const QPainterPath outline =
             RasterStroker::outline(world.map(path), halfWidth, tolerance * scale / deviceScale);
         if (!outline.isEmpty()) {

@@ -3,6 +3,7 @@
 
 #include "Canvas/CanvasMarkupLayer.h"
 #include "Foundation/AppSettings.h"
+#include "Rendering/MarkupRenderer.h"
 
 #include <QPaintEvent>
 #include <QPainter>
@@ -392,6 +393,52 @@ private slots:
         QVERIFY(isRed(image, pane.overlayPointOf({330, 240}, 0)));
         QVERIFY(!isRed(image, pane.overlayPointOf({130, 140}, 0)));
         QVERIFY(differenceFromDirectDrawing(pane) <= edgeTolerance);
+    }
+
+    // A tile not done in time does not keep the pane blank: the paint gives up on it after
+    // the wait limit and shows the rest, a later paint does not wait for it again, and once
+    // it is done the owner is asked to repaint, without another event from the user.
+    void aLateTileLetsThePaintGoOnAndFillsInWhenDone()
+    {
+        CanvasMarkupLayer layer;
+        int refreshes = 0;
+        layer.onRefreshWanted = [&refreshes] { ++refreshes; };
+        const auto box = std::make_shared<const Markup>(redBox(0, 100, 100));
+        const CanvasMarkupLayer::PageContent content = [box] {
+            return CanvasMarkupLayer::Content{{box}, {QRectF(90, 90, 80, 60)}};
+        };
+        CanvasMarkupLayer::PageView view;
+        view.pageToOverlay = QTransform(1, 0, 0, -1, 0, 400); // a 600 x 400 sheet, y up
+        view.sizeInView = QSizeF(600, 400);
+        // The markup's drawing is held until the test lets it go.
+        const auto gate = std::make_shared<QSemaphore>();
+        auto release = qScopeGuard([gate] { gate->release(); });
+        const CanvasMarkupLayer::DrawerMaker makeDrawer = [gate](const QList<CanvasMarkupLayer::SharedMarkup>&,
+                                                                 const QTransform&, const QRect&) {
+            return CanvasMarkupLayer::MarkupDrawer([gate](QPainter& painter, const Markup& markup) {
+                gate->acquire();
+                gate->release();
+                MarkupRenderer::draw(painter, markup, 0);
+            });
+        };
+        const auto paint = [&] {
+            QImage image(600, 400, QImage::Format_ARGB32_Premultiplied);
+            image.fill(Qt::white);
+            QPainter painter(&image);
+            layer.paintPage(painter, 0, view, QRegion(0, 0, 600, 400), content, makeDrawer);
+            painter.end();
+            return image;
+        };
+
+        QVERIFY(!isRed(paint(), QPointF(130, 260)));
+        QVERIFY(layer.lateTileCount() > 0);
+        QVERIFY(!isRed(paint(), QPointF(130, 260)));
+
+        release.dismiss();
+        gate->release();
+        QTRY_COMPARE(layer.lateTileCount(), 0);
+        QTRY_VERIFY(refreshes > 0);
+        QVERIFY(isRed(paint(), QPointF(130, 260)));
     }
 
     // Preparing the workers as the program starts keeps the pool's threads and, with one of

@@ -1,0 +1,340 @@
+// Lines of very many points drawn for what the device shows: the reduced line stays within
+// the tolerance of every point of the stored one, the cut line and region are exactly the
+// parts inside the window, and a markup drawn so looks as it does drawn whole, at fit and
+// zoomed in, for strokes, hatched polygons and clouds.
+
+#include "MarkupModel/CloudGeometry.h"
+#include "MarkupModel/Markup.h"
+#include "Rendering/MarkupRenderer.h"
+#include "Rendering/PointReduction.h"
+#include "Rendering/RasterStroker.h"
+
+#include <QImage>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPen>
+#include <QTest>
+
+#include <cmath>
+#include <functional>
+#include <limits>
+#include <numbers>
+#include <random>
+
+Q_DECLARE_METATYPE(Markup)
+
+namespace {
+
+double distanceToSegment(QPointF p, QPointF a, QPointF b)
+{
+    const QPointF d = b - a;
+    const double squared = d.x() * d.x() + d.y() * d.y();
+    double t = squared > 0 ? ((p.x() - a.x()) * d.x() + (p.y() - a.y()) * d.y()) / squared : 0;
+    t = std::clamp(t, 0.0, 1.0);
+    const QPointF q = a + t * d;
+    return std::hypot(p.x() - q.x(), p.y() - q.y());
+}
+
+// The largest distance of any point of `original` from the polyline `reduced`, whose points
+// are some of the original ones in order: each original point is measured against the
+// reduced segment that passes over it (and the next, where a repeated point leaves it open
+// which).
+double largestStray(const QList<QPointF>& original, const QList<QPointF>& reduced)
+{
+    double worst = 0;
+    qsizetype s = 0;
+    for (const QPointF& p : original) {
+        double best = std::numeric_limits<double>::infinity();
+        for (qsizetype k = s; k <= s + 1 && k + 1 < reduced.size(); ++k)
+            best = std::min(best, distanceToSegment(p, reduced[k], reduced[k + 1]));
+        worst = std::max(worst, best);
+        if (s + 2 < reduced.size() && p == reduced[s + 1])
+            ++s;
+    }
+    return worst;
+}
+
+QList<QPointF> spiral(int count, double turns, double jitter)
+{
+    QList<QPointF> points;
+    for (int i = 0; i < count; ++i) {
+        const double t = double(i) / count;
+        const double a = 2 * std::numbers::pi * turns * t;
+        const double r = 10 + 180 * t + jitter * std::sin(i * 12.9898);
+        points.append({200 + r * std::cos(a), 150 + r * std::sin(a)});
+    }
+    return points;
+}
+
+QList<QPointF> randomWalk(int count, double step, unsigned seed)
+{
+    std::mt19937 rng(seed);
+    std::uniform_real_distribution<double> d(-step, step);
+    QList<QPointF> points{{200, 150}};
+    for (int i = 1; i < count; ++i)
+        points.append(points.last() + QPointF(d(rng), d(rng)));
+    return points;
+}
+
+// Back and forth along one line, overshooting a little further each time.
+QList<QPointF> backAndForth(int count)
+{
+    QList<QPointF> points;
+    for (int i = 0; i < count; ++i)
+        points.append({i % 2 ? 100.0 + i * 0.01 : 10.0, 50.0 + 0.001 * i});
+    return points;
+}
+
+QImage canvas(const QSize& size)
+{
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::white);
+    return image;
+}
+
+// Pixels whose channels differ by more than a quarter of full scale.
+int differingPixels(const QImage& a, const QImage& b)
+{
+    if (a.size() != b.size())
+        return a.width() * a.height() + 1;
+    int count = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+            if (std::max(
+                    {std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)), std::abs(qBlue(p) - qBlue(q))}) > 64)
+                ++count;
+        }
+    }
+    return count;
+}
+
+// Page space to a 400 x 300 image: y up, at scale round the point centre.
+QTransform view(double scale, QPointF centre)
+{
+    QTransform t;
+    t.translate(200, 150);
+    t.scale(scale, -scale);
+    t.translate(-centre.x(), -centre.y());
+    return t;
+}
+
+} // namespace
+
+class TestPointReduction : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    // No point of the stored line lies farther than the tolerance from the reduced one, and
+    // a line dense beyond what the device shows keeps few of its points.
+    void reducedLineStaysWithinTolerance_data()
+    {
+        QTest::addColumn<QList<QPointF>>("points");
+        QTest::addColumn<double>("tolerance");
+        QTest::addColumn<int>("atMost");
+        QTest::newRow("dense spiral") << spiral(100000, 5, 0) << 0.1 << 20000;
+        QTest::newRow("spiral with jitter under the tolerance") << spiral(100000, 5, 0.04) << 0.1 << 30000;
+        QTest::newRow("random walk of tiny steps") << randomWalk(50000, 0.02, 7) << 0.1 << 50000;
+        QTest::newRow("random walk of large steps") << randomWalk(5000, 30, 11) << 0.1 << 5000;
+        QTest::newRow("back and forth along a line") << backAndForth(2000) << 0.1 << 2000;
+        QList<QPointF> repeated(10000, QPointF(5, 5));
+        repeated.append(QPointF(50, 5));
+        QTest::newRow("one point many times, then another") << repeated << 0.1 << 3;
+    }
+    void reducedLineStaysWithinTolerance()
+    {
+        QFETCH(QList<QPointF>, points);
+        QFETCH(double, tolerance);
+        QFETCH(int, atMost);
+        const QList<QPointF> kept = PointReduction::reduced(points, tolerance);
+        QVERIFY(kept.size() <= atMost);
+        QCOMPARE(kept.first(), points.first());
+        QCOMPARE(kept.last(), points.last());
+        const double stray = largestStray(points, kept);
+        QVERIFY2(stray <= tolerance * 1.0001, qPrintable(QString::number(stray)));
+    }
+
+    // The cut line holds exactly the parts inside the window: every piece inside it, and
+    // every stored point inside it on a piece.
+    void clippedLineIsThePartInside()
+    {
+        const QList<QPointF> points = randomWalk(3000, 40, 3);
+        const QRectF window(150, 100, 100, 80);
+        const QList<QList<QPointF>> runs = PointReduction::clipped(points, false, window);
+        QVERIFY(!runs.isEmpty());
+        const QRectF slack = window.adjusted(-1e-9, -1e-9, 1e-9, 1e-9);
+        for (const QList<QPointF>& run : runs) {
+            QVERIFY(run.size() >= 2);
+            for (const QPointF& p : run)
+                QVERIFY(slack.contains(p));
+        }
+        for (const QPointF& p : points) {
+            if (!window.contains(p))
+                continue;
+            bool onPiece = false;
+            for (const QList<QPointF>& run : runs)
+                onPiece = onPiece || run.contains(p);
+            QVERIFY(onPiece);
+        }
+    }
+
+    // The cut polygon fills exactly what the polygon fills inside the window, by the
+    // non-zero rule, however it winds and crosses itself.
+    void clippedPolygonKeepsTheWindingInside()
+    {
+        const QList<QPointF> points = randomWalk(400, 80, 5);
+        const QRectF window(150, 100, 100, 80);
+        QPainterPath whole;
+        whole.addPolygon(QPolygonF(points));
+        whole.closeSubpath();
+        whole.setFillRule(Qt::WindingFill);
+        QPainterPath cut;
+        cut.addPolygon(QPolygonF(PointReduction::clippedPolygon(points, window)));
+        cut.closeSubpath();
+        cut.setFillRule(Qt::WindingFill);
+        int inside = 0;
+        for (double y = window.top() + 0.37; y < window.bottom(); y += 1.3) {
+            for (double x = window.left() + 0.29; x < window.right(); x += 1.3) {
+                QCOMPARE(cut.contains(QPointF(x, y)), whole.contains(QPointF(x, y)));
+                inside += whole.contains(QPointF(x, y)) ? 1 : 0;
+            }
+        }
+        QVERIFY(inside > 0);
+    }
+
+    // A cloud's visible part fills what the whole cloud fills inside the window, and its
+    // bounds are the whole path's.
+    void visibleCloudIsTheWholeCloudInsideTheWindow_data()
+    {
+        QTest::addColumn<QList<PagePoint>>("outline");
+        QTest::addColumn<double>("arc");
+        QTest::newRow("square") << QList<PagePoint>{{0, 0}, {400, 0}, {400, 300}, {0, 300}} << 12.0;
+        QTest::newRow("clockwise triangle") << QList<PagePoint>{{0, 0}, {150, 380}, {390, 10}} << 30.0;
+        QTest::newRow("edge of one scallop") << QList<PagePoint>{{0, 0}, {10, 0}, {10, 10}} << 40.0;
+    }
+    void visibleCloudIsTheWholeCloudInsideTheWindow()
+    {
+        QFETCH(QList<PagePoint>, outline);
+        QFETCH(double, arc);
+        const QPainterPath whole = CloudGeometry::path(outline, arc);
+        QCOMPARE(CloudGeometry::bounds(outline, arc), whole.boundingRect());
+        const QRectF window(120, 60, 90, 70);
+        QPainterPath visible = CloudGeometry::visiblePath(outline, arc, window, 0);
+        QPainterPath reference = whole;
+        visible.setFillRule(Qt::WindingFill);
+        reference.setFillRule(Qt::WindingFill);
+        QVERIFY(visible.elementCount() <= whole.elementCount());
+        for (double y = window.top() + 0.31; y < window.bottom(); y += 0.9) {
+            for (double x = window.left() + 0.23; x < window.right(); x += 0.9)
+                QCOMPARE(visible.contains(QPointF(x, y)), reference.contains(QPointF(x, y)));
+        }
+    }
+
+    // Markups of many points drawn as the renderer draws them (reduced to the device) look as
+    // their whole paths drawn by Qt: at fit, zoomed in, and turned.
+    void reducedMarkupsLookAsDrawnWhole_data()
+    {
+        QTest::addColumn<Markup>("markup");
+        QTest::addColumn<QTransform>("transform");
+        Markup pen;
+        pen.kind = MarkupKind::pen;
+        pen.style.lineWidth = 2;
+        for (const QPointF& p : spiral(200000, 20, 0.005))
+            pen.points.append(PagePoint::fromQPointF(p));
+        Markup polygon;
+        polygon.kind = MarkupKind::polygon;
+        polygon.style.lineWidth = 1;
+        polygon.style.fill = MarkupColor{0.2, 0.4, 0.9, 1};
+        polygon.style.hatch = Hatch{HatchKind::cross, 6, std::nullopt};
+        for (int i = 0; i < 20000; ++i) {
+            const double a = 2 * std::numbers::pi * i / 20000;
+            const double r = i % 2 ? 120 : 140;
+            polygon.points.append({200 + r * std::cos(a), 150 + r * std::sin(a)});
+        }
+        Markup cloud;
+        cloud.kind = MarkupKind::cloud;
+        cloud.style.lineWidth = 2;
+        cloud.style.fill = MarkupColor{0.9, 0.9, 0.2, 1};
+        cloud.style.hatch = Hatch{HatchKind::diagonal, 5, std::nullopt};
+        cloud.points = {{-3000, -3000}, {3400, -3000}, {3400, 3300}, {-3000, 3300}};
+        const QTransform turned = view(4, {200, 150}) * QTransform().rotate(90);
+        for (const auto& [name, markup] :
+             {std::pair{"pen", pen}, std::pair{"hatched polygon", polygon}, std::pair{"hatched cloud", cloud}}) {
+            QTest::newRow((std::string(name) + " at fit").c_str()) << markup << view(1, {200, 150});
+            QTest::newRow((std::string(name) + " at 800 %").c_str()) << markup << view(8, {330, 150});
+            QTest::newRow((std::string(name) + " turned").c_str()) << markup << turned;
+        }
+        Markup edge = cloud;
+        edge.style.hatch.reset();
+        QTest::newRow("cloud edge at 800 %") << edge << view(8, {3400, 100});
+    }
+    void reducedMarkupsLookAsDrawnWhole()
+    {
+        QFETCH(Markup, markup);
+        QFETCH(QTransform, transform);
+        QImage reduced = canvas({400, 300});
+        {
+            QPainter painter(&reduced);
+            painter.setTransform(transform);
+            MarkupRenderer::draw(painter, markup, 0);
+        }
+        // The whole path, stroked and filled as the renderer does but without reduction.
+        QImage whole = canvas({400, 300});
+        {
+            QPainter painter(&whole);
+            painter.setRenderHint(QPainter::Antialiasing, true);
+            painter.setTransform(transform);
+            QPainterPath path;
+            if (markup.kind == MarkupKind::cloud) {
+                path = markup.cloudPath();
+            } else {
+                QPolygonF polygon;
+                for (const PagePoint& p : markup.points)
+                    polygon.append(p.qPointF());
+                path.addPolygon(polygon);
+                if (markup.kind == MarkupKind::polygon)
+                    path.closeSubpath();
+            }
+            QPen pen(markup.style.color.qColor());
+            pen.setWidthF(markup.style.lineWidth);
+            pen.setCapStyle(Qt::RoundCap);
+            pen.setJoinStyle(Qt::RoundJoin);
+            painter.setPen(pen);
+            MarkupRenderer::fillOrHatch(painter, path, markup.style, 0);
+            RasterStroker::stroke(painter, path, pen);
+        }
+        if (markup.kind == MarkupKind::pen) {
+            // A line of points a small fraction of a pixel apart, stroked whole, piles up the
+            // anti-aliased edges of its overlapping pieces into a wider line. Its true picture
+            // is drawn at eight times the resolution without anti-aliasing and averaged down.
+            QImage fine = canvas({3200, 2400});
+            QPainter painter(&fine);
+            painter.setTransform(transform * QTransform::fromScale(8, 8));
+            QPolygonF polygon;
+            for (const PagePoint& p : markup.points)
+                polygon.append(p.qPointF());
+            QPainterPath path;
+            path.addPolygon(polygon);
+            QPen pen(markup.style.color.qColor());
+            pen.setWidthF(markup.style.lineWidth);
+            pen.setCapStyle(Qt::RoundCap);
+            pen.setJoinStyle(Qt::RoundJoin);
+            painter.strokePath(path, pen);
+            painter.end();
+            whole = fine.scaled(400, 300, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                        .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        }
+        const int differing = differingPixels(reduced, whole);
+        if (qEnvironmentVariableIsSet("POINT_REDUCTION_DUMP")) {
+            reduced.save(QStringLiteral("/tmp/w62/%1-reduced.png").arg(QTest::currentDataTag()));
+            whole.save(QStringLiteral("/tmp/w62/%1-whole.png").arg(QTest::currentDataTag()));
+        }
+        QVERIFY2(differing <= 40, qPrintable(QStringLiteral("%1 pixels differ").arg(differing)));
+        // Something was drawn.
+        QVERIFY(differingPixels(reduced, canvas({400, 300})) > 100);
+    }
+};
+
+QTEST_MAIN(TestPointReduction)
+#include "TestPointReduction.moc"
