@@ -8,6 +8,7 @@
 #include "Editing/MarkupClipboard.h"
 #include "Editing/ScaledGroupAreas.h"
 #include "SheetView/DrawingView.h"
+#include "Snips/SnipTool.h"
 #include "Tools/TextEditingSession.h"
 
 #include "SnipEngine/SnipMemory.h"
@@ -127,9 +128,13 @@ void CanvasController::pasteFromClipboards()
         return;
     }
     const MarkupClipboard& clipboard = MarkupClipboard::shared();
-    const std::optional<SnipClipboard::Entry> latest = SnipClipboard::shared().latest();
+    // A snip that cannot be placed is never what Paste takes: it would leave the markups
+    // copied before it out of reach until the next copy.
+    const std::optional<SnipClipboard::Entry> latest =
+        SnipTool::placesSnips ? SnipClipboard::shared().latest() : std::nullopt;
     // The newer of the two internal copies wins, by their order, not by the clock.
-    if (clipboard.copySequence() > 0 && clipboard.copySequence() > SnipClipboard::shared().latestSequence()) {
+    if (clipboard.copySequence() > 0 &&
+        (!latest || clipboard.copySequence() > SnipClipboard::shared().latestSequence())) {
         pasteCopiedMarkups();
         return;
     }
@@ -214,7 +219,9 @@ void CanvasController::pasteImageFromSystemPasteboard()
     if (!entry)
         return;
     SnipClipboard::shared().remember(*entry);
-    armSnipPaste(*entry);
+    if (SnipTool::placesSnips)
+        armSnipPaste(*entry);
+    refreshChrome();
 }
 
 void CanvasController::duplicateSelection()

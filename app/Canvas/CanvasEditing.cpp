@@ -4,11 +4,11 @@
 #include "CanvasController.h"
 
 #include "MarkupOverlayView.h"
-#include "Persistence/MarkupCarrier.h"
 #include "Measuring/CalibrationSession.h"
 #include "Output/WatermarkSession.h"
 #include "Overlay/OverlaySession.h"
 #include "Panels/SearchSession.h"
+#include "Persistence/MarkupCarrier.h"
 #include "Sections/ProfilePickerPanel.h"
 #include "SheetView/DrawingView.h"
 #include "Snips/SnipAlignTool.h"
@@ -116,6 +116,8 @@ std::optional<PageCalibration> CanvasController::workingCalibration() const
 
 void CanvasController::armSnipPaste(const SnipClipboard::Entry& entry)
 {
+    if (!SnipTool::placesSnips)
+        return;
     if (m_textSession)
         m_textSession->commit();
     dismissSnipCaptureOffer();

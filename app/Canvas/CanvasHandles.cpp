@@ -35,17 +35,6 @@ void addCorners(QList<Handle>& handles, const PageRect& box, int firstID)
     handles.append(Handle{firstID + 3, {x0, y1}});
 }
 
-// Edge middles 4 to 7: bottom, right, top, left (y grows upwards).
-void addEdgeMiddles(QList<Handle>& handles, const PageRect& box)
-{
-    const double x0 = box.x, y0 = box.y, x1 = box.x + box.width, y1 = box.y + box.height;
-    const double mx = (x0 + x1) / 2, my = (y0 + y1) / 2;
-    handles.append(Handle{4, {mx, y0}});
-    handles.append(Handle{5, {x1, my}});
-    handles.append(Handle{6, {mx, y1}});
-    handles.append(Handle{7, {x0, my}});
-}
-
 PageRect firstTwoBox(const Markup& markup)
 {
     const PagePoint& a = markup.points[0];
@@ -88,16 +77,13 @@ QList<CanvasController::Handle> CanvasController::modelHandles(const Markup& mar
     case MarkupKind::rectangle:
     case MarkupKind::ellipse:
     case MarkupKind::snip:
-        if (points.size() >= 2) {
+        if (points.size() >= 2)
             addCorners(result, firstTwoBox(markup), 0);
-            addEdgeMiddles(result, firstTwoBox(markup));
-        }
         break;
     case MarkupKind::table: {
         if (points.size() < 2)
             break;
         addCorners(result, firstTwoBox(markup), 0);
-        addEdgeMiddles(result, firstTwoBox(markup));
         int rotation = 0;
         if (m_pdfView && markup.pageIndex >= 0 && markup.pageIndex < m_pdfView->pageCount())
             rotation = pageRotation(sheetIndex(markup));
@@ -134,12 +120,13 @@ QList<CanvasController::Handle> CanvasController::modelHandles(const Markup& mar
     case MarkupKind::arrow:
     case MarkupKind::polyline:
     case MarkupKind::polygon:
-    case MarkupKind::groupFrame:
+    case MarkupKind::triangle:
         addPointHandles(result, points);
         break;
+    // A group frame follows its members; it is never reshaped by hand.
     case MarkupKind::pen:
     case MarkupKind::highlighter:
-    case MarkupKind::triangle:
+    case MarkupKind::groupFrame:
     case MarkupKind::textHighlight:
         break;
     }
@@ -151,8 +138,7 @@ void CanvasController::drawSelectionHandles(QPainter& painter)
     const QList<Markup> sel = selectedMarkupsOnCurrentSheet();
     m_dimensionLabelHitRects.clear();
     const auto dashedOutline = [&](const Markup& markup) {
-        const std::optional<QRectF> rect =
-            overlayRect(markup.pageBounds(markup.geometryBounds()), sheetIndex(markup));
+        const std::optional<QRectF> rect = overlayRect(markup.pageBounds(markup.geometryBounds()), sheetIndex(markup));
         if (!rect)
             return;
         painter.save();
@@ -223,8 +209,8 @@ void CanvasController::drawRotationGrab(const QList<Markup>& markups, QPainter& 
     const QRectF r = rect->normalized();
     // The overlay is flipped: the grab lies above the markups when the properties bar
     // prefers the place below them, and below them otherwise.
-    const QPointF edge = propertiesBarPrefersBelow() ? QPointF(r.center().x(), r.top())
-                                                     : QPointF(r.center().x(), r.bottom());
+    const QPointF edge =
+        propertiesBarPrefersBelow() ? QPointF(r.center().x(), r.top()) : QPointF(r.center().x(), r.bottom());
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(QPen(grey(0.15, 1), 1));

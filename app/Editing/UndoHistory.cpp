@@ -22,24 +22,66 @@ void UndoHistory::observe(UndoManager* undoManager)
         return;
     disconnect(m_stackConnection);
     m_undoManager = undoManager;
-    m_stackConnection = connect(undoManager->stack(), &QUndoStack::indexChanged, this, &UndoHistory::reread);
-    reread();
+    const bool changed = !m_undoSteps.isEmpty() || !m_redoSteps.isEmpty();
+    m_undoSteps.clear();
+    m_redoSteps.clear();
+    m_unnamedRedo = 0;
+    remember();
+    m_stackConnection = connect(undoManager->stack(), &QUndoStack::indexChanged, this, &UndoHistory::follow);
+    if (changed)
+        emit stepsChanged();
 }
 
-void UndoHistory::reread()
+void UndoHistory::remember()
 {
-    QStringList undo, redo;
-    if (m_undoManager) {
-        const QUndoStack* stack = m_undoManager->stack();
-        const auto name = [stack](int index) {
-            const QString text = stack->text(index);
-            return text.isEmpty() ? QStringLiteral("Change") : text;
-        };
-        for (int i = stack->index() - 1; i >= 0; --i)
-            undo.append(name(i));
-        for (int i = stack->index(); i < stack->count(); ++i)
-            redo.append(name(i));
+    const QUndoStack* stack = m_undoManager->stack();
+    m_index = stack->index();
+    m_count = stack->count();
+    m_nextRedo = m_index < m_count ? stack->command(m_index) : nullptr;
+}
+
+void UndoHistory::follow(int index)
+{
+    if (!m_undoManager)
+        return;
+    const QUndoStack* stack = m_undoManager->stack();
+    QStringList undo = m_undoSteps, redo = m_redoSteps;
+    const QUndoCommand* top = index > 0 && index <= stack->count() ? stack->command(index - 1) : nullptr;
+    if (index == m_index + 1 && top && top != m_nextRedo) {
+        // A new step: what could be redone is gone.
+        const QString name = top->text();
+        undo.prepend(name.isEmpty() ? QStringLiteral("Change") : name);
+        if (undo.size() > maximumSteps)
+            undo.resize(maximumSteps);
+        redo.clear();
+        m_unnamedRedo = 0;
+    } else if (stack->count() == m_count) {
+        // Undone or redone through. A step the history never named (made before it was
+        // bound, or beyond the names it keeps) moves no name, but is counted, so that its
+        // redo moves none either.
+        for (int i = m_index; i > index; --i) {
+            if (undo.isEmpty())
+                ++m_unnamedRedo;
+            else
+                redo.prepend(undo.takeFirst());
+        }
+        for (int i = m_index; i < index; ++i) {
+            if (m_unnamedRedo > 0)
+                --m_unnamedRedo;
+            else if (!redo.isEmpty())
+                undo.prepend(redo.takeFirst());
+        }
+        if (redo.size() > maximumSteps)
+            redo.resize(maximumSteps);
     }
+    // A stack that dropped its steps (cleared) drops their names.
+    if (!stack->canUndo())
+        undo.clear();
+    if (!stack->canRedo()) {
+        redo.clear();
+        m_unnamedRedo = 0;
+    }
+    remember();
     if (undo == m_undoSteps && redo == m_redoSteps)
         return;
     m_undoSteps = undo;

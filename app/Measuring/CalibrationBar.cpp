@@ -266,8 +266,12 @@ void CalibrationBar::sync()
         }
     } else {
         const bool drawn = session->drawnLine().has_value();
+        const bool lineWasShown = !m_lineRows->isHidden();
         m_instruction->setVisible(!drawn);
         m_lineRows->setVisible(drawn);
+        // The line just drawn asks for its length next: the field takes the keyboard.
+        if (drawn && !lineWasShown)
+            m_lengthField->setFocus(Qt::OtherFocusReason);
         if (m_lengthField->text() != session->typedLengthMM())
             m_lengthField->setText(session->typedLengthMM());
         const std::optional<PageCalibration> calibration = session->manualCalibration();

@@ -52,8 +52,8 @@ void BarTextField::keyPressEvent(QKeyEvent* event)
 void BarTextField::focusOutEvent(QFocusEvent* event)
 {
     QLineEdit::focusOutEvent(event);
-    // Only typing is committed: a field merely passed through keeps the stored value, which
+    // A number field commits only typing: passed through, it keeps the stored value, which
     // its text may show rounded.
-    if (m_commitsOnFocusLoss && isModified())
+    if (m_commitsOnFocusLoss && (m_commitsUntyped || isModified()))
         commitText();
 }

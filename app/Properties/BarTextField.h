@@ -29,6 +29,10 @@ public:
     bool commitsOnFocusLoss() const { return m_commitsOnFocusLoss; }
 
 protected:
+    // A field whose text is exactly what it stores commits on every focus loss, typed in
+    // or not; a number field, whose text may show its value rounded, commits only typing.
+    void setCommitsUntyped(bool commits) { m_commitsUntyped = commits; }
+
     void keyPressEvent(QKeyEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
 
@@ -40,4 +44,5 @@ private:
     QString m_identity;
     bool m_presented = false;
     bool m_commitsOnFocusLoss;
+    bool m_commitsUntyped = false;
 };

@@ -34,10 +34,7 @@ void FormatPainterButton::refresh()
 {
     m_tinted = m_canvas.formatPainter().has_value();
     const QColor ink = m_tinted ? onColour() : palette().color(QPalette::ButtonText);
-    if (SymbolImages::has(QStringLiteral("paintbrush"))) {
-        setIcon(SymbolImages::icon(QStringLiteral("paintbrush"), 14, ink));
-    } else {
-        setText(QStringLiteral("🖌"));
-        setStyleSheet(m_tinted ? QStringLiteral("QToolButton { color: %1; }").arg(ink.name()) : QString());
-    }
+    // The program's own drawing: an emoji brush needs a colour emoji font, which a Linux
+    // desktop may lack, and then shows as an empty box.
+    setIcon(SymbolImages::icon(QStringLiteral("paintbrush"), 14, ink));
 }

@@ -329,7 +329,7 @@ MarkupAmendment MarkupAmendments::measuredLength(double millimetres)
     });
 }
 
-std::optional<MarkupAmendment> MarkupAmendments::thickness(std::optional<double> millimetres)
+MarkupAmendment MarkupAmendments::thickness(std::optional<double> millimetres)
 {
     if (millimetres && std::isfinite(*millimetres) && *millimetres > 0) {
         const double depth = *millimetres;
@@ -338,8 +338,6 @@ std::optional<MarkupAmendment> MarkupAmendments::thickness(std::optional<double>
                 m.measurement->thicknessMM = depth;
         });
     }
-    if (millimetres && *millimetres != 0)
-        return std::nullopt;
     return named("Clear thickness", [](Markup& m) {
         if (m.measurement)
             m.measurement->thicknessMM.reset();
@@ -348,9 +346,9 @@ std::optional<MarkupAmendment> MarkupAmendments::thickness(std::optional<double>
 
 MarkupAmendment MarkupAmendments::measurementName(const QString& name)
 {
-    const QString trimmed = name.trimmed();
+    // Stored as typed: blanks are part of a name the legend shows.
     return named("Label measurement",
-                 [trimmed](Markup& m) { m.text = trimmed.isEmpty() ? std::nullopt : std::optional<QString>(trimmed); });
+                 [name](Markup& m) { m.text = name.isEmpty() ? std::nullopt : std::optional<QString>(name); });
 }
 
 MarkupAmendment MarkupAmendments::showsLabel(bool shown)

@@ -118,10 +118,10 @@ public:
     // Stretches the measured path to a length in millimetres; only a finite length above 0
     // on a measurement with a scale above 0 (an infinite target cannot be stored).
     static MarkupAmendment measuredLength(double millimetres);
-    // A depth above 0 is stored ("Set thickness"); absent or 0 clears it ("Clear
-    // thickness"). Anything else (negative, not finite) is no edit at all.
-    static std::optional<MarkupAmendment> thickness(std::optional<double> millimetres);
-    // The measurement's name (its text), trimmed; empty removes it.
+    // A finite depth above 0 is stored ("Set thickness"); anything else (absent, 0,
+    // negative, not finite) clears it ("Clear thickness").
+    static MarkupAmendment thickness(std::optional<double> millimetres);
+    // The measurement's name (its text), as typed; empty removes it.
     static MarkupAmendment measurementName(const QString& name);
     static MarkupAmendment showsLabel(bool shown);
     static MarkupAmendment unit(MeasurementUnit unit);

@@ -1,13 +1,14 @@
 #include "MeasurementControls.h"
 
-#include "Widgets/BarNumber.h"
 #include "BarParts.h"
 #include "MarkupAmendments.h"
 #include "MeasurementLabelField.h"
 #include "MeasurementValueField.h"
 #include "TextControls.h"
+#include "Widgets/BarNumber.h"
 
 #include "Canvas/CanvasController.h"
+#include "Measurement/DecimalFormat.h"
 #include "Measurement/PageCalibration.h"
 #include "Widgets/UtilityWindowStyle.h"
 
@@ -60,7 +61,7 @@ QString MeasurementControls::numericValue(const Markup& markup, const Measuremen
     double value = markup.measuredPointsLength() * info.mmPerPoint;
     if (info.unit == MeasurementUnit::metres)
         value /= 1000;
-    return QString::asprintf("%.*f", int(std::max<qint64>(info.precision, 0)), value);
+    return DecimalFormat::fixed(value, info.precision);
 }
 
 std::optional<double> MeasurementControls::typedLengthMM(const QString& text, const MeasurementInfo& info)
@@ -73,15 +74,9 @@ std::optional<double> MeasurementControls::typedLengthMM(const QString& text, co
     return info.unit == MeasurementUnit::metres ? *typed * 1000 : *typed;
 }
 
-std::optional<std::optional<double>> MeasurementControls::typedDepth(const QString& text)
+std::optional<double> MeasurementControls::typedDepth(const QString& text)
 {
-    const QString rewritten = text.trimmed().replace(u',', u'.');
-    if (rewritten.isEmpty())
-        return std::optional<double>();
-    const std::optional<double> depth = BarNumber::read(rewritten);
-    if (!depth)
-        return std::nullopt;
-    return depth;
+    return BarNumber::read(text.trimmed().replace(u',', u'.'));
 }
 
 MeasurementControls::MeasurementControls(CanvasController& canvas, const Markup& markup, QWidget* parent)
@@ -195,11 +190,9 @@ void MeasurementControls::refresh(const Markup& markup)
         m_value->setText(valueText);
         m_value->setToolTip(markup.measurementDerivationText().value_or(
             tr("The enclosed area — give it a thickness to read a volume")));
+        // What is not a depth (nothing, words, 0, a negative number) clears the depth.
         const auto commit = [this, id](const QString& text) {
-            if (const std::optional<std::optional<double>> depth = typedDepth(text)) {
-                if (const std::optional<MarkupAmendment> amendment = MarkupAmendments::thickness(*depth))
-                    amendment->apply(m_canvas, id);
-            }
+            MarkupAmendments::thickness(typedDepth(text)).apply(m_canvas, id);
         };
         const std::optional<double> depth = info.resolvedThickness();
         m_depth->present(idText(id) + QStringLiteral("-thickness-") +

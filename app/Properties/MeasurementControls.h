@@ -35,10 +35,10 @@ public:
     // The millimetres a typed length asks for ("1,5" in metres is 1500 mm); nothing for
     // text that does not read or a length not above 0.
     static std::optional<double> typedLengthMM(const QString& text, const MeasurementInfo& info);
-    // The depth a typed text asks for: blanks trimmed and a decimal comma read as a point;
-    // empty text asks for none (an empty optional inside); text that is not a number asks
-    // for nothing at all. Which numbers set or clear the depth is the amendment's rule.
-    static std::optional<std::optional<double>> typedDepth(const QString& text);
+    // The number a typed depth reads as: blanks trimmed and a decimal comma read as a
+    // point; nothing for text that is not a number. Which numbers set the depth and which
+    // clear it is the amendment's rule.
+    static std::optional<double> typedDepth(const QString& text);
 
     QLabel* scaleCaption() const { return m_scale; }
     MeasurementValueField* lengthField() const { return m_length; }

@@ -3,7 +3,7 @@
 #include "BarTextField.h"
 
 // The bar's name field: "Label" as the placeholder, 130 points wide, caption type. It
-// commits on Return and whenever it loses the focus.
+// commits on Return and whenever it loses the focus, typed in or not.
 class MeasurementLabelField : public BarTextField
 {
     Q_OBJECT

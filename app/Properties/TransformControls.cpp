@@ -1,7 +1,7 @@
 #include "TransformControls.h"
 
-#include "Widgets/BarNumber.h"
 #include "TransformSymbols.h"
+#include "Widgets/BarNumber.h"
 
 #include "Canvas/CanvasController.h"
 #include "MarkupModel/TextBlanks.h"
@@ -201,15 +201,7 @@ void TransformControls::refresh()
 
 std::optional<double> TransformControls::rotationNumber(const QString& text)
 {
-    QString rewritten = TextBlanks::trimmed(QString(text).remove(QChar(0x00B0))).toString();
-    if (rewritten.isEmpty())
-        return std::nullopt;
-    // "+15" is a number here: the sign goes before the strict reader sees the text.
-    if (rewritten.startsWith(QLatin1Char('+'))) {
-        rewritten.remove(0, 1);
-        if (rewritten.startsWith(QLatin1Char('-')))
-            return std::nullopt;
-    }
+    const QString rewritten = TextBlanks::trimmed(QString(text).remove(QChar(0x00B0))).toString();
     return BarNumber::read(rewritten);
 }
 

@@ -5,6 +5,7 @@
 #include "Persistence/UndoManager.h"
 
 #include <QObject>
+#include <QPageLayout>
 #include <QPointer>
 #include <QString>
 
@@ -49,6 +50,11 @@ public:
     SplitController* split() const { return m_split.get(); }
     std::shared_ptr<MarkupCollection> collection() const;
     bool hasChosenPaper() const { return m_hasChosenPaper; }
+    // The paper Page setup works on; null until Page setup first runs.
+    QPrinter* printer() const { return m_printer.get(); }
+    // The drawing's first sheet as paper: its size as it shows, named where it is a
+    // standard size, turned as it is; absent for a drawing without a sheet of any size.
+    std::optional<QPageLayout> sheetPageLayout() const;
     const std::optional<QString>& extractedDisplayName() const { return m_extractedDisplayName; }
     void setExtractedDisplayName(const std::optional<QString>& name);
 

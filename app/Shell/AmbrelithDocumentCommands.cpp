@@ -8,10 +8,12 @@
 #include "DrawingWindow.h"
 #include "MainMenu.h"
 #include "Snips/SnipClipboard.h"
+#include "Snips/SnipTool.h"
 #include "SplitController.h"
 #include "Tools/TextEditingSession.h"
 #include "Widgets/UtilityWindowStyle.h"
 
+#include "Pdf/PdfError.h"
 #include "Persistence/MarkupCollection.h"
 #include "Persistence/MarkupStore.h"
 
@@ -200,15 +202,14 @@ void AmbrelithDocument::saveForCloseCompleted(const std::optional<DocumentError>
 void AmbrelithDocument::askToSaveRepaired(const QString& path, SaveOperation operation, const DocumentError& error,
                                           const SaveCompletion& completion)
 {
-    auto* alert = new QMessageBox(QMessageBox::Warning, QString(),
-                                  tr("“%1” is damaged and can’t be saved as it is. Save a repaired drawing?")
-                                      .arg(displayName()),
-                                  QMessageBox::NoButton, alertParent());
+    auto* alert =
+        new QMessageBox(QMessageBox::Warning, QString(),
+                        tr("“%1” is damaged and can’t be saved as it is. Save a repaired drawing?").arg(displayName()),
+                        QMessageBox::NoButton, alertParent());
     alert->setObjectName(QStringLiteral("saveRepairedAlert"));
     alert->setPalette(UtilityWindowStyle::darkPalette());
     alert->setInformativeText(
-        tr("The repaired drawing is a new PDF holding the sheets with their markups. %1")
-            .arg(error.repairText()));
+        tr("The repaired drawing is a new PDF holding the sheets with their markups. %1").arg(error.repairText()));
     QPushButton* repair = alert->addButton(tr("Save Repaired"), QMessageBox::AcceptRole);
     // Over the drawing's own file, the damaged original can be kept by saving elsewhere.
     const bool overOriginal = QFileInfo(path).absoluteFilePath() == m_filePath;
@@ -285,10 +286,10 @@ void AmbrelithDocument::presentSaveError(const DocumentError& error)
 
 void AmbrelithDocument::askToReplaceChangedFile(const QString& path, SaveOperation operation)
 {
-    auto* alert = new QMessageBox(QMessageBox::Warning, QString(),
-                                  tr("“%1” was changed by another program since it was opened or last saved.")
-                                      .arg(QFileInfo(path).fileName()),
-                                  QMessageBox::NoButton, alertParent());
+    auto* alert = new QMessageBox(
+        QMessageBox::Warning, QString(),
+        tr("“%1” was changed by another program since it was opened or last saved.").arg(QFileInfo(path).fileName()),
+        QMessageBox::NoButton, alertParent());
     alert->setObjectName(QStringLiteral("changedOnDiskAlert"));
     alert->setPalette(UtilityWindowStyle::darkPalette());
     alert->setInformativeText(tr("Replace it with this drawing? Its changes are then lost. To keep both, cancel "
@@ -377,15 +378,56 @@ void AmbrelithDocument::duplicateDocument()
     copy->updateChangeCount();
 }
 
+namespace {
+
+QtMessageHandler g_pageSetupPreviousHandler = nullptr;
+
+// Qt's page setup dialog warns whenever its printer is not a system printer. On Linux the
+// dialog serves the PDF printer Qt falls back to on a machine without printers just as well,
+// so that one warning says nothing wrong and is kept out of the log.
+void pageSetupMessages(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    if (type == QtWarningMsg && message.contains(QLatin1String("Cannot be used on non-native printers")))
+        return;
+    if (g_pageSetupPreviousHandler)
+        g_pageSetupPreviousHandler(type, context, message);
+}
+
+} // namespace
+
 void AmbrelithDocument::runPageLayout()
 {
     m_hasChosenPaper = true;
-    if (!m_printer)
+    if (!m_printer) {
         m_printer = std::make_unique<QPrinter>();
+        // The paper starts as the drawing's first sheet, as it shows, named where it is a
+        // standard size (an A1 sheet is A1 landscape).
+        if (const std::optional<QPageLayout> sheet = sheetPageLayout())
+            m_printer->setPageLayout(*sheet);
+    }
+    g_pageSetupPreviousHandler = qInstallMessageHandler(pageSetupMessages);
     auto* dialog = new QPageSetupDialog(m_printer.get(), alertParent());
+    qInstallMessageHandler(g_pageSetupPreviousHandler);
     dialog->setWindowModality(Qt::WindowModal);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->open();
+}
+
+std::optional<QPageLayout> AmbrelithDocument::sheetPageLayout() const
+{
+    try {
+        if (m_pdfDocument.isNull() || m_pdfDocument.pageCount() < 1)
+            return std::nullopt;
+        const QSizeF shown = m_pdfDocument.page(0).displaySize();
+        if (!(shown.width() > 0) || !(shown.height() > 0))
+            return std::nullopt;
+        const QSizeF upright(std::min(shown.width(), shown.height()), std::max(shown.width(), shown.height()));
+        const QPageSize size(upright, QPageSize::Point, QString(), QPageSize::FuzzyMatch);
+        const auto orientation = shown.width() > shown.height() ? QPageLayout::Landscape : QPageLayout::Portrait;
+        return QPageLayout(size, orientation, QMarginsF());
+    } catch (const PdfError&) {
+        return std::nullopt;
+    }
 }
 
 void AmbrelithDocument::newWindowForTab()
@@ -513,7 +555,8 @@ bool AmbrelithDocument::validateUserInterfaceItem(QAction* item)
     if (command == "deleteSelection")
         return m_split && !m_split->focused()->selectedIDs().isEmpty();
     if (command == "pasteSnipEntry")
-        return !SnipClipboard::shared().entries().isEmpty() && !(m_split && m_split->focused()->textSession());
+        return SnipTool::placesSnips && !SnipClipboard::shared().entries().isEmpty() &&
+               !(m_split && m_split->focused()->textSession());
     if (command == "toggleSplitView" || command == "splitSideBySide" || command == "splitStacked") {
         if (!m_split)
             return false;

@@ -3,7 +3,6 @@
 #include "AmbrelithDocument.h"
 #include "Canvas/CanvasController.h"
 #include "Canvas/MarkupOverlayView.h"
-#include "SheetView/DrawingView.h"
 #include "DocumentController.h"
 #include "DrawingWindow.h"
 #include "Foundation/AppSettings.h"
@@ -11,6 +10,7 @@
 #include "MainMenu.h"
 #include "RecentDrawingsPanel.h"
 #include "SettingsWindow.h"
+#include "SheetView/DrawingView.h"
 #include "SplitController.h"
 #include "TabContextMenu.h"
 #include "UpdaterController.h"
@@ -268,24 +268,13 @@ void AppDelegate::showSettings()
     SettingsWindow::shared().show();
 }
 
+QString AppDelegate::aboutText()
+{
+    return tr("<b>Ambrelith</b> %1<p>Marks up and measures construction drawings kept as PDF files.</p>")
+        .arg(QStringLiteral(AMBRELITH_VERSION));
+}
+
 void AppDelegate::orderFrontStandardAboutPanel()
 {
-    QMessageBox::about(QApplication::activeWindow(), tr("About Ambrelith"),
-                       tr("<b>Ambrelith</b><p>Marks up and measures construction drawings kept as PDF files.</p>"));
-}
-
-void AppDelegate::hideApplication()
-{
-    for (QWidget* window : QApplication::topLevelWidgets()) {
-        if (window->isVisible() && window->isWindow())
-            window->showMinimized();
-    }
-}
-
-void AppDelegate::unhideAllApplications()
-{
-    for (QWidget* window : QApplication::topLevelWidgets()) {
-        if (window->isMinimized())
-            window->showNormal();
-    }
+    QMessageBox::about(QApplication::activeWindow(), tr("About Ambrelith"), aboutText());
 }

@@ -67,6 +67,8 @@ public:
     static void report(const QString& message, const DocumentError& error);
     static QString openFailureMessage(const QString& path);
     static QString failureInformativeText(const DocumentError& error);
+    // What About shows: the program's name, its version and what it is for.
+    static QString aboutText();
 
 public slots:
     // Menu commands.
@@ -74,8 +76,6 @@ public slots:
     void showRecentDrawings();
     void showSettings();
     void orderFrontStandardAboutPanel();
-    void hideApplication();
-    void unhideAllApplications();
     void terminate();
 
 private:

@@ -13,6 +13,7 @@ int main(int argc, char** argv)
     QApplication::setApplicationName(QStringLiteral("Ambrelith"));
     QApplication::setOrganizationName(QStringLiteral("Ambrelith"));
     QApplication::setApplicationDisplayName(QStringLiteral("Ambrelith"));
+    QApplication::setApplicationVersion(QStringLiteral(AMBRELITH_VERSION));
 
     // One program per user and display: a later launch gives its drawings to it and ends.
     const QStringList paths = app.arguments().mid(1);

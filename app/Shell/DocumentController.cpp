@@ -5,6 +5,7 @@
 #include "DrawingWindow.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QStandardPaths>
@@ -142,11 +143,19 @@ void DocumentController::discardAll()
     DrawingWindow::discardAll();
 }
 
+QString DocumentController::openFolder()
+{
+    // A folder that does not exist (a new account may have no Documents folder) would be
+    // taken as a file name and written into the dialog's name field.
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return !documents.isEmpty() && QFileInfo(documents).isDir() ? documents : QDir::homePath();
+}
+
 void DocumentController::openDocument()
 {
     QWidget* parent = QApplication::activeWindow();
-    const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    const QStringList paths = QFileDialog::getOpenFileNames(parent, tr("Open"), folder, tr("PDF drawings (*.pdf)"));
+    const QStringList paths =
+        QFileDialog::getOpenFileNames(parent, tr("Open"), openFolder(), tr("PDF drawings (*.pdf)"));
     for (const QString& path : paths) {
         openDocumentAt(path, true, [path](AmbrelithDocument*, const std::optional<DocumentError>& error) {
             if (error)

@@ -47,6 +47,9 @@ public:
     // Deletes every drawing without asking, when the program ends.
     void discardAll();
 
+    // The folder the Open panel starts in: the Documents folder where it exists, else home.
+    static QString openFolder();
+
 public slots:
     // The Open panel: each chosen PDF opens as a drawing.
     void openDocument();

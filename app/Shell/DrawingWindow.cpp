@@ -348,7 +348,7 @@ void DrawingWindow::performMiniaturize()
     showMinimized();
 }
 
-void DrawingWindow::performZoom()
+void DrawingWindow::toggleMaximized()
 {
     if (isMaximized())
         showNormal();
@@ -422,17 +422,6 @@ void DrawingWindow::mergeAllWindows()
     activateWindow();
 }
 
-void DrawingWindow::arrangeInFront()
-{
-    const QList<DrawingWindow*> list = all();
-    for (auto it = list.rbegin(); it != list.rend(); ++it) {
-        (*it)->show();
-        (*it)->raise();
-    }
-    raise();
-    activateWindow();
-}
-
 bool DrawingWindow::validateUserInterfaceItem(QAction* item)
 {
     const QByteArray command = MainMenu::commandOf(item);
@@ -442,6 +431,12 @@ bool DrawingWindow::validateUserInterfaceItem(QAction* item)
         return all().size() >= 2;
     if (command == "toggleTabBar" && item)
         item->setChecked(m_tabs->tabBar()->isVisible());
+    if (command == "toggleMaximized") {
+        // Offered where the window manager offers it.
+        if (item)
+            item->setChecked(isMaximized());
+        return windowFlags().testFlag(Qt::WindowMaximizeButtonHint);
+    }
     if (command == "toggleFullScreen" && item)
         item->setText(isFullScreen() ? tr("Exit full screen") : tr("Enter full screen"));
     return true;

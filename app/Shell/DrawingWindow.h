@@ -51,14 +51,14 @@ public slots:
     // Menu commands.
     void performClose();
     void performMiniaturize();
-    void performZoom();
+    // Maximizes the window, or brings a maximized one back to its size.
+    void toggleMaximized();
     void toggleFullScreen();
     void toggleTabBar();
     void selectNextTab();
     void selectPreviousTab();
     void moveTabToNewWindow();
     void mergeAllWindows();
-    void arrangeInFront();
 
 public:
     Q_INVOKABLE bool validateUserInterfaceItem(QAction* item);

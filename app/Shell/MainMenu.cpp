@@ -111,10 +111,8 @@ void MainMenu::installProgramShortcuts(QWidget* window)
         const char* item;
         const char* command;
     } commands[] = {
-        {"Ambrelith", "Settings…", "showSettings"},
-        {"Ambrelith", "Hide Ambrelith", "hideApplication"},
-        {"Ambrelith", "Hide others", "hideOtherApplications"},
-        {"Ambrelith", "Quit Ambrelith", "terminate"},
+        {"Edit", "Preferences…", "showSettings"},
+        {"File", "Quit", "terminate"},
         {"File", "Open…", "openDocument"},
         {"File", "Recent drawings…", "showRecentDrawings"},
     };
@@ -146,19 +144,18 @@ void MainMenu::setCommand(QAction* item, const QByteArray& command)
 QMenuBar* MainMenu::build(UpdaterController* updater, QWidget* window)
 {
     auto* bar = new QMenuBar(window);
-    bar->addMenu(appMenu(updater, window));
     bar->addMenu(fileMenu(window));
     bar->addMenu(editMenu(window));
     bar->addMenu(viewMenu(window));
     bar->addMenu(windowMenu(window));
+    bar->addMenu(helpMenu(updater, window));
     return bar;
 }
 
-QMenu* MainMenu::appMenu(UpdaterController* updater, QWidget* window)
+QMenu* MainMenu::helpMenu(UpdaterController* updater, QWidget* window)
 {
-    const QString top = QStringLiteral("Ambrelith");
+    const QString top = QStringLiteral("Help");
     QMenu* menu = newMenu(top, window);
-    addCommand(menu, top, QObject::tr("About Ambrelith"), "orderFrontStandardAboutPanel", window);
     // The one item with a target of its own.
     QAction* updates = menu->addAction(QObject::tr("Check for updates…"));
     if (updater)
@@ -166,13 +163,7 @@ QMenu* MainMenu::appMenu(UpdaterController* updater, QWidget* window)
     else
         updates->setEnabled(false);
     menu->addSeparator();
-    addCommand(menu, top, QObject::tr("Settings…"), "showSettings", window);
-    menu->addSeparator();
-    addCommand(menu, top, QObject::tr("Hide Ambrelith"), "hideApplication", window);
-    addCommand(menu, top, QObject::tr("Hide others"), "hideOtherApplications", window);
-    addCommand(menu, top, QObject::tr("Show all"), "unhideAllApplications", window);
-    menu->addSeparator();
-    addCommand(menu, top, QObject::tr("Quit Ambrelith"), "terminate", window);
+    addCommand(menu, top, QObject::tr("About Ambrelith"), "orderFrontStandardAboutPanel", window);
     return menu;
 }
 
@@ -200,6 +191,8 @@ QMenu* MainMenu::fileMenu(QWidget* window)
     menu->addSeparator();
     addCommand(menu, top, QObject::tr("Import tool set…"), "importToolSet", window);
     addCommand(menu, top, QObject::tr("Export tool set…"), "exportToolSet", window);
+    menu->addSeparator();
+    addCommand(menu, top, QObject::tr("Quit"), "terminate", window);
     return menu;
 }
 
@@ -257,6 +250,8 @@ QMenu* MainMenu::editMenu(QWidget* window)
     menu->addMenu(arrange);
     menu->addSeparator();
     addCommand(menu, top, QObject::tr("Delete"), "deleteSelection", window);
+    menu->addSeparator();
+    addCommand(menu, top, QObject::tr("Preferences…"), "showSettings", window);
     return menu;
 }
 
@@ -291,7 +286,7 @@ QMenu* MainMenu::windowMenu(QWidget* window)
     const QString top = QStringLiteral("Window");
     QMenu* menu = newMenu(top, window);
     addCommand(menu, top, QObject::tr("Minimize"), "performMiniaturize", window);
-    addCommand(menu, top, QObject::tr("Zoom"), "performZoom", window);
+    addCommand(menu, top, QObject::tr("Maximize"), "toggleMaximized", window, true);
     menu->addSeparator();
     addCommand(menu, top, QObject::tr("Show tab bar"), "toggleTabBar", window, true);
     addCommand(menu, top, QObject::tr("Show all tabs"), "toggleTabOverview", window);
@@ -299,8 +294,6 @@ QMenu* MainMenu::windowMenu(QWidget* window)
     addCommand(menu, top, QObject::tr("Show previous tab"), "selectPreviousTab", window);
     addCommand(menu, top, QObject::tr("Move tab to new window"), "moveTabToNewWindow", window);
     addCommand(menu, top, QObject::tr("Merge all windows"), "mergeAllWindows", window);
-    menu->addSeparator();
-    addCommand(menu, top, QObject::tr("Bring all to front"), "arrangeInFront", window);
 
     // The program's windows menu: the open drawing windows follow, the one of this menu
     // checked.

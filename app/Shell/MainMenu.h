@@ -9,7 +9,8 @@ class QMenuBar;
 class QWidget;
 class UpdaterController;
 
-// The main menu of a drawing window: "Ambrelith", "File", "Edit", "View" and "Window".
+// The main menu of a drawing window, laid out as Linux desktops lay theirs out: "File"
+// (ending in Quit), "Edit" (ending in Preferences), "View", "Window" and "Help" (About).
 // Every item but "Check for updates…" carries a command that goes along the responder
 // chain (ResponderChain) from the window; it is enabled while someone in the chain can
 // carry it out now. The shortcuts come from ShortcutCatalog.
@@ -22,7 +23,7 @@ public:
     // updates…" (no item when null).
     static QMenuBar* build(UpdaterController* updater, QWidget* window);
 
-    // The program's own commands (settings, hiding, quitting, opening drawings) with their
+    // The program's own commands (preferences, quitting, opening drawings) with their
     // shortcuts, for a window of the program that has no main menu (the Drawings, Settings
     // and Shortcuts windows): they work there as they do in a drawing window.
     static void installProgramShortcuts(QWidget* window);
@@ -36,10 +37,10 @@ public:
     static constexpr int kPortraitTagOffset = 100;
 
 private:
-    static QMenu* appMenu(UpdaterController* updater, QWidget* window);
     static QMenu* fileMenu(QWidget* window);
     static QMenu* newSheetMenu(QWidget* window);
     static QMenu* editMenu(QWidget* window);
     static QMenu* viewMenu(QWidget* window);
     static QMenu* windowMenu(QWidget* window);
+    static QMenu* helpMenu(UpdaterController* updater, QWidget* window);
 };

@@ -1,5 +1,6 @@
 #include "RecentDrawingsPanel.h"
 
+#include "EscapeCloses.h"
 #include "Foundation/AppSettings.h"
 #include "Foundation/FileManager.h"
 #include "MainMenu.h"
@@ -350,14 +351,17 @@ RecentDrawingsView::RecentDrawingsView(RecentFilesStore& store, std::function<vo
     m_openOtherButton = new QPushButton(tr("Open other…"), footer);
     m_clearRecentButton = new QPushButton(tr("Clear recent"), footer);
     m_clearRecentButton->setToolTip(tr("Empty the recent list — pinned drawings stay"));
-    for (QPushButton* button : {m_openOtherButton, m_clearRecentButton}) {
+    m_closeButton = new QPushButton(tr("Close"), footer);
+    for (QPushButton* button : {m_openOtherButton, m_clearRecentButton, m_closeButton}) {
         button->setFont(UtilityWindowStyle::font(11));
         button->setAutoDefault(false);
     }
     footerLayout->addWidget(m_openOtherButton);
     footerLayout->addStretch(1);
     footerLayout->addWidget(m_clearRecentButton);
+    footerLayout->addWidget(m_closeButton);
     stack->addWidget(footer);
+    connect(m_closeButton, &QPushButton::clicked, this, [this] { window()->close(); });
 
     connect(m_openOtherButton, &QPushButton::clicked, this, [this] {
         if (m_openOther)
@@ -592,6 +596,7 @@ void RecentDrawingsWindow::show()
                                             Qt::WindowCloseButtonHint | Qt::WindowMaximizeButtonHint);
     window->setWindowTitle(tr("Drawings"));
     MainMenu::installProgramShortcuts(window);
+    new EscapeCloses(window);
     UtilityWindowStyle::applyDark(window);
     auto* layout = new QVBoxLayout(window);
     layout->setContentsMargins(0, 0, 0, 0);

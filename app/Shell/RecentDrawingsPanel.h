@@ -102,6 +102,7 @@ public:
     PanelSectionHeader* pinnedHeader() const { return m_pinned.header; }
     QPushButton* openOtherButton() const { return m_openOtherButton; }
     QPushButton* clearRecentButton() const { return m_clearRecentButton; }
+    QPushButton* closeButton() const { return m_closeButton; }
     FilterField* filterField() const { return m_filter; }
     QList<RecentDrawingRow*> rows() const;
 
@@ -127,6 +128,7 @@ private:
     Column m_pinned;
     QPushButton* m_openOtherButton = nullptr;
     QPushButton* m_clearRecentButton = nullptr;
+    QPushButton* m_closeButton = nullptr;
     QList<RecentDrawing> m_recentRows;
     QList<RecentDrawing> m_pinnedRows;
 };

@@ -2,6 +2,7 @@
 
 #include "Canvas/CanvasController.h"
 #include "Details/AppDetailLibrary.h"
+#include "EscapeCloses.h"
 #include "Foundation/AppSettings.h"
 #include "MainMenu.h"
 #include "RecentFiles.h"
@@ -347,6 +348,10 @@ SettingsView::SettingsView(QWidget* parent) : QWidget(parent)
     reset->setObjectName(QStringLiteral("resetToDefaults"));
     connect(reset, &QPushButton::clicked, this, [] { AppSettings::instance().resetToDefaults(); });
     resetRow->addWidget(reset);
+    QPushButton* close = pushButton(tr("Close"), this);
+    close->setObjectName(QStringLiteral("close"));
+    connect(close, &QPushButton::clicked, this, [this] { window()->close(); });
+    resetRow->addWidget(close);
     stack->addLayout(resetRow);
 
     setFixedWidth(620);
@@ -678,6 +683,7 @@ void SettingsWindow::show()
     m_view->setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     m_view->setWindowTitle(tr("Settings"));
     MainMenu::installProgramShortcuts(m_view);
+    new EscapeCloses(m_view);
     // Titled and closable only: the window keeps the size its content asks for.
     m_view->setFixedSize(620, std::max(m_view->layout()->totalHeightForWidth(620), m_view->sizeHint().height()));
     m_window = m_view;

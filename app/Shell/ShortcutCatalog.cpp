@@ -11,8 +11,8 @@ QKeySequence keys(QKeyCombination combination)
 
 QStringList ShortcutCatalog::menuTitles()
 {
-    return {QStringLiteral("Ambrelith"), QStringLiteral("File"), QStringLiteral("Edit"), QStringLiteral("View"),
-            QStringLiteral("Window")};
+    return {QStringLiteral("File"), QStringLiteral("Edit"), QStringLiteral("View"), QStringLiteral("Window"),
+            QStringLiteral("Help")};
 }
 
 const QList<MenuShortcut>& ShortcutCatalog::menuShortcuts()
@@ -21,11 +21,6 @@ const QList<MenuShortcut>& ShortcutCatalog::menuShortcuts()
     const auto shift = Qt::ShiftModifier;
     const auto alt = Qt::AltModifier;
     static const QList<MenuShortcut> list = {
-        {"Ambrelith", "", "Settings…", {keys(ctrl | Qt::Key_Comma)}},
-        {"Ambrelith", "", "Hide Ambrelith", {keys(ctrl | Qt::Key_H)}},
-        {"Ambrelith", "", "Hide others", {keys(ctrl | alt | Qt::Key_H)}},
-        {"Ambrelith", "", "Quit Ambrelith", {keys(ctrl | Qt::Key_Q)}},
-
         {"File", "", "Open…", {keys(ctrl | Qt::Key_O)}},
         {"File", "", "Recent drawings…", {keys(ctrl | shift | Qt::Key_R)}},
         {"File", "", "Close", {keys(ctrl | Qt::Key_W)}},
@@ -34,6 +29,7 @@ const QList<MenuShortcut>& ShortcutCatalog::menuShortcuts()
         {"File", "", "Page setup…", {keys(ctrl | shift | Qt::Key_P)}},
         {"File", "", "Print…", {keys(ctrl | Qt::Key_P)}},
         {"File", "", "Export PDF…", {keys(ctrl | shift | Qt::Key_E)}},
+        {"File", "", "Quit", {keys(ctrl | Qt::Key_Q)}},
 
         {"Edit", "", "Undo", {keys(ctrl | Qt::Key_Z)}},
         {"Edit", "", "Redo", {keys(ctrl | shift | Qt::Key_Z)}},
@@ -51,6 +47,7 @@ const QList<MenuShortcut>& ShortcutCatalog::menuShortcuts()
         {"Edit", "Arrange", "Bring forward", {keys(ctrl | alt | Qt::Key_BracketRight)}},
         {"Edit", "Arrange", "Send backward", {keys(ctrl | alt | Qt::Key_BracketLeft)}},
         {"Edit", "Arrange", "Send to back", {keys(ctrl | alt | shift | Qt::Key_BracketLeft)}},
+        {"Edit", "", "Preferences…", {keys(ctrl | Qt::Key_Comma)}},
 
         {"View", "", "Zoom in", {keys(ctrl | Qt::Key_Plus), keys(ctrl | Qt::Key_Equal)}},
         {"View", "", "Zoom out", {keys(ctrl | Qt::Key_Minus)}},

@@ -8,7 +8,7 @@
 // One main-menu command that has a keyboard shortcut.
 struct MenuShortcut
 {
-    QString menu;    // title of the top-level menu: "Ambrelith", "File", "Edit", "View", "Window"
+    QString menu;    // title of the top-level menu: "File", "Edit", "View", "Window", "Help"
     QString submenu; // title of the submenu holding the item, empty for an item of the menu itself
     QString item;    // the item's title
     // The first sequence is the one the menu shows; any further ones work as well but are

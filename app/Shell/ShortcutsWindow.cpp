@@ -1,5 +1,6 @@
 #include "ShortcutsWindow.h"
 
+#include "EscapeCloses.h"
 #include "MainMenu.h"
 #include "Widgets/FilterField.h"
 #include "Widgets/UtilityWindowStyle.h"
@@ -10,6 +11,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPushButton>
 #include <QResizeEvent>
 #include <QScreen>
 #include <QScrollArea>
@@ -170,6 +172,16 @@ ShortcutsView::ShortcutsView(const QList<KeyboardShortcuts::Section>& sections, 
     m_noMatch->setWordWrap(true);
     column->addWidget(m_noMatch, 1);
 
+    auto* buttons = new QHBoxLayout();
+    buttons->addStretch(1);
+    auto* close = new QPushButton(tr("Close"), this);
+    close->setObjectName(QStringLiteral("close"));
+    close->setFont(UtilityWindowStyle::font(11));
+    close->setAutoDefault(false);
+    connect(close, &QPushButton::clicked, this, [this] { window()->close(); });
+    buttons->addWidget(close);
+    column->addLayout(buttons);
+
     connect(m_filter, &FilterField::textChanged, this, &ShortcutsView::rebuild);
     rebuild();
 }
@@ -237,6 +249,7 @@ void ShortcutsWindow::show()
     m_view = new ShortcutsView(KeyboardShortcuts::sections());
     m_view->setWindowTitle(tr("Keyboard shortcuts"));
     MainMenu::installProgramShortcuts(m_view);
+    new EscapeCloses(m_view);
     m_view->setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
                            Qt::WindowMaximizeButtonHint);
     m_window = m_view;

@@ -11,6 +11,7 @@
 #include "SheetView/DrawingView.h"
 #include "ShortcutsWindow.h"
 #include "Snips/SnipClipboard.h"
+#include "Snips/SnipTool.h"
 #include "SplitController.h"
 #include "UndoRedoCluster.h"
 #include "Widgets/SidewaysScrollArea.h"
@@ -414,7 +415,7 @@ QList<PullDownMenu::Item> ToolbarView::pasteItems() const
     // The system clipboard is looked at only when neither of the program's own holds anything.
     paste.enabled =
         canvas &&
-        (MarkupClipboard::shared().hasMarkups() || !entries.isEmpty() ||
+        (MarkupClipboard::shared().hasMarkups() || (SnipTool::placesSnips && !entries.isEmpty()) ||
          (SystemImagePasteboard::general() && SystemImagePasteboard::holdsImage(*SystemImagePasteboard::general())));
     paste.action = [canvas] {
         if (canvas)
@@ -428,7 +429,7 @@ QList<PullDownMenu::Item> ToolbarView::pasteItems() const
     for (const SnipClipboard::Entry& entry : entries) {
         PullDownMenu::Item row;
         row.title = QString(entry.label).replace(u'&', QStringLiteral("&&"));
-        row.enabled = bool(canvas);
+        row.enabled = bool(canvas) && SnipTool::placesSnips;
         row.action = [canvas, entry] {
             if (canvas)
                 canvas->armSnipPaste(entry);

@@ -1,5 +1,7 @@
 #include "SnipMemoryMenu.h"
 
+#include "SnipTool.h"
+
 SnipMemoryMenu::SnipMemoryMenu(QWidget* parent) : PullDownMenu(parent)
 {
     setEntries({}, {});
@@ -9,7 +11,9 @@ void SnipMemoryMenu::setEntries(const QList<SnipClipboard::Entry>& entries, cons
 {
     Face face;
     face.symbolName = QStringLiteral("doc.on.clipboard");
-    face.title = entries.isEmpty() ? QString() : entries.first().label + tr(" — Ctrl V pastes");
+    face.title = entries.isEmpty()       ? QString()
+                 : SnipTool::placesSnips ? entries.first().label + tr(" — Ctrl V pastes")
+                                         : entries.first().label;
     face.helpText = tr("Snips in memory — choose one to paste (Ctrl V pastes the latest)");
     face.faceFontSize = 12;
     setFace(face);
@@ -18,6 +22,7 @@ void SnipMemoryMenu::setEntries(const QList<SnipClipboard::Entry>& entries, cons
     for (const SnipClipboard::Entry& entry : entries) {
         Item item;
         item.title = entry.label;
+        item.enabled = SnipTool::placesSnips;
         item.action = [arm, entry] {
             if (arm)
                 arm(entry);

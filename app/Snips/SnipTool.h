@@ -11,6 +11,11 @@
 class SnipTool : public ToolController
 {
 public:
+    // Whether a remembered snip or a pasted image can be placed on a sheet. Until it can,
+    // no command offers a remembered snip: Paste takes the copied markups, and the rows of
+    // the snip memory show disabled.
+    static constexpr bool placesSnips = false;
+
     using ToolController::ToolController;
     void mouseDown(const PagePoint& point, const PointerEvent& event) override;
     void cancel() override;

@@ -56,7 +56,8 @@ public:
     void removeNode(qsizetype index, const Markup& markup);
     // Where a node inserted at a page point near the markup's outline belongs.
     std::optional<qsizetype> edgeInsertionIndex(const Markup& markup, const PagePoint& point) const;
-    // The handle of a markup within 7 view points of a page point (the nearest).
+    // The handle of a markup within 7 view points of a page point (the nearest); none for a
+    // markup that does not lie on the sheet shown.
     std::optional<int> handle(const Markup& markup, const PagePoint& point) const;
     // The identities a marquee rectangle on the current sheet selects.
     QSet<QUuid> markupIDs(const PageRect& rect) const;
@@ -147,8 +148,6 @@ private:
     QList<Markup> withRidingFrames(const QList<Markup>& originals, const QList<Markup>& finals, bool rotation) const;
     double viewDistance(double viewPoints) const;
     int pageRotationOf(const Markup& markup) const;
-    // The smallest width and height a box may be dragged to, page points.
-    QSizeF minimumBoxSize(const Markup& markup) const;
 
     std::optional<Drag> m_drag;
     QList<Markup> m_pendingPickerHits;

@@ -121,6 +121,11 @@ PagePoint SelectTool::constrained(const PagePoint& point, const PagePoint& about
 
 std::optional<int> SelectTool::handle(const Markup& markup, const PagePoint& point) const
 {
+    // Handles are drawn only on the markup's own sheet; a selection kept across a change of
+    // sheet must not be reshaped by a press where its unseen handle would lie.
+    const std::optional<int> page = canvas()->currentPageIndex();
+    if (!page || *page != CanvasController::sheetIndex(markup))
+        return std::nullopt;
     const double reach = viewDistance(7);
     std::optional<int> best;
     double bestDistance = 0;
@@ -230,20 +235,6 @@ QList<Markup> SelectTool::withRidingFrames(const QList<Markup>& originals, const
 
 // --- Handle edits -------------------------------------------------------------------------------
 
-QSizeF SelectTool::minimumBoxSize(const Markup& markup) const
-{
-    const double least = viewDistance(2);
-    if (!markup.isTable())
-        return QSizeF(least, least);
-    // A table keeps room for its columns and rows.
-    const TableGrid grid = markup.tableGrid();
-    double width = std::max({least, 42.0, 14.0 * double(grid.columnCount())});
-    double height = std::max(least, 10.0 * double(grid.rowCount()));
-    if (pageRotationOf(markup) % 180 != 0)
-        std::swap(width, height);
-    return QSizeF(width, height);
-}
-
 Markup SelectTool::boxCornerEdited(const Markup& m, int corner, PagePoint p, bool shift) const
 {
     if (m.points.size() < 2)
@@ -252,22 +243,18 @@ Markup SelectTool::boxCornerEdited(const Markup& m, int corner, PagePoint p, boo
     const PagePoint fixed = oppositeCorner(box, corner);
     const double sx = sideOf(p.x, fixed.x, cornerIsHighX(corner));
     const double sy = sideOf(p.y, fixed.y, cornerIsHighY(corner));
-    const QSizeF least = minimumBoxSize(m);
+    // Nothing holds a box to a least size: it may be dragged flat.
     const bool keepsAspect = m.kind == MarkupKind::symbol || m.kind == MarkupKind::rebar ||
                              m.kind == MarkupKind::steelProfile || (m.kind == MarkupKind::snip && !shift);
     double w = std::abs(p.x - fixed.x), h = std::abs(p.y - fixed.y);
     if (keepsAspect) {
         if (box.width <= 0 || box.height <= 0)
             return m;
-        double f = std::max(w / box.width, h / box.height);
-        f = std::max({f, least.width() / box.width, least.height() / box.height});
+        const double f = std::max(w / box.width, h / box.height);
         w = box.width * f;
         h = box.height * f;
     } else if (shift && (m.kind == MarkupKind::rectangle || m.kind == MarkupKind::ellipse)) {
-        w = h = std::max({w, h, least.width(), least.height()});
-    } else {
-        w = std::max(w, least.width());
-        h = std::max(h, least.height());
+        w = h = std::max(w, h);
     }
     Markup edited = m;
     edited.points = {PagePoint{fixed.x + sx * w, fixed.y + sy * h}, fixed};
@@ -280,19 +267,18 @@ Markup SelectTool::boxEdgeEdited(const Markup& m, int edge, const PagePoint& p) 
         return m;
     PagePoint lo{std::min(m.points[0].x, m.points[1].x), std::min(m.points[0].y, m.points[1].y)};
     PagePoint hi{std::max(m.points[0].x, m.points[1].x), std::max(m.points[0].y, m.points[1].y)};
-    const QSizeF least = minimumBoxSize(m);
     switch (edge) {
     case 4:
-        lo.y = std::min(p.y, hi.y - least.height());
+        lo.y = p.y;
         break;
     case 5:
-        hi.x = std::max(p.x, lo.x + least.width());
+        hi.x = p.x;
         break;
     case 6:
-        hi.y = std::max(p.y, lo.y + least.height());
+        hi.y = p.y;
         break;
     default:
-        lo.x = std::min(p.x, hi.x - least.width());
+        lo.x = p.x;
         break;
     }
     Markup edited = m;
@@ -439,14 +425,16 @@ void SelectTool::commitAim(const PagePoint& point)
     const auto& session = canvas->handleAimSession();
     if (!session)
         return;
+    // Taken by value: ending the aim empties the session the reference points into.
     const int handleID = session->handleID;
+    const PagePoint anchor = session->anchor;
     const std::optional<Markup> markup = canvas->collection().markup(session->markupID);
     canvas->endHandleAim();
     if (!markup)
         return;
     // An aim committed where it began changes nothing and writes nothing; a point that
     // came back from the screen a rounding error away from the anchor is the anchor.
-    const PagePoint target = distance(point, session->anchor) <= 1e-6 ? session->anchor : point;
+    const PagePoint target = distance(point, anchor) <= 1e-6 ? anchor : point;
     const Markup edited = handleEditedInPageSpace(*markup, handleID, target, false, false);
     if (!sameShape(edited, *markup))
         canvas->collection().update(edited, *markup, handleActionName(*markup, handleID));

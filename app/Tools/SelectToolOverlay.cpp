@@ -144,16 +144,21 @@ void SelectTool::doubleClick(const PagePoint& point, const PointerEvent&)
             continue;
         const double reach = viewDistance(6);
         const bool onNote = m.kind == MarkupKind::cloud && m.cloudHasNote() &&
-                            m.textBox().qRectF().normalized().adjusted(-reach, -reach, reach, reach).contains(
-                                m.modelPoint(point).qPointF());
+                            m.textBox()
+                                .qRectF()
+                                .normalized()
+                                .adjusted(-reach, -reach, reach, reach)
+                                .contains(m.modelPoint(point).qPointF());
         if (m.kind == MarkupKind::text || m.kind == MarkupKind::callout || onNote) {
             canvas->beginEditingText(m.id);
             return;
         }
     }
 
-    // Nodes of the single selected markup: one under the click goes, an edge gets one.
-    if (const std::optional<Markup> selected = canvas->selectedMarkup(); selected && !selected->isPinned()) {
+    // Nodes of the single selected markup: one under the click goes, an edge gets one; only
+    // on the sheet the markup lies on, where its handles show.
+    if (const std::optional<Markup> selected = canvas->selectedMarkup();
+        selected && !selected->isPinned() && canvas->currentPageIndex() == CanvasController::sheetIndex(*selected)) {
         if (isNodeEditable(*selected)) {
             if (const std::optional<int> node = handle(*selected, point)) {
                 removeNode(*node, *selected);

@@ -13,6 +13,9 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
+#include <QGraphicsProxyWidget>
+#include <QGraphicsScene>
+#include <QGraphicsView>
 #include <QKeyEvent>
 #include <QPlainTextEdit>
 #include <QScrollBar>
@@ -21,6 +24,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 namespace {
 
@@ -104,6 +108,7 @@ TextEditingSession::~TextEditingSession()
         m_editor->disconnect(this);
         delete m_editor;
     }
+    delete m_host.data();
 }
 
 double TextEditingSession::scale() const
@@ -226,12 +231,32 @@ void TextEditingSession::begin()
     if (!overlay || !m_editor || m_hasEnded)
         return;
     configureEditor();
-    m_editor->setParent(overlay);
+    if (m_draft.isRotated() && !m_editedCell) {
+        // Widgets do not turn on their own: the editor turns inside a view of its own, clear
+        // but for the editor, which takes clicks only where the editor shows.
+        m_host = new QGraphicsView(overlay);
+        m_host->setFrameShape(QFrame::NoFrame);
+        m_host->setStyleSheet(QStringLiteral("background: transparent"));
+        m_host->viewport()->setAutoFillBackground(false);
+        m_host->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        m_host->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        m_host->setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
+        auto* scene = new QGraphicsScene(m_host);
+        m_host->setScene(scene);
+        m_proxy = scene->addWidget(m_editor);
+        m_host->show();
+    } else {
+        m_editor->setParent(overlay);
+    }
     layout();
     m_editor->show();
     m_shown = true;
     if (m_existing && !m_editedCell)
         m_canvas->suppressMarkups({m_existing->id});
+    if (m_host) {
+        m_host->setFocus(Qt::OtherFocusReason);
+        m_host->scene()->setFocusItem(m_proxy, Qt::OtherFocusReason);
+    }
     m_editor->setFocus(Qt::OtherFocusReason);
 }
 
@@ -269,7 +294,63 @@ void TextEditingSession::layout()
         frame.setHeight(std::max(frame.height(), editorContentHeight()));
     }
     m_editorFrame = frame;
-    m_editor->setGeometry(frame);
+    placeEditor();
+}
+
+QWidget* TextEditingSession::editorHost() const
+{
+    return m_host.data();
+}
+
+double TextEditingSession::editorRotationDegrees() const
+{
+    if (!m_canvas || !m_draft.isRotated() || m_editedCell)
+        return 0;
+    const PageRect bounds = m_draft.geometryBounds();
+    const PagePoint centre{bounds.x + bounds.width / 2, bounds.y + bounds.height / 2};
+    const int page = int(m_draft.pageIndex);
+    const std::optional<QPointF> c = m_canvas->overlayPoint(m_draft.pagePoint(centre), page);
+    const std::optional<QPointF> q = m_canvas->overlayPoint(m_draft.pagePoint({centre.x + 100, centre.y}), page);
+    if (!c || !q)
+        return 0;
+    return std::atan2(q->y() - c->y(), q->x() - c->x()) * 180 / std::numbers::pi;
+}
+
+void TextEditingSession::placeEditor()
+{
+    if (!m_editor)
+        return;
+    if (!m_host || !m_proxy) {
+        m_editor->setGeometry(m_editorFrame);
+        return;
+    }
+    // The frame stands where the markup's own box would stand unturned; the editor shows it
+    // where the turned markup draws its box, turned by the same angle.
+    const QRectF frame(m_editorFrame);
+    QPointF shownCentre = frame.center();
+    const int page = int(m_draft.pageIndex);
+    bool invertible = false;
+    const QTransform toPage = m_canvas->pageToOverlayTransform(page).inverted(&invertible);
+    if (invertible) {
+        const QPointF model = toPage.map(frame.center());
+        if (const std::optional<QPointF> shown =
+                m_canvas->overlayPoint(m_draft.pagePoint(PagePoint{model.x(), model.y()}), page))
+            shownCentre = *shown;
+    }
+    m_proxy->resize(frame.size());
+    m_proxy->setTransformOriginPoint(frame.width() / 2, frame.height() / 2);
+    m_proxy->setRotation(editorRotationDegrees());
+    m_proxy->setPos(0, 0);
+    const QRectF turned = m_proxy->mapRectToScene(QRectF(QPointF(0, 0), frame.size()));
+    const QRect hostRect =
+        integral(QRectF(shownCentre - QPointF(turned.width() / 2, turned.height() / 2), turned.size()));
+    m_host->scene()->setSceneRect(
+        QRectF(turned.center() - QPointF(hostRect.width() / 2.0, hostRect.height() / 2.0), QSizeF(hostRect.size())));
+    m_host->setGeometry(hostRect);
+    m_host->centerOn(turned.center());
+    // Clicks beside the turned editor reach the sheet.
+    const QPolygon outline = m_host->mapFromScene(m_proxy->mapToScene(QRectF(QPointF(0, 0), frame.size())));
+    m_host->setMask(QRegion(outline));
 }
 
 void TextEditingSession::textChanged()
@@ -284,7 +365,7 @@ void TextEditingSession::textChanged()
     const QRectF grown(m_editorFrame.left(), m_editorFrame.top(), m_editorFrame.width(), height);
     m_editorFrame = integral(grown);
     m_editorFrame.setHeight(std::max(m_editorFrame.height(), editorContentHeight()));
-    m_editor->setGeometry(m_editorFrame);
+    placeEditor();
     // Keep the first line in place while the frame catches up with the text.
     m_editor->verticalScrollBar()->setValue(0);
 }
@@ -372,7 +453,7 @@ void TextEditingSession::focusLeft()
     if (m_hasEnded || !m_editor || !m_canvas)
         return;
     QWidget* focus = QApplication::focusWidget();
-    if (!focus || focus == m_editor || m_editor->isAncestorOf(focus))
+    if (!focus || focus == m_editor || m_editor->isAncestorOf(focus) || (m_host && focus == m_host))
         return;
     // A click on this pane's sheet gives the sheet the keyboard first; the click then
     // commits the session itself.
@@ -416,6 +497,13 @@ void TextEditingSession::removeEditor()
     m_editor->hide();
     m_editor->deleteLater();
     m_editor = nullptr;
+    // A turned editor's host goes with it (and takes the editor along).
+    if (m_host) {
+        m_host->hide();
+        m_host->deleteLater();
+        m_host = nullptr;
+        m_proxy = nullptr;
+    }
 }
 
 void TextEditingSession::commit()

@@ -10,6 +10,8 @@
 #include <optional>
 
 class CanvasController;
+class QGraphicsProxyWidget;
+class QGraphicsView;
 #include <QPlainTextEdit>
 
 // The in-place text editor of a pane: a plain-text editor laid over the sheet where the
@@ -18,8 +20,8 @@ class CanvasController;
 // a cloud, a new text box or a new callout. While it is open the edited markup is hidden
 // (the editor shows its live text) and keys typed in it never reach the drawing. It ends
 // once: commit() writes the result as one named step (or nothing when nothing changed),
-// cancel() throws the typing away. Qt widgets do not turn, so a rotated markup is edited
-// unrotated over the same place.
+// cancel() throws the typing away. The editor of a turned markup turns with it: it is held
+// in a small graphics view of its own, turned by the markup's angle on the screen.
 class TextEditingSession : public QObject
 {
     Q_OBJECT
@@ -46,7 +48,14 @@ public:
     // Return commits instead of starting a new line.
     bool commitsOnReturn = false;
     QPlainTextEdit* editor() const { return m_editor; }
+    // The editor's frame as if unturned, on the overlay at the place of the markup's own
+    // (unturned) box; a turned editor shows it turned about its centre.
     QRect editorFrame() const { return m_editorFrame; }
+    // The angle the editor shows at, degrees on the screen (clockwise as the screen's y runs
+    // down): the direction of the markup's own x axis; 0 for a markup that is not turned.
+    double editorRotationDegrees() const;
+    // The widget that carries a turned editor on the overlay; null for an unturned one.
+    QWidget* editorHost() const;
 
     // Shows the editor over the overlay, hides the edited markup and takes the keyboard.
     void begin();
@@ -84,12 +93,16 @@ private:
     bool frameMatchesStoredBox() const;
     void removeEditor();
     void focusLeft();
+    // Puts the editor at its frame: itself on the overlay, or turned inside its host.
+    void placeEditor();
 
     CanvasController* m_canvas;
     std::optional<Markup> m_existing;
     std::optional<TableCellRef> m_editedCell;
     Markup m_draft;
     QPointer<QPlainTextEdit> m_editor;
+    QPointer<QGraphicsView> m_host;
+    QGraphicsProxyWidget* m_proxy = nullptr;
     bool m_hasEnded = false;
     bool m_shown = false;
     QRect m_editorFrame;

@@ -1,6 +1,7 @@
 #include "BarPopUp.h"
 
 #include <QAction>
+#include <QEvent>
 #include <QMenu>
 #include <QPainter>
 #include <QPixmap>
@@ -45,9 +46,18 @@ BarPopUp::BarPopUp(const QString& helpText, QWidget* parent) : QToolButton(paren
     face.setStyleHint(QFont::TypeWriter);
     setFont(face);
     setMenu(m_menu);
-    setStyleSheet(QStringLiteral("QToolButton { color: rgb(230, 230, 230); padding: 1px 16px 1px 5px; border: 1px solid "
-                                 "rgb(90, 90, 90); border-radius: 4px; background: rgb(58, 58, 58); }"
-                                 "QToolButton::menu-indicator { subcontrol-position: right center; }"));
+    m_menu->installEventFilter(this);
+    setStyleSheet(
+        QStringLiteral("QToolButton { color: rgb(230, 230, 230); padding: 1px 16px 1px 5px; border: 1px solid "
+                       "rgb(90, 90, 90); border-radius: 4px; background: rgb(58, 58, 58); }"
+                       "QToolButton::menu-indicator { subcontrol-position: right center; }"));
+}
+
+bool BarPopUp::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_menu && event->type() == QEvent::Show)
+        startOnShownEntry();
+    return QToolButton::eventFilter(watched, event);
 }
 
 void BarPopUp::setLabel(const std::optional<QString>& label)
@@ -112,8 +122,14 @@ void BarPopUp::rebuild()
                 action->setIcon(item.image);
             if (item.font)
                 action->setFont(*item.font);
-            // The tag is the item's index: separators and headers do not shift it.
-            connect(action, &QAction::triggered, this, [this, i] { choose(i); });
+            // The tag is the item's index: separators and headers do not shift it. Qt flips
+            // a checkable action's tick as it is picked; the tick shows the bar's value, so it
+            // is put back first (picking the current entry keeps it, a command row never
+            // keeps one), and the action's own rebuild moves it where the value went.
+            connect(action, &QAction::triggered, this, [this, i] {
+                showSelection();
+                choose(i);
+            });
             m_actions.append(action);
             if (fallback < 0)
                 fallback = i;
@@ -133,6 +149,22 @@ void BarPopUp::rebuild()
         setIcon(QIcon());
     }
     adjustSize();
+}
+
+void BarPopUp::showSelection()
+{
+    for (int i = 0; i < m_actions.size() && i < m_items.size(); ++i) {
+        if (QAction* action = m_actions.at(i))
+            action->setChecked(m_items.at(i).isSelected);
+    }
+}
+
+void BarPopUp::startOnShownEntry()
+{
+    // The keyboard starts on the entry the button shows, so Return keeps it and the arrows
+    // step from it.
+    if (QAction* action = actionFor(m_shown))
+        m_menu->setActiveAction(action);
 }
 
 QString BarPopUp::shownTitle() const

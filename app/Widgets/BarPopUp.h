@@ -59,8 +59,14 @@ public:
     // A 12 × 12 dot of the colour at full opacity, inset by 1 point.
     static QIcon swatchIcon(const QColor& colour);
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void rebuild();
+    // Ticks exactly the entries whose item is selected.
+    void showSelection();
+    void startOnShownEntry();
 
     std::optional<QString> m_label;
     QList<Item> m_items;

@@ -75,8 +75,9 @@ void FilterField::paintEvent(QPaintEvent*)
 
 bool FilterField::eventFilter(QObject* watched, QEvent* event)
 {
+    // Escape clears the filter; an empty filter leaves it to the window (which may close).
     if (watched == m_edit && event->type() == QEvent::KeyPress &&
-        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape && !m_edit->text().isEmpty()) {
         m_edit->clear();
         return true;
     }

@@ -82,6 +82,10 @@ const QHash<QString, const char*>& drawings()
          R"(<rect x="8" y="7" width="11" height="14" rx="1.5"/><path d="M5 16V4.5A1.5 1.5 0 0 1 6.5 3H15"/>)"},
         {QStringLiteral("doc.on.clipboard"),
          R"(<rect x="5" y="4" width="14" height="17" rx="1.5"/><rect x="9" y="2.5" width="6" height="3" rx="1"/><path d="M9 11h6M9 14.5h6"/>)"},
+        {QStringLiteral("link.badge.plus"),
+         R"(<path d="M9 12.5a3.2 3.2 0 0 0 4.5 0l2.8-2.8a3.2 3.2 0 0 0-4.5-4.5l-.9.9"/><path d="M11.5 9.5a3.2 3.2 0 0 0-4.5 0l-2.8 2.8a3.2 3.2 0 0 0 4.5 4.5l.9-.9"/><path d="M18.5 14.5v7M15 18h7"/>)"},
+        {QStringLiteral("paintbrush"),
+         R"(<path d="M19.5 4.5l-7 7"/><path d="M11 10.5l2.5 2.5"/><path d="M11.8 11.8c-1.9-1.9-5-1.2-5.6 1.6-.4 2-1.2 3.6-2.7 4.6 3.4 1.3 7.2.8 8.6-1.5 1-1.5.9-3.5-.3-4.7z" fill="INK"/>)"},
         {QStringLiteral("ellipsis.circle"),
          R"(<circle cx="12" cy="12" r="9"/><circle cx="8" cy="12" r=".9" fill="INK"/><circle cx="12" cy="12" r=".9" fill="INK"/><circle cx="16" cy="12" r=".9" fill="INK"/>)"},
     };

@@ -5,6 +5,7 @@
 #include "MarkupModel/JsonObjectReader.h"
 #include "MarkupModel/JsonObjectWriter.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -115,7 +116,10 @@ MeasurementInfo MeasurementInfo::fromJson(const QJsonValue& value, const QString
     info.type = reader.required<MeasurementType>(QStringLiteral("type"));
     info.mmPerPoint = reader.required<double>(QStringLiteral("mmPerPoint"));
     info.unit = reader.required<MeasurementUnit>(QStringLiteral("unit"));
-    info.precision = reader.required<qint64>(QStringLiteral("precision"));
+    // A file may hold any number here; every reader (the bar's fields, the texts, the
+    // spreadsheet) formats with it, so it is brought into what a text can show once, here.
+    info.precision =
+        std::clamp<qint64>(reader.required<qint64>(QStringLiteral("precision")), 0, DecimalFormat::maxDecimals);
     info.symbol = reader.optional<CountSymbol>(QStringLiteral("symbol"));
     info.symbolSize = reader.optional<double>(QStringLiteral("symbolSize"));
     info.thicknessMM = reader.optional<double>(QStringLiteral("thicknessMM"));

@@ -520,7 +520,8 @@ private slots:
         QCOMPARE(pastedMarkups(), 0);
         QVERIFY(!armed());
 
-        // Markups copied, then an image in another program: the image becomes a snip entry.
+        // Markups copied, then an image in another program: the image becomes a snip entry,
+        // remembered; snips cannot be placed yet, so nothing is armed.
         pane.canvas->select({source.id});
         pane.canvas->copySelection();
         auto* image = new QMimeData;
@@ -533,21 +534,29 @@ private slots:
         QVERIFY(entry.isImportedImage);
         QCOMPARE(entry.imageData, pngBytes());
         QVERIFY(entry.label.startsWith(QStringLiteral("Image · ")));
-        QCOMPARE(armed(), std::optional(entry));
+        QVERIFY(!armed());
+        QCOMPARE(pane.canvas->activeToolKind(), ToolKind::select);
         QVERIFY(!SystemImagePasteboard::holdsNewerImage());
 
+        // The remembered image is newer than the copy, but cannot be placed: the markups
+        // copied before it are pasted, again and again.
+        QCOMPARE(pastedMarkups(), 1);
+        QCOMPARE(pastedMarkups(), 1);
+        QVERIFY(!armed());
+
         // Markups copied after the image: they are pasted.
-        pane.canvas->setActiveToolKind(ToolKind::select);
         pane.canvas->select({source.id});
         pane.canvas->copySelection();
         QCOMPARE(pastedMarkups(), 1);
 
-        // A snip remembered after the copy: it is armed.
+        // A snip remembered after the copy is not offered either.
         SnipClipboard::Entry capture;
         capture.label = QStringLiteral("Sheet 1 · 60 × 40 mm");
         SnipClipboard::shared().remember(capture);
-        QCOMPARE(pastedMarkups(), 0);
-        QCOMPARE(armed(), std::optional(capture));
+        QCOMPARE(pastedMarkups(), 1);
+        QVERIFY(!armed());
+        pane.canvas->armSnipPaste(capture);
+        QVERIFY(!armed());
 
         // Data that is no image: nothing is remembered, the markups are not pasted instead.
         auto* broken = new QMimeData;
@@ -617,7 +626,8 @@ private slots:
         QFile file(folder.filePath(expected));
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(SnipClipboard::shared().entries().first().imageData, file.readAll());
-        QCOMPARE(pane.canvas->activeToolKind(), ToolKind::snip);
+        // Placed only once snips can be placed; until then it is remembered, nothing armed.
+        QCOMPARE(pane.canvas->activeToolKind(), SnipTool::placesSnips ? ToolKind::snip : ToolKind::select);
     }
 
     void moveToSheet()

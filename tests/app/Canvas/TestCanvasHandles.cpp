@@ -47,11 +47,12 @@ private slots:
         Markup table = CanvasPane::rectangle(0, 100, 100, 300, 100);
         table.kind = MarkupKind::table;
         table.table = TableGrid::uniform(3, 2, std::nullopt);
-        QCOMPARE(ids(pane.canvas->handles(table)), (QList<int>{0, 1, 2, 3, 4, 5, 6, 7, 100, 101, 200}));
+        // Corners and the inner borders; no edge middles.
+        QCOMPARE(ids(pane.canvas->handles(table)), (QList<int>{0, 1, 2, 3, 100, 101, 200}));
         // The column borders lie a third and two thirds across, at half the height.
         const QList<CanvasController::Handle> tableHandles = pane.canvas->handles(table);
-        QVERIFY(near(tableHandles[8].point, {200, 150}, 1e-6));
-        QVERIFY(near(tableHandles[10].point, {250, 150}, 1e-6));
+        QVERIFY(near(tableHandles[4].point, {200, 150}, 1e-6));
+        QVERIFY(near(tableHandles[6].point, {250, 150}, 1e-6));
 
         Markup cloud;
         cloud.kind = MarkupKind::cloud;
@@ -87,7 +88,7 @@ private slots:
         Markup rectangle = CanvasPane::rectangle(0, 100, 100, 100, 40);
         rectangle.rotation = 30;
         const QList<CanvasController::Handle> handles = pane.canvas->handles(rectangle);
-        QCOMPARE(ids(handles), (QList<int>{0, 1, 2, 3, 4, 5, 6, 7}));
+        QCOMPARE(ids(handles), (QList<int>{0, 1, 2, 3}));
         // The corner (200, 140) lies (50, 20) from the centre (150, 120); turned by 30 degrees
         // it lies (50 cos 30 - 20 sin 30, 50 sin 30 + 20 cos 30) = (33.301, 42.321) from it.
         QVERIFY(near(handles[2].point, {183.30127, 162.32051}, 1e-4));

@@ -54,22 +54,27 @@ private slots:
         QVERIFY(history->redoSteps().isEmpty());
     }
 
-    void everyStepIsListedUndoneToTheLast()
+    void theLastTwoHundredNamesAreListed()
     {
-        // Nothing is capped: the lists always hold what the stack can undo and redo.
         UndoManager undo;
         const std::shared_ptr<UndoHistory> history = UndoHistory::forUndoManager(&undo);
         for (int i = 1; i <= 205; ++i)
             step(undo, QStringLiteral("Step %1").arg(i));
-        QCOMPARE(history->undoSteps().size(), 205);
-        QCOMPARE(history->undoSteps().last(), QStringLiteral("Step 1"));
-        for (int i = 0; i < 205; ++i) {
-            QVERIFY(!history->undoSteps().isEmpty());
-            undo.undo();
-        }
+        QCOMPARE(history->undoSteps().size(), 200);
+        QCOMPARE(history->undoSteps().first(), QStringLiteral("Step 205"));
+        QCOMPARE(history->undoSteps().last(), QStringLiteral("Step 6"));
+        undo.undo();
+        QCOMPARE(history->undoSteps().size(), 199);
+        QCOMPARE(history->redoSteps(), QStringList{"Step 205"});
+        undo.redo();
+        QCOMPARE(history->undoSteps().first(), QStringLiteral("Step 205"));
+        QVERIFY(history->redoSteps().isEmpty());
+        // Undone past the names it keeps, the stack still undoes; no name moves.
+        for (int i = 0; i < 205; ++i)
+            QVERIFY(undo.undo());
         QVERIFY(history->undoSteps().isEmpty());
-        QCOMPARE(history->redoSteps().size(), 205);
-        QCOMPARE(history->redoSteps().first(), QStringLiteral("Step 1"));
+        QCOMPARE(history->redoSteps().size(), 200);
+        QCOMPARE(history->redoSteps().first(), QStringLiteral("Step 6"));
         QVERIFY(!undo.canUndo());
     }
 
@@ -82,10 +87,24 @@ private slots:
         QCOMPARE(UndoHistory::forUndoManager(first.get()), a);
         QVERIFY(UndoHistory::forUndoManager(&second) != a);
         QCOMPARE(UndoHistory::loggedCount(), before + 2);
-        // Steps made before the history existed are listed too: they are on the stack.
+        // Steps made before the history existed are not listed; they still undo, and the
+        // history follows the steps made after it.
         UndoManager third;
         step(third, QStringLiteral("Add arrow"));
-        QCOMPARE(UndoHistory::forUndoManager(&third)->undoSteps(), QStringList{"Add arrow"});
+        const std::shared_ptr<UndoHistory> late = UndoHistory::forUndoManager(&third);
+        QVERIFY(late->undoSteps().isEmpty());
+        step(third, QStringLiteral("Move markup"));
+        QCOMPARE(late->undoSteps(), QStringList{"Move markup"});
+        third.undo();
+        third.undo();
+        QVERIFY(late->undoSteps().isEmpty());
+        QCOMPARE(late->redoSteps(), QStringList{"Move markup"});
+        third.redo(); // the unnamed step comes back, no name moves
+        QVERIFY(late->undoSteps().isEmpty());
+        QCOMPARE(late->redoSteps(), QStringList{"Move markup"});
+        third.redo();
+        QCOMPARE(late->undoSteps(), QStringList{"Move markup"});
+        QVERIFY(late->redoSteps().isEmpty());
         first.reset();
         QCOMPARE(UndoHistory::loggedCount(), before + 2);
         QVERIFY(UndoHistory::forUndoManager(nullptr)->undoSteps().isEmpty());

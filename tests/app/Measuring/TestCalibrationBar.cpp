@@ -16,6 +16,7 @@
 #include "Symbols/SteelProfiles.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -214,9 +215,13 @@ private slots:
         QCOMPARE(p.canvas().activeTool(), static_cast<ToolController*>(p.canvas().calibrateLineTool()));
 
         // A 200-point line dragged over the sheet.
+        p.overlay()->window()->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(p.overlay()->window()));
         const PagePoint from{700, 1200};
         OverlayInput::drag(p.overlay(), p.at(from), p.at({from.x + 200, from.y}));
         p.settle();
+        // The length is typed next, without a click into its field.
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(bar->lengthField()));
         const std::optional<CalibrationSession::Line> line = p.canvas().calibrationSession()->drawnLine();
         QVERIFY(line);
         QVERIFY(std::abs(line->a.distance(line->b) - 200) < 0.01);

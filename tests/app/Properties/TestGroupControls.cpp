@@ -5,6 +5,8 @@
 
 #include "Properties/FormatPainterButton.h"
 #include "Properties/GroupControls.h"
+#include "Widgets/SymbolButton.h"
+#include "Widgets/SymbolImages.h"
 
 #include "Persistence/UndoManager.h"
 
@@ -94,10 +96,21 @@ private slots:
         QVERIFY(!two.button("addToLibrary")->isEnabled()); // not built yet
         // "Instance" opens the instrument that places a linked copy.
         QVERIFY(two.button("copyAsInstance")->isEnabled());
+        // Its own accented link symbol, not a text button.
+        QVERIFY(qobject_cast<SymbolButton*>(two.button("copyAsInstance")));
+        QVERIFY(two.button("copyAsInstance")->text().isEmpty());
         QTest::mouseClick(two.button("copyAsInstance"), Qt::LeftButton);
         QVERIFY(p.canvas().moveCopySession());
         QCOMPARE(p.canvas().moveCopySession()->mode, CanvasController::MoveCopyMode::copyInstance);
         p.canvas().endMoveCopy();
+        // Selected on a sheet not shown, the instrument cannot start: shown, disabled.
+        p.pane.view->goToPage(1);
+        CanvasPane::settle();
+        GroupControls away(p.canvas(), GroupControls::Row::multiSelection);
+        QVERIFY(away.button("copyAsInstance"));
+        QVERIFY(!away.button("copyAsInstance")->isEnabled());
+        p.pane.view->goToPage(0);
+        CanvasPane::settle();
 
         const QUuid group = p.stairGroup();
         p.canvas().select({});
@@ -287,6 +300,10 @@ private slots:
         p.canvas().select({markups.first().id});
         FormatPainterButton button(p.canvas());
         QVERIFY(!button.isTinted());
+        // Its brush is drawn by the program, never an emoji a desktop may not have a font for.
+        QVERIFY(button.text().isEmpty());
+        QVERIFY(!button.icon().isNull());
+        QVERIFY(SymbolImages::has(QStringLiteral("paintbrush")));
         QTest::mouseClick(&button, Qt::LeftButton);
         QVERIFY(p.canvas().formatPainter());
         QVERIFY(button.isTinted());

@@ -115,11 +115,11 @@ const QList<Case>& cases()
          [] { return A::lineText(QStringLiteral("  ")); }, "Change line text",
          [](const Markup& m) { return !m.style.lineText; }},
         {"line text size without line text records nothing", line, [] { return A::lineTextSize(12); }, "", nullptr},
-        {"thickness", [] { return area(); }, [] { return *A::thickness(150); }, "Set thickness",
+        {"thickness", [] { return area(); }, [] { return A::thickness(150); }, "Set thickness",
          [](const Markup& m) { return m.measurement->thicknessMM == 150.0; }},
-        {"thickness 0 clears", [] { return area(150); }, [] { return *A::thickness(0.0); }, "Clear thickness",
+        {"thickness 0 clears", [] { return area(150); }, [] { return A::thickness(0.0); }, "Clear thickness",
          [](const Markup& m) { return !m.measurement->thicknessMM; }},
-        {"empty thickness clears", [] { return area(150); }, [] { return *A::thickness(std::nullopt); },
+        {"empty thickness clears", [] { return area(150); }, [] { return A::thickness(std::nullopt); },
          "Clear thickness", [](const Markup& m) { return !m.measurement->thicknessMM; }},
         {"set length", length, [] { return A::measuredLength(1000); }, "Set length",
          [](const Markup& m) { return std::abs(m.measuredPointsLength() - 500) < 1e-9; }},
@@ -135,8 +135,10 @@ const QList<Case>& cases()
          [](const Markup& m) {
              return m.measurement->unit == MeasurementUnit::metres && m.measurement->precision == 2;
          }},
-        {"measurement name trimmed", length, [] { return A::measurementName(QStringLiteral("  Wall A ")); },
-         "Label measurement", [](const Markup& m) { return m.text == QStringLiteral("Wall A"); }},
+        {"measurement name kept as typed", length, [] { return A::measurementName(QStringLiteral("  Wall A ")); },
+         "Label measurement", [](const Markup& m) { return m.text == QStringLiteral("  Wall A "); }},
+        {"a name of blanks is a name", length, [] { return A::measurementName(QStringLiteral("   ")); },
+         "Label measurement", [](const Markup& m) { return m.text == QStringLiteral("   "); }},
         {"precision without a measurement records nothing", line, [] { return A::precision(3); }, "", nullptr},
         {"triangle side",
          [] {
@@ -224,12 +226,13 @@ private slots:
         QCOMPARE(stack()->count(), before + (c.toggles ? 2 : 1));
     }
 
-    void thicknessRefusesWhatIsNotADepth()
+    // What is not a depth clears the depth.
+    void thicknessClearsWhatIsNotADepth()
     {
-        QVERIFY(!A::thickness(-1));
-        QVERIFY(!A::thickness(std::nan("")));
-        QVERIFY(!A::thickness(HUGE_VAL));
-        QCOMPARE(A::thickness(12.5)->actionName, QStringLiteral("Set thickness"));
+        QCOMPARE(A::thickness(-1).actionName, QStringLiteral("Clear thickness"));
+        QCOMPARE(A::thickness(std::nan("")).actionName, QStringLiteral("Clear thickness"));
+        QCOMPARE(A::thickness(HUGE_VAL).actionName, QStringLiteral("Clear thickness"));
+        QCOMPARE(A::thickness(12.5).actionName, QStringLiteral("Set thickness"));
     }
 
     void nothingForSeveralPinnedOrAnotherMarkup()

@@ -92,7 +92,7 @@ private slots:
         QCOMPARE(p.steps(), steps + 2);
     }
 
-    void aDepthIsSetOnlyByANumberAboveZeroAndClearedOnlyByNothingOrZero_data()
+    void aDepthIsSetOnlyByANumberAboveZeroAndClearedByAnythingElse_data()
     {
         QTest::addColumn<QString>("typed");
         QTest::addColumn<std::optional<double>>("depth"); // after typing over a depth of 200
@@ -101,17 +101,23 @@ private slots:
                                        << QStringLiteral("Set thickness");
         QTest::newRow("decimal comma") << QStringLiteral("12,5") << std::optional<double>(12.5)
                                        << QStringLiteral("Set thickness");
+        QTest::newRow("leading plus") << QStringLiteral("+150") << std::optional<double>(150)
+                                      << QStringLiteral("Set thickness");
         QTest::newRow("zero") << QStringLiteral("0") << std::optional<double>() << QStringLiteral("Clear thickness");
         QTest::newRow("blanks only") << QStringLiteral("   ") << std::optional<double>()
                                      << QStringLiteral("Clear thickness");
-        QTest::newRow("words") << QStringLiteral("deep") << std::optional<double>(200) << QString();
-        QTest::newRow("a unit after") << QStringLiteral("150 mm") << std::optional<double>(200) << QString();
-        QTest::newRow("negative") << QStringLiteral("-5") << std::optional<double>(200) << QString();
-        QTest::newRow("infinite") << QStringLiteral("1e999") << std::optional<double>(200) << QString();
+        QTest::newRow("words") << QStringLiteral("deep") << std::optional<double>()
+                               << QStringLiteral("Clear thickness");
+        QTest::newRow("a unit after") << QStringLiteral("150 mm") << std::optional<double>()
+                                      << QStringLiteral("Clear thickness");
+        QTest::newRow("negative") << QStringLiteral("-5") << std::optional<double>()
+                                  << QStringLiteral("Clear thickness");
+        QTest::newRow("infinite") << QStringLiteral("1e999") << std::optional<double>()
+                                  << QStringLiteral("Clear thickness");
         QTest::newRow("the same") << QStringLiteral("200") << std::optional<double>(200) << QString();
     }
 
-    void aDepthIsSetOnlyByANumberAboveZeroAndClearedOnlyByNothingOrZero()
+    void aDepthIsSetOnlyByANumberAboveZeroAndClearedByAnythingElse()
     {
         QFETCH(QString, typed);
         QFETCH(std::optional<double>, depth);
@@ -164,6 +170,7 @@ private slots:
             << int(MeasurementUnit::metres) << QStringLiteral("1,250") << 1250.0;
         QTest::newRow("millimetres") << int(MeasurementUnit::millimetres) << QStringLiteral("2500") << 2500.0;
         QTest::newRow("exponent") << int(MeasurementUnit::millimetres) << QStringLiteral("2.5e3") << 2500.0;
+        QTest::newRow("leading plus") << int(MeasurementUnit::millimetres) << QStringLiteral("+1200") << 1200.0;
         QTest::newRow("a trailing blank") << int(MeasurementUnit::metres) << QStringLiteral("1.5 ") << 0.0;
         QTest::newRow("a leading blank") << int(MeasurementUnit::metres) << QStringLiteral(" 1.5") << 0.0;
         QTest::newRow("a unit after") << int(MeasurementUnit::metres) << QStringLiteral("1500 mm") << 0.0;
@@ -226,6 +233,35 @@ private slots:
         QCOMPARE(p.lastStep(), QStringLiteral("Label measurement"));
         QCOMPARE(p.stored(markup.id).text, std::optional<QString>(QStringLiteral("Slab")));
         QCOMPARE(p.stored(markup.id).measurement->thicknessMM, std::nullopt);
+    }
+
+    // The name is stored as typed, blanks and all; leaving the field commits it, typed in or
+    // not, and an unchanged name writes no step.
+    void theNameIsStoredAsTypedAndLeavingTheFieldCommits()
+    {
+        PropertiesRowPane p;
+        p.calibrate(sheetScale);
+        const Markup markup = p.add(length(MeasurementUnit::millimetres));
+        auto* row = p.show<MeasurementControls>();
+        const int steps = p.steps();
+        PropertiesRowPane::typeAndReturn(row->nameField(), QStringLiteral(" Beam  B1 "));
+        p.after(row);
+        QCOMPARE(p.steps(), steps + 1);
+        QCOMPARE(p.stored(markup.id).text, std::optional<QString>(QStringLiteral(" Beam  B1 ")));
+        PropertiesRowPane::typeAndReturn(row->nameField(), QStringLiteral("   "));
+        p.after(row);
+        QCOMPARE(p.stored(markup.id).text, std::optional<QString>(QStringLiteral("   ")));
+
+        MeasurementLabelField field(QStringLiteral("Name"), p.host);
+        QStringList committed;
+        field.present(QStringLiteral("name"), QStringLiteral("Wall"),
+                      [&](const QString& text) { committed.append(text); });
+        field.show();
+        field.setFocus();
+        QVERIFY(QTest::qWaitFor([&] { return field.hasFocus(); }));
+        p.pane.view->setFocus();
+        QVERIFY(QTest::qWaitFor([&] { return !field.hasFocus(); }));
+        QCOMPARE(committed, QStringList{QStringLiteral("Wall")});
     }
 
     void theNameIsWrittenOnceByReturn()

@@ -22,7 +22,10 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QPageSetupDialog>
+#include <QPrinter>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTabBar>
 #include <QUndoStack>
 
@@ -167,6 +170,32 @@ private slots:
         QCOMPARE(window->windowTitle(), name + QStringLiteral("[*]"));
         QVERIFY(window->isWindowModified());
         QCOMPARE(window->tabs()->tabText(window->indexOf(document)), name);
+    }
+
+    // Page setup on an A1 drawing starts from A1 landscape, quietly.
+    void pageSetupStartsFromTheDrawingsSheet()
+    {
+        AmbrelithDocument* document = AppDelegate::newDrawing(templateNamed(QStringLiteral("A1")), false);
+        QVERIFY(document);
+        ShellEnvironment::settle();
+        QTest::failOnWarning(QRegularExpression(QStringLiteral("QPageSetupDialog|QPrint|[Pp]aper|[Pp]age size")));
+        QVERIFY(!document->printer());
+        document->runPageLayout();
+        QVERIFY(document->printer());
+        const QPageLayout layout = document->printer()->pageLayout();
+        QCOMPARE(layout.pageSize().id(), QPageSize::A1);
+        QCOMPARE(layout.orientation(), QPageLayout::Landscape);
+        auto* dialog = DrawingWindow::windowOf(document)->findChild<QPageSetupDialog*>();
+        QVERIFY(dialog);
+        dialog->reject();
+        ShellEnvironment::settle();
+        // What the user chose stays for the next time.
+        document->printer()->setPageLayout(QPageLayout(QPageSize(QPageSize::A3), QPageLayout::Portrait, QMarginsF()));
+        document->runPageLayout();
+        QCOMPARE(document->printer()->pageLayout().pageSize().id(), QPageSize::A3);
+        if (auto* again = DrawingWindow::windowOf(document)->findChild<QPageSetupDialog*>())
+            again->reject();
+        ShellEnvironment::settle();
     }
 
     void aSheetWithoutAreaIsNotMade()
@@ -472,8 +501,7 @@ private slots:
         const QString path = m_env->file(QStringLiteral("Missing sheet.pdf"));
         QFile file(path);
         QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        file.write(assemblePdf({"<< /Type /Catalog /Pages 2 0 R >>",
-                                "<< /Type /Pages /Kids [3 0 R 9 0 R] /Count 2 >>",
+        file.write(assemblePdf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R 9 0 R] /Count 2 >>",
                                 "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] >>"}));
         file.close();
         AmbrelithDocument* document = openDrawing(path);
@@ -911,8 +939,14 @@ private slots:
         second.label = QStringLiteral("Sheet 2 · 10 × 10 mm");
         SnipClipboard::shared().remember(first);
         SnipClipboard::shared().remember(second);
-        QVERIFY(plan->validateUserInterfaceItem(&item));
+        // While snips cannot be placed the item stays off and arms nothing.
+        QCOMPARE(plan->validateUserInterfaceItem(&item), SnipTool::placesSnips);
         plan->pasteSnipEntry(&item);
+        if (!SnipTool::placesSnips) {
+            QCOMPARE(focused->activeToolKind(), ToolKind::select);
+            SnipClipboard::shared().clear();
+            return;
+        }
         QCOMPARE(focused->activeToolKind(), ToolKind::snip);
         QCOMPARE(static_cast<SnipTool*>(focused->tool(ToolKind::snip))->armedEntry(),
                  std::optional<SnipClipboard::Entry>(first));

@@ -7,6 +7,7 @@
 #include "Canvas/CanvasController.h"
 #include "Canvas/MarkupOverlayView.h"
 #include "SheetView/DrawingView.h"
+#include "Shell/DocumentController.h"
 #include "Shell/DocumentWindowView.h"
 #include "Shell/LastSession.h"
 #include "Shell/MainMenu.h"
@@ -21,16 +22,21 @@
 #include <QAction>
 #include <QContextMenuEvent>
 #include <QDesktopServices>
+#include <QDir>
+#include <QFileDialog>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
 #include <QProcess>
 #include <QScopeGuard>
 #include <QScreen>
+#include <QStandardPaths>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QUrl>
 
 namespace {
@@ -305,6 +311,64 @@ private slots:
             QTest::keyClick(alone, Qt::Key_R, Qt::ControlModifier | Qt::ShiftModifier);
             QTRY_VERIFY(shown(RecentDrawingsWindow::shared().window()));
         }
+    }
+
+    // Ctrl+O opens the Open panel with an empty name field, also for an account without a
+    // Documents folder (whose name Qt would otherwise put there).
+    void theOpenPanelStartsWithNoName()
+    {
+        AmbrelithDocument* plan = openDrawing(m_env->writeDrawing(QStringLiteral("Plan.pdf")));
+        DrawingWindow* window = DrawingWindow::windowOf(plan);
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window));
+        const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+        QVERIFY2(!QFileInfo::exists(documents), qPrintable(documents));
+        QCOMPARE(DocumentController::openFolder(), QDir::homePath());
+        QString name = QStringLiteral("(no panel)");
+        QString folder;
+        QTimer::singleShot(0, window, [&] {
+            QFileDialog* panel = nullptr;
+            QTRY_VERIFY((panel = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())));
+            if (auto* field = panel->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+                name = field->text();
+            folder = panel->directory().absolutePath();
+            panel->reject();
+        });
+        QTest::keyClick(window, Qt::Key_O, Qt::ControlModifier);
+        QCOMPARE(name, QString());
+        QCOMPARE(folder, QDir::homePath());
+    }
+
+    // The window's title names the drawing and carries Qt's mark of unsaved changes, which
+    // follows edits, undo and save.
+    void theTitleNamesTheDrawingAndMarksUnsavedChanges()
+    {
+        AmbrelithDocument* plan = openDrawing(m_env->writeDrawing(QStringLiteral("Plan.pdf")));
+        DrawingWindow* window = DrawingWindow::windowOf(plan);
+        QCOMPARE(window->windowTitle(), QStringLiteral("Plan.pdf[*]"));
+        QVERIFY(!window->isWindowModified());
+        plan->collection()->add(rectangleMarkup(0, 100, 100), QStringLiteral("Add"));
+        ShellEnvironment::settle();
+        QVERIFY(window->isWindowModified());
+        plan->undo();
+        ShellEnvironment::settle();
+        QVERIFY(!window->isWindowModified());
+    }
+
+    // About names the version; Maximize is offered where the window may be maximized.
+    void aboutNamesTheVersionAndMaximizeIsOffered()
+    {
+        QVERIFY(AppDelegate::aboutText().contains(QStringLiteral(AMBRELITH_VERSION)));
+        AmbrelithDocument* plan = openDrawing(m_env->writeDrawing(QStringLiteral("Plan.pdf")));
+        DrawingWindow* window = DrawingWindow::windowOf(plan);
+        QAction* maximize = nullptr;
+        for (QAction* top : window->menuBar()->actions()) {
+            if (top->menu() && top->text() == QLatin1String("Window"))
+                maximize = item(top->menu(), QStringLiteral("Maximize"));
+        }
+        QVERIFY(maximize);
+        QVERIFY(window->validateUserInterfaceItem(maximize));
+        QVERIFY(!maximize->isChecked());
     }
 
     // "Select all" from the menu selects every markup of the focused pane's sheet.

@@ -82,14 +82,6 @@ struct ItemRow
 const QList<ItemRow>& everyItem()
 {
     static const QList<ItemRow> rows = {
-        {"Ambrelith", "About Ambrelith", "orderFrontStandardAboutPanel", ""},
-        {"Ambrelith", "Check for updates…", "", ""},
-        {"Ambrelith", "Settings…", "showSettings", "Ctrl+,"},
-        {"Ambrelith", "Hide Ambrelith", "hideApplication", "Ctrl+H"},
-        {"Ambrelith", "Hide others", "hideOtherApplications", "Ctrl+Alt+H"},
-        {"Ambrelith", "Show all", "unhideAllApplications", ""},
-        {"Ambrelith", "Quit Ambrelith", "terminate", "Ctrl+Q"},
-
         {"File", "Open…", "openDocument", "Ctrl+O"},
         {"File", "Recent drawings…", "showRecentDrawings", "Ctrl+Shift+R"},
         {"File", "Close", "performClose", "Ctrl+W"},
@@ -104,6 +96,7 @@ const QList<ItemRow>& everyItem()
         {"File", "Watermark sheets…", "watermarkSheets", ""},
         {"File", "Import tool set…", "importToolSet", ""},
         {"File", "Export tool set…", "exportToolSet", ""},
+        {"File", "Quit", "terminate", "Ctrl+Q"},
 
         {"Edit", "Undo", "undo", "Ctrl+Z"},
         {"Edit", "Redo", "redo", "Ctrl+Shift+Z"},
@@ -122,6 +115,7 @@ const QList<ItemRow>& everyItem()
         {"Edit", "Send backward", "sendMarkupsBackward", "Ctrl+Alt+["},
         {"Edit", "Send to back", "sendMarkupsToBack", "Ctrl+Alt+Shift+["},
         {"Edit", "Delete", "deleteSelection", ""},
+        {"Edit", "Preferences…", "showSettings", "Ctrl+,"},
 
         // Ctrl+= zooms in as well, without an item of its own.
         {"View", "Zoom in", "zoomIn", "Ctrl++; Ctrl+="},
@@ -138,14 +132,16 @@ const QList<ItemRow>& everyItem()
         {"View", "Enter full screen", "toggleFullScreen", "F11"},
 
         {"Window", "Minimize", "performMiniaturize", "Ctrl+M"},
-        {"Window", "Zoom", "performZoom", ""},
+        {"Window", "Maximize", "toggleMaximized", ""},
         {"Window", "Show tab bar", "toggleTabBar", ""},
         {"Window", "Show all tabs", "toggleTabOverview", ""},
         {"Window", "Show next tab", "selectNextTab", "Ctrl+Shift+]"},
         {"Window", "Show previous tab", "selectPreviousTab", "Ctrl+Shift+["},
         {"Window", "Move tab to new window", "moveTabToNewWindow", ""},
         {"Window", "Merge all windows", "mergeAllWindows", ""},
-        {"Window", "Bring all to front", "arrangeInFront", ""},
+
+        {"Help", "Check for updates…", "", ""},
+        {"Help", "About Ambrelith", "orderFrontStandardAboutPanel", ""},
     };
     return rows;
 }
@@ -162,8 +158,6 @@ public:
 
 public slots:
     void showSettings() { received.append("showSettings"); }
-    void hideApplication() { received.append("hideApplication"); }
-    void hideOtherApplications() { received.append("hideOtherApplications"); }
     void terminate() { received.append("terminate"); }
     void openDocument() { received.append("openDocument"); }
     void showRecentDrawings() { received.append("showRecentDrawings"); }
@@ -242,10 +236,6 @@ private slots:
     {
         QTest::addColumn<QString>("menu");
         QTest::addColumn<QStringList>("items");
-        QTest::newRow("Ambrelith")
-            << "Ambrelith"
-            << QStringList{"About Ambrelith", "Check for updates…", "-",        "Settings…", "-",
-                           "Hide Ambrelith",  "Hide others",        "Show all", "-",         "Quit Ambrelith"};
         QTest::newRow("File") << "File"
                               << QStringList{"New ▸",
                                              "Open…",
@@ -266,13 +256,31 @@ private slots:
                                              "Watermark sheets…",
                                              "-",
                                              "Import tool set…",
-                                             "Export tool set…"};
-        QTest::newRow("Edit")
-            << "Edit"
-            << QStringList{
-                   "Undo",      "Redo",           "-",          "Cut",       "Copy",  "Paste",   "Paste earlier snip ▸",
-                   "Duplicate", "Create similar", "Select all", "-",         "Group", "Ungroup", "Copy as instance",
-                   "-",         "Find…",          "-",          "Arrange ▸", "-",     "Delete"};
+                                             "Export tool set…",
+                                             "-",
+                                             "Quit"};
+        QTest::newRow("Edit") << "Edit" << QStringList{"Undo",
+                                                       "Redo",
+                                                       "-",
+                                                       "Cut",
+                                                       "Copy",
+                                                       "Paste",
+                                                       "Paste earlier snip ▸",
+                                                       "Duplicate",
+                                                       "Create similar",
+                                                       "Select all",
+                                                       "-",
+                                                       "Group",
+                                                       "Ungroup",
+                                                       "Copy as instance",
+                                                       "-",
+                                                       "Find…",
+                                                       "-",
+                                                       "Arrange ▸",
+                                                       "-",
+                                                       "Delete",
+                                                       "-",
+                                                       "Preferences…"};
         QTest::newRow("Arrange") << "Arrange"
                                  << QStringList{"Bring to front", "Bring forward", "Send backward", "Send to back"};
         QTest::newRow("View") << "View"
@@ -296,16 +304,15 @@ private slots:
                                              "Enter full screen"};
         QTest::newRow("Window") << "Window"
                                 << QStringList{"Minimize",
-                                               "Zoom",
+                                               "Maximize",
                                                "-",
                                                "Show tab bar",
                                                "Show all tabs",
                                                "Show next tab",
                                                "Show previous tab",
                                                "Move tab to new window",
-                                               "Merge all windows",
-                                               "-",
-                                               "Bring all to front"};
+                                               "Merge all windows"};
+        QTest::newRow("Help") << "Help" << QStringList{"Check for updates…", "-", "About Ambrelith"};
     }
 
     void theItemsOfEachMenu()
@@ -513,7 +520,7 @@ private slots:
         QVERIFY(alert->text().contains(QStringLiteral("package manager")));
         QWidget window;
         std::unique_ptr<QMenuBar> bar(MainMenu::build(m_env->delegate().updaterController(), &window));
-        QAction* updates = find(topMenu(bar.get(), QStringLiteral("Ambrelith")), QStringLiteral("Check for updates…"));
+        QAction* updates = find(topMenu(bar.get(), QStringLiteral("Help")), QStringLiteral("Check for updates…"));
         QVERIFY(MainMenu::commandOf(updates).isEmpty());
         QVERIFY(updates->isEnabled());
     }

@@ -394,6 +394,28 @@ private slots:
         QVERIFY(!view->filterField()->clearButton()->isVisibleTo(view.get()));
     }
 
+    // Escape clears the filter, then closes the window; so does its Close button.
+    void escapeOrCloseClosesTheWindow()
+    {
+        RecentDrawingsWindow window(*m_store);
+        window.show();
+        QWidget* shown = window.window();
+        QVERIFY(QTest::qWaitForWindowActive(shown));
+        QLineEdit* filter = window.view()->filterField()->lineEdit();
+        filter->setFocus();
+        QTest::keyClicks(filter, QStringLiteral("plan"));
+        QTest::keyClick(filter, Qt::Key_Escape);
+        QVERIFY(shown->isVisible());
+        QVERIFY(window.view()->query().isEmpty());
+        QTest::keyClick(filter, Qt::Key_Escape);
+        QVERIFY(!shown->isVisible());
+
+        window.show();
+        QCOMPARE(window.view()->closeButton()->text(), QStringLiteral("Close"));
+        QTest::mouseClick(window.view()->closeButton(), Qt::LeftButton);
+        QVERIFY(!shown->isVisible());
+    }
+
     void windowIsMadeOnceAndKeepsItsFrameAndFilter()
     {
         {

@@ -3,6 +3,7 @@
 #include "TestSettingsStore.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QCheckBox>
 #include <QGraphicsOpacityEffect>
 #include <QLabel>
@@ -227,6 +228,25 @@ private slots:
         QVERIFY(control<QCheckBox>(view, AppSettings::restoreLastSessionKey)->isChecked());
         QCOMPARE(settings().value(QStringLiteral("detailLibraryFolder")).toString(), QStringLiteral("/srv/details"));
         QCOMPARE(control<QLabel>(view, "detailLibraryFolder")->toolTip(), QStringLiteral("/srv/details"));
+    }
+
+    // Escape closes the window, wherever the keyboard is in it; so does its Close button.
+    void escapeOrCloseClosesTheWindow()
+    {
+        SettingsWindow window;
+        window.show();
+        QWidget* shown = window.window();
+        QVERIFY(QTest::qWaitForWindowActive(shown));
+        QTest::mouseClick(window.view()->tabButton(SettingsTab::viewing), Qt::LeftButton);
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : shown, Qt::Key_Escape);
+        QVERIFY(!shown->isVisible());
+
+        window.show();
+        auto* close = shown->findChild<QPushButton*>(QStringLiteral("close"));
+        QVERIFY(close);
+        QCOMPARE(close->text(), QStringLiteral("Close"));
+        QTest::mouseClick(close, Qt::LeftButton);
+        QVERIFY(!shown->isVisible());
     }
 
     void windowIsMadeOnceAndKeepsItsSizeOnEveryTab()

@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSet>
@@ -44,8 +45,8 @@ private slots:
     void sectionsInOrder()
     {
         const QList<Section> all = KeyboardShortcuts::sections();
-        QCOMPARE(titles(all), (QStringList{"Tools", "Getting around the sheet", "While drawing", "Ambrelith", "File",
-                                           "Edit", "View", "Window"}));
+        QCOMPARE(titles(all),
+                 (QStringList{"Tools", "Getting around the sheet", "While drawing", "File", "Edit", "View", "Window"}));
 
         const Section tools = KeyboardShortcuts::tools();
         QCOMPARE(tools.entries.size(), 22);
@@ -69,12 +70,12 @@ private slots:
         QTest::addColumn<QString>("menu");
         QTest::addColumn<QString>("what");
         QTest::addColumn<QString>("keys");
-        QTest::newRow("settings") << "Ambrelith"
-                                  << "Settings…"
-                                  << "Ctrl+,";
-        QTest::newRow("hide others") << "Ambrelith"
-                                     << "Hide others"
-                                     << "Ctrl+Alt+H";
+        QTest::newRow("preferences") << "Edit"
+                                     << "Preferences…"
+                                     << "Ctrl+,";
+        QTest::newRow("quit") << "File"
+                              << "Quit"
+                              << "Ctrl+Q";
         QTest::newRow("recent drawings") << "File"
                                          << "Recent drawings…"
                                          << "Ctrl+Shift+R";
@@ -175,10 +176,13 @@ private slots:
         QStringList tops;
         for (QAction* top : bar->actions()) {
             QVERIFY(top->menu());
-            tops.append(top->menu()->title());
+            const qsizetype before = onMenu;
             walk(top->menu(), top->menu()->title(), QString());
             if (QTest::currentTestFailed())
                 return;
+            // A menu without a shortcut (Help) has no section.
+            if (onMenu > before)
+                tops.append(top->menu()->title());
         }
         QCOMPARE(titles(sections), tops);
         qsizetype listed = 0;
@@ -193,18 +197,17 @@ private slots:
         QTest::addColumn<QStringList>("sectionTitles");
         QTest::addColumn<int>("entries");
         QTest::newRow("empty") << "" << QStringList{"Tools",         "Getting around the sheet",
-                                                    "While drawing", "Ambrelith",
-                                                    "File",          "Edit",
-                                                    "View",          "Window"}
+                                                    "While drawing", "File",
+                                                    "Edit",          "View",
+                                                    "Window"}
                                << -1;
         QTest::newRow("spaces only") << "   " << QStringList{"Tools",         "Getting around the sheet",
-                                                             "While drawing", "Ambrelith",
-                                                             "File",          "Edit",
-                                                             "View",          "Window"}
+                                                             "While drawing", "File",
+                                                             "Edit",          "View",
+                                                             "Window"}
                                      << -1;
         QTest::newRow("zoom, any case") << "ZoOm" << QStringList{"Getting around the sheet", "View"} << 3;
-        QTest::newRow("ctrl keeps only menu commands")
-            << "ctrl" << QStringList{"Ambrelith", "File", "Edit", "View", "Window"} << 38;
+        QTest::newRow("ctrl keeps only menu commands") << "ctrl" << QStringList{"File", "Edit", "View", "Window"} << 36;
         QTest::newRow("one substring, not words") << "next sheet" << QStringList{"Getting around the sheet"} << 2;
         QTest::newRow("trimmed") << "\t pan \t" << QStringList{"Getting around the sheet"} << 3;
         QTest::newRow("section titles are not searched") << "around" << QStringList{} << 0;
@@ -231,13 +234,13 @@ private slots:
     {
         ShortcutsView view(KeyboardShortcuts::sections());
         QCOMPARE(view.noMatchText(), QString());
-        QCOMPARE(view.shownSections().size(), 8);
+        QCOMPARE(view.shownSections().size(), 7);
         view.setQuery(QStringLiteral("  no such key "));
         QVERIFY(view.shownSections().isEmpty());
         QCOMPARE(view.noMatchText(), QStringLiteral("No shortcut matches “  no such key ”."));
         QTest::keyClick(view.filterField()->lineEdit(), Qt::Key_Escape);
         QCOMPARE(view.query(), QString());
-        QCOMPARE(view.shownSections().size(), 8);
+        QCOMPARE(view.shownSections().size(), 7);
     }
 
     void everyCardCanBeScrolledIntoView_data()
@@ -283,6 +286,33 @@ private slots:
         window.show();
         QCOMPARE(window.window(), first);
         QCOMPARE(window.view()->query(), QStringLiteral("save"));
+        first->close();
+    }
+
+    // Escape clears the filter, then closes the window; so does its Close button.
+    void escapeOrCloseClosesTheWindow()
+    {
+        ShortcutsWindow window;
+        window.show();
+        QWidget* shown = window.window();
+        QVERIFY(QTest::qWaitForWindowActive(shown));
+        QLineEdit* filter = window.view()->filterField()->lineEdit();
+        QVERIFY(filter);
+        filter->setFocus();
+        QTest::keyClicks(filter, QStringLiteral("zoom"));
+        QTest::keyClick(filter, Qt::Key_Escape);
+        QVERIFY(shown->isVisible());
+        QVERIFY(window.view()->query().isEmpty());
+        QTest::keyClick(filter, Qt::Key_Escape);
+        QVERIFY(!shown->isVisible());
+
+        window.show();
+        QVERIFY(shown->isVisible());
+        auto* close = shown->findChild<QPushButton*>(QStringLiteral("close"));
+        QVERIFY(close);
+        QCOMPARE(close->text(), QStringLiteral("Close"));
+        QTest::mouseClick(close, Qt::LeftButton);
+        QVERIFY(!shown->isVisible());
     }
 };
 

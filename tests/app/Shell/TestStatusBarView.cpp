@@ -339,13 +339,14 @@ private slots:
         QVERIFY(!bar->fileAsDetailButton()->isHidden());
         // Shown, but never enabled while filing a detail does nothing.
         QCOMPARE(bar->fileAsDetailButton()->isEnabled(), AppDetailLibrary::shared().canFile());
-        QCOMPARE(bar->snipMenu()->text(), QStringLiteral("Sheet 1 · 60 × 40 mm — Ctrl V pastes"));
+        // Snips cannot be placed yet: the face does not promise a paste, its row is disabled.
+        QCOMPARE(bar->snipMenu()->text(), QStringLiteral("Sheet 1 · 60 × 40 mm"));
         // Both sit between the second-pane controls and the place kept for the legend.
         QVERIFY(bar->snipMenu()->geometry().left() > bar->secondPaneMenu()->geometry().right());
         const QList<QAction*> snips = openedMenu(bar->snipMenu());
         QCOMPARE(snips.size(), 1);
-        snips.first()->trigger();
-        QCOMPARE(canvas->activeToolKind(), ToolKind::snip);
+        QVERIFY(!snips.first()->isEnabled());
+        QCOMPARE(canvas->activeToolKind(), ToolKind::select);
 
         // A measurement on the current sheet offers a legend; a legend alone does not.
         QVERIFY(!canvas->currentPageHasMeasurements());

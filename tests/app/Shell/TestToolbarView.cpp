@@ -179,7 +179,9 @@ private slots:
         QCOMPARE(d.document->collection()->markups(0).size(), 1);
         QVERIFY(!d.toolbar->cutButton()->isEnabled());
 
-        // Remembered snips follow Paste, under their heading, each arming its capture.
+        // Remembered snips follow Paste, under their heading, disabled while snips cannot be
+        // placed; they alone do not offer Paste.
+        MarkupClipboard::shared().clear();
         SnipClipboard::Entry capture;
         capture.label = QStringLiteral("Sheet 1 · 60 × 40 mm");
         SnipClipboard::shared().remember(capture);
@@ -190,8 +192,10 @@ private slots:
         QVERIFY(items[2].isHeader);
         QCOMPARE(items[2].title, QStringLiteral("Snips in memory"));
         QCOMPARE(items[3].title, capture.label);
+        QVERIFY(!items[3].enabled);
+        QVERIFY(!items[0].enabled);
         items[3].action();
-        QCOMPARE(d.canvas->activeToolKind(), ToolKind::snip);
+        QCOMPARE(d.canvas->activeToolKind(), ToolKind::select);
         SnipClipboard::shared().clear();
         MarkupClipboard::shared().clear();
     }

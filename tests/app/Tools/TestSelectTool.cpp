@@ -196,6 +196,37 @@ private slots:
         QCOMPARE(p.canvas().selectedIDs(), QSet<QUuid>{box.id});
     }
 
+    void handlesOfASelectionOnAnotherSheetDoNothing()
+    {
+        SelectPane p;
+        const Markup polygon = makeMarkup(MarkupKind::polygon, {{100, 100}, {200, 100}, {200, 200}, {100, 200}});
+        p.add({polygon});
+        p.canvas().select({polygon.id});
+        // The selection stays while the user goes to the next sheet, where its handles are not shown.
+        p.pane.view->goToPage(1);
+        p.settle();
+        QCOMPARE(p.canvas().currentPageIndex(), std::optional<int>(1));
+        const QPointF there = p.pane.overlayPointOf({200, 200}, 1);
+        const QPointF edge = p.pane.overlayPointOf({150, 100}, 1);
+        OverlayInput::drag(p.overlay(), there, there + QPointF(40, 30));
+        p.settle();
+        p.pause();
+        p.canvas().select({polygon.id});
+        OverlayInput::click(p.overlay(), there);
+        p.settle();
+        QVERIFY(!p.canvas().handleAimSession());
+        p.pause();
+        for (const QPointF& at : {there, edge}) {
+            p.canvas().select({polygon.id});
+            OverlayInput::click(p.overlay(), at);
+            OverlayInput::click(p.overlay(), at);
+            p.settle();
+            p.pause();
+        }
+        QCOMPARE(p.stored(polygon), polygon);
+        QCOMPARE(p.stack()->count(), 0);
+    }
+
     // --- Picking ------------------------------------------------------------------------------
 
     void aClickPicksTheTopmostMarkupOrItsWholeGroup()
@@ -500,6 +531,40 @@ private slots:
 
     // --- Handle edits, by kind -------------------------------------------------------------------
 
+    // The handles each kind shows: corners for boxes (no edge middles), a handle per vertex
+    // for lines and triangles, none for a group frame.
+    void theHandlesOfEachKind_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QList<int>>("ids");
+        QTest::newRow("rectangle") << int(MarkupKind::rectangle) << QList<int>{0, 1, 2, 3};
+        QTest::newRow("ellipse") << int(MarkupKind::ellipse) << QList<int>{0, 1, 2, 3};
+        QTest::newRow("table") << int(MarkupKind::table) << QList<int>{0, 1, 2, 3, 100, 101, 200};
+        QTest::newRow("triangle") << int(MarkupKind::triangle) << QList<int>{0, 1, 2};
+        QTest::newRow("line") << int(MarkupKind::line) << QList<int>{0, 1};
+        QTest::newRow("group frame") << int(MarkupKind::groupFrame) << QList<int>{};
+    }
+
+    void theHandlesOfEachKind()
+    {
+        QFETCH(int, kind);
+        QFETCH(QList<int>, ids);
+        SelectPane p;
+        Markup m = MarkupKind(kind) == MarkupKind::triangle || MarkupKind(kind) == MarkupKind::line
+                       ? makeMarkup(MarkupKind(kind), {{100, 100}, {200, 100}, {200, 160}})
+                       : makeMarkup(MarkupKind(kind), {{100, 100}, {400, 250}});
+        if (MarkupKind(kind) == MarkupKind::line)
+            m.points.removeLast();
+        if (MarkupKind(kind) == MarkupKind::triangle)
+            m.triangle = TriangleSpec::defaultSpec();
+        if (MarkupKind(kind) == MarkupKind::table)
+            m.table = TableGrid::uniform(3, 2, std::nullopt);
+        QList<int> shown;
+        for (const CanvasController::Handle& h : p.canvas().handles(m))
+            shown.append(h.id);
+        QCOMPARE(shown, ids);
+    }
+
     void handleEditsByKind_data()
     {
         QTest::addColumn<int>("which");
@@ -513,8 +578,9 @@ private slots:
                                "line end",
                                "table column edge",
                                "table row edge",
-                               "a box corner never makes it flat",
-                               "a table keeps room for its cells"};
+                               "a box corner may make it flat",
+                               "a table corner is held to no least size",
+                               "triangle vertex"};
         for (int i = 0; i < int(std::size(names)); ++i)
             QTest::newRow(names[i]) << i;
     }
@@ -626,16 +692,29 @@ private slots:
              "Resize markup",
              [](const Markup&, const Markup& a) {
                  const PageRect r = a.geometryBounds();
-                 return r.width >= 2 - 1e-9 && r.height >= 2 - 1e-9;
+                 return r.width < 1 && r.height < 1;
              }},
             {table,
              2,
-             {101, 101},
+             {110, 110},
              Qt::NoModifier,
              "Resize markup",
              [](const Markup&, const Markup& a) {
                  const PageRect r = a.geometryBounds();
-                 return r.width >= 42 - 1e-9 && r.height >= 30 - 1e-9;
+                 return near(r, PageRect{100, 100, 10, 10}, 0.01);
+             }},
+            {[] {
+                 Markup m = makeMarkup(MarkupKind::triangle, {{100, 100}, {200, 100}, {200, 160}});
+                 m.triangle = TriangleSpec::defaultSpec();
+                 return m;
+             }(),
+             2,
+             {230, 180},
+             Qt::NoModifier,
+             "Resize markup",
+             [](const Markup& b, const Markup& a) {
+                 return near(a.points[2], PagePoint{230, 180}, 0.01) && a.points[0] == b.points[0] &&
+                        a.points[1] == b.points[1];
              }},
         };
         const Case& c = cases[which];

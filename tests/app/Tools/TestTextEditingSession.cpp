@@ -11,6 +11,7 @@
 #include "Persistence/UndoManager.h"
 
 #include <QLineEdit>
+#include <QLineF>
 #include <QPlainTextEdit>
 #include <QTest>
 #include <QUndoStack>
@@ -151,6 +152,53 @@ private slots:
         QCOMPARE(p.stack()->count(), 1);
         QCOMPARE(p.stack()->undoText(), QStringLiteral("Edit text"));
         QCOMPARE(p.pane.collection->markup(stored.id)->text, std::optional<QString>(QStringLiteral("Beam 203")));
+    }
+
+    // A turned text is edited turned: the editor shows at the markup's angle on the screen,
+    // centred where the markup draws its box, keeps the keyboard while typed in, and the
+    // edit keeps the markup's place and turn. An unturned text's editor is never turned.
+    void theEditorOfATurnedTextTurnsWithIt()
+    {
+        TextPane p;
+        const Markup stored = p.storedText(QStringLiteral("Beam"));
+        QVERIFY(!p.editor());
+        p.edit(stored);
+        QVERIFY(p.canvas().textSession());
+        QVERIFY(!p.canvas().textSession()->editorHost());
+        QCOMPARE(p.canvas().textSession()->editorRotationDegrees(), 0.0);
+        p.canvas().textSession()->cancel();
+        CanvasPane::settle();
+
+        Markup turned = *p.pane.collection->markup(stored.id);
+        turned.rotation = 30;
+        p.pane.collection->update(turned, *p.pane.collection->markup(stored.id), QStringLiteral("Rotate"));
+        CanvasPane::settle();
+        p.stack()->clear();
+        p.edit(turned);
+        TextEditingSession* session = p.canvas().textSession();
+        QVERIFY(session);
+        QWidget* host = session->editorHost();
+        QVERIFY(host);
+        QVERIFY(host->isVisible());
+        // Anticlockwise on the sheet is clockwise on a screen whose y runs down.
+        QVERIFY2(std::abs(session->editorRotationDegrees() + 30) < 0.5,
+                 qPrintable(QString::number(session->editorRotationDegrees())));
+        const PageRect box = turned.textBox();
+        const QPointF centre = p.at(turned.pagePoint({box.x + box.width / 2, box.y + box.height / 2}));
+        QVERIFY2(
+            QLineF(QRectF(host->geometry()).center(), centre).length() < 2,
+            qPrintable(QStringLiteral("%1,%2").arg(host->geometry().center().x()).arg(host->geometry().center().y())));
+        QTRY_VERIFY(p.editor()->hasFocus());
+        QTest::keyClicks(p.editor(), QStringLiteral(" B2"));
+        CanvasPane::settle();
+        QVERIFY(p.canvas().textSession());
+        p.click({400, 100});
+        CanvasPane::settle();
+        QVERIFY(!p.canvas().textSession());
+        const Markup after = *p.pane.collection->markup(stored.id);
+        QCOMPARE(after.text, std::optional<QString>(QStringLiteral("Beam B2")));
+        QCOMPARE(after.rotationDegrees(), 30.0);
+        QVERIFY2(std::abs(after.textBox().x - box.x) < 1, qPrintable(QString::number(after.textBox().x)));
     }
 
     void anUnchangedTextWritesNothing_data()

@@ -25,7 +25,11 @@ private slots:
         QTest::newRow("empty") << "" << false << 0.0;
         QTest::newRow("leading space") << " 1" << false << 0.0;
         QTest::newRow("trailing space") << "1.5 " << false << 0.0;
-        QTest::newRow("plus") << "+1" << false << 0.0;
+        QTest::newRow("plus") << "+1" << true << 1.0;
+        QTest::newRow("plus decimal") << "+.5" << true << 0.5;
+        QTest::newRow("two signs") << "+-1" << false << 0.0;
+        QTest::newRow("two pluses") << "++1" << false << 0.0;
+        QTest::newRow("plus alone") << "+" << false << 0.0;
         QTest::newRow("comma") << "1,5" << false << 0.0;
         QTest::newRow("unit") << "1500 mm" << false << 0.0;
         QTest::newRow("inf") << "inf" << false << 0.0;

@@ -5,6 +5,9 @@
 #include <QImage>
 #include <QMenu>
 #include <QTest>
+#include <QTimer>
+
+#include <functional>
 
 namespace {
 
@@ -85,6 +88,65 @@ private slots:
         button.choose(1);
         button.choose(9);
         QVERIFY(chosen.isEmpty());
+    }
+
+    // The user opens the menu with a click and works it with the keyboard: the keyboard
+    // starts on the current entry, and the ticks always show the bar's value alone, whether
+    // the current entry is picked again or a command row with no value is picked.
+    void theMenuStartsOnTheCurrentEntryAndKeepsOneTick()
+    {
+        QWidget bar;
+        auto* button = new BarPopUp(QStringLiteral("Decimals"), &bar);
+        QString value = QStringLiteral("0.01");
+        int commands = 0;
+        std::function<QList<Item>()> items = [&] {
+            QList<Item> list;
+            for (const QString& title : {QStringLiteral("1"), QStringLiteral("0.1"), QStringLiteral("0.01")})
+                list.append(Item::choice(title, title == value, [&, title] {
+                    value = title;
+                    button->setItems(items());
+                }));
+            list.append(Item::separator());
+            list.append(Item::choice(QStringLiteral("Even rows"), false, [&] { ++commands; }));
+            return list;
+        };
+        button->setItems(items());
+        bar.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&bar));
+
+        const auto openAndPress = [&](const QList<Qt::Key>& keys) {
+            QAction* active = nullptr;
+            QTimer::singleShot(0, button, [&] {
+                QMenu* menu = button->menu();
+                QTRY_VERIFY(menu->isVisible());
+                active = menu->activeAction();
+                for (Qt::Key key : keys)
+                    QTest::keyClick(menu, key);
+            });
+            QTest::mouseClick(button, Qt::LeftButton);
+            QCoreApplication::processEvents();
+            return active;
+        };
+        const auto tickedTitles = [&] {
+            QStringList ticked;
+            for (QAction* action : button->menu()->actions())
+                if (action->isChecked())
+                    ticked.append(action->text());
+            return ticked;
+        };
+
+        // Return at once keeps the current entry, still ticked.
+        QCOMPARE(openAndPress({Qt::Key_Return}), button->actionFor(2));
+        QCOMPARE(value, QStringLiteral("0.01"));
+        QCOMPARE(tickedTitles(), QStringList{QStringLiteral("0.01")});
+        // Up once from the current entry.
+        QCOMPARE(openAndPress({Qt::Key_Up, Qt::Key_Return}), button->actionFor(2));
+        QCOMPARE(value, QStringLiteral("0.1"));
+        QCOMPARE(tickedTitles(), QStringList{QStringLiteral("0.1")});
+        // A command row runs and leaves no tick of its own.
+        button->actionFor(4)->trigger();
+        QCOMPARE(commands, 1);
+        QCOMPARE(tickedTitles(), QStringList{QStringLiteral("0.1")});
     }
 
     void aSwatchIsDrawnOpaqueAndTheToolTipStays()

@@ -209,6 +209,30 @@ private slots:
         QCOMPARE(MeasurementInfo::fromJson(info.toJson()), info);
     }
 
+    // A damaged file may hold any precision; what is read is what a text can show, so no
+    // reader formats a hundred million decimals.
+    void aPrecisionFromAFileIsReadIntoWhatATextShows_data()
+    {
+        QTest::addColumn<double>("stored");
+        QTest::addColumn<qint64>("read");
+        QTest::newRow("ordinary") << 3.0 << qint64(3);
+        QTest::newRow("the most") << 15.0 << qint64(15);
+        QTest::newRow("huge") << 1e8 << qint64(15);
+        QTest::newRow("beyond memory") << 1e9 << qint64(15);
+        QTest::newRow("negative") << -7.0 << qint64(0);
+    }
+
+    void aPrecisionFromAFileIsReadIntoWhatATextShows()
+    {
+        QFETCH(double, stored);
+        QFETCH(qint64, read);
+        QJsonObject json = MeasurementInfo::make(MeasurementType::length, 1, MeasurementUnit::millimetres).toJson();
+        json.insert(QStringLiteral("precision"), stored);
+        const MeasurementInfo info = MeasurementInfo::fromJson(json);
+        QCOMPARE(info.precision, read);
+        QCOMPARE(info.formattedLength(10).size(), QStringLiteral("10 mm").size() + (read ? read + 1 : 0));
+    }
+
     void decimalFormatClamps()
     {
         QCOMPARE(DecimalFormat::fixed(2.5, 0), QStringLiteral("2"));
