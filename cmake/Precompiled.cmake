@@ -44,9 +44,13 @@ function(ambrelith_pch_host name set)
 endfunction()
 
 # ambrelith_reuse_precompiled(target host): the target takes the host's precompiled header.
+# A program whose sources include their own moc output gets an empty moc compilation unit,
+# which is left to compile bare: loading the header would be all its work.
 function(ambrelith_reuse_precompiled target host)
   if(AMBRELITH_PCH)
     target_precompile_headers(${target} REUSE_FROM ${host})
+    set_source_files_properties(${CMAKE_CURRENT_BINARY_DIR}/${target}_autogen/mocs_compilation.cpp
+                                PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
   endif()
 endfunction()
 
