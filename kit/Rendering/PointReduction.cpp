@@ -10,9 +10,7 @@
 
 namespace {
 
-constexpr double pi = std::numbers::pi;
-
-bool isFinite(const QPointF& p)
+bool isFinitePoint(const QPointF& p)
 {
     return std::isfinite(p.x()) && std::isfinite(p.y());
 }
@@ -20,10 +18,10 @@ bool isFinite(const QPointF& p)
 // The angle reduced into (−π, π].
 double wrapped(double angle)
 {
-    while (angle > pi)
-        angle -= 2 * pi;
-    while (angle <= -pi)
-        angle += 2 * pi;
+    while (angle > std::numbers::pi)
+        angle -= 2 * std::numbers::pi;
+    while (angle <= -std::numbers::pi)
+        angle += 2 * std::numbers::pi;
     return angle;
 }
 
@@ -125,7 +123,7 @@ QPointF pointOf(const PagePoint& p)
 // point that is not finite.
 int outcode(const QPointF& p, const QRectF& rect)
 {
-    if (!isFinite(p))
+    if (!isFinitePoint(p))
         return 16;
     return (p.x() < rect.left() ? 1 : 0) | (p.x() > rect.right() ? 2 : 0) | (p.y() < rect.top() ? 4 : 0) |
            (p.y() > rect.bottom() ? 8 : 0);
@@ -321,7 +319,7 @@ QList<QPointF> PointReduction::clippedPolygon(const QList<QPointF>& points, cons
     QList<QPointF> result;
     result.reserve(points.size());
     for (const QPointF& p : points) {
-        if (isFinite(p))
+        if (isFinitePoint(p))
             result.append(p);
     }
     const double left = rect.left(), right = rect.right(), top = rect.top(), bottom = rect.bottom();

@@ -133,12 +133,6 @@ double ellJunctionDiameter(double t1, double t2, double r)
     return 2 * ((3 * r + t1 + t2) - std::sqrt(2 * (2 * r + t1) * (2 * r + t2)));
 }
 
-// Half the flange outstand times tan 8°: how much a tapered flange thickens towards its web.
-double taperRise(double bf, double tw)
-{
-    return (bf - tw) * 0.5 * 0.5 * 0.14054083470239143;
-}
-
 double torsionConstant(const SteelProfiles::Outline& outline)
 {
     if (const auto* s = std::get_if<SteelProfiles::ISection>(&outline)) {
@@ -149,7 +143,7 @@ double torsionConstant(const SteelProfiles::Outline& outline)
     if (const auto* s = std::get_if<SteelProfiles::TaperedISection>(&outline)) {
         // The flange integrated along its slope, the tips' end corrections at their own
         // thickness, the junction as thick as the flange at the web.
-        const double rise = taperRise(s->bf, s->tw);
+        const double rise = SteelProfiles::taperRise(s->bf, s->tw);
         const double atWeb = s->tf + rise;
         const double atTip = s->tf - rise;
         const double outstand = (s->bf - s->tw) / 2;

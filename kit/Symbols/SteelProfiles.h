@@ -40,6 +40,9 @@ public:
         softwood,
     };
     static const QList<Family>& allFamilies();
+    // Half the flange outstand times tan 8°: how much a tapered flange thickens towards its
+    // web (mm).
+    static double taperRise(double bf, double tw) { return (bf - tw) * 0.5 * 0.5 * 0.14054083470239143; }
     static const QList<Family>& steelFamilies();  // universal beam … structural bolt
     static const QList<Family>& timberFamilies(); // LVL, timber I-beam, hardwood, softwood
     static QString rawValue(Family family);

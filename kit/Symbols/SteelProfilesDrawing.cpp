@@ -12,12 +12,6 @@ namespace {
 
 using Corner = SteelProfiles::Corner;
 
-// Half the flange outstand times tan 8°.
-double taperRise(double bf, double tw)
-{
-    return (bf - tw) * 0.5 * 0.5 * 0.14054083470239143;
-}
-
 // The height of a bolt's stack besides its grip: head and nut, and with the detail the two
 // washers and the thread end.
 double boltStack(const SteelProfiles::BoltSpec& b, bool detailed)
@@ -50,7 +44,7 @@ QList<SteelProfiles::Corner> SteelProfiles::corners(const Outline& outline)
         const double x0 = s->bf / 2;
         const double y0 = s->d / 2;
         const double w = s->tw / 2;
-        const double rise = taperRise(s->bf, s->tw);
+        const double rise = SteelProfiles::taperRise(s->bf, s->tw);
         const double tip = s->tf - rise;
         const double root = s->tf + rise;
         return {{{-x0, -y0}, 0},
