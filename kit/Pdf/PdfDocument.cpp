@@ -130,6 +130,24 @@ pdf_obj* newEmptyPage(fz_context* c, pdf_document* doc, pdf_obj* parent)
     return page;
 }
 
+// Puts an empty page in the place of entry i of kids (node's), which cannot be read: under
+// the entry's own number when it has one, so that whatever names it finds the page.
+void replaceUnreadableKid(fz_context* c, pdf_document* doc, pdf_obj* node, pdf_obj* kids, int i)
+{
+    pdf_obj* kid = pdf_array_get(c, kids, i);
+    pdf_obj* page = newEmptyPage(c, doc, node);
+    fz_try(c)
+    {
+        const int num = pdf_is_indirect(c, kid) ? pdf_to_num(c, kid) : 0;
+        if (num > 0 && num < pdf_xref_len(c, doc))
+            pdf_update_object(c, doc, num, page);
+        else
+            pdf_array_put_drop(c, kids, i, pdf_add_object(c, doc, page));
+    }
+    fz_always(c) pdf_drop_obj(c, page);
+    fz_catch(c) fz_rethrow(c);
+}
+
 // Gives every page of the tree under node that cannot be read (a reference to nothing, or
 // to something that is no dictionary: MuPDF shows it as an empty sheet) an empty page in its
 // place, so that the sheet can take markups and every reader finds a page there. A Kids
@@ -150,20 +168,70 @@ void mendUnreadablePages(fz_context* c, pdf_document* doc, pdf_obj* node, int de
                     mendUnreadablePages(c, doc, kid, depth + 1);
                 continue;
             }
-            pdf_obj* page = newEmptyPage(c, doc, node);
-            fz_try(c)
-            {
-                const int num = pdf_is_indirect(c, kid) ? pdf_to_num(c, kid) : 0;
-                if (num > 0 && num < pdf_xref_len(c, doc))
-                    pdf_update_object(c, doc, num, page);
-                else
-                    pdf_array_put_drop(c, kids, i, pdf_add_object(c, doc, page));
-            }
-            fz_always(c) pdf_drop_obj(c, page);
-            fz_catch(c) fz_rethrow(c);
+            replaceUnreadableKid(c, doc, node, kids, i);
         }
     }
     fz_always(c) pdf_unmark_obj(c, node);
+    fz_catch(c) fz_rethrow(c);
+}
+
+// The pages under node in their order, as a tolerant walk finds them (a Kids that is no
+// array holds none, a node met twice is left).
+void collectPages(fz_context* c, pdf_obj* node, int depth, QList<pdf_obj*>& pages)
+{
+    if (depth > 64 || pdf_mark_obj(c, node))
+        return;
+    fz_try(c)
+    {
+        pdf_obj* kids = pdf_dict_get(c, node, PDF_NAME(Kids));
+        for (int i = 0, n = pdf_array_len(c, kids); i < n; ++i) {
+            pdf_obj* kid = pdf_array_get(c, kids, i);
+            pdf_obj* type = pdf_dict_get(c, kid, PDF_NAME(Type));
+            if (type ? pdf_name_eq(c, type, PDF_NAME(Pages))
+                     : pdf_dict_get(c, kid, PDF_NAME(Kids)) && !pdf_dict_get(c, kid, PDF_NAME(MediaBox)))
+                collectPages(c, kid, depth + 1, pages);
+            else if (pdf_is_dict(c, kid))
+                pages.append(kid);
+        }
+    }
+    fz_always(c) pdf_unmark_obj(c, node);
+    fz_catch(c) fz_rethrow(c);
+}
+
+// When some sheet the page tree counts cannot be found in it (counts that disagree with the
+// kids, a Kids that is no array): every page found is put straight under the root, in its
+// order and with what it inherited, and empty pages make up the count, so that every sheet
+// shown can be read, by MuPDF and every other reader.
+void mendPageTree(fz_context* c, pdf_document* doc)
+{
+    const int count = pdf_count_pages(c, doc);
+    bool sound = true;
+    for (int i = 0; i < count && sound; ++i) {
+        fz_try(c) pdf_lookup_page_obj(c, doc, i);
+        fz_catch(c) sound = false;
+    }
+    if (sound)
+        return;
+    pdf_obj* root = pdf_dict_getp(c, pdf_trailer(c, doc), "Root/Pages");
+    QList<pdf_obj*> pages;
+    collectPages(c, root, 0, pages);
+    pdf_obj* kids = pdf_new_array(c, doc, std::max(count, 1));
+    fz_try(c)
+    {
+        for (pdf_obj* page : std::as_const(pages)) {
+            pdf_flatten_inheritable_page_items(c, page);
+            pdf_array_push(c, kids, page);
+        }
+        for (pdf_obj* page : std::as_const(pages))
+            pdf_dict_put(c, page, PDF_NAME(Parent), root);
+        while (pdf_array_len(c, kids) < count) {
+            pdf_obj* page = newEmptyPage(c, doc, root);
+            pdf_array_push_drop(c, kids, pdf_add_object_drop(c, doc, page));
+        }
+        pdf_dict_put(c, root, PDF_NAME(Kids), kids);
+        pdf_dict_put_int(c, root, PDF_NAME(Count), pdf_array_len(c, kids));
+    }
+    fz_always(c) pdf_drop_obj(c, kids);
     fz_catch(c) fz_rethrow(c);
 }
 
@@ -236,6 +304,7 @@ PdfDocument PdfDocument::openBytes(const QByteArray& bytes, const QString& name)
     pdfguard::attempt(ctx(), [&] {
         mendUnreadablePages(ctx(), doc, pdf_dict_getp(ctx(), pdf_trailer(ctx(), doc), "Root/Pages"), 0);
     });
+    pdfguard::attempt(ctx(), [&] { mendPageTree(ctx(), doc); });
     impl->doc = doc;
     return PdfDocument(impl);
 }

@@ -235,6 +235,14 @@ private slots:
         QTest::newRow("a sheet whose page is missing")
             << assemblePdf(objects) << QStringList{"Text", "Square"} << QString();
 
+        // The sheets counted: three; found: one, under a node whose Kids is no array.
+        objects = oneSheet("[5 0 R 6 0 R]");
+        objects[1] = "<< /Type /Pages /Kids [3 0 R 7 0 R] /Count 3 /MediaBox [0 0 500 500] >>";
+        objects.append("<< /Type /Pages /Kids 12 /Count 2 >>");
+        objects[2].replace("/MediaBox [0 0 400 300] ", "");
+        QTest::newRow("a page tree that counts sheets it does not hold")
+            << assemblePdf(objects) << QStringList{"Text", "Square"} << QString();
+
         objects = oneSheet("[null 5 0 R 99 0 R 7 6 0 R]");
         QTest::newRow("an annotation list with null, a dead reference and a number")
             << assemblePdf(objects) << QStringList{"Text", "Square"} << QString();
