@@ -282,9 +282,18 @@ PdfDocument PdfDocument::openBytes(const QByteArray& bytes, const QString& name)
         pdfguard::run(ctx(), kindOfOpenError(bytes.left(1024)),
                       QStringLiteral("%1 could not be read as a PDF.").arg(name), [&] {
                           stream = fz_open_memory(ctx(), data, size);
-                          fz_try(ctx()) { opened = pdf_open_document_with_stream(ctx(), stream); }
-                          fz_always(ctx()) { fz_drop_stream(ctx(), stream); }
-                          fz_catch(ctx()) { fz_rethrow(ctx()); }
+                          fz_try(ctx())
+                          {
+                              opened = pdf_open_document_with_stream(ctx(), stream);
+                          }
+                          fz_always(ctx())
+                          {
+                              fz_drop_stream(ctx(), stream);
+                          }
+                          fz_catch(ctx())
+                          {
+                              fz_rethrow(ctx());
+                          }
                       });
         checkOpened(opened, name);
         return opened;
