@@ -251,7 +251,7 @@ void CalibrationBar::sync()
         m_presetNote->setVisible(result.has_value());
         m_presetUse->setVisible(result.has_value());
         if (result) {
-            const QString label = result->calibration.scaleLabel();
+            const QString label = result->calibration.scaleLabel(session->userUnit());
             if (const std::optional<qint64> percent = session->shrinkWarningPercent()) {
                 m_presetNote->setText(tr("Page prints at %1% of %2 — measures as %3")
                                           .arg(QString::number(*percent), session->sheet().name, label));
@@ -259,7 +259,8 @@ void CalibrationBar::sync()
             } else {
                 m_presetNote->setText(
                     tr("Sheet matches %1 · 1 pt = %2 mm")
-                        .arg(session->sheet().name, QString::number(result->calibration.mmPerPoint, 'f', 3)));
+                        .arg(session->sheet().name,
+                             QString::number(result->calibration.mmPerPoint / session->userUnit(), 'f', 3)));
                 m_presetNote->setStyleSheet(QStringLiteral("color: rgb(170, 170, 170);"));
             }
             m_presetUse->setText(tr("Use %1").arg(label));
@@ -277,7 +278,7 @@ void CalibrationBar::sync()
         const std::optional<PageCalibration> calibration = session->manualCalibration();
         m_manualUse->setVisible(calibration.has_value());
         if (calibration)
-            m_manualUse->setText(tr("Use %1").arg(calibration->scaleLabel()));
+            m_manualUse->setText(tr("Use %1").arg(calibration->scaleLabel(session->userUnit())));
     }
     layout()->activate();
     adjustSize();

@@ -8,32 +8,35 @@
 #include "Pdf/PdfPage.h"
 
 #include <cmath>
+#include <tuple>
 
 namespace {
 
-// The media box of the sheet, in the page's own units (a /UserUnit page keeps its
-// markups in those units, so its scale must be per unit too); empty when it cannot be read.
-QSizeF mediaBoxSize(const CanvasController* canvas, int pageIndex)
+// The sheet's page: its media box in points (its user unit applied), and the points of
+// one unit of its user space; an empty box when it cannot be read.
+std::pair<QSizeF, double> mediaBoxSize(const CanvasController* canvas, int pageIndex)
 {
     const DrawingView* view = canvas ? canvas->pdfView() : nullptr;
     if (!view)
-        return QSizeF(0, 0);
+        return {QSizeF(0, 0), 1.0};
     try {
         const PdfDocument document = view->document();
         if (document.isNull() || pageIndex < 0 || pageIndex >= document.pageCount())
-            return QSizeF(0, 0);
-        return document.page(pageIndex).mediaBox().size();
+            return {QSizeF(0, 0), 1.0};
+        const PdfPage page = document.page(pageIndex);
+        const double unit = page.userUnit();
+        return {page.mediaBox().size() * unit, unit};
     } catch (const PdfError&) {
-        return QSizeF(0, 0);
+        return {QSizeF(0, 0), 1.0};
     }
 }
 
 } // namespace
 
 CalibrationSession::CalibrationSession(CanvasController* canvas, int pageIndex, bool prompted, Purpose purpose)
-    : m_canvas(canvas), m_pageIndex(pageIndex), m_prompted(prompted), m_purpose(purpose),
-      m_pageSizePoints(mediaBoxSize(canvas, pageIndex))
+    : m_canvas(canvas), m_pageIndex(pageIndex), m_prompted(prompted), m_purpose(purpose), m_pageSizePoints(0, 0)
 {
+    std::tie(m_pageSizePoints, m_userUnit) = mediaBoxSize(canvas, pageIndex);
     m_sheet = SheetSize::bestMatch(m_pageSizePoints).value_or(SheetSize::iso().at(1));
 }
 
@@ -45,7 +48,7 @@ const QList<double>& CalibrationSession::commonScales()
 
 std::optional<CalibrationMath::PresetResult> CalibrationSession::presetResult() const
 {
-    return CalibrationMath::preset(m_scaleDenominator, m_sheet, m_pageSizePoints);
+    return CalibrationMath::preset(m_scaleDenominator, m_sheet, m_pageSizePoints, m_userUnit);
 }
 
 std::optional<qint64> CalibrationSession::shrinkWarningPercent() const

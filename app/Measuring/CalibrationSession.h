@@ -31,7 +31,7 @@ public:
     };
 
     // Preset mode at 1:100, no line, nothing typed, the sheet the ISO size nearest to the
-    // page's media box (in the page's own units), A1 when that cannot be read.
+    // page's media box (in points, its user unit applied), A1 when that cannot be read.
     CalibrationSession(CanvasController* canvas, int pageIndex, bool prompted, Purpose purpose);
 
     // The drawing scales the bar offers, 1:1 to 1:500.
@@ -42,6 +42,9 @@ public:
     bool prompted() const { return m_prompted; }
     Purpose purpose() const { return m_purpose; }
     QSizeF pageSizePoints() const { return m_pageSizePoints; }
+    // The points of one unit of the page's user space (its /UserUnit, else 1): markups and
+    // calibrations are in those units.
+    double userUnit() const { return m_userUnit; }
 
     Mode mode() const { return m_mode; }
     void setMode(Mode mode) { m_mode = mode; }
@@ -86,4 +89,5 @@ private:
     std::optional<Line> m_drawnLine;
     QString m_typedLengthMM;
     QSizeF m_pageSizePoints;
+    double m_userUnit = 1;
 };

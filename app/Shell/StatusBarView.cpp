@@ -18,6 +18,9 @@
 #include "Widgets/UtilityWindowStyle.h"
 
 #include "Measurement/PageCalibration.h"
+#include "Pdf/PdfError.h"
+#include "Pdf/PdfPage.h"
+#include "SheetView/DrawingView.h"
 
 #include <QHBoxLayout>
 #include <QHash>
@@ -25,6 +28,22 @@
 #include <QToolButton>
 
 namespace {
+
+// The points of one unit of the user space of the canvas's current sheet: a scale is per
+// unit, and reads as a drawing scale only with it.
+double currentUserUnit(const CanvasController* canvas)
+{
+    const std::optional<int> page = canvas ? canvas->currentPageIndex() : std::nullopt;
+    const DrawingView* view = canvas ? canvas->pdfView() : nullptr;
+    if (!page || !view)
+        return 1;
+    try {
+        const PdfDocument document = view->document();
+        return *page < document.pageCount() ? document.page(*page).userUnit() : 1.0;
+    } catch (const PdfError&) {
+        return 1;
+    }
+}
 
 const char* const kOnProperty = "chipOn";
 
@@ -390,7 +409,7 @@ void StatusBarView::refresh()
         m_groupNote->setText(PageCalibration{*groupScale}.scaleLabel() + tr(" · group"));
     const std::optional<PageCalibration> calibration = canvas ? canvas->currentCalibration() : std::nullopt;
     if (calibration) {
-        m_calibration->setText(calibration->scaleLabel() + tr(" · mm"));
+        m_calibration->setText(calibration->scaleLabel(currentUserUnit(canvas)) + tr(" · mm"));
         m_calibration->setIcon(QIcon());
         m_calibration->setToolButtonStyle(Qt::ToolButtonTextOnly);
         setButtonInk(m_calibration, UtilityWindowStyle::secondaryText());

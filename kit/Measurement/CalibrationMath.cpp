@@ -4,13 +4,13 @@
 #include <cmath>
 
 std::optional<CalibrationMath::PresetResult> CalibrationMath::preset(double scale, const SheetSize& sheet,
-                                                                     const QSizeF& pageSizePoints)
+                                                                     const QSizeF& pageSizePoints, double userUnit)
 {
     const double pageLong = std::max(pageSizePoints.width(), pageSizePoints.height());
-    if (!(scale > 0) || !(pageLong > 0))
+    if (!(scale > 0) || !(pageLong > 0) || !(userUnit > 0))
         return std::nullopt;
     const double shrink = sheet.longEdgeMM / (pageLong * PageCalibration::paperMMPerPoint);
-    const double mmPerPoint = scale * PageCalibration::paperMMPerPoint * shrink;
+    const double mmPerPoint = scale * PageCalibration::paperMMPerPoint * shrink * userUnit;
     // A calibration that is not a finite number could never be stored.
     if (!std::isfinite(mmPerPoint) || !std::isfinite(shrink))
         return std::nullopt;

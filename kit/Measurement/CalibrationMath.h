@@ -24,10 +24,12 @@ public:
 
     // scale is the n of 1:n. A page plotted smaller than the sheet it represents gets a
     // proportionally larger scale, so measurements read true at the sheet's scale.
-    // Nothing when scale or the page's longer side is not above 0, or the result is not
-    // a finite number.
-    static std::optional<PresetResult> preset(double scale, const SheetSize& sheet,
-                                              const QSizeF& pageSizePoints);
+    // pageSizePoints is the page's size in points (its user unit applied); the calibration
+    // is per unit of the page's user space, which is userUnit points (a /UserUnit page
+    // keeps its markups in those units). Nothing when scale, the page's longer side or the
+    // unit is not above 0, or the result is not a finite number.
+    static std::optional<PresetResult> preset(double scale, const SheetSize& sheet, const QSizeF& pageSizePoints,
+                                              double userUnit = 1);
 
     // knownMM / measuredPoints; nothing unless both are above 0 and the result is finite.
     static std::optional<PageCalibration> manual(double knownMM, double measuredPoints);

@@ -7,9 +7,9 @@
 
 #include <cmath>
 
-QString PageCalibration::scaleLabel() const
+QString PageCalibration::scaleLabel(double userUnit) const
 {
-    const double ratio = impliedScaleRatio();
+    const double ratio = impliedScaleRatio(userUnit);
     const double rounded = std::round(ratio); // halves away from zero
     // The whole-number form needs a ratio that fits a 64-bit integer; a larger one (a
     // typed known length can make it) takes the one-decimal form.

@@ -58,6 +58,7 @@ struct PdfDocument::Impl
     QString name;
     bool divergedFromDisk = false;
     quint64 annotationListsStamp = 0;
+    int droppedAnnotationEntries = 0;
     std::optional<QByteArray> contentSnapshot; // until the page structure changes
     // Whether the pages are still those of bytes: the snapshot is then bytes themselves.
     bool pagesAsRead = true;
@@ -93,6 +94,145 @@ void checkOpened(pdf_document* doc, const QString& name)
                        pages < 0 ? QStringLiteral("%1 could not be read as a PDF: its page tree is damaged.").arg(name)
                                  : QStringLiteral("%1 could not be read as a PDF: it has no pages.").arg(name));
     }
+}
+
+// MuPDF repairs a damaged file the first time it meets an object it cannot read, by reading
+// the file's bytes again into a new table of objects: after an edit, that drops every change
+// made in memory since the drawing opened (the markups drawn, the annotation lists they
+// joined), and a save would write the drawing without them. Every object is read once as
+// the drawing opens, so that such a repair happens before the first change, or never.
+// True when that repaired the file.
+bool readEveryObject(pdf_document* doc)
+{
+    if (pdf_was_repaired(ctx(), doc))
+        return false;
+    for (int num = 1; num < pdf_xref_len(ctx(), doc) && !pdf_was_repaired(ctx(), doc); ++num) {
+        pdfguard::attempt(ctx(), [&] { pdf_drop_obj(ctx(), pdf_load_object(ctx(), doc, num)); });
+    }
+    return pdf_was_repaired(ctx(), doc);
+}
+
+// A new empty page of the size MuPDF shows for a page it cannot read, under parent.
+pdf_obj* newEmptyPage(fz_context* c, pdf_document* doc, pdf_obj* parent)
+{
+    pdf_obj* page = pdf_new_dict(c, doc, 4);
+    fz_try(c)
+    {
+        pdf_dict_put(c, page, PDF_NAME(Type), PDF_NAME(Page));
+        pdf_dict_put_rect(c, page, PDF_NAME(MediaBox), fz_make_rect(0, 0, 612, 792));
+        pdf_dict_put(c, page, PDF_NAME(Parent), parent);
+    }
+    fz_catch(c)
+    {
+        pdf_drop_obj(c, page);
+        fz_rethrow(c);
+    }
+    return page;
+}
+
+// Puts an empty page in the place of entry i of kids (node's), which cannot be read: under
+// the entry's own number when it has one, so that whatever names it finds the page.
+void replaceUnreadableKid(fz_context* c, pdf_document* doc, pdf_obj* node, pdf_obj* kids, int i)
+{
+    pdf_obj* kid = pdf_array_get(c, kids, i);
+    pdf_obj* page = newEmptyPage(c, doc, node);
+    fz_try(c)
+    {
+        const int num = pdf_is_indirect(c, kid) ? pdf_to_num(c, kid) : 0;
+        if (num > 0 && num < pdf_xref_len(c, doc))
+            pdf_update_object(c, doc, num, page);
+        else
+            pdf_array_put_drop(c, kids, i, pdf_add_object(c, doc, page));
+    }
+    fz_always(c) pdf_drop_obj(c, page);
+    fz_catch(c) fz_rethrow(c);
+}
+
+// Gives every page of the tree under node that cannot be read (a reference to nothing, or
+// to something that is no dictionary: MuPDF shows it as an empty sheet) an empty page in its
+// place, so that the sheet can take markups and every reader finds a page there. A Kids
+// entry that is no dictionary counts as a page, as MuPDF counts it.
+void mendUnreadablePages(fz_context* c, pdf_document* doc, pdf_obj* node, int depth)
+{
+    pdf_obj* kids = pdf_dict_get(c, node, PDF_NAME(Kids));
+    if (depth > 64 || pdf_mark_obj(c, node))
+        return;
+    fz_try(c)
+    {
+        for (int i = 0, n = pdf_array_len(c, kids); i < n; ++i) {
+            pdf_obj* kid = pdf_array_get(c, kids, i);
+            if (pdf_is_dict(c, kid)) {
+                pdf_obj* type = pdf_dict_get(c, kid, PDF_NAME(Type));
+                if (type ? pdf_name_eq(c, type, PDF_NAME(Pages))
+                         : pdf_dict_get(c, kid, PDF_NAME(Kids)) && !pdf_dict_get(c, kid, PDF_NAME(MediaBox)))
+                    mendUnreadablePages(c, doc, kid, depth + 1);
+                continue;
+            }
+            replaceUnreadableKid(c, doc, node, kids, i);
+        }
+    }
+    fz_always(c) pdf_unmark_obj(c, node);
+    fz_catch(c) fz_rethrow(c);
+}
+
+// The pages under node in their order, as a tolerant walk finds them (a Kids that is no
+// array holds none, a node met twice is left).
+void collectPages(fz_context* c, pdf_obj* node, int depth, QList<pdf_obj*>& pages)
+{
+    if (depth > 64 || pdf_mark_obj(c, node))
+        return;
+    fz_try(c)
+    {
+        pdf_obj* kids = pdf_dict_get(c, node, PDF_NAME(Kids));
+        for (int i = 0, n = pdf_array_len(c, kids); i < n; ++i) {
+            pdf_obj* kid = pdf_array_get(c, kids, i);
+            pdf_obj* type = pdf_dict_get(c, kid, PDF_NAME(Type));
+            if (type ? pdf_name_eq(c, type, PDF_NAME(Pages))
+                     : pdf_dict_get(c, kid, PDF_NAME(Kids)) && !pdf_dict_get(c, kid, PDF_NAME(MediaBox)))
+                collectPages(c, kid, depth + 1, pages);
+            else if (pdf_is_dict(c, kid))
+                pages.append(kid);
+        }
+    }
+    fz_always(c) pdf_unmark_obj(c, node);
+    fz_catch(c) fz_rethrow(c);
+}
+
+// When some sheet the page tree counts cannot be found in it (counts that disagree with the
+// kids, a Kids that is no array): every page found is put straight under the root, in its
+// order and with what it inherited, and empty pages make up the count, so that every sheet
+// shown can be read, by MuPDF and every other reader.
+void mendPageTree(fz_context* c, pdf_document* doc)
+{
+    const int count = pdf_count_pages(c, doc);
+    bool sound = true;
+    for (int i = 0; i < count && sound; ++i) {
+        fz_try(c) pdf_lookup_page_obj(c, doc, i);
+        fz_catch(c) sound = false;
+    }
+    if (sound)
+        return;
+    pdf_obj* root = pdf_dict_getp(c, pdf_trailer(c, doc), "Root/Pages");
+    QList<pdf_obj*> pages;
+    collectPages(c, root, 0, pages);
+    pdf_obj* kids = pdf_new_array(c, doc, std::max(count, 1));
+    fz_try(c)
+    {
+        for (pdf_obj* page : std::as_const(pages)) {
+            pdf_flatten_inheritable_page_items(c, page);
+            pdf_array_push(c, kids, page);
+        }
+        for (pdf_obj* page : std::as_const(pages))
+            pdf_dict_put(c, page, PDF_NAME(Parent), root);
+        while (pdf_array_len(c, kids) < count) {
+            pdf_obj* page = newEmptyPage(c, doc, root);
+            pdf_array_push_drop(c, kids, pdf_add_object_drop(c, doc, page));
+        }
+        pdf_dict_put(c, root, PDF_NAME(Kids), kids);
+        pdf_dict_put_int(c, root, PDF_NAME(Count), pdf_array_len(c, kids));
+    }
+    fz_always(c) pdf_drop_obj(c, kids);
+    fz_catch(c) fz_rethrow(c);
 }
 
 PdfError::Kind kindOfOpenError(const QByteArray& head)
@@ -136,15 +276,44 @@ PdfDocument PdfDocument::openBytes(const QByteArray& bytes, const QString& name)
     impl->name = name;
     const unsigned char* data = reinterpret_cast<const unsigned char*>(impl->bytes.constData());
     const size_t size = size_t(impl->bytes.size());
-    pdf_document* doc = nullptr;
-    fz_stream* stream = nullptr;
-    pdfguard::run(ctx(), kindOfOpenError(bytes.left(1024)), QStringLiteral("%1 could not be read as a PDF.").arg(name), [&] {
-        stream = fz_open_memory(ctx(), data, size);
-        fz_try(ctx()) { doc = pdf_open_document_with_stream(ctx(), stream); }
-        fz_always(ctx()) { fz_drop_stream(ctx(), stream); }
-        fz_catch(ctx()) { fz_rethrow(ctx()); }
+    const auto openDocument = [&] {
+        pdf_document* opened = nullptr;
+        fz_stream* stream = nullptr;
+        pdfguard::run(ctx(), kindOfOpenError(bytes.left(1024)),
+                      QStringLiteral("%1 could not be read as a PDF.").arg(name), [&] {
+                          stream = fz_open_memory(ctx(), data, size);
+                          fz_try(ctx())
+                          {
+                              opened = pdf_open_document_with_stream(ctx(), stream);
+                          }
+                          fz_always(ctx())
+                          {
+                              fz_drop_stream(ctx(), stream);
+                          }
+                          fz_catch(ctx())
+                          {
+                              fz_rethrow(ctx());
+                          }
+                      });
+        checkOpened(opened, name);
+        return opened;
+    };
+    pdf_document* doc = openDocument();
+    int pages = 1;
+    if (readEveryObject(doc) && !pdfguard::attempt(ctx(), [&] { pages = pdf_count_pages(ctx(), doc); }))
+        pages = 0;
+    if (pages <= 0) {
+        // The repair found no page where the damaged table names some: the drawing opens as
+        // the table names it, and is never repaired later (which would drop what was
+        // changed in memory); what cannot be read shows empty.
+        pdf_drop_document(ctx(), doc);
+        doc = openDocument();
+        doc->repair_attempted = 1;
+    }
+    pdfguard::attempt(ctx(), [&] {
+        mendUnreadablePages(ctx(), doc, pdf_dict_getp(ctx(), pdf_trailer(ctx(), doc), "Root/Pages"), 0);
     });
-    checkOpened(doc, name);
+    pdfguard::attempt(ctx(), [&] { mendPageTree(ctx(), doc); });
     impl->doc = doc;
     return PdfDocument(impl);
 }
@@ -334,6 +503,17 @@ void PdfDocument::setDivergedFromDisk(bool diverged) const
 quint64 PdfDocument::annotationListsStamp() const
 {
     return m_impl ? m_impl->annotationListsStamp : 0;
+}
+
+int PdfDocument::droppedAnnotationEntries() const
+{
+    return m_impl ? m_impl->droppedAnnotationEntries : 0;
+}
+
+void PdfDocument::noteUnreadableAnnotationEntries(int count) const
+{
+    if (m_impl)
+        m_impl->droppedAnnotationEntries += count;
 }
 
 void PdfDocument::noteAnnotationListsChanged() const
@@ -576,13 +756,18 @@ PdfPage PdfDocument::copyPage(const PdfPage& source, GraftLosses* losses) const
                               pdf_obj* newAnnots = pdf_dict_put_array(ctx(), result, PDF_NAME(Annots), n);
                               for (int i = 0; i < n; ++i) {
                                   pdf_obj* annot = pdf_array_get(ctx(), annots, i);
-                                  if (!pdf_is_dict(ctx(), annot))
+                                  if (!pdf_is_dict(ctx(), annot)) {
+                                      // An explicit null is nothing; anything else was meant
+                                      // to be an annotation and is lost.
+                                      if (losses && (pdf_is_indirect(ctx(), annot) || !pdf_is_null(ctx(), annot)))
+                                          losses->annotations.append(PdfObject::keep(annot));
                                       continue;
+                                  }
                                   // A shallow copy without the keys that point into the source's page
                                   // tree, grafted with the page's map so that shared resources stay shared.
                                   pdf_obj* grafted = graftAnnotation(ctx(), map, annot, losses != nullptr);
                                   if (!grafted) {
-                                      losses->annotations.append(i);
+                                      losses->annotations.append(PdfObject::keep(annot));
                                       continue;
                                   }
                                   pdf_obj* indirect = pdf_add_object(ctx(), dst, grafted);

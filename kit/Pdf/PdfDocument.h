@@ -81,8 +81,10 @@ public:
     // What a salvaging graft left out of a damaged page.
     struct GraftLosses
     {
-        bool content = false;   // its contents or resources could not be read
-        QList<int> annotations; // indices in the source's annotation list that could not be read
+        bool content = false;         // its contents or resources could not be read
+        QList<PdfObject> annotations; // entries of the source's annotation list that could not be
+                                      // read or copied (a reference to nothing, a value that is
+                                      // no annotation, an annotation whose copy failed)
     };
     // graftPage for a damaged source: an entry of the page or an annotation that cannot be
     // read is left out (and listed in losses) instead of failing the whole copy. Throws
@@ -117,6 +119,9 @@ public:
     // the page tree. Lists read from the pages under another number may be stale. Shared
     // by the document's copies; 0 when null.
     quint64 annotationListsStamp() const;
+    // The entries of annotation lists that could not be read (references to nothing, values
+    // that are no annotation) and were taken out when a markup was added to their page.
+    int droppedAnnotationEntries() const;
 
     bool operator==(const PdfDocument& other) const { return m_impl == other.m_impl; }
     bool operator!=(const PdfDocument& other) const { return m_impl != other.m_impl; }
@@ -129,6 +134,7 @@ public:
 private:
     // Raises annotationListsStamp; PdfPage calls it whenever it changes /Annots.
     void noteAnnotationListsChanged() const;
+    void noteUnreadableAnnotationEntries(int count) const;
     explicit PdfDocument(std::shared_ptr<Impl> impl) : m_impl(std::move(impl)) {}
     PdfPage copyPage(const PdfPage& source, GraftLosses* losses) const;
     std::shared_ptr<Impl> m_impl;

@@ -189,16 +189,51 @@ QList<PdfObject> PdfPage::annotations() const
 
 namespace {
 
-PdfObject annotsArray(const PdfObject& page, bool create)
+// Whether an entry of an annotation list is no annotation a reader can use: anything but a
+// dictionary (a number, a name), or a reference to nothing; an explicit null is nothing.
+bool isUnreadableEntry(fz_context* c, pdf_obj* entry)
+{
+    if (pdf_is_dict(c, entry))
+        return false;
+    return pdf_is_indirect(c, entry) || !pdf_is_null(c, entry);
+}
+
+// The page's annotation list, made sound when create is set: a list that is missing, not an
+// array, a reference to nothing, or that holds anything but annotation dictionaries becomes
+// a new array of its readable entries in their order, so that positions in it are those of
+// annotations() and every reader reads it. unreadable counts the entries that went.
+PdfObject annotsArray(const PdfObject& page, bool create, int* unreadable = nullptr)
 {
     PdfObject annots = page.get("Annots");
-    if (annots.isArray() || !create)
+    if (!create)
         return annots;
-    pdf_obj* array = nullptr;
     pdf_obj* raw = page.raw();
+    pdf_obj* list = annots.raw();
+    pdf_obj* array = nullptr;
+    int dropped = 0;
     pdfguard::run(ctx(), PdfError::Kind::Other, QStringLiteral("Could not add an annotation."), [&] {
-        array = pdf_dict_put_array(ctx(), raw, PDF_NAME(Annots), 4);
+        bool sound = pdf_is_array(ctx(), list);
+        for (int i = 0, n = sound ? pdf_array_len(ctx(), list) : 0; i < n && sound; ++i)
+            sound = pdf_is_dict(ctx(), pdf_array_get(ctx(), list, i));
+        if (sound) {
+            array = pdf_resolve_indirect(ctx(), list);
+            return;
+        }
+        if (list && !pdf_is_array(ctx(), list) && isUnreadableEntry(ctx(), list))
+            ++dropped;
+        pdf_obj* mended = pdf_new_array(ctx(), pdf_get_bound_document(ctx(), raw), 4);
+        for (int i = 0, n = pdf_array_len(ctx(), list); i < n; ++i) {
+            pdf_obj* entry = pdf_array_get(ctx(), list, i);
+            if (pdf_is_dict(ctx(), entry))
+                pdf_array_push(ctx(), mended, entry);
+            else if (isUnreadableEntry(ctx(), entry))
+                ++dropped;
+        }
+        pdf_dict_put_drop(ctx(), raw, PDF_NAME(Annots), mended);
+        array = mended;
     });
+    if (unreadable)
+        *unreadable = dropped;
     return PdfObject::keep(array);
 }
 
@@ -211,7 +246,13 @@ void PdfPage::appendAnnotation(const PdfObject& annotation)
 
 void PdfPage::insertAnnotation(int position, const PdfObject& annotation)
 {
-    PdfObject annots = annotsArray(m_object, true);
+    if (!m_object.isDict())
+        throw PdfError(PdfError::Kind::Damaged,
+                       QStringLiteral("Could not add an annotation: the page cannot be read."));
+    int unreadable = 0;
+    PdfObject annots = annotsArray(m_object, true, &unreadable);
+    if (unreadable > 0)
+        document().noteUnreadableAnnotationEntries(unreadable);
     if (position < 0 || position >= annots.size())
         annots.append(annotation);
     else

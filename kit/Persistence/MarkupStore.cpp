@@ -533,7 +533,8 @@ QString MarkupStore::RepairReport::leftOutText() const
     return QStringLiteral("Left out: %1.").arg(parts.join(QStringLiteral("; ")));
 }
 
-std::optional<PdfDocument> MarkupStore::repairedCopy(const PdfDocument& document, RepairReport& report)
+std::optional<PdfDocument> MarkupStore::repairedCopy(const PdfDocument& document, RepairReport& report,
+                                                     QList<int>* sheets)
 {
     report = RepairReport();
     PdfDocument result;
@@ -556,6 +557,11 @@ std::optional<PdfDocument> MarkupStore::repairedCopy(const PdfDocument& document
     const int count = document.pageCount();
     QList<int> newIndex(count, -1);
     QList<std::optional<QString>> labels;
+    // The markups of sheets kept as empty sheets, to put back once the copy is made.
+    QList<Markup> carried;
+    // Entries taken out of annotation lists earlier (when a markup was added) are not in
+    // the file either.
+    report.lostAnnotations += document.droppedAnnotationEntries();
     for (int i = 0; i < count; ++i) {
         PdfPage source;
         PdfDocument::GraftLosses losses;
@@ -564,12 +570,22 @@ std::optional<PdfDocument> MarkupStore::repairedCopy(const PdfDocument& document
             const PdfPage copy = result.salvagePage(source, losses);
             result.insertPage(result.pageCount(), copy);
         } catch (const PdfError&) {
-            // Not even the page itself can be read (MuPDF shows such a sheet empty, and it
-            // could take no markup): an empty sheet of its size keeps the sheets in order.
+            // The page cannot be copied (MuPDF shows such a sheet empty): an empty sheet of
+            // its size keeps the sheets in order, and takes the markups that can be read.
             try {
                 const QRectF box = source.isNull() ? QRectF() : source.mediaBox();
                 PdfPageBuilder::addPage(result, box.isValid() ? box : QRectF(0, 0, 612, 792), QByteArray());
                 losses = PdfDocument::GraftLosses{true, {}};
+                if (!source.isNull()) {
+                    for (const PdfObject& annotation : source.annotations()) {
+                        if (std::optional<Markup> markup = MarkupCarrier::markupFrom(annotation)) {
+                            markup->pageIndex = result.pageCount() - 1;
+                            carried.append(*markup);
+                        } else {
+                            losses.annotations.append(annotation);
+                        }
+                    }
+                }
             } catch (const PdfError&) {
                 report.lostSheets.append(i);
                 continue;
@@ -578,17 +594,11 @@ std::optional<PdfDocument> MarkupStore::repairedCopy(const PdfDocument& document
         newIndex[i] = result.pageCount() - 1;
         if (losses.content)
             report.sheetsWithoutDrawing.append(i);
-        try {
-            const QList<PdfObject> annotations = source.annotations();
-            for (const int index : std::as_const(losses.annotations)) {
-                const PdfObject annotation = index < annotations.size() ? annotations[index] : PdfObject();
-                const bool ours = !annotation.get(MarkupCarrier::markupDataAnnotationKey).isNull() ||
-                                  !annotation.get(PageMetadataAnnotation::pageMetadataAnnotationKey).isNull() ||
-                                  !annotation.get(WatermarkAnnotation::watermarkAnnotationKey).isNull();
-                ++(ours ? report.lostMarkups : report.lostAnnotations);
-            }
-        } catch (const PdfError&) {
-            report.lostAnnotations += int(losses.annotations.size());
+        for (const PdfObject& annotation : std::as_const(losses.annotations)) {
+            const bool ours = !annotation.get(MarkupCarrier::markupDataAnnotationKey).isNull() ||
+                              !annotation.get(PageMetadataAnnotation::pageMetadataAnnotationKey).isNull() ||
+                              !annotation.get(WatermarkAnnotation::watermarkAnnotationKey).isNull();
+            ++(ours ? report.lostMarkups : report.lostAnnotations);
         }
         std::optional<QString> label;
         try {
@@ -601,6 +611,12 @@ std::optional<PdfDocument> MarkupStore::repairedCopy(const PdfDocument& document
         return std::nullopt;
     try {
         MarkupCollection collection(result);
+        for (const Markup& markup : std::as_const(carried)) {
+            const qsizetype before = collection.all().size();
+            collection.add(markup, QString());
+            if (collection.all().size() == before)
+                ++report.lostMarkups;
+        }
         for (int page = 0; page < result.pageCount(); ++page) {
             // Sheet labels stored with the sheets name them for other readers too.
             if (const std::optional<QString> stored = collection.metadata(page).sheetLabel)
@@ -631,6 +647,8 @@ std::optional<PdfDocument> MarkupStore::repairedCopy(const PdfDocument& document
     } catch (const PdfError&) {
         return std::nullopt;
     }
+    if (sheets)
+        *sheets = newIndex;
     return result;
 }
 
@@ -640,12 +658,43 @@ MarkupStore::RepairReport MarkupStore::saveRepaired(const PdfDocument& document,
     const QString target = resolvedDestination(destination);
     refuseChangedFile(document, target, destination, options);
     writeAppearances(document);
+    // The markups the user has, sheet by sheet, as the drawing shows them.
+    QList<QList<QUuid>> drawn;
+    for (int i = 0, count = document.pageCount(); i < count; ++i) {
+        drawn.append(QList<QUuid>());
+        try {
+            for (const Markup& markup : markups(document.page(i)))
+                drawn.last().append(markup.id);
+        } catch (const PdfError&) {
+        }
+    }
     RepairReport report;
-    const std::optional<PdfDocument> repaired = repairedCopy(document, report);
+    QList<int> sheets;
+    const std::optional<PdfDocument> repaired = repairedCopy(document, report, &sheets);
     if (!repaired)
         throw SaveError(SaveError::Kind::writeFailed, destination, writeFailedText(destination));
     // A throwaway document: renumbering is safe, and drops what the damaged file left over.
-    const QString scratch = writeChecked(*repaired, target, destination, contentOf(*repaired), 2);
+    const QString scratch = writeScratch(*repaired, target, 2);
+    const std::optional<PdfDocument> written = readBack(scratch, contentOf(*repaired));
+    // Every markup the user has is on its sheet in the file, but for those the question
+    // named: a loss is never reported as a save.
+    int missing = 0;
+    for (qsizetype i = 0; written && i < drawn.size(); ++i) {
+        QSet<QUuid> held;
+        if (i < sheets.size() && sheets[i] >= 0) {
+            try {
+                for (const Markup& markup : markups(written->page(sheets[i])))
+                    held.insert(markup.id);
+            } catch (const PdfError&) {
+            }
+        }
+        for (const QUuid& id : std::as_const(drawn[i]))
+            missing += held.contains(id) ? 0 : 1;
+    }
+    if (!written || missing > report.lostMarkups) {
+        removeQuietly(scratch);
+        throw SaveError(SaveError::Kind::notHeld, destination, notHeldText(destination));
+    }
     replace(scratch, target, destination);
     document.noteWrittenTo(target);
     return report;

@@ -132,8 +132,9 @@ public:
 
 private:
     // The repaired drawing saveRepaired writes, built in memory; none when not one sheet
-    // could be copied.
-    static std::optional<PdfDocument> repairedCopy(const PdfDocument& document, RepairReport& report);
+    // could be copied. sheets, when given, gets each sheet's index in the copy (-1: lost).
+    static std::optional<PdfDocument> repairedCopy(const PdfDocument& document, RepairReport& report,
+                                                   QList<int>* sheets = nullptr);
     // writeAppearances; true when the document holds annotations of other programs.
     static bool drawAppearances(const PdfDocument& document);
 };

@@ -22,7 +22,9 @@ struct MeasuringPane
     UndoManager undo;
     CanvasPane pane;
 
-    explicit MeasuringPane(QSizeF sheet = a1, double zoom = 0.25) : pane(collectionOf(sheet, &undo))
+    explicit MeasuringPane(QSizeF sheet = a1, double zoom = 0.25) : MeasuringPane(TestPage{sheet}, zoom) {}
+
+    explicit MeasuringPane(const TestPage& sheet, double zoom = 0.25) : pane(collectionOf(sheet, &undo))
     {
         CanvasPane::settle();
         pane.view->zoomIn(); // the user's zoom from now on
@@ -31,10 +33,10 @@ struct MeasuringPane
         CanvasPane::settle();
     }
 
-    static std::shared_ptr<MarkupCollection> collectionOf(QSizeF sheet, UndoManager* undo)
+    static std::shared_ptr<MarkupCollection> collectionOf(const TestPage& sheet, UndoManager* undo)
     {
         auto collection = std::make_shared<MarkupCollection>(
-            PdfDocument::openBytes(makeTestPdf({TestPage{sheet}}), QStringLiteral("sheet.pdf")));
+            PdfDocument::openBytes(makeTestPdf({sheet}), QStringLiteral("sheet.pdf")));
         collection->setUndoManager(undo);
         return collection;
     }

@@ -14,6 +14,7 @@ struct TestPage
 {
     QSizeF size;
     int rotate = 0;
+    double userUnit = 1; // written as /UserUnit when not 1; size stays in user units
 };
 
 // A PDF of the given objects, object n being objects[n - 1]; object 1 is the catalogue.
@@ -51,6 +52,8 @@ inline QByteArray makeTestPdf(const QList<TestPage>& pages)
                           QByteArray::number(h) + "] /Contents " + QByteArray::number(4 + 2 * i) + " 0 R";
         if (pages[i].rotate)
             page += " /Rotate " + QByteArray::number(pages[i].rotate);
+        if (pages[i].userUnit != 1)
+            page += " /UserUnit " + QByteArray::number(pages[i].userUnit);
         page += " >>";
         objects.append(page);
         const QByteArray content =

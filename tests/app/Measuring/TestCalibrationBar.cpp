@@ -133,6 +133,39 @@ private slots:
         QCOMPARE(p.stack()->undoText(), QStringLiteral("Calibrate page"));
     }
 
+    // A /UserUnit page keeps its markups in its own units, each userUnit points: its sheet
+    // is matched by its size in points, its scale is per unit, and the bar and the status
+    // of the scale still read as the drawing scale.
+    void aUserUnitPageMeasuresInItsUnits_data()
+    {
+        QTest::addColumn<double>("userUnit");
+        QTest::addColumn<QString>("oneUnit");
+        QTest::newRow("72 points") << 72.0 << QStringLiteral("2540 mm");
+        QTest::newRow("2 points") << 2.0 << QStringLiteral("71 mm");
+    }
+
+    void aUserUnitPageMeasuresInItsUnits()
+    {
+        QFETCH(double, userUnit);
+        QFETCH(QString, oneUnit);
+        // An A1 sheet: 594 × 841 mm, set in units of userUnit points.
+        MeasuringPane p(TestPage{QSizeF(1684 / userUnit, 2384 / userUnit), 0, userUnit});
+        CalibrationBar* bar = openBar(p);
+        QVERIFY(bar);
+        QCOMPARE(bar->sheetPopUp()->shownTitle(), QStringLiteral("A1"));
+        QCOMPARE(bar->presetUseButton()->text(), QStringLiteral("Use 1:100"));
+        QCOMPARE(bar->presetNote()->text(), QStringLiteral("Sheet matches A1 · 1 pt = 35.277 mm"));
+        QTest::mouseClick(bar->presetUseButton(), Qt::LeftButton);
+        p.settle();
+        QVERIFY(p.calibration());
+        QCOMPARE(p.calibration()->scaleLabel(userUnit), QStringLiteral("1:100"));
+
+        Markup line = makeMarkup(MarkupKind::measurement, {{2, 3}, {3, 3}});
+        line.measurement =
+            MeasurementInfo::make(MeasurementType::length, p.calibration()->mmPerPoint, MeasurementUnit::millimetres);
+        QCOMPARE(line.measurementValueText(), oneUnit);
+    }
+
     void theScalePopUpChangesTheScale()
     {
         MeasuringPane p;

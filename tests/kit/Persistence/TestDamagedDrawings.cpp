@@ -1,11 +1,14 @@
+#include "ImageComparison.h"
 #include "MarkupModel/Markup.h"
 #include "MarkupModel/StoredEnum.h"
 #include "Pdf/PdfDocument.h"
 #include "Pdf/PdfError.h"
 #include "Pdf/PdfPage.h"
+#include "Persistence/MarkupCarrier.h"
 #include "Persistence/MarkupCollection.h"
 #include "Persistence/MarkupStore.h"
 #include "TestMarkups.h"
+#include "TestPdfs.h"
 
 #include <QDir>
 #include <QFile>
@@ -95,6 +98,69 @@ private:
         return repaired;
     }
 
+    // One markup of each common kind on a sheet.
+    static QList<Markup> everyKindOn(int page)
+    {
+        Markup length = makeMarkup(MarkupKind::measurement, {{30, 30}, {130, 30}}, page);
+        length.measurement = MeasurementInfo::make(MeasurementType::length, 35.28, MeasurementUnit::millimetres);
+        return {textMarkup(page, PageRect{120, 80, 90, 40}, QStringLiteral("Check")), rectangleMarkup(page, 40, 60),
+                length, makeMarkup(MarkupKind::polyline, {{30, 30}, {90, 50}, {150, 20}}, page),
+                makeMarkup(MarkupKind::arrow, {{60, 30}, {160, 90}}, page)};
+    }
+
+    // A page of 400 by 300 points whose annotation list is annots (none when empty).
+    static QByteArray pageObject(const QByteArray& annots = QByteArray())
+    {
+        return "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 400 300] /Contents 4 0 R" +
+               (annots.isEmpty() ? QByteArray() : " /Annots " + annots) + " >>";
+    }
+
+    // Objects 1 to 6 of a one-sheet drawing: catalog, pages, the page, its content, and two
+    // annotations of another program (a note and a square); more follow from 7.
+    static QList<QByteArray> oneSheet(const QByteArray& annots, const QByteArray& catalogExtra = QByteArray())
+    {
+        const QByteArray content = "2 w 10 10 380 280 re S\n";
+        return {"<< /Type /Catalog /Pages 2 0 R" + catalogExtra + " >>",
+                "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                pageObject(annots),
+                "<< /Length " + QByteArray::number(content.size()) + " >>\nstream\n" + content + "endstream",
+                "<< /Type /Annot /Subtype /Text /Rect [300 200 320 220] /Contents (Note) >>",
+                "<< /Type /Annot /Subtype /Square /Rect [200 100 260 140] /C [0 0 1] >>"};
+    }
+
+    // The file with the cross-reference entry of object number pointing a few bytes past
+    // the object: the table reads, and MuPDF repairs the file only when it meets that object.
+    static QByteArray misplaced(QByteArray pdf, int number)
+    {
+        const qsizetype table = pdf.lastIndexOf("xref\n");
+        const qsizetype entry = table + QByteArray("xref\n0 ").size();
+        qsizetype line = pdf.indexOf('\n', entry) + 1 + qsizetype(number) * 20;
+        const qint64 offset = pdf.mid(line, 10).toLongLong() + 3;
+        pdf.replace(line, 10, QByteArray::number(offset).rightJustified(10, '0'));
+        return pdf;
+    }
+
+    // Every sheet of the file at path opens in MuPDF and poppler, and the markups are there.
+    static void verifyHeld(const QString& path, const QList<Markup>& drawn, const QStringList& foreign)
+    {
+        PdfDocument reopened = PdfDocument::open(path);
+        const QByteArray bytes = readFile(path);
+        for (int i = 0; i < reopened.pageCount(); ++i) {
+            QVERIFY2(!reopened.page(i).object().get("Type").isNull(),
+                     qPrintable(QStringLiteral("sheet %1").arg(i + 1)));
+            QVERIFY2(!imagetest::popplerRender(bytes, i, 0.1).isNull(),
+                     qPrintable(QStringLiteral("poppler, sheet %1").arg(i + 1)));
+            QVERIFY2(!reopened.page(i).render(0.1).isNull(), qPrintable(QStringLiteral("MuPDF, sheet %1").arg(i + 1)));
+        }
+        QCOMPARE(sortedById(MarkupCollection(reopened).all()), sortedById(drawn));
+        QStringList others;
+        for (const PdfObject& annotation : reopened.page(0).annotations()) {
+            if (!MarkupCarrier::markupFrom(annotation))
+                others.append(QString::fromLatin1(annotation.name("Subtype").value_or(QByteArray())));
+        }
+        QCOMPARE(others, foreign);
+    }
+
 private slots:
     // A drawing that MuPDF repaired on opening but cannot write back whole: the save fails
     // (never reported done with markups missing), the destination stays as it was, the
@@ -103,12 +169,13 @@ private slots:
     {
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<QString>("leftOut");
-        const QByteArray rotated = readFile(source("unusual/rotate-90-180-270-360.pdf"));
-        QTest::newRow("cut short") << rotated.left(rotated.size() / 2)
-                                   << QStringLiteral("Every sheet and markup is kept.");
+        // Its page and an annotation are one object.
+        QTest::newRow("an annotation list naming its own page")
+            << assemblePdf(oneSheet("[5 0 R 3 0 R]")) << QStringLiteral("Every sheet and markup is kept.");
         const QByteArray noted = readFile(source("annotations/openoffice_highlight-stamp-strikeout-text.pdf"));
         QTest::newRow("cut short, with bookmarks")
-            << noted.left(noted.size() / 2) << QStringLiteral("Left out: the document's bookmarks.");
+            << noted.left(noted.size() / 2)
+            << QStringLiteral("Left out: 3 unreadable annotations of other programs; the document's bookmarks.");
     }
 
     void anUnwritableDrawingSavesRepaired()
@@ -144,6 +211,128 @@ private slots:
         QCOMPARE(MarkupCollection(reopened).all(), collection.all());
         QVERIFY(
             QDir(dir.path()).entryList({QStringLiteral(".ambrelith-save-*")}, QDir::Files | QDir::Hidden).isEmpty());
+    }
+
+    // Damaged drawings, each showing a kind of fault: opened, given one markup of each
+    // common kind on every sheet, saved as the program saves (repaired when it must be),
+    // reopened, saved again and reopened. Every sheet reads in MuPDF and poppler, every
+    // markup is there, and a repair's question names what it left out.
+    void damagedDrawingsRoundTrip_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QStringList>("foreign");
+        QTest::addColumn<QString>("leftOut"); // empty: saved without a repair
+
+        QList<QByteArray> objects = oneSheet("[5 0 R 6 0 R]", " /Extra 7 0 R");
+        objects.append("<< /Producer (Plotter) >>");
+        // Read only when the file is written: a repair then, after the markups were added,
+        // would build the objects again from the file, without them.
+        QTest::newRow("an object the table misplaces")
+            << misplaced(assemblePdf(objects), 7) << QStringList{"Text", "Square"} << QString();
+
+        objects = oneSheet("[5 0 R 6 0 R]");
+        objects[1] = "<< /Type /Pages /Kids [3 0 R 9 0 R] /Count 2 >>";
+        QTest::newRow("a sheet whose page is missing")
+            << assemblePdf(objects) << QStringList{"Text", "Square"} << QString();
+
+        // The sheets counted: three; found: one, under a node whose Kids is no array.
+        objects = oneSheet("[5 0 R 6 0 R]");
+        objects[1] = "<< /Type /Pages /Kids [3 0 R 7 0 R] /Count 3 /MediaBox [0 0 500 500] >>";
+        objects.append("<< /Type /Pages /Kids 12 /Count 2 >>");
+        objects[2].replace("/MediaBox [0 0 400 300] ", "");
+        QTest::newRow("a page tree that counts sheets it does not hold")
+            << assemblePdf(objects) << QStringList{"Text", "Square"} << QString();
+
+        objects = oneSheet("[null 5 0 R 99 0 R 7 6 0 R]");
+        QTest::newRow("an annotation list with null, a dead reference and a number")
+            << assemblePdf(objects) << QStringList{"Text", "Square"} << QString();
+
+        objects = oneSheet("7 0 R");
+        objects.append("[5 0 R null 6 0 R]");
+        QTest::newRow("an indirect annotation list holding null")
+            << assemblePdf(objects) << QStringList{"Text", "Square"} << QString();
+
+        QTest::newRow("an annotation list that is a number")
+            << assemblePdf(oneSheet("12")) << QStringList() << QString();
+        QTest::newRow("an annotation list naming nothing")
+            << assemblePdf(oneSheet("99 0 R")) << QStringList() << QString();
+
+        // Repaired as it opens, it is written as it is.
+        const QByteArray rotated = readFile(source("unusual/rotate-90-180-270-360.pdf"));
+        QTest::newRow("cut short") << rotated.left(rotated.size() / 2) << QStringList() << QString();
+
+        // The page and its annotation are one object: written as it is, one of them would be
+        // lost; the repaired copy keeps both.
+        QTest::newRow("an annotation list naming its own page")
+            << assemblePdf(oneSheet("[5 0 R 3 0 R]")) << QStringList{"Text", ""}
+            << QStringLiteral("Every sheet and markup is kept.");
+    }
+
+    void damagedDrawingsRoundTrip()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QStringList, foreign);
+        QFETCH(QString, leftOut);
+        QTemporaryDir dir;
+        const QString damaged = dir.filePath(QStringLiteral("Damaged.pdf"));
+        writeFile(damaged, bytes);
+        PdfDocument document = PdfDocument::open(damaged);
+        MarkupCollection collection(document);
+        QStringList refusals;
+        collection.setOnRefusal([&](const QString& message) { refusals.append(message); });
+        for (int page = 0; page < document.pageCount(); ++page) {
+            for (const Markup& markup : everyKindOn(page))
+                collection.add(markup, QStringLiteral("Add"));
+        }
+        QCOMPARE(refusals, QStringList());
+        const QList<Markup> drawn = collection.all();
+        QCOMPARE(drawn.size(), 5 * document.pageCount());
+
+        const QString saved = dir.filePath(QStringLiteral("Saved.pdf"));
+        std::optional<MarkupStore::RepairReport> repaired;
+        try {
+            repaired = saveWithFallback(collection, document, saved);
+        } catch (const std::exception& error) {
+            QFAIL(error.what());
+        }
+        QCOMPARE(repaired ? repaired->leftOutText() : QString(), leftOut);
+        // The drawing in memory still holds what the user drew.
+        QCOMPARE(sortedById(MarkupStore::markups(document)), sortedById(drawn));
+        verifyHeld(saved, drawn, foreign);
+        if (QTest::currentTestFailed())
+            return;
+
+        PdfDocument again = PdfDocument::open(saved);
+        MarkupCollection reopened(again);
+        const QString savedAgain = dir.filePath(QStringLiteral("Again.pdf"));
+        std::optional<MarkupStore::RepairReport> repairedAgain;
+        try {
+            repairedAgain = saveWithFallback(reopened, again, savedAgain);
+        } catch (const std::exception& error) {
+            QFAIL(error.what());
+        }
+        // A repaired file is an ordinary PDF: it saves again as it is.
+        QVERIFY(!repairedAgain);
+        verifyHeld(savedAgain, drawn, foreign);
+    }
+
+    // Entries of an annotation list that cannot be read go when a markup joins the list: they
+    // are counted, and a repaired save names them.
+    void unreadableAnnotationEntriesAreNamed()
+    {
+        PdfDocument document =
+            PdfDocument::openBytes(assemblePdf(oneSheet("[null 5 0 R 99 0 R 7 6 0 R]")), QStringLiteral("Plan.pdf"));
+        QCOMPARE(document.page(0).annotations().size(), 2);
+        MarkupCollection collection(document);
+        collection.add(rectangleMarkup(0, 40, 60), QStringLiteral("Add"));
+        QCOMPARE(document.droppedAnnotationEntries(), 2);
+        const PdfObject list = document.page(0).object().get("Annots");
+        QCOMPARE(list.size(), 3);
+        QTemporaryDir dir;
+        MarkupStore::RepairReport report;
+        collection.withAnnotationsDisplayed(
+            [&] { report = MarkupStore::saveRepaired(document, dir.filePath(QStringLiteral("Plan.pdf"))); });
+        QCOMPARE(report.leftOutText(), QStringLiteral("Left out: 2 unreadable annotations of other programs."));
     }
 
     void repairTextNamesWhatIsLeftOut()
