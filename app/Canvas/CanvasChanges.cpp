@@ -215,6 +215,17 @@ int CanvasController::pageRotation(int pageIndex) const
     }
 }
 
+double CanvasController::pageUserUnit(int pageIndex) const
+{
+    if (!m_pdfView || pageIndex < 0 || pageIndex >= m_pdfView->pageCount())
+        return 1;
+    try {
+        return m_pdfView->document().page(pageIndex).userUnit();
+    } catch (...) {
+        return 1;
+    }
+}
+
 void CanvasController::syncLegends(const QSet<int>& pages)
 {
     if (m_syncingLegends)

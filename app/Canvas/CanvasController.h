@@ -366,6 +366,8 @@ public:
     double pageDistance(double viewPoints) const;
     // The quarter turns of a sheet in degrees; 0 without a view or sheet.
     int pageRotation(int pageIndex) const;
+    // A sheet's /UserUnit (points per unit of its page space); 1 without a view or sheet.
+    double pageUserUnit(int pageIndex) const;
 
     // --- Other programs' annotations and links ----------------------------------------------
 

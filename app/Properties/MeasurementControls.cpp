@@ -157,7 +157,8 @@ void MeasurementControls::refresh(const Markup& markup)
 
     const QString valueText = markup.measurementValueText().value_or(QString());
     if (lengthLike || area) {
-        m_scale->setText(PageCalibration{info.mmPerPoint}.scaleLabel());
+        m_scale->setText(
+            PageCalibration{info.mmPerPoint}.scaleLabel(m_canvas.pageUserUnit(CanvasController::sheetIndex(markup))));
 
         QList<BarPopUp::Item> units;
         for (const MeasurementUnit unit : {MeasurementUnit::millimetres, MeasurementUnit::metres}) {

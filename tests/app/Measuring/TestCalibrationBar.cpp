@@ -10,6 +10,7 @@
 #include "Measuring/CalibrationBar.h"
 #include "Measuring/CalibrationSession.h"
 #include "Measuring/MeasureTools.h"
+#include "Properties/MeasurementControls.h"
 #include "Widgets/BarPopUp.h"
 #include "Widgets/ChromePanel.h"
 
@@ -164,6 +165,9 @@ private slots:
         line.measurement =
             MeasurementInfo::make(MeasurementType::length, p.calibration()->mmPerPoint, MeasurementUnit::millimetres);
         QCOMPARE(line.measurementValueText(), oneUnit);
+        // The properties bar names the sheet's scale as the calibration bar does.
+        MeasurementControls controls(p.canvas(), line);
+        QCOMPARE(controls.scaleCaption()->text(), QStringLiteral("1:100"));
     }
 
     void theScalePopUpChangesTheScale()
