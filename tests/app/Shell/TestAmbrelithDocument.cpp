@@ -425,14 +425,16 @@ private slots:
     void aDamagedDrawingSavesRepairedAfterAsking()
     {
         QFETCH(QString, response);
-        QFile original(QStringLiteral(AMBRELITH_TESTDATA "/unusual/rotate-90-180-270-360.pdf"));
-        QVERIFY(original.open(QIODevice::ReadOnly));
-        const QByteArray whole = original.readAll();
-        // Cut short: MuPDF repairs it on opening but cannot write it back as it is.
+        // The first sheet's annotation list names the sheet itself: MuPDF cannot write it back
+        // as it is.
+        const QByteArray page = "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792]";
         const QString path = m_env->file(QStringLiteral("Damaged.pdf"));
         QFile damaged(path);
         QVERIFY(damaged.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        damaged.write(whole.left(whole.size() / 2));
+        damaged.write(assemblePdf({"<< /Type /Catalog /Pages 2 0 R >>",
+                                   "<< /Type /Pages /Kids [3 0 R 4 0 R 5 0 R 6 0 R] /Count 4 >>",
+                                   page + " /Annots [7 0 R 3 0 R] >>", page + " >>", page + " >>", page + " >>",
+                                   "<< /Type /Annot /Subtype /Text /Rect [300 200 320 220] /Contents (Note) >>"}));
         damaged.close();
         const QByteArray before = bytesOf(path);
 
@@ -494,9 +496,9 @@ private slots:
         QCOMPARE(MarkupCollection(PdfDocument::open(saved)).all().size(), 5);
     }
 
-    // A sheet that cannot take a markup (its page object is missing from the file) refuses
-    // it in an alert; the drawing stays as it was.
-    void aDamagedSheetRefusesAMarkupInAnAlert()
+    // A sheet whose page object is missing from the file shows as an empty sheet and takes
+    // a markup like any other.
+    void aMissingSheetTakesAMarkup()
     {
         const QString path = m_env->file(QStringLiteral("Missing sheet.pdf"));
         QFile file(path);
@@ -509,13 +511,10 @@ private slots:
         QCOMPARE(document->pdfDocument().pageCount(), 2);
         document->collection()->add(rectangleMarkup(1, 40, 60), QStringLiteral("Add"));
         ShellEnvironment::settle();
-        QMessageBox* alert = ShellEnvironment::alertOf(document, QStringLiteral("refusalAlert"));
-        QVERIFY(alert);
-        QCOMPARE(alert->text(), QStringLiteral("“Missing sheet.pdf” was not changed."));
-        QCOMPARE(alert->informativeText(),
-                 QStringLiteral("The markup could not be added: sheet 2 of Missing sheet.pdf is damaged."));
-        QVERIFY(document->collection()->all().isEmpty());
-        QVERIFY(!document->isDocumentEdited());
+        QVERIFY(!ShellEnvironment::alertOf(document, QStringLiteral("refusalAlert")));
+        QCOMPARE(document->collection()->all().size(), 1);
+        QCOMPARE(document->collection()->all().first().pageIndex, 1);
+        QVERIFY(document->isDocumentEdited());
     }
 
     void aLinkStaysALink()
