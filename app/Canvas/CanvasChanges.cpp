@@ -204,26 +204,31 @@ void CanvasController::fireInstanceSync()
     syncInstances();
 }
 
+namespace {
+
+// A value read off a sheet of the view; fallback without a view or sheet, or when the sheet
+// cannot be read.
+template <typename T, typename Read> T sheetValue(const DrawingView* view, int pageIndex, T fallback, Read read)
+{
+    if (!view || pageIndex < 0 || pageIndex >= view->pageCount())
+        return fallback;
+    try {
+        return read(view->document().page(pageIndex));
+    } catch (...) {
+        return fallback;
+    }
+}
+
+} // namespace
+
 int CanvasController::pageRotation(int pageIndex) const
 {
-    if (!m_pdfView || pageIndex < 0 || pageIndex >= m_pdfView->pageCount())
-        return 0;
-    try {
-        return m_pdfView->document().page(pageIndex).rotation();
-    } catch (...) {
-        return 0;
-    }
+    return sheetValue(m_pdfView.data(), pageIndex, 0, [](const PdfPage& page) { return page.rotation(); });
 }
 
 double CanvasController::pageUserUnit(int pageIndex) const
 {
-    if (!m_pdfView || pageIndex < 0 || pageIndex >= m_pdfView->pageCount())
-        return 1;
-    try {
-        return m_pdfView->document().page(pageIndex).userUnit();
-    } catch (...) {
-        return 1;
-    }
+    return sheetValue(m_pdfView.data(), pageIndex, 1.0, [](const PdfPage& page) { return page.userUnit(); });
 }
 
 void CanvasController::syncLegends(const QSet<int>& pages)

@@ -78,6 +78,48 @@ void appendCubic(Points& points, QPointF p0, QPointF p1, QPointF p2, QPointF p3,
     append(points, p3);
 }
 
+// Flattens a path into its subpaths' points, curves within the tolerance, handing each
+// subpath to finish (which clears points) as the next begins and at the end; finish returns
+// false to stop the walk. False for a point that is not finite or a curve cut short.
+template <typename Finish>
+bool walkSubpaths(const QPainterPath& path, double tolerance, Points& points, Finish&& finish)
+{
+    const int count = path.elementCount();
+    for (int i = 0; i < count; ++i) {
+        const QPainterPath::Element e = path.elementAt(i);
+        const QPointF p(e.x, e.y);
+        if (!isFinite(p))
+            return false;
+        switch (e.type) {
+        case QPainterPath::MoveToElement:
+            if (!finish())
+                return true;
+            points.push_back(p);
+            break;
+        case QPainterPath::LineToElement:
+            append(points, p);
+            break;
+        case QPainterPath::CurveToElement: {
+            if (i + 2 >= count || points.empty())
+                return false;
+            const QPainterPath::Element e2 = path.elementAt(i + 1);
+            const QPainterPath::Element e3 = path.elementAt(i + 2);
+            const QPointF p2(e2.x, e2.y);
+            const QPointF p3(e3.x, e3.y);
+            if (!isFinite(p2) || !isFinite(p3))
+                return false;
+            appendCubic(points, points.back(), p, p2, p3, tolerance);
+            i += 2;
+            break;
+        }
+        case QPainterPath::CurveToDataElement:
+            break;
+        }
+    }
+    finish();
+    return true;
+}
+
 // Builds one side of a stroke after another into a path.
 class Outline
 {
@@ -254,34 +296,11 @@ bool strokeInPieces(QPainter& painter, const QPainterPath& devicePath, double ha
         }
         points.clear();
     };
-    const int count = devicePath.elementCount();
-    for (int i = 0; i < count; ++i) {
-        const QPainterPath::Element e = devicePath.elementAt(i);
-        const QPointF p(e.x, e.y);
-        if (!isFinite(p))
-            return false;
-        switch (e.type) {
-        case QPainterPath::MoveToElement:
+    if (!walkSubpaths(devicePath, maxError, points, [&] {
             finish();
-            points.push_back(p);
-            break;
-        case QPainterPath::LineToElement:
-            append(points, p);
-            break;
-        case QPainterPath::CurveToElement: {
-            if (i + 2 >= count || points.empty())
-                return false;
-            const QPainterPath::Element e2 = devicePath.elementAt(i + 1);
-            const QPainterPath::Element e3 = devicePath.elementAt(i + 2);
-            appendCubic(points, points.back(), p, QPointF(e2.x, e2.y), QPointF(e3.x, e3.y), maxError);
-            i += 2;
-            break;
-        }
-        case QPainterPath::CurveToDataElement:
-            break;
-        }
-    }
-    finish();
+            return true;
+        }))
+        return false;
     flush();
     into.end();
     painter.save();
@@ -329,39 +348,12 @@ QPainterPath RasterStroker::outline(const QPainterPath& path, double halfWidth, 
         }
         points.clear();
     };
-    const int count = path.elementCount();
-    for (int i = 0; i < count && !failed; ++i) {
-        const QPainterPath::Element e = path.elementAt(i);
-        const QPointF p(e.x, e.y);
-        if (!isFinite(p))
-            return {};
-        switch (e.type) {
-        case QPainterPath::MoveToElement:
-            finish();
-            points.push_back(p);
-            break;
-        case QPainterPath::LineToElement:
-            append(points, p);
-            break;
-        case QPainterPath::CurveToElement: {
-            if (i + 2 >= count || points.empty())
-                return {};
-            const QPainterPath::Element e2 = path.elementAt(i + 1);
-            const QPainterPath::Element e3 = path.elementAt(i + 2);
-            const QPointF p2(e2.x, e2.y);
-            const QPointF p3(e3.x, e3.y);
-            if (!isFinite(p2) || !isFinite(p3))
-                return {};
-            appendCubic(points, points.back(), p, p2, p3, maxError);
-            i += 2;
-            break;
-        }
-        case QPainterPath::CurveToDataElement:
-            break;
-        }
-    }
-    finish();
-    if (failed)
+    if (!walkSubpaths(path, maxError, points,
+                      [&] {
+                          finish();
+                          return !failed;
+                      }) ||
+        failed)
         return {};
     return outline.path();
 }
