@@ -1,3 +1,4 @@
+#include "FilterEscape.h"
 #include "Foundation/AppSettings.h"
 #include "Shell/RecentDrawingsPanel.h"
 #include "Shell/WindowFrameAutosave.h"
@@ -401,14 +402,10 @@ private slots:
         window.show();
         QWidget* shown = window.window();
         QVERIFY(QTest::qWaitForWindowActive(shown));
-        QLineEdit* filter = window.view()->filterField()->lineEdit();
-        filter->setFocus();
-        QTest::keyClicks(filter, QStringLiteral("plan"));
-        QTest::keyClick(filter, Qt::Key_Escape);
-        QVERIFY(shown->isVisible());
-        QVERIFY(window.view()->query().isEmpty());
-        QTest::keyClick(filter, Qt::Key_Escape);
-        QVERIFY(!shown->isVisible());
+        escapeClearsTheFilterThenCloses(shown, window.view()->filterField()->lineEdit(), QStringLiteral("plan"),
+                                        [&] { return window.view()->query(); });
+        if (QTest::currentTestFailed())
+            return;
 
         window.show();
         QCOMPARE(window.view()->closeButton()->text(), QStringLiteral("Close"));

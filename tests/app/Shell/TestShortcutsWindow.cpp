@@ -1,3 +1,4 @@
+#include "FilterEscape.h"
 #include "Shell/KeyboardShortcuts.h"
 #include "Shell/MainMenu.h"
 #include "Shell/ShortcutCatalog.h"
@@ -296,15 +297,10 @@ private slots:
         window.show();
         QWidget* shown = window.window();
         QVERIFY(QTest::qWaitForWindowActive(shown));
-        QLineEdit* filter = window.view()->filterField()->lineEdit();
-        QVERIFY(filter);
-        filter->setFocus();
-        QTest::keyClicks(filter, QStringLiteral("zoom"));
-        QTest::keyClick(filter, Qt::Key_Escape);
-        QVERIFY(shown->isVisible());
-        QVERIFY(window.view()->query().isEmpty());
-        QTest::keyClick(filter, Qt::Key_Escape);
-        QVERIFY(!shown->isVisible());
+        escapeClearsTheFilterThenCloses(shown, window.view()->filterField()->lineEdit(), QStringLiteral("zoom"),
+                                        [&] { return window.view()->query(); });
+        if (QTest::currentTestFailed())
+            return;
 
         window.show();
         QVERIFY(shown->isVisible());
