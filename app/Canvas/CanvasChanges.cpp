@@ -6,7 +6,6 @@
 #include "CollectionChangeFeed.h"
 #include "MarkupOverlayView.h"
 #include "SheetView/DrawingView.h"
-#include "Snips/SnipAlignTool.h"
 
 #include "Measurement/MeasurementLegend.h"
 #include "Pdf/PdfError.h"
@@ -359,10 +358,7 @@ void CanvasController::pagesDidChange()
     }
     if (kept != m_selectedIDs)
         select(kept);
-    if (m_croppingSnipID && !m_collection->markup(*m_croppingSnipID))
-        endSnipCrop();
-    if (m_snipAlignSession && !m_collection->markup(m_snipAlignSession->snipID))
-        endSnipAlign();
+    endSessionsWhere([](const PaneSession& session) { return !session.survivesPageStructureChange(); });
     QSet<int> allPages;
     if (m_pdfView) {
         // The view keeps an index, which may now name another sheet: it follows the sheet

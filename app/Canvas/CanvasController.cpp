@@ -4,15 +4,8 @@
 #include "CollectionChangeFeed.h"
 #include "Editing/UndoHistory.h"
 #include "MarkupOverlayView.h"
-#include "Measuring/CalibrationSession.h"
 #include "Measuring/MeasureTools.h"
-#include "Output/WatermarkSession.h"
-#include "Overlay/OverlaySession.h"
-#include "Overlay/OverlayTools.h"
-#include "Panels/SearchSession.h"
-#include "Sections/ProfilePickerPanel.h"
 #include "SheetView/DrawingView.h"
-#include "Snips/SnipAlignTool.h"
 #include "Snips/SnipTool.h"
 #include "Tools/MoveCopyTool.h"
 #include "Tools/TextEditingSession.h"
@@ -22,6 +15,12 @@ std::function<void(const QString&, bool)> CanvasController::presentNewDocument;
 std::function<CanvasController*()> CanvasController::activeCanvas;
 std::function<void()> CanvasController::showRecentDrawings;
 std::function<void(const PdfDocument&, const QString&)> CanvasController::presentExtractedDocument;
+
+std::function<void(CanvasController&, const QString&)>& CanvasController::beginSectionPicker()
+{
+    static std::function<void(CanvasController&, const QString&)> begin;
+    return begin;
+}
 
 CanvasController::CanvasController(std::shared_ptr<MarkupCollection> collection, QObject* parent)
     : QObject(parent), m_collection(std::move(collection))

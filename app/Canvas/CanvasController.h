@@ -1,5 +1,6 @@
 #pragma once
 
+#include "PaneSession.h"
 #include "PointerEvent.h"
 #include "ToolController.h"
 #include "ToolKind.h"
@@ -34,34 +35,25 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <typeinfo>
 #include <variant>
+#include <vector>
 
-class CalibrateLineTool;
-class CalibrationSession;
 class CanvasMarkupLayer;
 class CollectionChangeFeed;
 class DrawingView;
 class FormatPainterTool;
 class MarkupOverlayView;
 class MoveCopyTool;
-class OverlayAlignTool;
-class OverlayRegionTool;
-class OverlaySession;
 class PdfDocument;
-class ProfilePickerSession;
 class QKeyEvent;
 class QPainter;
 class ScaledGroupAreas;
-class SearchSession;
 class SelectTool;
-class SnipAlignSession;
-class SnipAlignTool;
-class SnipCropTool;
 class StampTool;
 class TextEditingSession;
 class UndoHistory;
 class VectorSnapIndex;
-class WatermarkSession;
 
 // The controller of one canvas pane: the pane's drawing view with its overlay, showing one
 // drawing. It holds the drawing's live model, its views non-owning, the selection, the
@@ -193,6 +185,9 @@ public:
     static std::function<CanvasController*()> activeCanvas;
     static std::function<void()> showRecentDrawings;
     static std::function<void(const PdfDocument& document, const QString& name)> presentExtractedDocument;
+    // Opens the section picker on a family of steel sections, for a tool of the active set
+    // that picks one; installed by the section picker as the application's library loads.
+    static std::function<void(CanvasController& canvas, const QString& family)>& beginSectionPicker();
 
     // --- Construction and views ----------------------------------------------------------------
 
@@ -256,11 +251,6 @@ public:
     // dropped): for tools made outside the canvas, as tests do.
     void replaceTool(ToolKind kind, std::unique_ptr<ToolController> tool);
     StampTool* stampController();
-    CalibrateLineTool* calibrateLineTool();
-    SnipCropTool* snipCropController();
-    SnipAlignTool* snipAlignController();
-    OverlayAlignTool* overlayAlignTool();
-    OverlayRegionTool* overlayRegionTool();
     MoveCopyTool* moveCopyController();
     FormatPainterTool* formatPainterController();
 
@@ -275,13 +265,6 @@ public:
     TextEditingSession* textSession() const { return m_textSession.get(); }
     const std::optional<TableSelection>& tableSelection() const { return m_tableSelection; }
     void setTableSelection(const std::optional<TableSelection>& selection);
-    CalibrationSession* calibrationSession() const { return m_calibrationSession.get(); }
-    OverlaySession* overlaySession() const { return m_overlaySession.get(); }
-    SearchSession* searchSession() const { return m_searchSession.get(); }
-    WatermarkSession* watermarkSession() const { return m_watermarkSession.get(); }
-    SnipAlignSession* snipAlignSession() const { return m_snipAlignSession.get(); }
-    ProfilePickerSession* profilePickerSession() const { return m_profilePickerSession.get(); }
-    std::optional<QUuid> croppingSnipID() const { return m_croppingSnipID; }
     const std::optional<MoveCopySession>& moveCopySession() const { return m_moveCopySession; }
     const std::optional<HandleAimSession>& handleAimSession() const { return m_handleAimSession; }
     const std::optional<DimensionEntrySession>& dimensionEntrySession() const { return m_dimensionEntrySession; }
@@ -303,11 +286,6 @@ public:
     std::optional<PagePoint> currentSnapTarget() const { return m_currentSnapTarget; }
     const QList<DimensionLabelHit>& dimensionLabelHitRects() const { return m_dimensionLabelHitRects; }
     void setDimensionLabelHitRects(const QList<DimensionLabelHit>& rects) { m_dimensionLabelHitRects = rects; }
-    std::optional<QString> pendingProfileDesignation() const { return m_pendingProfileDesignation; }
-    void setPendingProfileDesignation(const std::optional<QString>& designation)
-    {
-        m_pendingProfileDesignation = designation;
-    }
 
     // --- Ending sessions and the chrome ---------------------------------------------------
 
@@ -320,26 +298,49 @@ public:
     // takes the focus.
     void returnFocusToSheet() { giveFocusBack(); }
     // Each does nothing when its session is not open.
-    void endCalibration();
-    void endSnipCrop();
-    void endSnipAlign();
     void endMoveCopy();
     void endFormatPainter();
     void endDimensionEdit();
     void endDimensionEntry();
     void endEditingGroup();
-    void endOverlay();
     void endHandleAim();
-    void endSearch();
-    void endWatermark();
     void disarmStamp();
     // Quiets the controller before its pane closes or shows another drawing.
     void standDownForPaneClose();
-    // Stores a calibration for the calibration session's sheet as the step "Calibrate page",
-    // brings the sheet's lengths, paths, areas, page-scale triangles and placed sections to
-    // it (members of a scaled group keep theirs) and ends the session. A scale that is not
-    // a finite number above 0 changes nothing.
-    void applyCalibration(const PageCalibration& calibration);
+
+    // --- Sessions hosted on the pane ----------------------------------------------------------
+
+    // Starts a session: the rules asked for are applied, a running session of the same kind
+    // is ended, and the new one joins the running ones. Returns it.
+    PaneSession* startSession(std::unique_ptr<PaneSession> session, const PaneSession::Start& start = {});
+    template <typename Session> Session* startSession(std::unique_ptr<Session> session, const PaneSession::Start& start = {})
+    {
+        return static_cast<Session*>(startSession(std::unique_ptr<PaneSession>(std::move(session)), start));
+    }
+    // Ends a running session: it lets go of its work, leaves the running ones (it is
+    // destroyed once the event under way has been handled), the chrome and the cursor
+    // follow. Nothing for null or a session not running.
+    void endSession(PaneSession* session);
+    template <typename Session> void endSession() { endSession(session<Session>()); }
+    // The running session of a kind; null when none runs.
+    template <typename Session> Session* session() const
+    {
+        for (const std::unique_ptr<PaneSession>& running : m_sessions) {
+            if (auto* found = dynamic_cast<Session*>(running.get()))
+                return found;
+        }
+        return nullptr;
+    }
+    // The running sessions, in the order they started.
+    QList<PaneSession*> sessions() const;
+    // Whether a running session asks for the crosshair pointer.
+    bool sessionWantsCrosshair() const;
+    // The running sessions whose panel shows, for the overlay's chrome.
+    QList<PaneSession*> sessionsWithPanels() const;
+    // Ends the sessions for which ends holds.
+    void endSessionsWhere(const std::function<bool(const PaneSession&)>& ends);
+    // Ends the sessions that end on what the user did.
+    void endSessionsOn(PaneSession::PaneEvent event);
 
     // --- Pages and coordinates ------------------------------------------------------------
 
@@ -428,13 +429,15 @@ public:
 
     // --- Overlay drawing ----------------------------------------------------------------------
 
-    // Draws everything over the sheets, in a fixed order: the comparison composite,
-    // watermarks, the committed markups of the sheets on screen (other programs'
-    // annotations beneath them), the active tool's preview, the snap marker, the
-    // calibration line, the group-editing veil and frame, then the selection handles.
+    // Draws everything over the sheets, in a fixed order: the sessions' layer beneath the
+    // markups (a comparison's composite), watermarks, the committed markups of the sheets
+    // on screen (other programs' annotations beneath them), the active tool's preview, the
+    // snap marker, the sessions' layer above the tool (a calibration's line), the
+    // group-editing veil and frame, then the selection handles.
     // exposed is the part of the overlay being repainted (empty: all of it).
     void drawOverlayContent(QPainter& painter, const QRegion& exposed = QRegion());
-    void drawOverlayComposite(QPainter& painter);
+    // Draws the running sessions' parts of a layer, in the order they started.
+    void drawSessions(PaneSession::Layer layer, QPainter& painter);
     void drawWatermark(QPainter& painter);
     void drawCommittedMarkups(QPainter& painter);
     void drawCommittedMarkups(int pageIndex, QPainter& painter, QSet<QUuid>& liveSnipIDs);
@@ -615,6 +618,10 @@ public:
 
     // True when the canvas consumed the key; otherwise it goes on to the sheet view.
     bool handleKey(const QKeyEvent* event);
+    // Escape: the first of, in this order, the pane's own steps and the running sessions'
+    // turns (PaneSession::EscapeRank) that takes it; then the select tool is picked. False
+    // when nothing took it.
+    bool escapeInTurn();
 
     // --- Selection and committing markups -------------------------------------------------
 
@@ -756,15 +763,8 @@ public:
     void setMoveCopyBasePoint(const PagePoint& point);
     void beginTextSession(std::unique_ptr<TextEditingSession> session);
     void endTextSession();
-    void beginCalibration(bool prompted, int purpose);
-    void beginOverlay();
-    void beginWatermark(int scope, const QString& customRange);
-    void beginSearch();
-    void beginProfilePicker(const QString& family);
-    void endProfilePicker();
+    // Arms the stamp of a steel section at the working scale of the current sheet.
     void armProfileStamp(const QString& designation);
-    void beginSnipCrop(const QUuid& snipID);
-    void beginSnipAlign(const QUuid& snipID);
     void beginEditingGroup(const QUuid& groupID);
     void beginHandleAim(const HandleAimSession& session);
     // Opens the typed aim on a handle of a markup: the markup is left out of the drawing
@@ -991,11 +991,6 @@ private:
     std::optional<TableSelection> m_tableSelection;
     std::map<ToolKind, std::unique_ptr<ToolController>> m_tools;
     std::unique_ptr<StampTool> m_stampController;
-    std::unique_ptr<CalibrateLineTool> m_calibrateLineTool;
-    std::unique_ptr<SnipCropTool> m_snipCropController;
-    std::unique_ptr<SnipAlignTool> m_snipAlignController;
-    std::unique_ptr<OverlayAlignTool> m_overlayAlignTool;
-    std::unique_ptr<OverlayRegionTool> m_overlayRegionTool;
     std::unique_ptr<MoveCopyTool> m_moveCopyController;
     std::unique_ptr<FormatPainterTool> m_formatPainterController;
     std::shared_ptr<UndoHistory> m_undoHistory;
@@ -1014,12 +1009,9 @@ private:
     int m_instanceSyncCount = 0;
     bool m_instanceSyncPending = false;
     QSet<QUuid> m_suppressedMarkupIDs;
-    std::unique_ptr<ProfilePickerSession> m_profilePickerSession;
-    std::optional<QString> m_pendingProfileDesignation;
     std::optional<QUuid> m_adHocStampID;
     std::optional<DetailRecord> m_armedDetail;
     std::optional<SnipCaptureOffer> m_snipCaptureOffer;
-    std::unique_ptr<SearchSession> m_searchSession;
     std::optional<MoveCopySession> m_moveCopySession;
     bool m_moveCopyFieldNeedsFocus = false;
     bool m_moveCopyFieldSelectsAll = true;
@@ -1029,11 +1021,14 @@ private:
     std::optional<DimensionEditSession> m_dimensionEditSession;
     QList<DimensionLabelHit> m_dimensionLabelHitRects;
     std::optional<FormatPainterSession> m_formatPainter;
-    std::optional<QUuid> m_croppingSnipID;
-    std::unique_ptr<SnipAlignSession> m_snipAlignSession;
-    std::unique_ptr<OverlaySession> m_overlaySession;
-    std::unique_ptr<CalibrationSession> m_calibrationSession;
-    std::unique_ptr<WatermarkSession> m_watermarkSession;
+    // The running sessions, in the order they started, and those ended during the event
+    // under way, kept until it has been handled: an ending session may be deep in its own
+    // tool's call.
+    std::vector<std::unique_ptr<PaneSession>> m_sessions;
+    std::vector<std::unique_ptr<PaneSession>> m_endedSessions;
+    bool m_endedSessionsDropScheduled = false;
+    // The running session whose tool wins the pointer now; null when none lends one.
+    PaneSession* sessionLendingTool() const;
     bool m_syncingGroupFrames = false;
     quint64 m_collectionChanges = 0;
     // The selected markups of the current sheet as last read: every repaint of the handles

@@ -2,9 +2,6 @@
 #include "CanvasController.h"
 
 #include "MarkupOverlayView.h"
-#include "Measuring/CalibrationSession.h"
-#include "Measuring/MeasureTools.h"
-#include "Overlay/OverlaySession.h"
 #include "SheetView/DrawingView.h"
 #include "Tools/TextEditingSession.h"
 
@@ -65,7 +62,7 @@ void CanvasController::drawOverlayContent(QPainter& painter, const QRegion& expo
     };
     m_exposed = exposed;
 
-    drawOverlayComposite(painter);
+    drawSessions(PaneSession::Layer::beneathMarkups, painter);
     drawWatermark(painter);
     drawCommittedMarkups(painter);
     // A sheet coming into view gets its linework index read on a worker, so that the
@@ -84,11 +81,7 @@ void CanvasController::drawOverlayContent(QPainter& painter, const QRegion& expo
     if (showsSnapMarker)
         drawSnapRing(*m_currentSnapTarget, painter);
     remember(m_paintedSnapMarker, showsSnapMarker ? snapMarkerRect(*m_currentSnapTarget) : QRectF());
-    if (m_calibrationSession && !m_calibrationSession->wantsLine()) {
-        painter.save();
-        calibrateLineTool()->drawOverlay(painter);
-        painter.restore();
-    }
+    drawSessions(PaneSession::Layer::aboveTool, painter);
     if (m_editingGroupID) {
         const QList<Markup> members = markupsInGroup(*m_editingGroupID);
         if (!members.isEmpty()) {
@@ -101,19 +94,23 @@ void CanvasController::drawOverlayContent(QPainter& painter, const QRegion& expo
     m_exposed = QRegion();
 }
 
-void CanvasController::drawOverlayComposite(QPainter& painter)
+void CanvasController::drawSessions(PaneSession::Layer layer, QPainter& painter)
 {
-    Q_UNUSED(painter);
-    // The comparison composite is drawn from a cached bitmap once the comparison session
-    // offers its compositor layers; until then the session draws nothing here.
-    if (!m_overlaySession || !showsSheet(m_overlaySession->basePageIndex()))
-        return;
+    for (PaneSession* session : sessions()) {
+        painter.save();
+        session->draw(painter, layer);
+        painter.restore();
+    }
 }
 
 void CanvasController::drawWatermark(QPainter& painter)
 {
-    if (m_overlaySession || !m_pdfView || m_pdfView->document().isNull())
+    if (!m_pdfView || m_pdfView->document().isNull())
         return;
+    for (const PaneSession* session : sessions()) {
+        if (session->hidesWatermarks())
+            return;
+    }
     const PdfDocument document = m_pdfView->document();
     for (int pageIndex : pagesOnScreen()) {
         const PdfPage page = pageOf(document, pageIndex);

@@ -4,14 +4,8 @@
 #include "CanvasController.h"
 
 #include "MarkupOverlayView.h"
-#include "Measuring/CalibrationSession.h"
-#include "Output/WatermarkSession.h"
-#include "Overlay/OverlaySession.h"
-#include "Panels/SearchSession.h"
 #include "Persistence/MarkupCarrier.h"
-#include "Sections/ProfilePickerPanel.h"
 #include "SheetView/DrawingView.h"
-#include "Snips/SnipAlignTool.h"
 #include "Snips/SnipTool.h"
 #include "Tools/SelectTool.h"
 #include "Tools/TextEditingSession.h"
@@ -122,9 +116,7 @@ void CanvasController::armSnipPaste(const SnipClipboard::Entry& entry)
         m_textSession->commit();
     dismissSnipCaptureOffer();
     disarmStamp();
-    endCalibration();
-    endSnipCrop();
-    endSnipAlign();
+    endSessionsOn(PaneSession::PaneEvent::snipPasteArmed);
     setActiveToolKind(ToolKind::snip);
     static_cast<SnipTool*>(tool(ToolKind::snip))->armPaste(entry);
     refreshChrome();
@@ -164,73 +156,6 @@ void CanvasController::endTextSession()
     refreshChrome();
     if (m_isFocusedPane)
         giveFocusBack();
-}
-
-void CanvasController::beginOverlay()
-{
-    const std::optional<int> page = currentPageIndex();
-    if (!page || m_overlaySession)
-        return;
-    emit willChange();
-    m_overlaySession = std::make_unique<OverlaySession>(this, *page);
-    refreshChrome();
-}
-
-void CanvasController::beginWatermark(int scope, const QString& customRange)
-{
-    emit willChange();
-    if (m_watermarkSession)
-        m_watermarkSession->scope = WatermarkSession::Scope(scope);
-    else
-        m_watermarkSession = std::make_unique<WatermarkSession>(WatermarkSession::Scope(scope), customRange);
-    refreshChrome();
-}
-
-void CanvasController::beginSearch()
-{
-    emit willChange();
-    if (m_searchSession)
-        m_searchSession->needsFocus = true;
-    else
-        m_searchSession = std::make_unique<SearchSession>();
-    refreshChrome();
-}
-
-void CanvasController::beginProfilePicker(const QString& family)
-{
-    if (m_textSession)
-        m_textSession->commit();
-    disarmStamp();
-    setActiveToolKind(ToolKind::select);
-    emit willChange();
-    m_profilePickerSession = std::make_unique<ProfilePickerSession>(family);
-    refreshChrome();
-}
-
-void CanvasController::endProfilePicker()
-{
-    if (!m_profilePickerSession)
-        return;
-    emit willChange();
-    m_profilePickerSession.reset();
-    refreshChrome();
-}
-
-void CanvasController::beginSnipCrop(const QUuid& snipID)
-{
-    emit willChange();
-    m_croppingSnipID = snipID;
-    refreshChrome();
-}
-
-void CanvasController::beginSnipAlign(const QUuid& snipID)
-{
-    const std::optional<Markup> snip = m_collection->markup(snipID);
-    if (!snip)
-        return;
-    emit willChange();
-    m_snipAlignSession = std::make_unique<SnipAlignSession>(snipID, int(snip->pageIndex));
-    refreshChrome();
 }
 
 void CanvasController::beginHandleAim(const HandleAimSession& session)

@@ -2,17 +2,12 @@
 #include "CanvasController.h"
 
 #include "Library/LibraryController.h"
-#include "Measuring/CalibrationSession.h"
-#include "Output/WatermarkSession.h"
-#include "Overlay/OverlaySession.h"
-#include "Overlay/OverlayTools.h"
-#include "Panels/SearchSession.h"
-#include "Sections/ProfilePickerPanel.h"
-#include "Snips/SnipAlignTool.h"
 
 #include "ToolLibrary/BuiltinToolSets.h"
 
 #include <QKeyEvent>
+
+#include <algorithm>
 
 namespace {
 
@@ -24,6 +19,66 @@ bool isNumeric(QChar c)
 }
 
 } // namespace
+
+bool CanvasController::escapeInTurn()
+{
+    // The pane's own steps and the running sessions, each in its place; the first that
+    // takes the key ends the walk.
+    struct Step
+    {
+        int rank;
+        std::function<bool()> take;
+    };
+    QList<Step> steps;
+    steps.append({PaneSession::snipCaptureOffer, [this] {
+                      if (!m_snipCaptureOffer)
+                          return false;
+                      dismissSnipCaptureOffer();
+                      return true;
+                  }});
+    steps.append({PaneSession::toolWork, [this] {
+                      ToolController* tool = activeTool();
+                      if (!tool->hasWorkInProgress())
+                          return false;
+                      tool->cancel();
+                      refreshChrome();
+                      return true;
+                  }});
+    steps.append({PaneSession::moveCopy, [this] {
+                      if (!m_moveCopySession)
+                          return false;
+                      endMoveCopy();
+                      return true;
+                  }});
+    steps.append({PaneSession::selection, [this] {
+                      if (m_selectedIDs.isEmpty())
+                          return false;
+                      select({});
+                      return true;
+                  }});
+    steps.append({PaneSession::editedGroup, [this] {
+                      if (!m_editingGroupID)
+                          return false;
+                      endEditingGroup();
+                      return true;
+                  }});
+    for (PaneSession* session : sessions()) {
+        steps.append({session->escapeRank(), [this, session] {
+                          // An earlier step may have ended it.
+                          return sessions().contains(session) && session->escape();
+                      }});
+    }
+    std::stable_sort(steps.begin(), steps.end(), [](const Step& a, const Step& b) { return a.rank < b.rank; });
+    for (const Step& step : std::as_const(steps)) {
+        if (step.take())
+            return true;
+    }
+    if (m_activeToolKind != ToolKind::select) {
+        setActiveToolKind(ToolKind::select);
+        return true;
+    }
+    return false;
+}
 
 bool CanvasController::handleKey(const QKeyEvent* event)
 {
@@ -45,67 +100,8 @@ bool CanvasController::handleKey(const QKeyEvent* event)
             return false;
         deleteSelection();
         return true;
-    case Qt::Key_Escape: {
-        if (m_snipCaptureOffer) {
-            dismissSnipCaptureOffer();
-            return true;
-        }
-        ToolController* tool = activeTool();
-        if (tool->hasWorkInProgress()) {
-            tool->cancel();
-            refreshChrome();
-            return true;
-        }
-        if (m_calibrationSession) {
-            endCalibration();
-            return true;
-        }
-        if (m_profilePickerSession) {
-            endProfilePicker();
-            return true;
-        }
-        if (m_watermarkSession) {
-            endWatermark();
-            return true;
-        }
-        if (m_overlaySession && m_overlaySession->alignment) {
-            m_overlaySession->cancelAlignment();
-            return true;
-        }
-        if (m_overlaySession && m_overlaySession->sweepingRegion) {
-            overlayRegionTool()->cancel();
-            return true;
-        }
-        if (m_moveCopySession) {
-            endMoveCopy();
-            return true;
-        }
-        if (m_searchSession) {
-            endSearch();
-            return true;
-        }
-        if (m_croppingSnipID) {
-            endSnipCrop();
-            return true;
-        }
-        if (m_snipAlignSession) {
-            endSnipAlign();
-            return true;
-        }
-        if (!m_selectedIDs.isEmpty()) {
-            select({});
-            return true;
-        }
-        if (m_editingGroupID) {
-            endEditingGroup();
-            return true;
-        }
-        if (m_activeToolKind != ToolKind::select) {
-            setActiveToolKind(ToolKind::select);
-            return true;
-        }
-        return false;
-    }
+    case Qt::Key_Escape:
+        return escapeInTurn();
     default:
         break;
     }
@@ -162,8 +158,10 @@ bool CanvasController::handleKey(const QKeyEvent* event)
         if (tools.size() < digit)
             return false;
         const SavedTool& tool = tools[digit - 1];
-        if (const std::optional<SteelProfiles::Family> family = BuiltinToolSets::profilePickerFamily(tool.id))
-            beginProfilePicker(SteelProfiles::rawValue(*family));
+        if (const std::optional<SteelProfiles::Family> family = BuiltinToolSets::profilePickerFamily(tool.id)) {
+            if (beginSectionPicker())
+                beginSectionPicker()(*this, SteelProfiles::rawValue(*family));
+        }
         else if (tool.mode == ToolPlacementMode::style)
             applyStyle(tool);
         else

@@ -1,63 +1,12 @@
-// Calibrating the pane's sheet and the measurement legend: opening and applying a
-// calibration, the settings a new measurement starts with, and placing a legend.
+// Measuring on the pane: the settings a new measurement starts with, and placing a legend.
 #include "CanvasController.h"
 
 #include "MarkupOverlayView.h"
-#include "Measuring/CalibrationSession.h"
-#include "Measuring/MeasureTools.h"
 #include "SheetView/DrawingView.h"
-#include "Tools/TextEditingSession.h"
 
 #include "Measurement/MeasurementLegend.h"
 
 #include <cmath>
-
-void CanvasController::beginCalibration(bool prompted, int purpose)
-{
-    const std::optional<int> page = currentPageIndex();
-    if (!page || !m_pdfView || m_pdfView->document().isNull())
-        return;
-    if (m_textSession)
-        m_textSession->commit();
-    emit willChange();
-    // A session already open is dropped without being applied; a line half drawn for it
-    // goes with it.
-    if (m_calibrationSession)
-        calibrateLineTool()->cancel();
-    m_calibrationSession =
-        std::make_unique<CalibrationSession>(this, *page, prompted, CalibrationSession::Purpose(purpose));
-    refreshChrome();
-    invalidateCanvasCursor();
-}
-
-void CanvasController::applyCalibration(const PageCalibration& calibration)
-{
-    if (!m_calibrationSession)
-        return;
-    // A scale that is not a finite number above 0 would make every measurement of the
-    // sheet unreadable and the sheet's record unwritable: it is never stored.
-    if (!std::isfinite(calibration.mmPerPoint) || !(calibration.mmPerPoint > 0))
-        return;
-    const int page = m_calibrationSession->pageIndex();
-    const QString action = QStringLiteral("Calibrate page");
-    PageMetadata metadata = m_collection->metadata(page);
-    metadata.calibrations = {calibration};
-    m_collection->setMetadata(metadata, page, action);
-
-    for (const Markup& stored : m_collection->markups(page)) {
-        // A group with its own scale keeps it.
-        if (stored.groupMMPerPoint)
-            continue;
-        const Markup markup = stored.rescaled(calibration.mmPerPoint);
-        if (markup != stored)
-            m_collection->update(markup, stored, action);
-    }
-
-    const std::optional<QString> designation = m_pendingProfileDesignation;
-    endCalibration();
-    if (designation && currentPageIndex() == page)
-        armProfileStamp(*designation);
-}
 
 MeasurementInfo CanvasController::measurementInfo(const MeasurementInfo& info, ToolKind kind) const
 {

@@ -3,21 +3,15 @@
 #include "CanvasController.h"
 
 #include "MarkupOverlayView.h"
-#include "Measuring/CalibrationSession.h"
-#include "Measuring/MeasureTools.h"
-#include "Output/WatermarkSession.h"
-#include "Overlay/OverlaySession.h"
-#include "Overlay/OverlayTools.h"
-#include "Panels/SearchSession.h"
-#include "Sections/ProfilePickerPanel.h"
 #include "SheetView/DrawingView.h"
-#include "Snips/SnipAlignTool.h"
-#include "Snips/SnipTool.h"
 #include "Tools/SelectTool.h"
 #include "Tools/TextEditingSession.h"
 
 #include <QCursor>
+#include <QTimer>
 #include <QWindow>
+
+#include <algorithm>
 
 void CanvasController::refreshChrome()
 {
@@ -53,45 +47,6 @@ void CanvasController::giveFocusBack()
         return;
     m_pdfView->window()->activateWindow();
     m_pdfView->setFocus(Qt::OtherFocusReason);
-}
-
-void CanvasController::endCalibration()
-{
-    if (!m_calibrationSession)
-        return;
-    calibrateLineTool()->cancel();
-    emit willChange();
-    m_calibrationSession.reset();
-    m_pendingProfileDesignation.reset();
-    refreshChrome();
-    invalidateCanvasCursor();
-    giveFocusBack();
-}
-
-void CanvasController::endSnipCrop()
-{
-    if (!m_croppingSnipID)
-        return;
-    snipCropController()->cancel();
-    const QUuid snip = *m_croppingSnipID;
-    emit willChange();
-    m_croppingSnipID.reset();
-    select({snip});
-    refreshChrome();
-}
-
-void CanvasController::endSnipAlign()
-{
-    if (!m_snipAlignSession)
-        return;
-    snipAlignController()->cancel();
-    const QUuid snip = m_snipAlignSession->snipID;
-    emit willChange();
-    m_snipAlignSession.reset();
-    select({snip});
-    refreshChrome();
-    invalidateCanvasCursor();
-    giveFocusBack();
 }
 
 void CanvasController::endMoveCopy()
@@ -144,19 +99,6 @@ void CanvasController::endEditingGroup()
     refreshChrome();
 }
 
-void CanvasController::endOverlay()
-{
-    if (!m_overlaySession)
-        return;
-    overlayAlignTool()->cancel();
-    overlayRegionTool()->cancel();
-    emit willChange();
-    m_overlaySession.reset();
-    refreshChrome();
-    invalidateCanvasCursor();
-    giveFocusBack();
-}
-
 void CanvasController::endHandleAim()
 {
     if (!m_handleAimSession)
@@ -168,28 +110,6 @@ void CanvasController::endHandleAim()
         select->aimCursor.reset();
     refreshChrome();
     invalidateCanvasCursor();
-}
-
-void CanvasController::endSearch()
-{
-    if (!m_searchSession)
-        return;
-    m_searchSession->end();
-    emit willChange();
-    m_searchSession.reset();
-    refreshChrome();
-    giveFocusBack();
-}
-
-void CanvasController::endWatermark()
-{
-    if (!m_watermarkSession)
-        return;
-    emit willChange();
-    m_watermarkSession.reset();
-    refreshChrome();
-    redisplayCurrentSheet();
-    giveFocusBack();
 }
 
 void CanvasController::disarmStamp()
@@ -210,8 +130,7 @@ void CanvasController::standDownForPaneClose()
         m_textSession->commit();
     select({});
     endEditingGroup();
-    endCalibration();
-    endOverlay();
+    endSessionsWhere([](const PaneSession&) { return true; });
     endMoveCopy();
     endHandleAim();
     endFormatPainter();
@@ -221,13 +140,115 @@ void CanvasController::standDownForPaneClose()
         refreshChrome();
     }
     endDimensionEdit();
-    endSnipCrop();
-    endSnipAlign();
-    endSearch();
-    endWatermark();
     disarmStamp();
     setActiveToolKind(ToolKind::select);
     // The pane no longer shows this drawing: stop following it, so that a pane that showed
     // another open drawing leaves nothing behind in that drawing's collection.
     unsubscribeFromCollection();
+}
+
+// --- Sessions hosted on the pane ------------------------------------------------------------
+
+PaneSession* CanvasController::startSession(std::unique_ptr<PaneSession> session, const PaneSession::Start& start)
+{
+    if (!session)
+        return nullptr;
+    if (start.commitsTextEdit && m_textSession)
+        m_textSession->commit();
+    if (start.picksSelectTool) {
+        disarmStamp();
+        setActiveToolKind(ToolKind::select);
+    }
+    // A pane runs one session of a kind: the one open is let go of without being applied.
+    const PaneSession& started = *session;
+    endSessionsWhere([&](const PaneSession& running) { return typeid(running) == typeid(started); });
+    emit willChange();
+    session->m_running = true;
+    m_sessions.push_back(std::move(session));
+    PaneSession* running = m_sessions.back().get();
+    refreshChrome();
+    invalidateCanvasCursor();
+    return running;
+}
+
+void CanvasController::endSession(PaneSession* session)
+{
+    const auto found = std::find_if(m_sessions.begin(), m_sessions.end(),
+                                    [&](const std::unique_ptr<PaneSession>& running) { return running.get() == session; });
+    if (!session || found == m_sessions.end() || !session->m_running)
+        return;
+    // Marked first, so that what the session's end sets off does not end it twice.
+    session->m_running = false;
+    session->end();
+    emit willChange();
+    const auto at = std::find_if(m_sessions.begin(), m_sessions.end(),
+                                 [&](const std::unique_ptr<PaneSession>& running) { return running.get() == session; });
+    m_endedSessions.push_back(std::move(*at));
+    m_sessions.erase(at);
+    if (!m_endedSessionsDropScheduled) {
+        m_endedSessionsDropScheduled = true;
+        QTimer::singleShot(0, this, [this] {
+            m_endedSessionsDropScheduled = false;
+            m_endedSessions.clear();
+        });
+    }
+    session->ended();
+    refreshChrome();
+    invalidateCanvasCursor();
+    if (session->returnsFocusOnEnd())
+        giveFocusBack();
+}
+
+QList<PaneSession*> CanvasController::sessions() const
+{
+    QList<PaneSession*> result;
+    for (const std::unique_ptr<PaneSession>& running : m_sessions)
+        result.append(running.get());
+    return result;
+}
+
+bool CanvasController::sessionWantsCrosshair() const
+{
+    return std::any_of(m_sessions.begin(), m_sessions.end(),
+                       [](const std::unique_ptr<PaneSession>& running) { return running->wantsCrosshair(); });
+}
+
+QList<PaneSession*> CanvasController::sessionsWithPanels() const
+{
+    QList<PaneSession*> result;
+    for (const std::unique_ptr<PaneSession>& running : m_sessions) {
+        if (running->panel())
+            result.append(running.get());
+    }
+    return result;
+}
+
+void CanvasController::endSessionsWhere(const std::function<bool(const PaneSession&)>& ends)
+{
+    // Ending one may end or start others: the list is read again after each.
+    for (bool ended = true; ended;) {
+        ended = false;
+        for (const std::unique_ptr<PaneSession>& running : m_sessions) {
+            if (running->m_running && ends(*running)) {
+                endSession(running.get());
+                ended = true;
+                break;
+            }
+        }
+    }
+}
+
+void CanvasController::endSessionsOn(PaneSession::PaneEvent event)
+{
+    endSessionsWhere([event](const PaneSession& session) { return session.endsOn(event); });
+}
+
+PaneSession* CanvasController::sessionLendingTool() const
+{
+    PaneSession* winner = nullptr;
+    for (const std::unique_ptr<PaneSession>& running : m_sessions) {
+        if (running->tool() && (!winner || running->toolRank() < winner->toolRank()))
+            winner = running.get();
+    }
+    return winner;
 }

@@ -82,8 +82,7 @@ void CanvasController::armStamp(const SavedTool& tool)
     if (m_textSession)
         m_textSession->commit();
     dismissSnipCaptureOffer();
-    endSnipCrop();
-    endSnipAlign();
+    endSessionsOn(PaneSession::PaneEvent::stampArmed);
     if (ToolController* current = existingTool(m_activeToolKind))
         current->cancel();
     if (m_activeToolKind != ToolKind::select)

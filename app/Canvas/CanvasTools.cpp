@@ -2,11 +2,7 @@
 // the picked tool kind ends.
 #include "CanvasController.h"
 
-#include "Measuring/CalibrationSession.h"
 #include "Measuring/MeasureTools.h"
-#include "Overlay/OverlaySession.h"
-#include "Overlay/OverlayTools.h"
-#include "Snips/SnipAlignTool.h"
 #include "Snips/SnipTool.h"
 #include "Tools/MoveCopyTool.h"
 #include "Tools/SelectTool.h"
@@ -16,20 +12,18 @@
 
 ToolController* CanvasController::activeTool()
 {
-    if (m_calibrationSession && m_calibrationSession->wantsLine())
-        return calibrateLineTool();
-    if (m_overlaySession && m_overlaySession->alignment && m_overlaySession->alignment->collecting)
-        return overlayAlignTool();
-    if (m_overlaySession && m_overlaySession->sweepingRegion)
-        return overlayRegionTool();
+    // Calibration's line and the comparison's instruments come before the move/copy
+    // instrument, which comes before the format painter, snip crop and snip alignment: the
+    // ranks the sessions give.
+    PaneSession* lending = sessionLendingTool();
+    if (lending && lending->toolRank() < PaneSession::instrument)
+        return lending->tool();
     if (m_moveCopySession)
         return moveCopyController();
     if (m_formatPainter)
         return formatPainterController();
-    if (m_croppingSnipID)
-        return snipCropController();
-    if (m_snipAlignSession)
-        return snipAlignController();
+    if (lending)
+        return lending->tool();
     if (m_armedStamp)
         return stampController();
     return tool(m_activeToolKind);
@@ -113,31 +107,6 @@ StampTool* CanvasController::stampController()
     return madeOnFirstUse(m_stampController, this);
 }
 
-CalibrateLineTool* CanvasController::calibrateLineTool()
-{
-    return madeOnFirstUse(m_calibrateLineTool, this);
-}
-
-SnipCropTool* CanvasController::snipCropController()
-{
-    return madeOnFirstUse(m_snipCropController, this);
-}
-
-SnipAlignTool* CanvasController::snipAlignController()
-{
-    return madeOnFirstUse(m_snipAlignController, this);
-}
-
-OverlayAlignTool* CanvasController::overlayAlignTool()
-{
-    return madeOnFirstUse(m_overlayAlignTool, this);
-}
-
-OverlayRegionTool* CanvasController::overlayRegionTool()
-{
-    return madeOnFirstUse(m_overlayRegionTool, this);
-}
-
 MoveCopyTool* CanvasController::moveCopyController()
 {
     return madeOnFirstUse(m_moveCopyController, this);
@@ -173,8 +142,7 @@ void CanvasController::changeActiveToolKind(ToolKind previous)
     }
     if (m_transientStyle && m_transientStyle->tool != m_activeToolKind)
         m_transientStyle.reset();
-    endSnipCrop();
-    endSnipAlign();
+    endSessionsOn(PaneSession::PaneEvent::toolPicked);
     endMoveCopy();
     endFormatPainter();
     if (m_dimensionEntrySession) {

@@ -3,15 +3,9 @@
 #include "MarkupOverlayView.h"
 
 #include "CanvasController.h"
-#include "Measuring/CalibrationBar.h"
-#include "Measuring/CalibrationSession.h"
-#include "Output/WatermarkSession.h"
-#include "Overlay/OverlaySession.h"
-#include "Panels/SearchSession.h"
-#include "Properties/PropertiesBar.h"
-#include "Sections/ProfilePickerPanel.h"
+#include "PaneSession.h"
+#include "PaneBarContent.h"
 #include "SheetView/DrawingView.h"
-#include "Snips/SnipAlignTool.h"
 #include "Tools/MoveCopyBar.h"
 #include "Widgets/ChromePanel.h"
 
@@ -31,30 +25,16 @@ void MarkupOverlayView::makePanels()
         const char* title;
         bool field;
     } bars[] = {
-        {Bar::properties, "Properties", false}, {Bar::calibration, "Calibrate", false},
-        {Bar::overlay, "Overlay", false},       {Bar::search, "Find", true},
-        {Bar::watermark, "Watermark", false},   {Bar::moveCopy, "Distance", false},
-        {Bar::snipAlign, "Align snip", false},  {Bar::profile, "Section", false},
+        {Bar::properties, "Properties", false},
+        {Bar::moveCopy, "Distance", false},
         {Bar::capture, "Snip", false},
     };
     for (const auto& bar : bars)
         m_panels[size_t(bar.bar)] = new ChromePanel(tr(bar.title), bar.field);
     // The properties panel shows the properties bar, which draws its own dark ground.
-    m_panels[size_t(Bar::properties)]->setContent(new PropertiesBar(m_canvas));
+    if (PaneBarContent::makeProperties())
+        m_panels[size_t(Bar::properties)]->setContent(PaneBarContent::makeProperties()(m_canvas));
 
-    // Escape in a bar's field ends the bar's session and gives the keyboard back to the sheet.
-    const auto backToSheet = [this] {
-        if (m_pdfView)
-            m_pdfView->setFocus(Qt::OtherFocusReason);
-    };
-    // The search itself is not built yet: its field takes no typing.
-    ChromePanel* search = m_panels[size_t(Bar::search)];
-    search->setFieldTakesTyping(false);
-    connect(search, &ChromePanel::fieldEscaped, this, [this, backToSheet] {
-        if (m_canvas && m_canvas->searchSession())
-            m_canvas->endSearch();
-        backToSheet();
-    });
 }
 
 void MarkupOverlayView::hidePanels()
@@ -62,6 +42,10 @@ void MarkupOverlayView::hidePanels()
     for (const QPointer<ChromePanel>& panel : m_panels) {
         if (panel)
             panel->hide();
+    }
+    for (const SessionPanel& entry : std::as_const(m_sessionPanels)) {
+        if (entry.panel)
+            entry.panel->hide();
     }
 }
 
@@ -77,7 +61,11 @@ QRectF MarkupOverlayView::paneRectInWindow() const
 
 void MarkupOverlayView::placeBar(Bar bar, bool shown, const std::function<QPointF(const QSizeF&)>& at)
 {
-    ChromePanel* panel = m_panels[size_t(bar)];
+    place(m_panels[size_t(bar)], shown, at);
+}
+
+void MarkupOverlayView::place(ChromePanel* panel, bool shown, const std::function<QPointF(const QSizeF&)>& at)
+{
     if (!panel || !m_canvas)
         return;
     QWidget* host = window();
@@ -163,30 +151,7 @@ void MarkupOverlayView::layoutChrome()
     const QRectF pane = paneRectInWindow();
     const QRectF visible = window() ? QRectF(window()->rect()) : QRectF();
 
-    if (ChromePanel* panel = m_panels[size_t(Bar::calibration)]; panel && canvas->calibrationSession()) {
-        if (!panel->content())
-            panel->setContent(new CalibrationBar(canvas, panel));
-        if (auto* bar = qobject_cast<CalibrationBar*>(panel->content())) {
-            bar->setCanvas(canvas);
-            bar->sync();
-        }
-    }
-    placeBar(Bar::calibration, canvas->calibrationSession(), [&](const QSizeF& size) {
-        return QPointF(pane.left() + 12, pane.bottom() - size.height() - 12);
-    });
-    placeBar(Bar::overlay, canvas->overlaySession(),
-             [&](const QSizeF&) { return QPointF(pane.left() + 12, pane.top() + 12); });
-    const auto topRight = [&](const QSizeF& size) { return QPointF(pane.right() - size.width() - 12, pane.top() + 12); };
-    placeBar(Bar::search, canvas->searchSession(), topRight);
-    if (SearchSession* search = canvas->searchSession(); search && search->needsFocus) {
-        if (ChromePanel* panel = m_panels[size_t(Bar::search)]; panel && panel->isVisible() && panel->field()) {
-            search->needsFocus = false;
-            panel->field()->setFocus(Qt::OtherFocusReason);
-        }
-    }
-    placeBar(Bar::watermark, canvas->watermarkSession(), [&](const QSizeF& size) {
-        return QPointF(pane.center().x() - size.width() / 2, pane.top() + 12);
-    });
+    layoutSessionPanels();
 
     std::optional<QPointF> anchor = moveCopyAnchor();
     MoveCopyBar* typed = nullptr;
@@ -212,21 +177,6 @@ void MarkupOverlayView::layoutChrome()
         typed->takeFocus(selectsAll);
     }
 
-    std::optional<QRectF> snip;
-    if (const SnipAlignSession* session = canvas->snipAlignSession()) {
-        if (const std::optional<Markup> markup = canvas->collection().markup(session->snipID)) {
-            if (const std::optional<QRectF> rect =
-                    canvas->overlayRect(markup->pageBounds(markup->geometryBounds()), markup->pageIndex))
-                snip = windowRectOf(*rect);
-        }
-    }
-    placeBar(Bar::snipAlign, snip.has_value(), [&](const QSizeF& size) {
-        QPointF at(snip->center().x() - size.width() / 2, snip->bottom() + 12);
-        if (at.y() + size.height() > visible.bottom() - 4)
-            at.setY(snip->top() - size.height() - 12);
-        return at;
-    });
-    placeBar(Bar::profile, canvas->profilePickerSession(), topRight);
     std::optional<QPointF> offer;
     if (const auto& capture = canvas->snipCaptureOffer())
         offer = windowRectOf(QRectF(capture->overlayPoint, QSizeF())).topLeft();
@@ -246,7 +196,7 @@ void MarkupOverlayView::layoutChrome()
     // The bar is rebuilt from the controller only while it can show; without content
     // (nothing it can edit) the panel stays hidden.
     if (selection) {
-        if (PropertiesBar* bar = propertiesBar()) {
+        if (PaneBarContent* bar = propertiesBar()) {
             bar->setCanvas(canvas);
             bar->sync();
             if (!bar->hasContent())
@@ -274,8 +224,68 @@ ChromePanel* MarkupOverlayView::panel(Bar bar) const
     return m_panels[size_t(bar)];
 }
 
-PropertiesBar* MarkupOverlayView::propertiesBar() const
+ChromePanel* MarkupOverlayView::sessionPanel(const PaneSession* session) const
+{
+    for (const SessionPanel& entry : m_sessionPanels) {
+        if (entry.session == session)
+            return entry.panel;
+    }
+    return nullptr;
+}
+
+void MarkupOverlayView::layoutSessionPanels()
+{
+    CanvasController* canvas = m_canvas;
+    const QList<PaneSession*> running = canvas ? canvas->sessionsWithPanels() : QList<PaneSession*>();
+    // The panels of sessions that ended go (a later session may be made at the same address).
+    for (qsizetype i = m_sessionPanels.size() - 1; i >= 0; --i) {
+        const SessionPanel& entry = m_sessionPanels[i];
+        if (!running.contains(entry.session)) {
+            if (entry.panel) {
+                entry.panel->hide();
+                entry.panel->deleteLater();
+            }
+            m_sessionPanels.removeAt(i);
+        }
+    }
+    if (!canvas)
+        return;
+    const PaneSession::PanelFrame frame{paneRectInWindow(), window() ? QRectF(window()->rect()) : QRectF(),
+                                        [this](const QRectF& rect) { return windowRectOf(rect); }};
+    for (PaneSession* session : running) {
+        ChromePanel* panel = sessionPanel(session);
+        const std::optional<PaneSession::Panel> spec = session->panel();
+        if (!panel) {
+            panel = new ChromePanel(spec->title, spec->hasField);
+            panel->setFieldTakesTyping(spec->fieldTakesTyping);
+            if (spec->hasField) {
+                // Escape in a bar's field ends the bar's session and gives the keyboard back
+                // to the sheet.
+                connect(panel, &ChromePanel::fieldEscaped, this, [this, session] {
+                    if (m_canvas && m_canvas->sessions().contains(session))
+                        m_canvas->endSession(session);
+                    if (m_pdfView)
+                        m_pdfView->setFocus(Qt::OtherFocusReason);
+                });
+            }
+            m_sessionPanels.append({session, panel});
+        }
+        if (!panel->content()) {
+            if (QWidget* content = session->makePanelContent(panel))
+                panel->setContent(content);
+        }
+        if (QWidget* content = panel->content())
+            session->syncPanelContent(content);
+        const QSizeF size = panel->sizeHint().expandedTo(panel->minimumSizeHint());
+        place(panel, session->panelOrigin(size, frame).has_value(),
+              [&](const QSizeF& placed) { return session->panelOrigin(placed, frame).value_or(QPointF()); });
+        if (panel->isVisible() && panel->field() && session->takePanelFocusRequest())
+            panel->field()->setFocus(Qt::OtherFocusReason);
+    }
+}
+
+PaneBarContent* MarkupOverlayView::propertiesBar() const
 {
     ChromePanel* panel = m_panels[size_t(Bar::properties)];
-    return panel ? qobject_cast<PropertiesBar*>(panel->content()) : nullptr;
+    return panel ? PaneBarContent::of(panel->content()) : nullptr;
 }

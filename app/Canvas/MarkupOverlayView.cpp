@@ -3,10 +3,7 @@
 #include "MarkupOverlayView.h"
 
 #include "CanvasController.h"
-#include "Measuring/CalibrationSession.h"
-#include "Overlay/OverlaySession.h"
 #include "SheetView/DrawingView.h"
-#include "Snips/SnipAlignTool.h"
 #include "ToolLibrary/SavedTool.h"
 #include "Tools/TextEditingSession.h"
 #include "Widgets/ChromePanel.h"
@@ -115,14 +112,13 @@ void MarkupOverlayView::canvasDidMove()
 {
     update();
     if (CanvasController* canvas = m_canvas) {
-        if (const CalibrationSession* session = canvas->calibrationSession(); session && !canvas->showsSheet(session->pageIndex()))
-            canvas->endCalibration();
-        if (const OverlaySession* session = canvas->overlaySession(); session && !canvas->showsSheet(session->basePageIndex()))
-            canvas->endOverlay();
+        // A session ends once the sheet it works on is out of sight.
+        canvas->endSessionsWhere([canvas](const PaneSession& session) {
+            const std::optional<int> sheet = session.boundSheet();
+            return sheet && !canvas->showsSheet(*sheet);
+        });
         if (const auto& session = canvas->moveCopySession(); session && !canvas->showsSheet(session->pageIndex))
             canvas->endMoveCopy();
-        if (const SnipAlignSession* session = canvas->snipAlignSession(); session && !canvas->showsSheet(session->pageIndex))
-            canvas->endSnipAlign();
         if (const auto& session = canvas->handleAimSession(); session && !canvas->showsSheet(session->pageIndex))
             canvas->endHandleAim();
         if (const auto& session = canvas->dimensionEntrySession(); session && !canvas->showsSheet(session->pageIndex))
@@ -271,9 +267,7 @@ void MarkupOverlayView::refreshCursor()
         shape = Qt::OpenHandCursor;
     else if (!canvas)
         shape = Qt::CrossCursor;
-    else if ((canvas->calibrationSession() && canvas->calibrationSession()->wantsLine())
-             || (canvas->overlaySession() && canvas->overlaySession()->wantsInstrumentClicks())
-             || canvas->snipAlignSession() || canvas->moveCopySession() || canvas->handleAimSession()
+    else if (canvas->sessionWantsCrosshair() || canvas->moveCopySession() || canvas->handleAimSession()
              || canvas->formatPainter() || canvas->armedStamp())
         shape = Qt::CrossCursor;
     else if (canvas->activeToolKind() == ToolKind::textHighlight)

@@ -15,7 +15,8 @@
 class CanvasController;
 class ChromePanel;
 class DrawingView;
-class PropertiesBar;
+class PaneSession;
+class PaneBarContent;
 class QMimeData;
 
 // The transparent view laid exactly over a pane's sheet view (a child of its viewport, with
@@ -31,9 +32,10 @@ class MarkupOverlayView : public QWidget
     Q_OBJECT
 
 public:
-    // The floating bars, in the order they are made.
-    enum class Bar { properties, calibration, overlay, search, watermark, moveCopy, snipAlign, profile, capture };
-    static constexpr int barCount = 9;
+    // The pane's own floating bars, in the order they are made; each running session that
+    // has a panel gets one of its own besides (sessionPanel()).
+    enum class Bar { properties, moveCopy, capture };
+    static constexpr int barCount = 3;
 
     // Opens a dropped PDF file as a drawing of its own; installed by the application. The
     // outcome of opening is the document layer's business.
@@ -63,8 +65,10 @@ public:
     void canvasDidMove();
 
     ChromePanel* panel(Bar bar) const;
-    // The pane's properties bar, the content of its properties panel.
-    PropertiesBar* propertiesBar() const;
+    // The floating panel of a running session; null when it has none or it is not made yet.
+    ChromePanel* sessionPanel(const PaneSession* session) const;
+    // The content of the pane's properties panel; null while none is made.
+    PaneBarContent* propertiesBar() const;
     // Where the properties bar is placed against, in overlay coordinates; absent when none.
     std::optional<QRectF> barAnchorRect() const;
     // The PDF files of a drag, in order: local files whose extension, in any case, is "pdf".
@@ -101,10 +105,19 @@ private:
     QRectF paneRectInWindow() const;
     QRectF windowRectOf(const QRectF& overlayRect) const;
     std::optional<QPointF> moveCopyAnchor() const;
+    // Shows and places the running sessions' panels; drops those of sessions that ended.
+    void layoutSessionPanels();
+    void place(ChromePanel* panel, bool shown, const std::function<QPointF(const QSizeF& size)>& at);
 
     QPointer<DrawingView> m_pdfView;
     QPointer<CanvasController> m_canvas;
     std::array<QPointer<ChromePanel>, barCount> m_panels{};
+    struct SessionPanel
+    {
+        const PaneSession* session = nullptr;
+        QPointer<ChromePanel> panel;
+    };
+    QList<SessionPanel> m_sessionPanels;
     QList<QMetaObject::Connection> m_observers;
     bool m_attached = false;
     bool m_routingPanToPDFView = false;

@@ -157,11 +157,11 @@ CalibrationBar::CalibrationBar(CanvasController* canvas, QWidget* parent) : QWid
     column->addWidget(m_manualRows);
 
     const auto session = [this]() -> CalibrationSession* {
-        return m_canvas ? m_canvas->calibrationSession() : nullptr;
+        return m_canvas ? m_canvas->session<CalibrationSession>() : nullptr;
     };
     connect(m_close, &QToolButton::clicked, this, [this] {
         if (m_canvas)
-            m_canvas->endCalibration();
+            m_canvas->endSession<CalibrationSession>();
     });
     const auto setMode = [this, session](CalibrationSession::Mode mode) {
         if (CalibrationSession* open = session()) {
@@ -203,7 +203,7 @@ void CalibrationBar::changed()
 
 void CalibrationBar::sync()
 {
-    CalibrationSession* session = m_canvas ? m_canvas->calibrationSession() : nullptr;
+    CalibrationSession* session = m_canvas ? m_canvas->session<CalibrationSession>() : nullptr;
     if (!session)
         return;
     if (!session->prompted())
@@ -225,7 +225,7 @@ void CalibrationBar::sync()
         QList<BarPopUp::Item> sheets;
         for (const SheetSize& sheet : SheetSize::iso()) {
             sheets.append(BarPopUp::Item::choice(sheet.name, sheet == session->sheet(), [this, sheet] {
-                if (CalibrationSession* open = m_canvas ? m_canvas->calibrationSession() : nullptr) {
+                if (CalibrationSession* open = m_canvas ? m_canvas->session<CalibrationSession>() : nullptr) {
                     m_canvas->notifyWillChange();
                     open->setSheet(sheet);
                     changed();
@@ -237,7 +237,7 @@ void CalibrationBar::sync()
         for (const double scale : CalibrationSession::commonScales()) {
             scales.append(BarPopUp::Item::choice(
                 QStringLiteral("1:") + numberText(scale), scale == session->scaleDenominator(), [this, scale] {
-                    if (CalibrationSession* open = m_canvas ? m_canvas->calibrationSession() : nullptr) {
+                    if (CalibrationSession* open = m_canvas ? m_canvas->session<CalibrationSession>() : nullptr) {
                         m_canvas->notifyWillChange();
                         open->setScaleDenominator(scale);
                         changed();
@@ -290,7 +290,7 @@ bool CalibrationBar::eventFilter(QObject* watched, QEvent* event)
     if (watched == m_lengthField && event->type() == QEvent::KeyPress &&
         static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
         if (m_canvas)
-            m_canvas->endCalibration();
+            m_canvas->endSession<CalibrationSession>();
         return true;
     }
     return QWidget::eventFilter(watched, event);

@@ -1,11 +1,16 @@
 #include "CalibrationSession.h"
 
+#include "CalibrationBar.h"
+#include "MeasureTools.h"
+
 #include "Canvas/CanvasController.h"
 #include "SheetView/DrawingView.h"
 
 #include "Measurement/DecimalReader.h"
 #include "Pdf/PdfError.h"
 #include "Pdf/PdfPage.h"
+
+#include <QPainter>
 
 #include <cmath>
 #include <tuple>
@@ -14,9 +19,9 @@ namespace {
 
 // The sheet's page: its media box in points (its user unit applied), and the points of
 // one unit of its user space; an empty box when it cannot be read.
-std::pair<QSizeF, double> mediaBoxSize(const CanvasController* canvas, int pageIndex)
+std::pair<QSizeF, double> mediaBoxSize(const CanvasController& canvas, int pageIndex)
 {
-    const DrawingView* view = canvas ? canvas->pdfView() : nullptr;
+    const DrawingView* view = canvas.pdfView();
     if (!view)
         return {QSizeF(0, 0), 1.0};
     try {
@@ -33,8 +38,13 @@ std::pair<QSizeF, double> mediaBoxSize(const CanvasController* canvas, int pageI
 
 } // namespace
 
-CalibrationSession::CalibrationSession(CanvasController* canvas, int pageIndex, bool prompted, Purpose purpose)
-    : m_canvas(canvas), m_pageIndex(pageIndex), m_prompted(prompted), m_purpose(purpose), m_pageSizePoints(0, 0)
+CalibrationSession::CalibrationSession(CanvasController& canvas, int pageIndex, bool prompted, Purpose purpose)
+    : PaneSession(canvas),
+      m_pageIndex(pageIndex),
+      m_prompted(prompted),
+      m_purpose(purpose),
+      m_pageSizePoints(0, 0),
+      m_lineTool(std::make_unique<CalibrateLineTool>(&canvas))
 {
     std::tie(m_pageSizePoints, m_userUnit) = mediaBoxSize(canvas, pageIndex);
     m_sheet = SheetSize::bestMatch(m_pageSizePoints).value_or(SheetSize::iso().at(1));
@@ -99,13 +109,97 @@ void CalibrationSession::redrawLine()
 {
     m_drawnLine.reset();
     m_typedLengthMM.clear();
-    if (m_canvas)
-        m_canvas->refreshChrome();
+    canvas().refreshChrome();
 }
 
 void CalibrationSession::apply()
 {
     const std::optional<PageCalibration> result = calibration();
-    if (result && m_canvas)
-        m_canvas->applyCalibration(*result);
+    if (result)
+        applyCalibration(*result);
+}
+
+CalibrationSession::~CalibrationSession() = default;
+
+CalibrationSession* CalibrationSession::begin(CanvasController& canvas, bool prompted, Purpose purpose)
+{
+    const std::optional<int> page = canvas.currentPageIndex();
+    if (!page || !canvas.pdfView() || canvas.pdfView()->document().isNull())
+        return nullptr;
+    return canvas.startSession(std::make_unique<CalibrationSession>(canvas, *page, prompted, purpose));
+}
+
+void CalibrationSession::applyCalibration(const PageCalibration& calibration)
+{
+    if (!isRunning())
+        return;
+    // A scale that is not a finite number above 0 would make every measurement of the
+    // sheet unreadable and the sheet's record unwritable: it is never stored.
+    if (!std::isfinite(calibration.mmPerPoint) || !(calibration.mmPerPoint > 0))
+        return;
+    CanvasController& canvas = this->canvas();
+    MarkupCollection& collection = canvas.collection();
+    const int page = m_pageIndex;
+    const QString action = QStringLiteral("Calibrate page");
+    PageMetadata metadata = collection.metadata(page);
+    metadata.calibrations = {calibration};
+    collection.setMetadata(metadata, page, action);
+
+    for (const Markup& stored : collection.markups(page)) {
+        // A group with its own scale keeps it.
+        if (stored.groupMMPerPoint)
+            continue;
+        const Markup markup = stored.rescaled(calibration.mmPerPoint);
+        if (markup != stored)
+            collection.update(markup, stored, action);
+    }
+
+    const std::optional<QString> designation = m_pendingProfileDesignation;
+    canvas.endSession(this);
+    if (designation && canvas.currentPageIndex() == page)
+        canvas.armProfileStamp(*designation);
+}
+
+ToolController* CalibrationSession::tool()
+{
+    return wantsLine() ? m_lineTool.get() : nullptr;
+}
+
+void CalibrationSession::draw(QPainter& painter, Layer layer)
+{
+    // The finished line stays on show while the length is typed.
+    if (layer != Layer::aboveTool || wantsLine())
+        return;
+    painter.save();
+    m_lineTool->drawOverlay(painter);
+    painter.restore();
+}
+
+std::optional<PaneSession::Panel> CalibrationSession::panel() const
+{
+    return Panel{QStringLiteral("Calibrate"), false};
+}
+
+QWidget* CalibrationSession::makePanelContent(QWidget* parent)
+{
+    return new CalibrationBar(&canvas(), parent);
+}
+
+void CalibrationSession::syncPanelContent(QWidget* content)
+{
+    if (auto* bar = qobject_cast<CalibrationBar*>(content)) {
+        bar->setCanvas(&canvas());
+        bar->sync();
+    }
+}
+
+std::optional<QPointF> CalibrationSession::panelOrigin(const QSizeF& size, const PanelFrame& frame) const
+{
+    return QPointF(frame.pane.left() + 12, frame.pane.bottom() - size.height() - 12);
+}
+
+void CalibrationSession::end()
+{
+    // A line half drawn goes with the session.
+    m_lineTool->cancel();
 }

@@ -56,7 +56,7 @@ std::optional<std::pair<int, double>> sheetAndScale(CanvasController* canvas, co
         return std::nullopt;
     const std::optional<PageCalibration> scale = canvas->effectiveCalibration(point, *page);
     if (!scale || !std::isfinite(scale->mmPerPoint) || !(scale->mmPerPoint > 0)) {
-        canvas->beginCalibration(true, int(CalibrationSession::Purpose::measure));
+        CalibrationSession::begin(*canvas, true, CalibrationSession::Purpose::measure);
         return std::nullopt;
     }
     return std::make_pair(*page, scale->mmPerPoint);
@@ -387,7 +387,7 @@ void CalibrateLineTool::mouseUp(const PagePoint& point, const PointerEvent& even
     CanvasController* canvas = this->canvas();
     if (anchor) {
         const PagePoint end = angleLocked(canvas, point, event, anchor);
-        CalibrationSession* session = canvas->calibrationSession();
+        CalibrationSession* session = canvas->session<CalibrationSession>();
         if (session && distance(end, *anchor) > canvas->pageDistance(8)) {
             canvas->notifyWillChange();
             session->setDrawnLine(CalibrationSession::Line{*anchor, end});
@@ -403,7 +403,7 @@ std::optional<std::pair<PagePoint, PagePoint>> CalibrateLineTool::shownLine() co
 {
     if (anchor && current && distance(*anchor, *current) > 0.01)
         return std::make_pair(*anchor, *current);
-    if (const CalibrationSession* session = canvas()->calibrationSession()) {
+    if (const CalibrationSession* session = canvas()->session<CalibrationSession>()) {
         if (const auto& line = session->drawnLine())
             return std::make_pair(line->a, line->b);
     }

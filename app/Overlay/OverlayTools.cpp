@@ -14,7 +14,7 @@ void OverlayAlignTool::mouseMoved(const PagePoint& point, const PointerEvent&)
 
 void OverlayAlignTool::cancel()
 {
-    if (OverlaySession* session = canvas()->overlaySession())
+    if (OverlaySession* session = canvas()->session<OverlaySession>())
         session->clearAlignmentClicks();
     cursor.reset();
     snap.reset();
@@ -32,7 +32,7 @@ void OverlayRegionTool::mouseDragged(const PagePoint&, const PointerEvent&)
 void OverlayRegionTool::cancel()
 {
     m_dragStart.reset();
-    if (OverlaySession* session = canvas()->overlaySession()) {
+    if (OverlaySession* session = canvas()->session<OverlaySession>()) {
         session->sweepingRegion = false;
         canvas()->refreshChrome();
         canvas()->invalidateCanvasCursor();

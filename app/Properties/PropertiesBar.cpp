@@ -12,6 +12,8 @@
 #include "TriangleControls.h"
 
 #include "Canvas/CanvasController.h"
+#include "Canvas/MarkupOverlayView.h"
+#include "Widgets/ChromePanel.h"
 #include "SheetView/DrawingView.h"
 #include "Widgets/BarPopUp.h"
 #include "Widgets/PanelSymbols.h"
@@ -33,6 +35,23 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+
+namespace {
+
+// The pane's properties panel shows this bar: installed as the library loads, before any
+// pane is made.
+const bool propertiesBarInstalled = [] {
+    PaneBarContent::makeProperties() = [](CanvasController* canvas) -> QWidget* { return new PropertiesBar(canvas); };
+    return true;
+}();
+
+} // namespace
+
+PropertiesBar* PropertiesBar::of(const MarkupOverlayView& overlay)
+{
+    const ChromePanel* panel = overlay.panel(MarkupOverlayView::Bar::properties);
+    return panel ? qobject_cast<PropertiesBar*>(panel->content()) : nullptr;
+}
 
 PropertiesBar::PropertiesBar(CanvasController* canvas, QWidget* parent) : QWidget(parent), m_canvas(canvas)
 {

@@ -4,6 +4,7 @@
 #include "MarkupAmendments.h"
 
 #include "Canvas/CanvasController.h"
+#include "Canvas/PaneBarContent.h"
 
 #include "Canvas/ToolKind.h"
 
@@ -22,6 +23,7 @@
 
 class BarPopUp;
 class CanvasController;
+class MarkupOverlayView;
 class QHBoxLayout;
 class QLabel;
 class QSlider;
@@ -47,7 +49,7 @@ class QVBoxLayout;
 // (frame, arrangements, identity), PropertiesBarStyle.cpp (ink, line, fill and border
 // controls), PropertiesBarDetail.cpp (the detail row: fill, corners, line ends, leaders,
 // numbers, clouds) and PropertiesBarTrailing.cpp (the trailing buttons and "Make default").
-class PropertiesBar : public QWidget
+class PropertiesBar : public QWidget, public PaneBarContent
 {
     Q_OBJECT
 
@@ -56,13 +58,15 @@ public:
     ~PropertiesBar() override;
 
     CanvasController* canvas() const { return m_canvas; }
-    void setCanvas(CanvasController* canvas);
+    void setCanvas(CanvasController* canvas) override;
     // Rebuilds the content when what the bar shows has changed since the last build.
-    void sync();
+    void sync() override;
     // Rebuilds the content whatever changed.
     void rebuild();
     // Whether the last build showed anything; a bar without content is not shown.
-    bool hasContent() const { return m_hasContent; }
+    bool hasContent() const override { return m_hasContent; }
+    // The properties bar of a pane's overlay; null before it is made.
+    static PropertiesBar* of(const MarkupOverlayView& overlay);
     int builds() const { return m_builds; }
 
     // --- State of the bar's own (never stored) ---

@@ -5,7 +5,9 @@
 
 #include "Canvas/CanvasController.h"
 #include "Foundation/AppSettings.h"
+#include "Output/WatermarkSession.h"
 #include "Overlay/OverlaySession.h"
+#include "Panels/SearchSession.h"
 
 #include "Persistence/UndoManager.h"
 
@@ -61,13 +63,13 @@ bool DrawingView::validateCommand(const QByteArray& command, QAction* item) cons
     if (command == "selectAll")
         return noTextSession;
     if (command == "exportOverlayPDF")
-        return canvas && canvas->overlaySession() && !canvas->overlaySession()->layers.isEmpty();
+        return canvas && canvas->session<OverlaySession>() && !canvas->session<OverlaySession>()->layers.isEmpty();
     if (command == "exportCSV")
         return canvas && hasCSVRows(canvas->collection().all());
     if (command == "toggleOverlay") {
         if (item) {
             item->setCheckable(true);
-            item->setChecked(canvas && canvas->overlaySession());
+            item->setChecked(canvas && canvas->session<OverlaySession>());
         }
         return true;
     }
@@ -198,16 +200,13 @@ void DrawingView::toggleOverlay()
 {
     if (!m_canvas)
         return;
-    if (m_canvas->overlaySession())
-        m_canvas->endOverlay();
-    else
-        m_canvas->beginOverlay();
+    OverlaySession::toggle(*m_canvas);
 }
 
 void DrawingView::beginTextSearch()
 {
     if (m_canvas)
-        m_canvas->beginSearch();
+        SearchSession::begin(*m_canvas);
 }
 
 void DrawingView::exportOverlayPDF()
@@ -232,10 +231,7 @@ void DrawingView::watermarkSheets()
 {
     if (!m_canvas)
         return;
-    if (m_canvas->watermarkSession())
-        m_canvas->endWatermark();
-    else
-        m_canvas->beginWatermark(0, QString()); // all sheets
+    WatermarkSession::toggle(*m_canvas);
 }
 
 void DrawingView::printDocument()

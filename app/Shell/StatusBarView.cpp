@@ -192,10 +192,10 @@ StatusBarView::StatusBarView(DocumentWindowView* window) : QWidget(window), m_wi
         CanvasController* canvas = focusedCanvas();
         if (!canvas)
             return;
-        if (canvas->calibrationSession())
-            canvas->endCalibration();
+        if (canvas->session<CalibrationSession>())
+            canvas->endSession<CalibrationSession>();
         else
-            canvas->beginCalibration(false, int(CalibrationSession::Purpose::measure));
+            CalibrationSession::begin(*canvas, false, CalibrationSession::Purpose::measure);
     });
     connect(m_snap, &QToolButton::clicked, this, [] {
         AppSettings& settings = AppSettings::instance();

@@ -1,5 +1,7 @@
 #include "SnipAlignTool.h"
 
+#include "SnipAlignSession.h"
+
 #include "Canvas/CanvasController.h"
 
 void SnipAlignTool::mouseDown(const PagePoint&, const PointerEvent&)
@@ -15,7 +17,7 @@ void SnipAlignTool::cancel()
 {
     cursor.reset();
     snap.reset();
-    if (SnipAlignSession* session = canvas()->snipAlignSession())
+    if (SnipAlignSession* session = canvas()->session<SnipAlignSession>())
         session->pairs = 0;
     canvas()->refreshChrome();
 }

@@ -2,20 +2,7 @@
 
 #include "Canvas/ToolController.h"
 
-#include <QUuid>
-
 #include <optional>
-
-// Three-point alignment of one snip: the snip, its sheet and the point pairs so far.
-class SnipAlignSession
-{
-public:
-    SnipAlignSession(const QUuid& snipID, int pageIndex) : snipID(snipID), pageIndex(pageIndex) {}
-
-    QUuid snipID;
-    int pageIndex;
-    int pairs = 0;
-};
 
 // The tool of snip alignment. So far a stand-in that keeps what the canvas clears.
 class SnipAlignTool : public ToolController

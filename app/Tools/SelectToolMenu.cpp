@@ -7,6 +7,8 @@
 #include "Canvas/CanvasController.h"
 #include "Canvas/MarkupOverlayView.h"
 #include "SheetView/DrawingView.h"
+#include "Snips/SnipAlignSession.h"
+#include "Snips/SnipCropSession.h"
 
 #include "MarkupModel/TableGrid.h"
 
@@ -242,8 +244,8 @@ void SelectTool::showMarkupMenu(const Markup& markup, const PagePoint& point, co
         }
     }
     if (markup.kind == MarkupKind::snip) {
-        addItem(menu, QObject::tr("Adjust crop"), [canvas, id] { canvas->beginSnipCrop(id); });
-        addItem(menu, QObject::tr("3-point scale…"), [canvas, id] { canvas->beginSnipAlign(id); });
+        addItem(menu, QObject::tr("Adjust crop"), [canvas, id] { SnipCropSession::begin(*canvas, id); });
+        addItem(menu, QObject::tr("3-point scale…"), [canvas, id] { SnipAlignSession::begin(*canvas, id); });
     }
     addRotateItems(menu);
     addArrangeItems(menu);

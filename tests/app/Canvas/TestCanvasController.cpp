@@ -1,3 +1,6 @@
+#include "Output/WatermarkSession.h"
+#include "Snips/SnipCropSession.h"
+#include "Snips/SnipAlignSession.h"
 #include "CanvasPane.h"
 #include "TestSettingsStore.h"
 
@@ -8,7 +11,7 @@
 #include "Overlay/OverlaySession.h"
 #include "Overlay/OverlayTools.h"
 #include "Panels/SearchSession.h"
-#include "Sections/ProfilePickerPanel.h"
+#include "Sections/ProfilePickerSession.h"
 #include "Snips/SnipAlignTool.h"
 #include "Snips/SnipTool.h"
 #include "Tools/MoveCopyBar.h"
@@ -71,7 +74,7 @@ private slots:
         CanvasController canvas(CanvasPane::drawing());
         QCOMPARE(canvas.activeToolKind(), ToolKind::select);
         QVERIFY(canvas.selectedIDs().isEmpty());
-        QVERIFY(!canvas.calibrationSession() && !canvas.moveCopySession() && !canvas.armedStamp());
+        QVERIFY(!canvas.session<CalibrationSession>() && !canvas.moveCopySession() && !canvas.armedStamp());
         QCOMPARE(canvas.circleEntryMode(), CanvasController::CircleEntryMode::diameter);
         QVERIFY(canvas.isFocusedPane());
         QVERIFY(canvas.moveCopyFieldSelectsAll());
@@ -130,33 +133,33 @@ private slots:
         // Arming a stamp drops the line tool's work and picks the selection tool beneath it.
         QCOMPARE(canvas.activeToolKind(), ToolKind::select);
 
-        canvas.beginSnipAlign(markup.id);
-        QCOMPARE(canvas.activeTool(), canvas.snipAlignController());
-        canvas.beginSnipCrop(markup.id);
-        QCOMPARE(canvas.activeTool(), canvas.snipCropController());
+        SnipAlignSession::begin(canvas, markup.id);
+        QCOMPARE(canvas.activeTool(), canvas.session<SnipAlignSession>()->alignTool());
+        SnipCropSession::begin(canvas, markup.id);
+        QCOMPARE(canvas.activeTool(), canvas.session<SnipCropSession>()->cropTool());
         canvas.beginFormatPainter({markup.id, MarkupStyle(), std::nullopt});
         QCOMPARE(canvas.activeTool(), canvas.formatPainterController());
         canvas.select({markup.id});
         canvas.beginMoveCopy(CanvasController::MoveCopyMode::move);
         QCOMPARE(canvas.activeTool(), canvas.moveCopyController());
-        canvas.beginOverlay();
-        canvas.overlaySession()->sweepingRegion = true;
-        QCOMPARE(canvas.activeTool(), canvas.overlayRegionTool());
-        canvas.overlaySession()->alignment = OverlaySession::AlignmentState{true, 0};
-        QCOMPARE(canvas.activeTool(), canvas.overlayAlignTool());
-        canvas.beginCalibration(false, 0);
-        QCOMPARE(canvas.activeTool(), canvas.overlayAlignTool()); // no line wanted yet
-        canvas.calibrationSession()->setMode(CalibrationSession::Mode::manual);
-        QCOMPARE(canvas.activeTool(), canvas.calibrateLineTool());
+        OverlaySession::begin(canvas);
+        canvas.session<OverlaySession>()->sweepingRegion = true;
+        QCOMPARE(canvas.activeTool(), canvas.session<OverlaySession>()->regionTool());
+        canvas.session<OverlaySession>()->alignment = OverlaySession::AlignmentState{true, 0};
+        QCOMPARE(canvas.activeTool(), canvas.session<OverlaySession>()->alignTool());
+        CalibrationSession::begin(canvas, false, CalibrationSession::Purpose::measure);
+        QCOMPARE(canvas.activeTool(), canvas.session<OverlaySession>()->alignTool()); // no line wanted yet
+        canvas.session<CalibrationSession>()->setMode(CalibrationSession::Mode::manual);
+        QCOMPARE(canvas.activeTool(), canvas.session<CalibrationSession>()->lineTool());
 
         // Each session's end hands the events back one level.
-        canvas.endCalibration();
-        canvas.endOverlay();
+        canvas.endSession<CalibrationSession>();
+        canvas.endSession<OverlaySession>();
         QCOMPARE(canvas.activeTool(), canvas.moveCopyController());
         canvas.endMoveCopy();
         canvas.endFormatPainter();
-        canvas.endSnipCrop();
-        canvas.endSnipAlign();
+        canvas.endSession<SnipCropSession>();
+        canvas.endSession<SnipAlignSession>();
         QCOMPARE(canvas.activeTool(), canvas.stampController());
         canvas.disarmStamp();
         QCOMPARE(canvas.activeTool(), canvas.existingTool(ToolKind::select));
@@ -218,22 +221,22 @@ private slots:
     {
         CanvasPane pane(CanvasPane::drawing());
         CanvasController& canvas = *pane.canvas;
-        canvas.beginSearch();
-        canvas.endSearch();
-        QVERIFY(!canvas.searchSession());
+        SearchSession::begin(canvas);
+        canvas.endSession<SearchSession>();
+        QVERIFY(!canvas.session<SearchSession>());
         QSignalSpy spy(&canvas, &CanvasController::willChange);
         const int layouts = pane.overlay->chromeLayouts();
-        canvas.endCalibration();
-        canvas.endSnipCrop();
-        canvas.endSnipAlign();
+        canvas.endSession<CalibrationSession>();
+        canvas.endSession<SnipCropSession>();
+        canvas.endSession<SnipAlignSession>();
         canvas.endMoveCopy();
         canvas.endFormatPainter();
         canvas.endDimensionEdit();
         canvas.endEditingGroup();
-        canvas.endOverlay();
+        canvas.endSession<OverlaySession>();
         canvas.endHandleAim();
-        canvas.endSearch();
-        canvas.endWatermark();
+        canvas.endSession<SearchSession>();
+        canvas.endSession<WatermarkSession>();
         canvas.disarmStamp();
         QCOMPARE(spy.count(), 0);
         QCOMPARE(pane.overlay->chromeLayouts(), layouts);
@@ -244,22 +247,24 @@ private slots:
         CanvasPane pane(CanvasPane::drawing());
         const Markup snip = CanvasPane::rectangle(0, 10, 10);
         pane.collection->add(snip, QStringLiteral("Add"));
-        pane.canvas->beginSnipCrop(snip.id);
-        pane.canvas->endSnipCrop();
+        SnipCropSession::begin(*pane.canvas, snip.id);
+        pane.canvas->endSession<SnipCropSession>();
         QCOMPARE(pane.canvas->selectedIDs(), QSet<QUuid>{snip.id});
         pane.canvas->select({});
-        pane.canvas->beginSnipAlign(snip.id);
-        pane.canvas->endSnipAlign();
+        SnipAlignSession::begin(*pane.canvas, snip.id);
+        pane.canvas->endSession<SnipAlignSession>();
         QCOMPARE(pane.canvas->selectedIDs(), QSet<QUuid>{snip.id});
     }
 
     void endingCalibrationDropsTheWaitingSection()
     {
         CanvasPane pane(CanvasPane::drawing());
-        pane.canvas->beginCalibration(false, 1);
-        pane.canvas->setPendingProfileDesignation(QStringLiteral("UB 203x133x25"));
-        pane.canvas->endCalibration();
-        QVERIFY(!pane.canvas->pendingProfileDesignation());
+        CalibrationSession::begin(*pane.canvas, false, CalibrationSession::Purpose::placeProfile);
+        pane.canvas->session<CalibrationSession>()->setPendingProfileDesignation(QStringLiteral("UB 203x133x25"));
+        pane.canvas->endSession<CalibrationSession>();
+        // A later calibration of the sheet arms nothing.
+        CalibrationSession::begin(*pane.canvas, false, CalibrationSession::Purpose::measure)->applyCalibration(PageCalibration{1.0});
+        QVERIFY(!pane.canvas->armedStamp());
     }
 
     void dimensionEntryClosesWhenTheToolStopsAsking()
@@ -298,14 +303,14 @@ private slots:
         legend = *pane.collection->markup(legend.id); // as the legend upkeep left it
         undo.closeGroup();
 
-        canvas.beginCalibration(false, 0);
-        canvas.applyCalibration(PageCalibration{2.0});
+        CalibrationSession::begin(canvas, false, CalibrationSession::Purpose::measure);
+        canvas.session<CalibrationSession>()->applyCalibration(PageCalibration{2.0});
         QCOMPARE(pane.collection->metadata(0).calibrations, QList<PageCalibration>{PageCalibration{2.0}});
         QCOMPARE(pane.collection->markup(length.id)->measurement->mmPerPoint, 2.0);
         QCOMPARE(*pane.collection->markup(count.id), count);
         QCOMPARE(pane.collection->markup(legend.id)->measurement->mmPerPoint, 1.0);
         QCOMPARE(pane.collection->markup(grouped.id)->measurement->mmPerPoint, 1.0);
-        QVERIFY(!canvas.calibrationSession());
+        QVERIFY(!canvas.session<CalibrationSession>());
         undo.closeGroup();
         QCOMPARE(undo.undoActionName(), QStringLiteral("Calibrate page"));
     }
@@ -321,8 +326,8 @@ private slots:
         draft.text = QStringLiteral("half typ");
         canvas.beginTextSession(std::make_unique<TextEditingSession>(&canvas, text, draft));
         canvas.select({text.id});
-        canvas.beginSearch();
-        canvas.beginWatermark(0, QString());
+        SearchSession::begin(canvas);
+        WatermarkSession::begin(canvas, WatermarkSession::Scope(0), QString());
         canvas.setActiveToolKind(ToolKind::cloud);
         canvas.armStamp(stampTool());
 
@@ -330,7 +335,7 @@ private slots:
         QCOMPARE(pane.collection->markup(text.id)->text, QStringLiteral("half typ"));
         QVERIFY(!canvas.textSession());
         QVERIFY(canvas.selectedIDs().isEmpty());
-        QVERIFY(!canvas.searchSession() && !canvas.watermarkSession() && !canvas.armedStamp());
+        QVERIFY(!canvas.session<SearchSession>() && !canvas.session<WatermarkSession>() && !canvas.armedStamp());
         QCOMPARE(canvas.activeToolKind(), ToolKind::select);
     }
 
@@ -454,30 +459,30 @@ private slots:
         canvas.setActiveToolKind(ToolKind::rectangle);
         canvas.activeTool()->mouseDown({10, 10}, click());
         canvas.showSnipCaptureOffer({SnipClipboard::Entry(), QPointF(5, 5), 0});
-        canvas.beginSearch();
-        canvas.beginWatermark(1, QString());
-        canvas.beginCalibration(false, 0);
-        canvas.beginOverlay();
-        canvas.overlaySession()->alignment = OverlaySession::AlignmentState{false, 2};
+        SearchSession::begin(canvas);
+        WatermarkSession::begin(canvas, WatermarkSession::Scope(1), QString());
+        CalibrationSession::begin(canvas, false, CalibrationSession::Purpose::measure);
+        OverlaySession::begin(canvas);
+        canvas.session<OverlaySession>()->alignment = OverlaySession::AlignmentState{false, 2};
 
         QVERIFY(press(canvas, Qt::Key_Escape));
         QVERIFY(!canvas.snipCaptureOffer());
         QVERIFY(canvas.activeTool()->hasWorkInProgress());
         QVERIFY(press(canvas, Qt::Key_Escape));
         QVERIFY(!canvas.existingTool(ToolKind::rectangle)->hasWorkInProgress());
-        QVERIFY(canvas.calibrationSession());
+        QVERIFY(canvas.session<CalibrationSession>());
         QVERIFY(press(canvas, Qt::Key_Escape));
-        QVERIFY(!canvas.calibrationSession());
-        QVERIFY(canvas.watermarkSession());
+        QVERIFY(!canvas.session<CalibrationSession>());
+        QVERIFY(canvas.session<WatermarkSession>());
         QVERIFY(press(canvas, Qt::Key_Escape));
-        QVERIFY(!canvas.watermarkSession());
+        QVERIFY(!canvas.session<WatermarkSession>());
         // The alignment is cancelled, the comparison stays.
         QVERIFY(press(canvas, Qt::Key_Escape));
-        QVERIFY(canvas.overlaySession());
-        QVERIFY(!canvas.overlaySession()->alignment);
+        QVERIFY(canvas.session<OverlaySession>());
+        QVERIFY(!canvas.session<OverlaySession>()->alignment);
         QVERIFY(press(canvas, Qt::Key_Escape));
-        QVERIFY(!canvas.searchSession());
-        QVERIFY(canvas.overlaySession()); // not ended by Escape
+        QVERIFY(!canvas.session<SearchSession>());
+        QVERIFY(canvas.session<OverlaySession>()); // not ended by Escape
         canvas.select({markup.id});
         QVERIFY(press(canvas, Qt::Key_Escape));
         QVERIFY(canvas.selectedIDs().isEmpty());
@@ -512,10 +517,10 @@ private slots:
         const ToolSet& steel = sets[4];
         LibraryController::shared().setUserSets({steel}, steel.id);
         QVERIFY(press(canvas, Qt::Key_2, QStringLiteral("2")));
-        QVERIFY(canvas.profilePickerSession());
-        QCOMPARE(canvas.profilePickerSession()->family, QStringLiteral("UC"));
+        QVERIFY(canvas.session<ProfilePickerSession>());
+        QCOMPARE(canvas.session<ProfilePickerSession>()->family, QStringLiteral("UC"));
         QVERIFY(!canvas.armedStamp());
-        canvas.endProfilePicker();
+        canvas.endSession<ProfilePickerSession>();
 
         const ToolSet& architectural = sets[3];
         LibraryController::shared().setUserSets({architectural}, architectural.id);

@@ -1,6 +1,8 @@
 // One and two canvas panes in a window with floating bars shown: the bars are raised over
 // the panes inside the window, and (with AMBRELITH_SCREENSHOT_DIR set, under a real X
 // server such as Xvfb) the window is saved as a picture to look at.
+#include "Panels/SearchSession.h"
+#include "Measuring/CalibrationSession.h"
 #include "Screenshots.h"
 #include "Settle.h"
 
@@ -82,10 +84,10 @@ private slots:
         box.points = {{page.width() * 0.4, page.height() * 0.45}, {page.width() * 0.55, page.height() * 0.6}};
         first.collection->add(box, QStringLiteral("Add"));
         first.canvas->select({box.id});
-        first.canvas->beginCalibration(false, 0);
+        CalibrationSession::begin(*first.canvas, false, CalibrationSession::Purpose::measure);
         settle();
         verifyOver(first.overlay->panel(MarkupOverlayView::Bar::properties), first.container);
-        verifyOver(first.overlay->panel(MarkupOverlayView::Bar::calibration), first.container);
+        verifyOver(first.overlay->sessionPanel(first.overlay->canvas()->session<CalibrationSession>()), first.container);
         Screenshots::save(&window, QStringLiteral("one-pane.png"));
 
         // A second pane showing another drawing, the divider in the middle.
@@ -95,12 +97,12 @@ private slots:
         first.container->setShowsFocusMarker(false);
         second.container->setShowsFocusMarker(true);
         settle();
-        second.canvas->beginSearch();
+        SearchSession::begin(*second.canvas);
         first.overlay->layoutChrome();
         settle();
         QCOMPARE(split->dividerThickness(), 5);
-        verifyOver(second.overlay->panel(MarkupOverlayView::Bar::search), second.container);
-        verifyOver(first.overlay->panel(MarkupOverlayView::Bar::calibration), first.container);
+        verifyOver(second.overlay->sessionPanel(second.overlay->canvas()->session<SearchSession>()), second.container);
+        verifyOver(first.overlay->sessionPanel(first.overlay->canvas()->session<CalibrationSession>()), first.container);
         Screenshots::save(&window, QStringLiteral("two-panes.png"));
     }
 };

@@ -21,6 +21,14 @@
 
 namespace {
 
+// Whether a floating panel with the title shows over the pane's window.
+bool visiblePanel(const CanvasPane& pane, const QString& title)
+{
+    const QList<ChromePanel*> panels = pane.overlay->window()->findChildren<ChromePanel*>();
+    return std::any_of(panels.begin(), panels.end(),
+                       [&](const ChromePanel* panel) { return panel->isVisible() && panel->title() == title; });
+}
+
 class RecordingTool : public ToolController
 {
 public:
@@ -170,33 +178,33 @@ private slots:
     void scrollingAwayEndsTheCalibrationButKeepsTheSearch()
     {
         CanvasPane pane(CanvasPane::drawing());
-        pane.canvas->beginCalibration(false, 0);
-        pane.canvas->beginSearch();
-        QVERIFY(pane.canvas->calibrationSession());
-        QVERIFY(pane.overlay->panel(MarkupOverlayView::Bar::calibration)->isVisible());
+        CalibrationSession::begin(*pane.canvas, false, CalibrationSession::Purpose::measure);
+        SearchSession::begin(*pane.canvas);
+        QVERIFY(pane.canvas->session<CalibrationSession>());
+        QVERIFY(pane.overlay->sessionPanel(pane.overlay->canvas()->session<CalibrationSession>())->isVisible());
         pane.view->goToSheet(2);
         CanvasPane::settle();
-        QVERIFY(!pane.canvas->calibrationSession());
-        QVERIFY(!pane.overlay->panel(MarkupOverlayView::Bar::calibration)->isVisible());
-        QVERIFY(pane.canvas->searchSession());
-        QVERIFY(pane.overlay->panel(MarkupOverlayView::Bar::search)->isVisible());
+        QVERIFY(!pane.canvas->session<CalibrationSession>());
+        QVERIFY(!visiblePanel(pane, QStringLiteral("Calibrate")));
+        QVERIFY(pane.canvas->session<SearchSession>());
+        QVERIFY(pane.overlay->sessionPanel(pane.overlay->canvas()->session<SearchSession>())->isVisible());
     }
 
     void barsArePlacedInThePane()
     {
         CanvasPane pane(CanvasPane::drawing());
-        pane.canvas->beginCalibration(false, 0);
-        pane.canvas->beginSearch();
+        CalibrationSession::begin(*pane.canvas, false, CalibrationSession::Purpose::measure);
+        SearchSession::begin(*pane.canvas);
         const QRect overlay(pane.overlay->mapTo(pane.overlay->window(), QPoint(0, 0)), pane.overlay->size());
-        const QRect calibration = pane.overlay->panel(MarkupOverlayView::Bar::calibration)->geometry();
+        const QRect calibration = pane.overlay->sessionPanel(pane.overlay->canvas()->session<CalibrationSession>())->geometry();
         QCOMPARE(calibration.left(), overlay.left() + 12);
         QCOMPARE(calibration.bottom() + 1, overlay.bottom() + 1 - 12);
-        const QRect search = pane.overlay->panel(MarkupOverlayView::Bar::search)->geometry();
+        const QRect search = pane.overlay->sessionPanel(pane.overlay->canvas()->session<SearchSession>())->geometry();
         QCOMPARE(search.right() + 1, overlay.right() + 1 - 12);
         QCOMPARE(search.top(), overlay.top() + 12);
-        QVERIFY(pane.overlay->panel(MarkupOverlayView::Bar::search)->field()->hasFocus()
+        QVERIFY(pane.overlay->sessionPanel(pane.overlay->canvas()->session<SearchSession>())->field()->hasFocus()
                 || !pane.view->isActiveWindow());
-        QVERIFY(!pane.canvas->searchSession()->needsFocus);
+        QVERIFY(!pane.canvas->session<SearchSession>()->needsFocus);
     }
 
     // A bar's field takes only typing its session uses, and Escape in it ends the session
@@ -209,14 +217,14 @@ private slots:
         QVERIFY(QTest::qWaitForWindowActive(pane.view.get()));
 
         // The search is not built yet: its field shows, takes the focus, but no typing.
-        pane.canvas->beginSearch();
-        QLineEdit* find = pane.overlay->panel(MarkupOverlayView::Bar::search)->field();
+        SearchSession::begin(*pane.canvas);
+        QLineEdit* find = pane.overlay->sessionPanel(pane.overlay->canvas()->session<SearchSession>())->field();
         QTRY_VERIFY(find->hasFocus());
         QTest::keyClicks(find, QStringLiteral("beam"));
         QCOMPARE(find->text(), QString());
         QTest::keyClick(find, Qt::Key_Escape);
-        QVERIFY(!pane.canvas->searchSession());
-        QVERIFY(!pane.overlay->panel(MarkupOverlayView::Bar::search)->isVisible());
+        QVERIFY(!pane.canvas->session<SearchSession>());
+        QVERIFY(!visiblePanel(pane, QStringLiteral("Find")));
         QVERIFY(pane.view->hasFocus());
 
         // The rotation angle typed on the sheet is the draft the distance field goes on from.

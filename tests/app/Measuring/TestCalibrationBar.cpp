@@ -31,7 +31,7 @@ namespace {
 
 ChromePanel* panelOf(MeasuringPane& p)
 {
-    return p.pane.overlay->panel(MarkupOverlayView::Bar::calibration);
+    return p.pane.overlay->sessionPanel(p.pane.overlay->canvas()->session<CalibrationSession>());
 }
 
 CalibrationBar* barOf(MeasuringPane& p)
@@ -43,7 +43,7 @@ CalibrationBar* barOf(MeasuringPane& p)
 // The status bar's scale indicator opens the bar this way.
 CalibrationBar* openBar(MeasuringPane& p)
 {
-    p.canvas().beginCalibration(false, int(CalibrationSession::Purpose::measure));
+    CalibrationSession::begin(p.canvas(), false, CalibrationSession::Purpose::measure);
     p.settle();
     return barOf(p);
 }
@@ -127,7 +127,7 @@ private slots:
 
         QTest::mouseClick(bar->presetUseButton(), Qt::LeftButton);
         p.settle();
-        QVERIFY(!p.canvas().calibrationSession());
+        QVERIFY(!p.canvas().session<CalibrationSession>());
         QVERIFY(!panelOf(p)->isVisible());
         QVERIFY(p.calibration());
         QCOMPARE(p.calibration()->mmPerPoint, mmPerPoint);
@@ -180,7 +180,7 @@ private slots:
         // The close button leaves the sheet as it was.
         QTest::mouseClick(bar->closeButton(), Qt::LeftButton);
         p.settle();
-        QVERIFY(!p.canvas().calibrationSession());
+        QVERIFY(!p.canvas().session<CalibrationSession>());
         QVERIFY(!p.calibration());
         QCOMPARE(p.stack()->count(), 0);
     }
@@ -190,7 +190,7 @@ private slots:
     void aPageOfNoSizeOffersNoScale()
     {
         MeasuringPane p;
-        CalibrationSession session(&p.canvas(), 7, false, CalibrationSession::Purpose::measure);
+        CalibrationSession session(p.canvas(), 7, false, CalibrationSession::Purpose::measure);
         QCOMPARE(session.pageSizePoints(), QSizeF(0, 0));
         QCOMPARE(session.sheet().name, QStringLiteral("A4"));
         QVERIFY(!session.presetResult());
@@ -205,14 +205,16 @@ private slots:
     void closingTheBarForgetsAPendingSection()
     {
         MeasuringPane p;
-        p.canvas().setPendingProfileDesignation(QStringLiteral("310UB40.4"));
-        p.canvas().beginCalibration(true, int(CalibrationSession::Purpose::placeProfile));
+        CalibrationSession::begin(p.canvas(), true, CalibrationSession::Purpose::placeProfile)
+            ->setPendingProfileDesignation(QStringLiteral("310UB40.4"));
         p.settle();
         CalibrationBar* bar = barOf(p);
         QCOMPARE(bar->title()->text(), QStringLiteral("Calibrate this page to place the profile at true scale"));
         QTest::mouseClick(bar->closeButton(), Qt::LeftButton);
-        QVERIFY(!p.canvas().calibrationSession());
-        QVERIFY(!p.canvas().pendingProfileDesignation());
+        QVERIFY(!p.canvas().session<CalibrationSession>());
+        // A later calibration of the sheet arms nothing.
+        CalibrationSession::begin(p.canvas(), false, CalibrationSession::Purpose::measure)->applyCalibration(PageCalibration{1.0});
+        QVERIFY(!p.canvas().armedStamp());
     }
 
     void knownDimension_data()
@@ -249,7 +251,7 @@ private slots:
         QCOMPARE(bar->instruction()->text(),
                  QStringLiteral("Drag a line over a dimension you know.\nShift keeps it straight."));
         QVERIFY(!shows(bar->lengthField()));
-        QCOMPARE(p.canvas().activeTool(), static_cast<ToolController*>(p.canvas().calibrateLineTool()));
+        QCOMPARE(p.canvas().activeTool(), static_cast<ToolController*>(p.canvas().session<CalibrationSession>()->lineTool()));
 
         // A 200-point line dragged over the sheet.
         p.overlay()->window()->activateWindow();
@@ -259,15 +261,15 @@ private slots:
         p.settle();
         // The length is typed next, without a click into its field.
         QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(bar->lengthField()));
-        const std::optional<CalibrationSession::Line> line = p.canvas().calibrationSession()->drawnLine();
+        const std::optional<CalibrationSession::Line> line = p.canvas().session<CalibrationSession>()->drawnLine();
         QVERIFY(line);
         QVERIFY(std::abs(line->a.distance(line->b) - 200) < 0.01);
         QVERIFY(!shows(bar->instruction()));
         QVERIFY(shows(bar->lengthField()));
-        QVERIFY(p.canvas().activeTool() != p.canvas().calibrateLineTool());
+        QVERIFY(p.canvas().activeTool() != p.canvas().session<CalibrationSession>()->lineTool());
 
         QTest::keyClicks(bar->lengthField(), typed);
-        QCOMPARE(p.canvas().calibrationSession()->typedLengthMM(), typed);
+        QCOMPARE(p.canvas().session<CalibrationSession>()->typedLengthMM(), typed);
         QVERIFY(shows(bar->redrawButton()));
         QCOMPARE(shows(bar->manualUseButton()), !use.isEmpty());
         if (!use.isEmpty())
@@ -275,11 +277,11 @@ private slots:
         QTest::keyClick(bar->lengthField(), Qt::Key_Return);
         p.settle();
         if (use.isEmpty()) {
-            QVERIFY(p.canvas().calibrationSession());
+            QVERIFY(p.canvas().session<CalibrationSession>());
             QVERIFY(!p.calibration());
             QCOMPARE(p.stack()->count(), 0);
         } else {
-            QVERIFY(!p.canvas().calibrationSession());
+            QVERIFY(!p.canvas().session<CalibrationSession>());
             QVERIFY(std::abs(p.calibration()->mmPerPoint - mmPerPoint) < 1e-9);
         }
     }
@@ -292,18 +294,18 @@ private slots:
         const PagePoint from{700, 1200};
         OverlayInput::drag(p.overlay(), p.at(from), p.at(p.right(from, 8)));
         p.settle();
-        QVERIFY(!p.canvas().calibrationSession()->drawnLine());
+        QVERIFY(!p.canvas().session<CalibrationSession>()->drawnLine());
         QVERIFY(shows(bar->instruction()));
         // From elsewhere: a press where the last one was would be a double click.
         const PagePoint again{from.x, from.y - 100};
         OverlayInput::drag(p.overlay(), p.at(again), p.at(p.right(again, 12)));
         p.settle();
-        QVERIFY(p.canvas().calibrationSession()->drawnLine());
+        QVERIFY(p.canvas().session<CalibrationSession>()->drawnLine());
         QTest::keyClicks(bar->lengthField(), QStringLiteral("900"));
         QTest::mouseClick(bar->redrawButton(), Qt::LeftButton);
         p.settle();
-        QVERIFY(!p.canvas().calibrationSession()->drawnLine());
-        QVERIFY(p.canvas().calibrationSession()->typedLengthMM().isEmpty());
+        QVERIFY(!p.canvas().session<CalibrationSession>()->drawnLine());
+        QVERIFY(p.canvas().session<CalibrationSession>()->typedLengthMM().isEmpty());
         QVERIFY(shows(bar->instruction()));
         // Back to the other mode and again: the mode switch keeps the other mode's values.
         QTest::mouseClick(bar->presetButton(), Qt::LeftButton);
@@ -311,7 +313,7 @@ private slots:
         // Escape over the sheet closes the bar without calibrating.
         QTest::keyClick(p.sheetView(), Qt::Key_Escape);
         p.settle();
-        QVERIFY(!p.canvas().calibrationSession());
+        QVERIFY(!p.canvas().session<CalibrationSession>());
         QVERIFY(!p.calibration());
     }
 
@@ -380,8 +382,8 @@ private slots:
         QFETCH(double, mmPerPoint);
         MeasuringPane p;
         openBar(p);
-        p.canvas().applyCalibration(PageCalibration{mmPerPoint});
-        QVERIFY(p.canvas().calibrationSession());
+        p.canvas().session<CalibrationSession>()->applyCalibration(PageCalibration{mmPerPoint});
+        QVERIFY(p.canvas().session<CalibrationSession>());
         QVERIFY(!p.calibration());
         QCOMPARE(p.stack()->count(), 0);
     }

@@ -70,12 +70,12 @@ private slots:
         pickTool(p, key);
         OverlayInput::click(p.overlay(), p.at(origin));
         p.settle();
-        const CalibrationSession* session = p.canvas().calibrationSession();
+        const CalibrationSession* session = p.canvas().session<CalibrationSession>();
         QVERIFY(session);
         QVERIFY(session->prompted());
         QCOMPARE(session->purpose(), CalibrationSession::Purpose::measure);
         auto* bar =
-            qobject_cast<CalibrationBar*>(p.pane.overlay->panel(MarkupOverlayView::Bar::calibration)->content());
+            qobject_cast<CalibrationBar*>(p.pane.overlay->sessionPanel(p.pane.overlay->canvas()->session<CalibrationSession>())->content());
         QVERIFY(bar && bar->isVisible());
         QCOMPARE(bar->title()->text(), QStringLiteral("Calibrate this page to measure on it"));
         QVERIFY(!p.canvas().activeTool()->hasWorkInProgress());
@@ -152,8 +152,8 @@ private slots:
         AppSettings::instance().setValue(AppSettings::angleLockStepDegreesKey, 15);
         MeasuringPane p;
         if (referenceLine) {
-            p.canvas().beginCalibration(false, int(CalibrationSession::Purpose::measure));
-            p.canvas().calibrationSession()->setMode(CalibrationSession::Mode::manual);
+            CalibrationSession::begin(p.canvas(), false, CalibrationSession::Purpose::measure);
+            p.canvas().session<CalibrationSession>()->setMode(CalibrationSession::Mode::manual);
         } else {
             p.calibrate(MeasuringPane::a1At100);
             pickTool(p, 'm');
@@ -166,9 +166,9 @@ private slots:
         p.settle();
         PagePoint from, to;
         if (referenceLine) {
-            QVERIFY(p.canvas().calibrationSession()->drawnLine());
-            from = p.canvas().calibrationSession()->drawnLine()->a;
-            to = p.canvas().calibrationSession()->drawnLine()->b;
+            QVERIFY(p.canvas().session<CalibrationSession>()->drawnLine());
+            from = p.canvas().session<CalibrationSession>()->drawnLine()->a;
+            to = p.canvas().session<CalibrationSession>()->drawnLine()->b;
         } else {
             QCOMPARE(p.markups().size(), 1);
             from = p.markups().first().points.value(0);

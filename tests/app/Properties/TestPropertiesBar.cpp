@@ -238,7 +238,7 @@ class TestPropertiesBar : public QObject
 
     CanvasController& canvas() { return *m_pane->canvas; }
     QUndoStack* stack() { return m_undo.stack(); }
-    PropertiesBar* bar() { return m_pane->overlay->propertiesBar(); }
+    PropertiesBar* bar() { return PropertiesBar::of(*m_pane->overlay); }
     ChromePanel* panel() { return m_pane->overlay->panel(MarkupOverlayView::Bar::properties); }
     Markup stored(const Markup& markup) { return *m_pane->collection->markup(markup.id); }
 

@@ -25,7 +25,7 @@ struct ControlledTable : TablePane
         addTable(columns, rows, true);
         settle();
     }
-    PropertiesBar* bar() { return pane.overlay->propertiesBar(); }
+    PropertiesBar* bar() { return PropertiesBar::of(*pane.overlay); }
     TableControls* row(TableControls::Part part)
     {
         for (TableControls* controls : bar()->findChildren<TableControls*>()) {

@@ -185,7 +185,7 @@ private slots:
         const Markup box = p.add(rotatedBy(CanvasPane::rectangle(0, 100, 100), 30));
         p.select({box});
         CanvasPane::settle();
-        PropertiesBar* bar = p.pane.overlay->propertiesBar();
+        PropertiesBar* bar = PropertiesBar::of(*p.pane.overlay);
         QVERIFY(bar);
         auto* hosted = bar->findChild<TransformControls*>();
         QVERIFY(hosted);

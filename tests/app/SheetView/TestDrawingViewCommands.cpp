@@ -61,15 +61,15 @@ private slots:
         QVERIFY(!enabled(pane, "exportOverlayPDF"));
 
         pane.view->toggleOverlay();
-        QVERIFY(pane.canvas->overlaySession());
+        QVERIFY(pane.canvas->session<OverlaySession>());
         QVERIFY(pane.view->validateUserInterfaceItem(&item));
         QVERIFY(item.isChecked());
         QVERIFY(!enabled(pane, "exportOverlayPDF")); // no layer yet
-        pane.canvas->overlaySession()->layers.append(1);
+        pane.canvas->session<OverlaySession>()->layers.append(1);
         QVERIFY(enabled(pane, "exportOverlayPDF"));
 
         pane.view->toggleOverlay();
-        QVERIFY(!pane.canvas->overlaySession());
+        QVERIFY(!pane.canvas->session<OverlaySession>());
         QVERIFY(!enabled(pane, "exportOverlayPDF"));
     }
 

@@ -246,7 +246,7 @@ private slots:
         const QSet<QUuid> copy = canvas->selectedIDs();
         QCOMPARE(copy.size(), 2);
         QCOMPARE(canvas->selectionInstanceCount(), 2);
-        PropertiesBar* bar = overlay->propertiesBar();
+        PropertiesBar* bar = PropertiesBar::of(*overlay);
         QVERIFY(bar);
         QLabel* badge = nullptr;
         for (QLabel* label : bar->findChildren<QLabel*>()) {

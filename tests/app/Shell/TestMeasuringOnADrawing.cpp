@@ -65,7 +65,7 @@ private slots:
         status->calibrationButton()->click();
         ShellEnvironment::settle();
         auto* bar =
-            qobject_cast<CalibrationBar*>(canvas->overlay()->panel(MarkupOverlayView::Bar::calibration)->content());
+            qobject_cast<CalibrationBar*>(canvas->overlay()->sessionPanel(canvas->overlay()->canvas()->session<CalibrationSession>())->content());
         QVERIFY(bar && bar->isVisible());
         QCOMPARE(bar->title()->text(), QStringLiteral("Calibrate this page"));
         QCOMPARE(bar->sheetPopUp()->shownTitle(), QStringLiteral("A1"));
@@ -74,7 +74,7 @@ private slots:
         QCOMPARE(bar->presetUseButton()->text(), QStringLiteral("Use 1:100"));
         status->calibrationButton()->click();
         ShellEnvironment::settle();
-        QVERIFY(!canvas->calibrationSession());
+        QVERIFY(!canvas->session<CalibrationSession>());
         QVERIFY(!document->collection()->calibration(0));
         ShellEnvironment::clear();
     }
@@ -97,7 +97,7 @@ private slots:
         // The status bar's scale opens the bar; the sheet is an A2 at 1:100.
         status->calibrationButton()->click();
         ShellEnvironment::settle();
-        auto* bar = qobject_cast<CalibrationBar*>(overlay->panel(MarkupOverlayView::Bar::calibration)->content());
+        auto* bar = qobject_cast<CalibrationBar*>(overlay->sessionPanel(overlay->canvas()->session<CalibrationSession>())->content());
         QVERIFY(bar && bar->isVisible());
         QCOMPARE(bar->sheetPopUp()->shownTitle(), QStringLiteral("A2"));
         Screenshots::save(window, QStringLiteral("calibration-bar-sheet-and-scale.png"));
@@ -117,7 +117,7 @@ private slots:
         QTest::mouseClick(bar->presetButton(), Qt::LeftButton);
         QTest::mouseClick(bar->presetUseButton(), Qt::LeftButton);
         ShellEnvironment::settle();
-        QVERIFY(!canvas->calibrationSession());
+        QVERIFY(!canvas->session<CalibrationSession>());
         const std::optional<PageCalibration> scale = document->collection()->calibration(0);
         QVERIFY(scale);
         QCOMPARE(scale->scaleLabel(), QStringLiteral("1:100"));

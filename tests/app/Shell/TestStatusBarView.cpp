@@ -1,5 +1,6 @@
 // The strip along the bottom of a drawing window: what it reports of the focused pane and
 // what its switches write.
+#include "Measuring/CalibrationSession.h"
 #include "ShellTestSupport.h"
 
 #include "Canvas/CanvasController.h"
@@ -160,9 +161,9 @@ private slots:
         CanvasController* canvas = plan->split()->focused();
 
         bar->calibrationButton()->click();
-        QVERIFY(canvas->calibrationSession());
+        QVERIFY(canvas->session<CalibrationSession>());
         bar->calibrationButton()->click();
-        QVERIFY(!canvas->calibrationSession());
+        QVERIFY(!canvas->session<CalibrationSession>());
 
         PageMetadata metadata = plan->collection()->metadata(0);
         metadata.calibrations = {PageCalibration{100 * PageCalibration::paperMMPerPoint}};

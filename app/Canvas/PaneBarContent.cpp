@@ -1,0 +1,14 @@
+#include "PaneBarContent.h"
+
+#include <QWidget>
+
+std::function<QWidget*(CanvasController*)>& PaneBarContent::makeProperties()
+{
+    static std::function<QWidget*(CanvasController*)> make;
+    return make;
+}
+
+PaneBarContent* PaneBarContent::of(QWidget* widget)
+{
+    return dynamic_cast<PaneBarContent*>(widget);
+}

@@ -1,0 +1,9 @@
+#include "PaneSession.h"
+
+#include "CanvasController.h"
+
+bool PaneSession::escape()
+{
+    canvas().endSession(this);
+    return true;
+}

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "Canvas/PaneSession.h"
+
+#include <QUuid>
+
+#include <memory>
+
+class CanvasController;
+class SnipCropTool;
+
+// Adjusting the crop of one snip: its tool takes the clicks while it runs; it ends when the
+// snip goes or another tool is picked, and the snip is selected again.
+class SnipCropSession : public PaneSession
+{
+public:
+    SnipCropSession(CanvasController& canvas, const QUuid& snipID);
+    ~SnipCropSession() override;
+
+    static SnipCropSession* begin(CanvasController& canvas, const QUuid& snipID);
+
+    const QUuid& snipID() const { return m_snipID; }
+    SnipCropTool* cropTool() const { return m_tool.get(); }
+
+    ToolController* tool() override;
+    int toolRank() const override { return snipCropTool; }
+    int escapeRank() const override { return snipCrop; }
+    bool survivesPageStructureChange() const override;
+    // Any of them ends it.
+    bool endsOn(PaneEvent) const override { return true; }
+
+protected:
+    void end() override;
+    void ended() override;
+
+private:
+    QUuid m_snipID;
+    std::unique_ptr<SnipCropTool> m_tool;
+};
