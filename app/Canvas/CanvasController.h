@@ -243,7 +243,8 @@ public:
     // The tool that receives the pane's events now: a running session's tool first, then
     // an armed stamp, then the tool of the picked kind (made on first use).
     ToolController* activeTool();
-    // The tool object of a kind, made on first use.
+    // The tool object of a kind, made on first use by the kind's factory in the tool
+    // registry (an inert tool for a kind nobody registered).
     ToolController* tool(ToolKind kind);
     // The tool object of a kind when it has been made.
     ToolController* existingTool(ToolKind kind) const;
@@ -927,7 +928,6 @@ private:
     // those under way, or paints it.
     enum class LayerStep { start, finish, paint };
     bool throughMarkupLayer(int pageIndex, LayerStep step, const QRegion& exposed, QPainter* painter = nullptr);
-    std::unique_ptr<ToolController> makeTool(ToolKind kind);
     void changeActiveToolKind(ToolKind previous);
     void giveFocusBack();
     void applyEntryDimension(const TypedDimension& dimension);

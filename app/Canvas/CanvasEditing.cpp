@@ -64,7 +64,9 @@ void CanvasController::showSnipCaptureOffer(const SnipCaptureOffer& offer)
 
 SelectTool* CanvasController::selectController() const
 {
-    return static_cast<SelectTool*>(existingTool(ToolKind::select));
+    // Null too when the select kind's tool is another (a test's fake, or the inert tool of
+    // a kind nobody registered).
+    return dynamic_cast<SelectTool*>(existingTool(ToolKind::select));
 }
 
 std::optional<PageCalibration> CanvasController::currentCalibration() const
@@ -118,7 +120,8 @@ void CanvasController::armSnipPaste(const SnipClipboard::Entry& entry)
     disarmStamp();
     endSessionsOn(PaneSession::PaneEvent::snipPasteArmed);
     setActiveToolKind(ToolKind::snip);
-    static_cast<SnipTool*>(tool(ToolKind::snip))->armPaste(entry);
+    if (auto* snip = dynamic_cast<SnipTool*>(tool(ToolKind::snip)))
+        snip->armPaste(entry);
     refreshChrome();
 }
 

@@ -103,7 +103,8 @@ void CanvasController::beginAddCloudNote()
     if (!cloud || cloud->kind != MarkupKind::cloud || cloud->cloudHasNote() || cloud->isPinned())
         return;
     // The next click places the note box; it comes back through beginCloudNote().
-    static_cast<SelectTool*>(tool(ToolKind::select))->armNotePlacement(cloud->id);
+    if (auto* select = dynamic_cast<SelectTool*>(tool(ToolKind::select)))
+        select->armNotePlacement(cloud->id);
 }
 
 void CanvasController::beginCloudNote(const Markup& cloud, const PagePoint& boxAt)

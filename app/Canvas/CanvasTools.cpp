@@ -1,13 +1,13 @@
 // The canvas's tools: which one receives events, how they are made, and what a change of
-// the picked tool kind ends.
+// the picked tool kind ends. The tools the user picks come from the tool registry, which
+// each tool enters from its own folder; the headers below are the special tools' (sessions,
+// stamps), which the canvas makes itself.
 #include "CanvasController.h"
+#include "ToolRegistry.h"
 
 #include "Measuring/MeasureTools.h"
 #include "Snips/SnipTool.h"
 #include "Tools/MoveCopyTool.h"
-#include "Tools/SelectTool.h"
-#include "Tools/ShapeTool.h"
-#include "Tools/TextHighlightTool.h"
 #include "Tools/Tools.h"
 
 ToolController* CanvasController::activeTool()
@@ -33,7 +33,7 @@ ToolController* CanvasController::tool(ToolKind kind)
 {
     auto found = m_tools.find(kind);
     if (found == m_tools.end())
-        found = m_tools.emplace(kind, makeTool(kind)).first;
+        found = m_tools.emplace(kind, ToolRegistry::make(this, kind)).first;
     return found->second.get();
 }
 
@@ -48,50 +48,6 @@ void CanvasController::replaceTool(ToolKind kind, std::unique_ptr<ToolController
     if (ToolController* previous = existingTool(kind))
         previous->cancel();
     m_tools[kind] = std::move(replacement);
-}
-
-std::unique_ptr<ToolController> CanvasController::makeTool(ToolKind kind)
-{
-    switch (kind) {
-    case ToolKind::select:
-        return std::make_unique<SelectTool>(this);
-    case ToolKind::text:
-        return std::make_unique<TextTool>(this);
-    case ToolKind::callout:
-        return std::make_unique<CalloutTool>(this);
-    case ToolKind::pen:
-    case ToolKind::highlighter:
-        return std::make_unique<FreehandTool>(this, kind);
-    case ToolKind::textHighlight:
-        return std::make_unique<TextHighlightTool>(this);
-    case ToolKind::line:
-    case ToolKind::arrow:
-    case ToolKind::rectangle:
-    case ToolKind::ellipse:
-        return std::make_unique<ShapeTool>(this, kind);
-    case ToolKind::polyline:
-    case ToolKind::polygon:
-        return std::make_unique<PolyTool>(this, kind);
-    case ToolKind::triangle:
-        return std::make_unique<TriangleTool>(this);
-    case ToolKind::cloud:
-        return std::make_unique<CloudTool>(this);
-    case ToolKind::table:
-        return std::make_unique<TableTool>(this);
-    case ToolKind::snip:
-        return std::make_unique<SnipTool>(this);
-    case ToolKind::snipPolygon:
-        return std::make_unique<PolygonSnipTool>(this);
-    case ToolKind::measureLength:
-        return std::make_unique<MeasureLengthTool>(this);
-    case ToolKind::measurePath:
-        return std::make_unique<MeasurePathTool>(this);
-    case ToolKind::measureArea:
-        return std::make_unique<MeasureAreaTool>(this);
-    case ToolKind::count:
-        return std::make_unique<CountTool>(this);
-    }
-    return std::make_unique<SelectTool>(this);
 }
 
 // The special tools, each made on first use and kept for the controller's life.

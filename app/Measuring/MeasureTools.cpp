@@ -2,6 +2,7 @@
 
 #include "CalibrationSession.h"
 #include "Canvas/CanvasController.h"
+#include "Canvas/ToolRegistry.h"
 #include "Tools/ToolDefaults.h"
 
 #include "MarkupModel/AngleConstraint.h"
@@ -449,3 +450,14 @@ void CalibrateLineTool::cancel()
     current.reset();
     canvas()->refreshChrome();
 }
+
+// Enters the tools in the tool registry as the library loads; the canvas makes them from there.
+namespace {
+[[maybe_unused]] const bool measureLengthToolRegistered =
+    ToolRegistry::registerTool<MeasureLengthTool>({ToolKind::measureLength});
+[[maybe_unused]] const bool measurePathToolRegistered =
+    ToolRegistry::registerTool<MeasurePathTool>({ToolKind::measurePath});
+[[maybe_unused]] const bool measureAreaToolRegistered =
+    ToolRegistry::registerTool<MeasureAreaTool>({ToolKind::measureArea});
+[[maybe_unused]] const bool countToolRegistered = ToolRegistry::registerTool<CountTool>({ToolKind::count});
+} // namespace

@@ -1,6 +1,7 @@
 #include "SnipTool.h"
 
 #include "Canvas/CanvasController.h"
+#include "Canvas/ToolRegistry.h"
 
 void SnipTool::mouseDown(const PagePoint&, const PointerEvent&)
 {
@@ -21,3 +22,10 @@ void SnipCropTool::cancel()
 {
     canvas()->refreshChrome();
 }
+
+// Enters the tools in the tool registry as the library loads; the canvas makes them from there.
+namespace {
+[[maybe_unused]] const bool snipToolRegistered = ToolRegistry::registerTool<SnipTool>({ToolKind::snip});
+[[maybe_unused]] const bool polygonSnipToolRegistered =
+    ToolRegistry::registerTool<PolygonSnipTool>({ToolKind::snipPolygon});
+} // namespace

@@ -1,6 +1,7 @@
 #include "CalloutTool.h"
 
 #include "Canvas/CanvasController.h"
+#include "Canvas/ToolRegistry.h"
 #include "SheetView/DrawingView.h"
 #include "TextEditingSession.h"
 #include "ToolDefaults.h"
@@ -122,3 +123,8 @@ void CalloutTool::cancel()
     m_sessionDraft.reset();
     canvas()->refreshChrome();
 }
+
+// Enters the tool in the tool registry as the library loads; the canvas makes it from there.
+namespace {
+[[maybe_unused]] const bool calloutToolRegistered = ToolRegistry::registerTool<CalloutTool>({ToolKind::callout});
+} // namespace

@@ -1,6 +1,7 @@
 #include "CloudTool.h"
 
 #include "Canvas/CanvasController.h"
+#include "Canvas/ToolRegistry.h"
 #include "SheetView/DrawingView.h"
 #include "ToolDefaults.h"
 
@@ -74,3 +75,8 @@ void CloudTool::drawOverlay(QPainter& painter)
     preview.style = style();
     drawPreview(preview, painter);
 }
+
+// Enters the tool in the tool registry as the library loads; the canvas makes it from there.
+namespace {
+[[maybe_unused]] const bool cloudToolRegistered = ToolRegistry::registerTool<CloudTool>({ToolKind::cloud});
+} // namespace

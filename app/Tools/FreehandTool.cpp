@@ -1,6 +1,7 @@
 #include "FreehandTool.h"
 
 #include "Canvas/CanvasController.h"
+#include "Canvas/ToolRegistry.h"
 #include "SheetView/DrawingView.h"
 #include "ToolDefaults.h"
 
@@ -61,3 +62,9 @@ void FreehandTool::cancel()
     m_draft.reset();
     canvas()->refreshChrome();
 }
+
+// Enters the tool in the tool registry as the library loads; the canvas makes it from there.
+namespace {
+[[maybe_unused]] const bool freehandToolRegistered =
+    ToolRegistry::registerTool<FreehandTool>({ToolKind::pen, ToolKind::highlighter});
+} // namespace

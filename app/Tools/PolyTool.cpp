@@ -1,6 +1,7 @@
 #include "PolyTool.h"
 
 #include "Canvas/CanvasController.h"
+#include "Canvas/ToolRegistry.h"
 
 void PolyTool::mouseDown(const PagePoint& point, const PointerEvent& event)
 {
@@ -54,3 +55,9 @@ void PolyTool::drawOverlay(QPainter& painter)
     preview.style = style();
     drawPreview(preview, painter);
 }
+
+// Enters the tool in the tool registry as the library loads; the canvas makes it from there.
+namespace {
+[[maybe_unused]] const bool polyToolRegistered =
+    ToolRegistry::registerTool<PolyTool>({ToolKind::polyline, ToolKind::polygon});
+} // namespace

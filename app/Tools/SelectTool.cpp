@@ -4,6 +4,7 @@
 
 #include "Canvas/CanvasController.h"
 #include "Canvas/MarkupOverlayView.h"
+#include "Canvas/ToolRegistry.h"
 #include "SheetView/DrawingView.h"
 
 #include "ToolLibrary/SavedTool.h"
@@ -537,3 +538,8 @@ void SelectTool::armNotePlacement(const QUuid& markupID)
     m_pendingLeaderHover.reset();
     setCursor(Qt::CrossCursor);
 }
+
+// Enters the tool in the tool registry as the library loads; the canvas makes it from there.
+namespace {
+[[maybe_unused]] const bool selectToolRegistered = ToolRegistry::registerTool<SelectTool>({ToolKind::select});
+} // namespace

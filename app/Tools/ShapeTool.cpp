@@ -1,6 +1,7 @@
 #include "ShapeTool.h"
 
 #include "Canvas/CanvasController.h"
+#include "Canvas/ToolRegistry.h"
 #include "SheetView/DrawingView.h"
 #include "ToolDefaults.h"
 
@@ -201,3 +202,9 @@ void ShapeTool::cancel()
     m_awaitingSecondPoint = false;
     canvas()->refreshChrome();
 }
+
+// Enters the tool in the tool registry as the library loads; the canvas makes it from there.
+namespace {
+[[maybe_unused]] const bool shapeToolRegistered =
+    ToolRegistry::registerTool<ShapeTool>({ToolKind::line, ToolKind::arrow, ToolKind::rectangle, ToolKind::ellipse});
+} // namespace

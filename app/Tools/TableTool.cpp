@@ -1,6 +1,7 @@
 #include "TableTool.h"
 
 #include "Canvas/CanvasController.h"
+#include "Canvas/ToolRegistry.h"
 #include "ShapeTool.h"
 #include "SheetView/DrawingView.h"
 #include "ToolDefaults.h"
@@ -154,3 +155,8 @@ void TableTool::cancel()
     m_awaitingSecondPoint = false;
     canvas()->refreshChrome();
 }
+
+// Enters the tool in the tool registry as the library loads; the canvas makes it from there.
+namespace {
+[[maybe_unused]] const bool tableToolRegistered = ToolRegistry::registerTool<TableTool>({ToolKind::table});
+} // namespace

@@ -1,6 +1,7 @@
 #include "TextHighlightTool.h"
 
 #include "Canvas/CanvasController.h"
+#include "Canvas/ToolRegistry.h"
 #include "SheetView/DrawingView.h"
 #include "ToolDefaults.h"
 
@@ -126,3 +127,9 @@ void TextHighlightTool::clear()
     m_text = PdfTextLayer();
     canvas()->refreshChrome();
 }
+
+// Enters the tool in the tool registry as the library loads; the canvas makes it from there.
+namespace {
+[[maybe_unused]] const bool textHighlightToolRegistered =
+    ToolRegistry::registerTool<TextHighlightTool>({ToolKind::textHighlight});
+} // namespace

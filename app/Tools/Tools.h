@@ -2,20 +2,14 @@
 
 #include "Canvas/ToolController.h"
 #include "Canvas/ToolKind.h"
+#include "MarkupModel/Markup.h"
 #include "MarkupModel/MarkupKind.h"
 
 #include <optional>
 
-#include "CalloutTool.h"
-#include "CloudTool.h"
-#include "FreehandTool.h"
-#include "PolyTool.h"
-#include "TableTool.h"
-#include "TextTool.h"
-#include "TriangleTool.h"
-
-// The tools whose work is still to come, with the answers the canvas relies on. The
-// drawing tools have their own files, included here for the canvas that makes them.
+// The two tools the canvas runs for a state of its own rather than for a picked tool kind:
+// the armed stamp and the format painter. The drawing tools have their own files and enter
+// the tool registry from there; the canvas makes these two itself.
 
 // Places the armed stamp: a click puts it down at its click scale, a press and drag at the
 // press point, as large as the circle through the drag point. The stamp as it would land

@@ -1,6 +1,7 @@
 #include "TriangleTool.h"
 
 #include "Canvas/CanvasController.h"
+#include "Canvas/ToolRegistry.h"
 #include "ToolDefaults.h"
 
 #include "Persistence/MarkupCollection.h"
@@ -78,3 +79,8 @@ void TriangleTool::drawOverlay(QPainter& painter)
     }
     drawPreview(preview, painter);
 }
+
+// Enters the tool in the tool registry as the library loads; the canvas makes it from there.
+namespace {
+[[maybe_unused]] const bool triangleToolRegistered = ToolRegistry::registerTool<TriangleTool>({ToolKind::triangle});
+} // namespace

@@ -18,6 +18,7 @@
 #include "Tools/MoveCopyTool.h"
 #include "Tools/ShapeTool.h"
 #include "Tools/TextEditingSession.h"
+#include "Tools/TextTool.h"
 #include "Tools/Tools.h"
 #include "Widgets/ChromePanel.h"
 

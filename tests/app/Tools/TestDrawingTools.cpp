@@ -3,6 +3,9 @@
 #include "TestSettingsStore.h"
 
 #include "Foundation/AppSettings.h"
+#include "Tools/CalloutTool.h"
+#include "Tools/CloudTool.h"
+#include "Tools/PolyTool.h"
 #include "Tools/SelectTool.h"
 #include "Tools/TextEditingSession.h"
 #include "Tools/Tools.h"
