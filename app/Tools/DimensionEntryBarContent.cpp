@@ -16,7 +16,7 @@
 
 namespace {
 
-using Mode = CanvasController::CircleEntryMode;
+using CircleMode = CanvasController::CircleEntryMode;
 
 } // namespace
 
@@ -31,9 +31,9 @@ DimensionEntryBarContent::DimensionEntryBarContent(CanvasController* canvas, boo
     if (acceptsCircle) {
         const struct
         {
-            Mode mode;
+            CircleMode mode;
             const char* title;
-        } modes[] = {{Mode::diameter, "Ø"}, {Mode::radius, "R"}, {Mode::size, "W × H"}};
+        } modes[] = {{CircleMode::diameter, "Ø"}, {CircleMode::radius, "R"}, {CircleMode::size, "W × H"}};
         for (const auto& entry : modes) {
             auto* button = new QPushButton(QString::fromUtf8(entry.title), this);
             button->setFocusPolicy(Qt::NoFocus);
@@ -89,20 +89,20 @@ bool DimensionEntryBarContent::showsTwoFields() const
         return false;
     if (!m_acceptsCircle)
         return true;
-    return m_canvas && m_canvas->circleEntryMode() == Mode::size;
+    return m_canvas && m_canvas->circleEntryMode() == CircleMode::size;
 }
 
 void DimensionEntryBarContent::sync()
 {
-    const Mode mode = m_canvas ? m_canvas->circleEntryMode() : Mode::diameter;
+    const CircleMode mode = m_canvas ? m_canvas->circleEntryMode() : CircleMode::diameter;
     for (int i = 0; i < 3; ++i) {
         if (m_modes[i])
-            BarStyle::applyModeButton(m_modes[i], Mode(i) == mode);
+            BarStyle::applyModeButton(m_modes[i], CircleMode(i) == mode);
     }
     QString placeholder = m_acceptsSize ? QStringLiteral("W") : QStringLiteral("distance");
-    if (m_acceptsCircle && mode == Mode::diameter)
+    if (m_acceptsCircle && mode == CircleMode::diameter)
         placeholder = QStringLiteral("diameter");
-    else if (m_acceptsCircle && mode == Mode::radius)
+    else if (m_acceptsCircle && mode == CircleMode::radius)
         placeholder = QStringLiteral("radius");
     m_first->setPlaceholderText(placeholder);
     const bool two = showsTwoFields();
@@ -117,8 +117,8 @@ void DimensionEntryBarContent::commitTyped()
 {
     if (!m_canvas)
         return;
-    const Mode mode = m_canvas->circleEntryMode();
-    if (m_acceptsCircle && (mode == Mode::diameter || mode == Mode::radius)) {
+    const CircleMode mode = m_canvas->circleEntryMode();
+    if (m_acceptsCircle && (mode == CircleMode::diameter || mode == CircleMode::radius)) {
         QString text = m_first->text();
         text.replace(QLatin1Char(','), QLatin1Char('.'));
         const std::optional<double> value = BarNumber::read(text);
