@@ -3,6 +3,7 @@
 #include "CanvasController.h"
 
 #include "CanvasMarkupLayer.h"
+#include "CanvasSheetClient.h"
 #include "CollectionChangeFeed.h"
 #include "MarkupOverlayView.h"
 #include "SheetView/DrawingView.h"
@@ -35,7 +36,7 @@ void CanvasController::attach(DrawingView* pdfView, MarkupOverlayView* overlay)
     m_pdfView = pdfView;
     m_overlay = overlay;
     if (pdfView) {
-        pdfView->setCanvas(this);
+        pdfView->setClient(CanvasSheetClient::of(this));
         connect(pdfView, &DrawingView::currentPageChanged, this, [this, pdfView](int pageIndex) {
             if (m_pdfView == pdfView)
                 rememberCurrentPage(pageIndex);

@@ -5,7 +5,6 @@
 #include "CanvasController.h"
 #include "ToolRegistry.h"
 
-#include "Snips/SnipTool.h"
 #include "Tools/MoveCopyTool.h"
 #include "Tools/Tools.h"
 

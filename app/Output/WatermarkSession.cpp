@@ -1,6 +1,7 @@
 #include "WatermarkSession.h"
 
 #include "Canvas/CanvasController.h"
+#include "Canvas/CanvasSheetClient.h"
 
 WatermarkSession* WatermarkSession::begin(CanvasController& canvas, Scope scope, const QString& customRange)
 {
@@ -26,3 +27,16 @@ void WatermarkSession::ended()
 {
     canvas().redisplayCurrentSheet();
 }
+
+namespace {
+
+// The watermark command opens the bar for all sheets, or closes it: installed as the
+// library loads.
+const bool watermarkCommandInstalled = [] {
+    CanvasSheetClient::featureCommands().insert(
+        "watermarkSheets", {[](CanvasController&, QAction*) { return true; },
+                            [](CanvasController& canvas) { WatermarkSession::toggle(canvas); }});
+    return true;
+}();
+
+} // namespace

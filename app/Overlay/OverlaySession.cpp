@@ -3,6 +3,9 @@
 #include "OverlayTools.h"
 
 #include "Canvas/CanvasController.h"
+#include "Canvas/CanvasSheetClient.h"
+
+#include <QAction>
 
 OverlaySession::OverlaySession(CanvasController& canvas, int basePageIndex)
     : PaneSession(canvas),
@@ -91,3 +94,27 @@ void OverlaySession::end()
     m_alignTool->cancel();
     m_regionTool->cancel();
 }
+
+namespace {
+
+// The View menu's comparison commands: installed as the library loads.
+const bool overlayCommandsInstalled = [] {
+    CanvasSheetClient::featureCommands().insert(
+        "toggleOverlay", {[](CanvasController& canvas, QAction* item) {
+                              if (item) {
+                                  item->setCheckable(true);
+                                  item->setChecked(canvas.session<OverlaySession>() != nullptr);
+                              }
+                              return true;
+                          },
+                          [](CanvasController& canvas) { OverlaySession::toggle(canvas); }});
+    CanvasSheetClient::featureCommands().insert(
+        "exportOverlayPDF", {[](CanvasController& canvas, QAction*) {
+                                 const OverlaySession* session = canvas.session<OverlaySession>();
+                                 return session && !session->layers.isEmpty();
+                             },
+                             [](CanvasController& canvas) { canvas.exportOverlayPDF(); }});
+    return true;
+}();
+
+} // namespace

@@ -1,6 +1,7 @@
 #include "SearchSession.h"
 
 #include "Canvas/CanvasController.h"
+#include "Canvas/CanvasSheetClient.h"
 
 SearchSession* SearchSession::begin(CanvasController& canvas)
 {
@@ -25,3 +26,15 @@ bool SearchSession::takePanelFocusRequest()
     needsFocus = false;
     return asked;
 }
+
+namespace {
+
+// The Edit menu's Find: installed as the library loads.
+const bool searchCommandInstalled = [] {
+    CanvasSheetClient::featureCommands().insert(
+        "beginTextSearch", {[](CanvasController&, QAction*) { return true; },
+                            [](CanvasController& canvas) { SearchSession::begin(canvas); }});
+    return true;
+}();
+
+} // namespace

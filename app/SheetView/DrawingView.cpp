@@ -2,8 +2,8 @@
 // DrawingViewNavigation.cpp, wheel, pointer and keys in DrawingViewInput.cpp.
 #include "DrawingView.h"
 
-#include "Canvas/CanvasController.h"
 #include "Foundation/AppSettings.h"
+#include "SheetViewClient.h"
 #include "TileRenderer.h"
 
 #include "Pdf/PdfError.h"
@@ -64,14 +64,14 @@ DrawingView::~DrawingView()
     removeWheelMonitor();
 }
 
-CanvasController* DrawingView::canvas() const
+SheetViewClient* DrawingView::client() const
 {
-    return m_canvas;
+    return m_client;
 }
 
-void DrawingView::setCanvas(CanvasController* canvas)
+void DrawingView::setClient(SheetViewClient* client)
 {
-    m_canvas = canvas;
+    m_client = client;
 }
 
 int DrawingView::pendingTileCount() const
@@ -413,8 +413,8 @@ void DrawingView::paintEvent(QPaintEvent* event)
     painter.fillRect(dirty, viewport()->palette().color(QPalette::Window));
     const qreal dpr = viewport()->devicePixelRatioF();
     // The markups' new tiles are drawn on workers while the sheet's are asked for here.
-    if (m_canvas)
-        m_canvas->startMarkupTiles();
+    if (m_client)
+        m_client->startMarkupTiles();
     // The part of each visible page the paint reaches.
     QList<std::pair<int, QRectF>> shown;
     for (int i : visiblePages()) {
@@ -432,11 +432,11 @@ void DrawingView::paintEvent(QPaintEvent* event)
     // The overlay's paint, in this same pass, shows no markup tile before it is whole. It is
     // waited for here instead, so that the sheet's tiles finished meanwhile show in this pass
     // rather than in a repaint of the whole picture after it.
-    if (m_canvas && m_canvas->finishMarkupTiles(event->region()) && m_tiles->takeFinished())
+    if (m_client && m_client->finishMarkupTiles(event->region()) && m_tiles->takeFinished())
         paintSheets();
     // Other programs' highlights lie on the page beneath the markups.
-    if (m_canvas) {
+    if (m_client) {
         for (const auto& [i, page] : std::as_const(shown))
-            m_canvas->drawSheetAnnotations(i, painter, page);
+            m_client->drawSheetAnnotations(i, painter, page);
     }
 }

@@ -10,10 +10,9 @@
 
 #include <optional>
 
-class CanvasController;
 class QAction;
+class SheetViewClient;
 class TileRenderer;
-class UndoManager;
 class QMouseEvent;
 class QWheelEvent;
 
@@ -53,9 +52,10 @@ public:
     explicit DrawingView(QWidget* parent = nullptr);
     ~DrawingView() override;
 
-    // The pane's canvas controller, held non-owning; absent until the pane hosting sets it.
-    CanvasController* canvas() const;
-    void setCanvas(CanvasController* canvas);
+    // What the view hands up to its pane (the canvas's paint, keys, focus and the menu
+    // commands on markups), held non-owning; absent until the canvas attaches to the view.
+    SheetViewClient* client() const;
+    void setClient(SheetViewClient* client);
 
     bool userOwnsView() const { return m_userOwnsView; }
     // The user moved the sheet: the view no longer fits it by itself.
@@ -137,8 +137,10 @@ public:
 
     // --- Menu commands ------------------------------------------------------------------
     // The menus send their drawing commands to the focused pane's drawing view by slot
-    // name (cut, copy, groupMarkups, …). A command is checked when its menu opens and again
-    // when it is performed, so a key press does nothing where the item would be disabled.
+    // name (cut, copy, groupMarkups, …). The view carries out its own (fitting, zoom, the
+    // history of views, the markups list) and hands the rest to its client. A command is
+    // checked when its menu opens and again when it is performed, so a key press does
+    // nothing where the item would be disabled.
 
     // The QAction property that holds the command an item sends (the main menu sets it).
     static constexpr const char* commandProperty = "ambrelithCommand";
@@ -148,8 +150,6 @@ public:
     static bool isBuilt(const QByteArray& command);
     // The same for the command of the item.
     Q_INVOKABLE bool validateUserInterfaceItem(QAction* item) const;
-    // The undo manager of the drawing this pane shows.
-    UndoManager* undoManager() const;
 
 public slots:
     void cut();
@@ -239,8 +239,9 @@ private:
     void setCursorShape(Qt::CursorShape shape);
     void endPan();
     void panStep(const QMouseEvent* event);
+    void performClientCommand(const QByteArray& command);
 
-    QPointer<CanvasController> m_canvas;
+    QPointer<SheetViewClient> m_client;
     bool m_userOwnsView = false;
     bool m_wheelMonitor = false;
     bool m_isPanning = false;

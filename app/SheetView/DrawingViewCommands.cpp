@@ -1,47 +1,42 @@
-// The drawing view's menu commands: each goes to the pane's canvas (or is carried out
-// here), and each is enabled by the rules below, checked when a menu opens and again when
-// the command is performed.
+// The drawing view's menu commands: the view's own (fitting, zoom, the history of views,
+// the markups list) are carried out here; the others go to the view's client, which says
+// when each is enabled. Each is checked when a menu opens and again when it is performed.
 #include "DrawingView.h"
 
-#include "Canvas/CanvasController.h"
 #include "Foundation/AppSettings.h"
-#include "Output/WatermarkSession.h"
-#include "Overlay/OverlaySession.h"
-#include "Panels/SearchSession.h"
-
-#include "Persistence/UndoManager.h"
+#include "SheetViewClient.h"
 
 #include <QAction>
 #include <QSet>
 
 namespace {
 
-// Whether the drawing has anything that gives a spreadsheet row: a measurement other than
-// a legend, a callout or a cloud with a note.
-bool hasCSVRows(const QList<Markup>& markups)
+// The commands the view carries out itself; the others are its client's.
+bool isViewCommand(const QByteArray& command)
 {
-    for (const Markup& markup : markups) {
-        if (markup.measurement && markup.measurement->type != MeasurementType::legend)
-            return true;
-        if (markup.kind == MarkupKind::callout || (markup.kind == MarkupKind::cloud && markup.cloudHasNote()))
-            return true;
-    }
-    return false;
+    static const QSet<QByteArray> own = {"fitPage", "fitWidth", "previousView",   "nextView",
+                                         "zoomIn",  "zoomOut",  "showMarkupsList"};
+    return own.contains(command);
 }
 
-std::optional<MarkupCollection::StackingChange> stackingChange(const QByteArray& command)
+// The client's commands whose rule reads the pane's markups, selection or undo history:
+// without a client they are disabled. The client's others stay enabled and do nothing.
+bool needsMarkups(const QByteArray& command)
 {
-    using Change = MarkupCollection::StackingChange;
-    static const QHash<QByteArray, Change> changes = {
-        {"bringMarkupsToFront", Change::toFront},
-        {"bringMarkupsForward", Change::forward},
-        {"sendMarkupsBackward", Change::backward},
-        {"sendMarkupsToBack", Change::toBack},
-    };
-    const auto found = changes.constFind(command);
-    if (found == changes.constEnd())
-        return std::nullopt;
-    return *found;
+    static const QSet<QByteArray> ruled = {"selectAll",
+                                           "exportOverlayPDF",
+                                           "exportCSV",
+                                           "createSimilarMarkup",
+                                           "groupMarkups",
+                                           "ungroupMarkups",
+                                           "copyMarkupsAsInstance",
+                                           "bringMarkupsToFront",
+                                           "bringMarkupsForward",
+                                           "sendMarkupsBackward",
+                                           "sendMarkupsToBack",
+                                           "undo",
+                                           "redo"};
+    return ruled.contains(command);
 }
 
 } // namespace
@@ -56,51 +51,19 @@ bool DrawingView::isBuilt(const QByteArray& command)
 
 bool DrawingView::validateCommand(const QByteArray& command, QAction* item) const
 {
-    const CanvasController* canvas = m_canvas;
-    const bool noTextSession = canvas && !canvas->textSession();
     if (!isBuilt(command))
         return false;
-    if (command == "selectAll")
-        return noTextSession;
-    if (command == "exportOverlayPDF")
-        return canvas && canvas->session<OverlaySession>() && !canvas->session<OverlaySession>()->layers.isEmpty();
-    if (command == "exportCSV")
-        return canvas && hasCSVRows(canvas->collection().all());
-    if (command == "toggleOverlay") {
-        if (item) {
-            item->setCheckable(true);
-            item->setChecked(canvas && canvas->session<OverlaySession>());
-        }
-        return true;
-    }
-    if (command == "createSimilarMarkup")
-        return noTextSession && canvas->canCreateSimilarToSelection();
     if (command == "previousView")
         return !m_backHistory.isEmpty();
     if (command == "nextView")
         return !m_forwardHistory.isEmpty();
-    if (command == "groupMarkups")
-        return noTextSession && canvas->canGroupSelection();
-    if (command == "ungroupMarkups")
-        return noTextSession && canvas->canUngroupSelection();
-    if (command == "copyMarkupsAsInstance")
-        return noTextSession && canvas->canBeginMoveCopy(CanvasController::MoveCopyMode::copyInstance);
-    if (const std::optional<MarkupCollection::StackingChange> change = stackingChange(command))
-        return noTextSession && canvas->canRestackSelection(*change);
-    // The text editor keeps its own undo while it is open.
-    if (command == "undo" || command == "redo") {
-        const bool isUndo = command == "undo";
-        UndoManager* undo = undoManager();
-        const bool can = noTextSession && undo && (isUndo ? undo->canUndo() : undo->canRedo());
-        // The menu names the step it would take back or do again.
-        if (item) {
-            const QString verb = isUndo ? tr("Undo") : tr("Redo");
-            const QString name = can ? (isUndo ? undo->undoActionName() : undo->redoActionName()) : QString();
-            item->setText(name.isEmpty() ? verb : verb + QLatin1Char(' ') + name);
-        }
-        return can;
-    }
-    return true;
+    if (isViewCommand(command))
+        return true;
+    if (m_client)
+        return m_client->validateCommand(command, item);
+    if (item && item->isCheckable())
+        item->setChecked(false);
+    return !needsMarkups(command);
 }
 
 bool DrawingView::validateUserInterfaceItem(QAction* item) const
@@ -110,134 +73,112 @@ bool DrawingView::validateUserInterfaceItem(QAction* item) const
     return validateCommand(item->property(commandProperty).toByteArray(), item);
 }
 
-UndoManager* DrawingView::undoManager() const
+void DrawingView::performClientCommand(const QByteArray& command)
 {
-    // The drawing the pane shows, also when a second pane shows another open drawing.
-    return m_canvas ? m_canvas->collection().undoManager() : nullptr;
+    if (m_client)
+        m_client->performCommand(command);
 }
 
 // --- Commands ----------------------------------------------------------------------------
 
 void DrawingView::cut()
 {
-    if (m_canvas && !m_canvas->textSession())
-        m_canvas->cutSelection();
+    performClientCommand("cut");
 }
 
 void DrawingView::copy()
 {
-    if (m_canvas && !m_canvas->textSession())
-        m_canvas->copySelection();
+    performClientCommand("copy");
 }
 
 void DrawingView::paste()
 {
-    if (m_canvas && !m_canvas->textSession())
-        m_canvas->pasteFromClipboards();
+    performClientCommand("paste");
 }
 
 void DrawingView::selectAll()
 {
-    if (m_canvas && !m_canvas->textSession())
-        m_canvas->selectAllOnCurrentSheet();
+    performClientCommand("selectAll");
 }
 
 void DrawingView::duplicateMarkups()
 {
-    if (m_canvas && !m_canvas->textSession())
-        m_canvas->duplicateSelection();
+    performClientCommand("duplicateMarkups");
 }
 
 void DrawingView::groupMarkups()
 {
-    if (validateCommand("groupMarkups"))
-        m_canvas->groupSelectedMarkups();
+    performClientCommand("groupMarkups");
 }
 
 void DrawingView::ungroupMarkups()
 {
-    if (validateCommand("ungroupMarkups"))
-        m_canvas->ungroupSelectedMarkups();
+    performClientCommand("ungroupMarkups");
 }
 
 void DrawingView::createSimilarMarkup()
 {
-    if (validateCommand("createSimilarMarkup"))
-        m_canvas->createSimilarToSelection();
+    performClientCommand("createSimilarMarkup");
 }
 
 void DrawingView::copyMarkupsAsInstance()
 {
-    if (validateCommand("copyMarkupsAsInstance"))
-        m_canvas->beginMoveCopy(CanvasController::MoveCopyMode::copyInstance);
+    performClientCommand("copyMarkupsAsInstance");
 }
 
 void DrawingView::bringMarkupsToFront()
 {
-    if (validateCommand("bringMarkupsToFront"))
-        m_canvas->restackSelection(MarkupCollection::StackingChange::toFront);
+    performClientCommand("bringMarkupsToFront");
 }
 
 void DrawingView::bringMarkupsForward()
 {
-    if (validateCommand("bringMarkupsForward"))
-        m_canvas->restackSelection(MarkupCollection::StackingChange::forward);
+    performClientCommand("bringMarkupsForward");
 }
 
 void DrawingView::sendMarkupsBackward()
 {
-    if (validateCommand("sendMarkupsBackward"))
-        m_canvas->restackSelection(MarkupCollection::StackingChange::backward);
+    performClientCommand("sendMarkupsBackward");
 }
 
 void DrawingView::sendMarkupsToBack()
 {
-    if (validateCommand("sendMarkupsToBack"))
-        m_canvas->restackSelection(MarkupCollection::StackingChange::toBack);
+    performClientCommand("sendMarkupsToBack");
 }
 
 void DrawingView::toggleOverlay()
 {
-    if (!m_canvas)
-        return;
-    OverlaySession::toggle(*m_canvas);
+    performClientCommand("toggleOverlay");
 }
 
 void DrawingView::beginTextSearch()
 {
-    if (m_canvas)
-        SearchSession::begin(*m_canvas);
+    performClientCommand("beginTextSearch");
 }
 
 void DrawingView::exportOverlayPDF()
 {
-    if (validateCommand("exportOverlayPDF"))
-        m_canvas->exportOverlayPDF();
+    performClientCommand("exportOverlayPDF");
 }
 
 void DrawingView::exportPDF()
 {
-    if (m_canvas)
-        m_canvas->beginExport();
+    performClientCommand("exportPDF");
 }
 
 void DrawingView::exportCSV()
 {
-    if (validateCommand("exportCSV"))
-        m_canvas->beginCSVExport();
+    performClientCommand("exportCSV");
 }
 
 void DrawingView::watermarkSheets()
 {
-    if (!m_canvas)
-        return;
-    WatermarkSession::toggle(*m_canvas);
+    performClientCommand("watermarkSheets");
 }
 
 void DrawingView::printDocument()
 {
-    if (m_canvas)
-        m_canvas->beginPrint({});
+    performClientCommand("printDocument");
 }
 
 void DrawingView::showMarkupsList()
@@ -249,12 +190,10 @@ void DrawingView::showMarkupsList()
 
 void DrawingView::undo()
 {
-    if (validateCommand("undo"))
-        undoManager()->undo();
+    performClientCommand("undo");
 }
 
 void DrawingView::redo()
 {
-    if (validateCommand("redo"))
-        undoManager()->redo();
+    performClientCommand("redo");
 }

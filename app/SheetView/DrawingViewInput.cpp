@@ -1,9 +1,8 @@
 // The drawing view's wheel zoom, zoom commands, hand panning, keys and focus.
 #include "DrawingView.h"
 
-#include "Canvas/CanvasController.h"
-#include "Canvas/MarkupOverlayView.h"
 #include "Foundation/AppSettings.h"
+#include "SheetViewClient.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -120,20 +119,16 @@ void DrawingView::zoomOut()
 void DrawingView::setCursorShape(Qt::CursorShape shape)
 {
     viewport()->setCursor(shape);
-    // The overlay covers the viewport, so its cursor is the one seen: it shows the hand
-    // while the sheet pans, and its own rules otherwise.
-    if (MarkupOverlayView* overlay = m_canvas ? m_canvas->overlay() : nullptr) {
-        if (shape == Qt::ArrowCursor)
-            overlay->refreshCursor();
-        else
-            overlay->setCursor(shape);
-    }
+    // What covers the viewport (the canvas's overlay) shows its own cursor: it is told
+    // to show the hand while the sheet pans, and its own rules otherwise.
+    if (m_client)
+        m_client->showPanCursor(shape);
 }
 
 void DrawingView::beginPan(const QMouseEvent* event)
 {
-    if (m_canvas && m_canvas->onFocusClaim)
-        m_canvas->onFocusClaim();
+    if (m_client)
+        m_client->claimFocus();
     m_userOwnsView = true;
     m_isPanning = true;
     m_lastDragLocation = event->globalPosition();
@@ -204,7 +199,7 @@ void DrawingView::mouseReleaseEvent(QMouseEvent* event)
 void DrawingView::keyPressEvent(QKeyEvent* event)
 {
     const int key = event->key();
-    if (key != Qt::Key_Space && m_canvas && m_canvas->handleKey(event)) {
+    if (key != Qt::Key_Space && m_client && m_client->handleKey(event)) {
         event->accept();
         return;
     }
@@ -257,8 +252,8 @@ void DrawingView::keyReleaseEvent(QKeyEvent* event)
 void DrawingView::focusInEvent(QFocusEvent* event)
 {
     QAbstractScrollArea::focusInEvent(event);
-    if (m_canvas && m_canvas->onFocusClaim)
-        m_canvas->onFocusClaim();
+    if (m_client)
+        m_client->claimFocus();
 }
 
 void DrawingView::showEvent(QShowEvent* event)

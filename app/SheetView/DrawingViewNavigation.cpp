@@ -2,8 +2,8 @@
 // setting and the view history.
 #include "DrawingView.h"
 
-#include "Canvas/CanvasController.h"
 #include "Foundation/AppSettings.h"
+#include "SheetViewClient.h"
 
 #include <QScrollBar>
 #include <QStyle>
@@ -197,6 +197,6 @@ void DrawingView::applySnapshot(const ViewSnapshot& snapshot)
 
 void DrawingView::announceHistoryChange()
 {
-    if (m_canvas)
-        m_canvas->notifyWillChange();
+    if (m_client)
+        m_client->viewWillChange();
 }

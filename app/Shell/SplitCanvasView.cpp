@@ -95,7 +95,6 @@ PaneContainerView* SplitCanvasView::paneView(CanvasController* canvas, SplitPane
     view->configure(document);
     auto* overlay = new MarkupOverlayView(view);
     canvas->attach(view, overlay);
-    view->setCanvas(canvas);
     if (canvas->pendingInitialPageIndex && *canvas->pendingInitialPageIndex >= 0 &&
         *canvas->pendingInitialPageIndex < document.pageCount()) {
         const int page = *canvas->pendingInitialPageIndex;

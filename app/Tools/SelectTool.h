@@ -13,6 +13,7 @@
 #include <QSet>
 #include <QUuid>
 
+#include <functional>
 #include <optional>
 
 // The selection tool: the pane's tool whenever no drawing tool is picked. A press decides
@@ -85,6 +86,11 @@ public:
     // The chooser's action: selects the candidate at an index of the last chooser.
     void pickerChose(int index);
 
+    // What a feature adds to a markup's context menu (the snips' crop and alignment), after
+    // the markup's own items and before the turns and the arrangement; entered as the
+    // application's library loads.
+    using MarkupMenuItems = std::function<void(QMenu& menu, CanvasController& canvas, const Markup& markup)>;
+    static QList<MarkupMenuItems>& markupMenuItems();
     // The context menu last opened (null once it is closed), for tests.
     QMenu* contextMenu() const { return m_contextMenu; }
     // Context menus, shown for a right click's event: several markups (the unpin menu when

@@ -7,8 +7,6 @@
 #include "Canvas/CanvasController.h"
 #include "Canvas/MarkupOverlayView.h"
 #include "SheetView/DrawingView.h"
-#include "Snips/SnipAlignSession.h"
-#include "Snips/SnipCropSession.h"
 
 #include "MarkupModel/TableGrid.h"
 
@@ -30,6 +28,12 @@ bool isCount(const Markup& markup)
 }
 
 } // namespace
+
+QList<SelectTool::MarkupMenuItems>& SelectTool::markupMenuItems()
+{
+    static QList<MarkupMenuItems> items;
+    return items;
+}
 
 void SelectTool::rightMouseDown(const PagePoint& point, const PointerEvent& event)
 {
@@ -243,10 +247,8 @@ void SelectTool::showMarkupMenu(const Markup& markup, const PagePoint& point, co
             }
         }
     }
-    if (markup.kind == MarkupKind::snip) {
-        addItem(menu, QObject::tr("Adjust crop"), [canvas, id] { SnipCropSession::begin(*canvas, id); });
-        addItem(menu, QObject::tr("3-point scale…"), [canvas, id] { SnipAlignSession::begin(*canvas, id); });
-    }
+    for (const MarkupMenuItems& items : markupMenuItems())
+        items(*menu, *canvas, markup);
     addRotateItems(menu);
     addArrangeItems(menu);
     addCreateSimilarItem(menu);

@@ -1,6 +1,8 @@
 #include "CanvasPane.h"
 #include "TestSettingsStore.h"
 
+#include "Canvas/CanvasSheetClient.h"
+
 #include "MarkupModel/Watermark.h"
 #include "Persistence/UndoManager.h"
 
@@ -42,7 +44,7 @@ private slots:
         CanvasPane pane(collection);
         QVERIFY(collection->hidesAnnotations());
         QVERIFY(pane.canvas->hasWiredCollection());
-        QCOMPARE(pane.view->canvas(), pane.canvas.get());
+        QCOMPARE(pane.view->client(), CanvasSheetClient::of(pane.canvas.get()));
     }
 
     void tenChangesInOneTurnMakeOneInstanceSynchronisation()

@@ -1,5 +1,7 @@
 #include "Canvas/CanvasController.h"
+#include "Canvas/CanvasSheetClient.h"
 #include "Near.h"
+#include "RecordingSheetClient.h"
 #include "Settle.h"
 #include "SheetView/DrawingView.h"
 #include "TestPdfs.h"
@@ -245,12 +247,23 @@ private slots:
     {
         DrawingView& view = makeView(sixSheets());
         CanvasController canvas(std::make_shared<MarkupCollection>(view.document()));
-        view.setCanvas(&canvas);
+        view.setClient(CanvasSheetClient::of(&canvas));
         QSignalSpy spy(&canvas, &CanvasController::willChange);
         view.goToSheet(1);
         view.previousView();
         view.nextView();
         QCOMPARE(spy.count(), 3);
+    }
+
+    // A paint sets the markup tiles going before it asks for the sheet's own, waits for them
+    // after, and then has the client draw on each page it reaches.
+    void aPaintHandsUpToTheClientInOrder()
+    {
+        DrawingView& view = makeView(sixSheets());
+        RecordingSheetClient client;
+        view.setClient(&client);
+        view.viewport()->repaint();
+        QCOMPARE(client.calls, (QList<QByteArray>{"startMarkupTiles", "finishMarkupTiles", "drawSheetAnnotations 0"}));
     }
 
     void linksFitOrCentreTheTarget()

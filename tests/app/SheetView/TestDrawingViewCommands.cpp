@@ -4,11 +4,13 @@
 
 #include "Editing/MarkupClipboard.h"
 #include "Overlay/OverlaySession.h"
+#include "RecordingSheetClient.h"
 #include "Tools/TextEditingSession.h"
 
 #include "Persistence/UndoManager.h"
 
 #include <QAction>
+#include <QMetaMethod>
 
 class TestDrawingViewCommands : public QObject
 {
@@ -154,6 +156,41 @@ private slots:
         QVERIFY(enabled(pane, "undo"));
         pane.view->undo();
         QVERIFY(int(pane.collection->all().size()) < markups);
+    }
+
+    // Every command slot of the view is either the view's own or reaches the client under
+    // its own name, both when it is validated and when it is performed.
+    void eachCommandReachesTheClientByItsName()
+    {
+        const QSet<QByteArray> viewCommands = {"fitPage", "fitWidth", "previousView",   "nextView",
+                                               "zoomIn",  "zoomOut",  "showMarkupsList"};
+        CanvasPane pane(CanvasPane::drawing(), false);
+        RecordingSheetClient client;
+        pane.view->setClient(&client);
+        const QMetaObject& meta = DrawingView::staticMetaObject;
+        int clientCommands = 0;
+        for (int i = meta.methodOffset(); i < meta.methodCount(); ++i) {
+            const QMetaMethod slot = meta.method(i);
+            if (slot.methodType() != QMetaMethod::Slot || slot.access() != QMetaMethod::Public ||
+                slot.parameterCount() != 0)
+                continue;
+            const QByteArray command = slot.name();
+            const bool own = viewCommands.contains(command);
+            client.validated.clear();
+            client.calls.clear();
+            QAction item;
+            item.setProperty(DrawingView::commandProperty, command);
+            pane.view->validateUserInterfaceItem(&item);
+            const QList<QByteArray> asked =
+                own || !DrawingView::isBuilt(command) ? QList<QByteArray>() : QList<QByteArray>{command};
+            QCOMPARE(client.validated, asked);
+            if (command != "showMarkupsList") // writes the settings
+                QVERIFY(slot.invoke(pane.view.get()));
+            QCOMPARE(client.calls,
+                     own || command == "showMarkupsList" ? QList<QByteArray>() : QList<QByteArray>{command});
+            clientCommands += own ? 0 : 1;
+        }
+        QCOMPARE(clientCommands, 22);
     }
 
     void withoutACanvasTheControllerItemsAreDisabled()

@@ -1,4 +1,5 @@
 #include "Canvas/CanvasController.h"
+#include "Canvas/CanvasSheetClient.h"
 #include "Near.h"
 #include "Settle.h"
 #include "SheetView/DrawingView.h"
@@ -27,7 +28,7 @@ struct Canvas
     explicit Canvas(DrawingView& view) : controller(std::make_shared<MarkupCollection>(view.document()))
     {
         controller.onFocusClaim = [this] { ++focusClaims; };
-        view.setCanvas(&controller);
+        view.setClient(CanvasSheetClient::of(&controller));
     }
 };
 
