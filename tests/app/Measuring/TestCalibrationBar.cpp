@@ -25,6 +25,7 @@
 #include <QToolButton>
 
 #include <cmath>
+#include <algorithm>
 #include <limits>
 
 namespace {
@@ -32,6 +33,15 @@ namespace {
 ChromePanel* panelOf(MeasuringPane& p)
 {
     return p.pane.overlay->sessionPanel(p.pane.overlay->canvas()->session<CalibrationSession>());
+}
+
+// Whether a calibration panel shows over the pane's window, whichever session it was made for.
+bool calibrationPanelShows(MeasuringPane& p)
+{
+    const QList<ChromePanel*> panels = p.pane.overlay->window()->findChildren<ChromePanel*>();
+    return std::any_of(panels.begin(), panels.end(), [](const ChromePanel* panel) {
+        return panel->isVisible() && qobject_cast<CalibrationBar*>(panel->content());
+    });
 }
 
 CalibrationBar* barOf(MeasuringPane& p)
@@ -128,7 +138,7 @@ private slots:
         QTest::mouseClick(bar->presetUseButton(), Qt::LeftButton);
         p.settle();
         QVERIFY(!p.canvas().session<CalibrationSession>());
-        QVERIFY(!panelOf(p)->isVisible());
+        QVERIFY(!calibrationPanelShows(p));
         QVERIFY(p.calibration());
         QCOMPARE(p.calibration()->mmPerPoint, mmPerPoint);
         QCOMPARE(p.stack()->undoText(), QStringLiteral("Calibrate page"));
