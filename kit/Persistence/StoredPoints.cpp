@@ -92,7 +92,8 @@ bool skipValue(Text& text)
 }
 
 // A JSON number, as the JSON parser reads it: a whole number that fits 64 bits as that
-// integer, anything else as the nearest double; nothing when it is no number, or not finite.
+// integer, anything else as the nearest double; nothing when it is no number, not finite,
+// or a zero written negative.
 std::optional<double> readNumber(Text& text)
 {
     text.skipSpace();
@@ -116,6 +117,7 @@ std::optional<double> readNumber(Text& text)
         while (p < text.end && *p >= '0' && *p <= '9')
             ++p;
     }
+    const char* mantissaEnd = p;
     if (p < text.end && (*p == 'e' || *p == 'E')) {
         whole = false;
         ++p;
@@ -127,6 +129,9 @@ std::optional<double> readNumber(Text& text)
             ++p;
     }
     text.at = p;
+    // A zero written negative is left to the JSON parser, which has its own reading of it.
+    if (*start == '-' && std::all_of(start + 1, mantissaEnd, [](char c) { return c == '0' || c == '.'; }))
+        return std::nullopt;
     if (whole) {
         long long integer = 0;
         const auto [end, error] = std::from_chars(start, p, integer);
