@@ -9,12 +9,15 @@
 #include "Persistence/MarkupCarrier.h"
 #include "Rendering/MarkupRenderer.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 
 #include <benchmark/benchmark.h>
+
+#include <malloc.h>
 
 namespace {
 
@@ -36,6 +39,9 @@ double peakMegabytes()
 
 void resetPeak()
 {
+    // Memory freed by the setup (the encoded record's parsed form) goes back to the system
+    // first, so that the peak is this benchmark's own.
+    malloc_trim(0);
     QFile clear(QStringLiteral("/proc/self/clear_refs"));
     if (clear.open(QIODevice::WriteOnly))
         clear.write("5");
@@ -66,7 +72,7 @@ void drawing(benchmark::State& state, qsizetype index, double zoom)
     // As the markup tiles draw it: in bands 512 pixels wide and 128 high, one after another
     // (the pane's total; the tiles share the bands out over the workers).
     constexpr int bandWidth = 512, bandHeight = 128;
-    for (auto _ : state) {
+    const auto paint = [&] {
         image.fill(Qt::transparent);
         for (int top = 0; top < pane.height(); top += bandHeight) {
             for (int left = 0; left < pane.width(); left += bandWidth) {
@@ -76,7 +82,15 @@ void drawing(benchmark::State& state, qsizetype index, double zoom)
                 MarkupRenderer::draw(painter, markup, 0);
             }
         }
-    }
+    };
+    // The first paint of a markup at a scale also indexes it for that scale (kept while the
+    // markup is unchanged): measured apart ("firstMs").
+    QElapsedTimer first;
+    first.start();
+    paint();
+    state.counters["firstMs"] = double(first.nsecsElapsed()) / 1e6;
+    for (auto _ : state)
+        paint();
     state.counters["peakMB"] = peakMegabytes();
 }
 

@@ -5,6 +5,7 @@
 #include "MarkupModel/CanonicalJson.h"
 #include "MarkupModel/MarkupLimits.h"
 #include "MarkupModel/MarkupSchema.h"
+#include "StoredPoints.h"
 #include "TextHighlightAnnotation.h"
 
 #include <exception>
@@ -43,9 +44,16 @@ std::optional<MarkupCarrier::StoredMarkup> MarkupCarrier::decodeStored(const QBy
     try {
         // Markup::decode, in its two steps, to learn whether the record was migrated. A
         // failure is not reported, so the reader need not track where it failed.
-        const QJsonObject object = CanonicalJson::parseObject(json);
+        // A long record's points are read straight from its text (its parsed form would
+        // take many times their memory).
+        std::optional<StoredPoints::Split> split;
+        if (json.size() >= 64 * 1024)
+            split = StoredPoints::split(json);
+        const QJsonObject object = CanonicalJson::parseObject(split ? split->rest : json);
         CanonicalJson::UntrackedPaths fast;
         std::optional<StoredMarkup> result(std::in_place, StoredMarkup{Markup::fromJson(object), {}});
+        if (split)
+            result->markup.points = std::move(split->points);
         if (result->markup.schemaVersion != MarkupSchema::current)
             result->markup = MarkupSchema::migrate(result->markup);
         else if (AnnotationJson::isPlainAscii(json))

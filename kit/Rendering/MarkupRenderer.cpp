@@ -4,6 +4,7 @@
 #include "MarkupRenderer.h"
 
 #include "LabelLine.h"
+#include "LineIndex.h"
 #include "PainterHelpers.h"
 #include "PointReduction.h"
 #include "RasterStroker.h"
@@ -102,14 +103,19 @@ void drawPolygon(QPainter& painter, const Markup& markup, int pageRotation)
     }
     // Very many points: the region and the outline as far as they can show, the region's
     // pattern anchored to the whole polygon.
-    double minX = points.first().x, maxX = minX, minY = points.first().y, maxY = minY;
-    for (const PagePoint& p : points) {
-        minX = std::min(minX, p.x);
-        maxX = std::max(maxX, p.x);
-        minY = std::min(minY, p.y);
-        maxY = std::max(maxY, p.y);
+    QRectF bounds;
+    if (const std::shared_ptr<const LineIndex> index = LineIndex::of(points, true)) {
+        bounds = index->bounds();
+    } else {
+        double minX = points.first().x, maxX = minX, minY = points.first().y, maxY = minY;
+        for (const PagePoint& p : points) {
+            minX = std::min(minX, p.x);
+            maxX = std::max(maxX, p.x);
+            minY = std::min(minY, p.y);
+            maxY = std::max(maxY, p.y);
+        }
+        bounds = QRectF(QPointF(minX, minY), QPointF(maxX, maxY));
     }
-    const QRectF bounds(QPointF(minX, minY), QPointF(maxX, maxY));
     MarkupRenderer::fillOrHatch(painter, PointReduction::region(painter, points, reachOf(painter.pen())), markup.style,
                                 pageRotation, bounds);
     if (painter.pen().style() == Qt::SolidLine)

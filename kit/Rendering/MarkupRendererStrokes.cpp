@@ -18,15 +18,15 @@
 
 namespace {
 
-double length(QPointF v)
+double stepLength(QPointF v)
 {
     return std::hypot(v.x(), v.y());
 }
-double cross(QPointF a, QPointF b)
+double stepCross(QPointF a, QPointF b)
 {
     return a.x() * b.y() - a.y() * b.x();
 }
-double dot(QPointF a, QPointF b)
+double stepDot(QPointF a, QPointF b)
 {
     return a.x() * b.x() + a.y() * b.y();
 }
@@ -71,16 +71,16 @@ LabelLine labelLine(const MarkupRenderer::LineTextRun& run)
 // The corner rule at vertex v between u and w (see corneredPath).
 void addCorner(QPainterPath& path, QPointF u, QPointF v, QPointF w, const CornerStyle& corner)
 {
-    const double lenIn = length(v - u);
-    const double lenOut = length(w - v);
+    const double lenIn = stepLength(v - u);
+    const double lenOut = stepLength(w - v);
     if (lenIn > 0 && lenOut > 0) {
         const double t = std::min({corner.size, lenIn / 2, lenOut / 2});
         const QPointF a = (u - v) / lenIn;
         const QPointF b = (w - v) / lenOut;
-        if (t > 0.05 && std::abs(cross(a, b)) > 0.001) {
+        if (t > 0.05 && std::abs(stepCross(a, b)) > 0.001) {
             path.lineTo(v + t * a);
             if (corner.treatment == CornerTreatment::fillet) {
-                const double theta = std::acos(std::clamp(dot(a, b), -1.0, 1.0));
+                const double theta = std::acos(std::clamp(stepDot(a, b), -1.0, 1.0));
                 const double radius = t * std::tan(theta / 2);
                 if (radius > 0.01) {
                     PainterHelpers::addTangentArc(path, v, v + t * b, radius);
@@ -198,7 +198,7 @@ QList<MarkupRenderer::LineTextSlot> MarkupRenderer::lineTextSlots(const QList<QP
         return placed;
     QList<double> cumulative(n, 0.0);
     for (qsizetype i = 1; i < n; ++i)
-        cumulative[i] = cumulative[i - 1] + length(along[i] - along[i - 1]);
+        cumulative[i] = cumulative[i - 1] + stepLength(along[i] - along[i - 1]);
     const double total = cumulative[n - 1];
     if (!(total > 0) || !std::isfinite(total))
         return placed;
@@ -225,7 +225,7 @@ QList<MarkupRenderer::LineTextSlot> MarkupRenderer::lineTextSlots(const QList<QP
         const double segment = cumulative[i + 1] - cumulative[i];
         if (!(segment > 0) || m - halfExtent < cumulative[i] || m + halfExtent > cumulative[i + 1])
             continue;
-        const QPointF dir = (along[i + 1] - along[i]) / length(along[i + 1] - along[i]);
+        const QPointF dir = (along[i + 1] - along[i]) / stepLength(along[i + 1] - along[i]);
         const QPointF center = along[i] + (m - cumulative[i]) * dir;
         const double alpha = std::atan2(dir.y(), dir.x());
         double delta = std::fmod(alpha - rotation, 2 * std::numbers::pi);
@@ -321,7 +321,7 @@ void MarkupRenderer::drawLine(QPainter& painter, const Markup& markup, int pageR
         return;
     const QPointF p0 = markup.points[0].qPointF();
     const QPointF p1 = markup.points[1].qPointF();
-    const double len = length(p1 - p0);
+    const double len = stepLength(p1 - p0);
     if (!(len > 0) || !std::isfinite(len))
         return;
     const QPointF d = (p1 - p0) / len;
@@ -353,10 +353,10 @@ void MarkupRenderer::drawPolyline(QPainter& painter, const Markup& markup, const
     const LineEnding start = markup.resolvedStartEnding();
     const LineEnding end = markup.resolvedEndEnding();
     QList<QPointF> q = points;
-    const double firstLength = length(q[1] - q[0]);
+    const double firstLength = stepLength(q[1] - q[0]);
     if (firstLength > 0 && isClosedEnding(start.shape) && start.size > 0 && start.size < firstLength)
         q[0] += (q[1] - q[0]) / firstLength * start.size;
-    const double lastLength = length(q[n - 1] - q[n - 2]);
+    const double lastLength = stepLength(q[n - 1] - q[n - 2]);
     if (lastLength > 0 && isClosedEnding(end.shape) && end.size > 0 && end.size < lastLength)
         q[n - 1] -= (q[n - 1] - q[n - 2]) / lastLength * end.size;
 
@@ -366,7 +366,11 @@ void MarkupRenderer::drawPolyline(QPainter& painter, const Markup& markup, const
     } else if (painter.pen().style() == Qt::SolidLine) {
         // Very many points are drawn for what can show (a dash runs on from the line's
         // start, so a dashed line is drawn whole).
-        path = PointReduction::stroke(painter, q, false, painter.pen().widthF() / 2);
+        // The stored points are indexed: a line that stops short of its endings is the
+        // stored line with its ends moved.
+        const bool stored = markup.points.size() == n;
+        path = stored ? PointReduction::stroke(painter, markup.points, q.first(), q.last(), painter.pen().widthF() / 2)
+                      : PointReduction::stroke(painter, q, false, painter.pen().widthF() / 2);
     } else {
         path.moveTo(q[0]);
         for (qsizetype i = 1; i < n; ++i)
@@ -378,9 +382,9 @@ void MarkupRenderer::drawPolyline(QPainter& painter, const Markup& markup, const
         stroke(painter, path);
 
     const QPointF startOut = points[0] - points[1];
-    if (length(startOut) > 0)
-        drawEnding(painter, start, points[0], startOut / length(startOut));
+    if (stepLength(startOut) > 0)
+        drawEnding(painter, start, points[0], startOut / stepLength(startOut));
     const QPointF endOut = points[n - 1] - points[n - 2];
-    if (length(endOut) > 0)
-        drawEnding(painter, end, points[n - 1], endOut / length(endOut));
+    if (stepLength(endOut) > 0)
+        drawEnding(painter, end, points[n - 1], endOut / stepLength(endOut));
 }

@@ -129,10 +129,20 @@ int outcode(const QPointF& p, const QRectF& rect)
            (p.y() > rect.bottom() ? 8 : 0);
 }
 
-// clipped() over the points taken through t, without a copy of them: segments wholly beyond
-// one side of rect cost a comparison.
+using SegmentRanges = QList<std::pair<qsizetype, qsizetype>>;
+
+SegmentRanges everySegment(qsizetype n, bool closed)
+{
+    const qsizetype segments = closed ? n : n - 1;
+    return segments > 0 ? SegmentRanges{{0, segments}} : SegmentRanges{};
+}
+
+// clipped() over the segments in ranges (ascending, apart) of the points taken through t,
+// without a copy of them: segments wholly beyond one side of rect cost a comparison. The
+// segments left out must lie wholly outside rect: the runs are then those of every segment.
 template <typename Point>
-QList<QList<QPointF>> clippedThrough(const QList<Point>& points, bool closed, const QTransform& t, const QRectF& rect)
+QList<QList<QPointF>> clippedThrough(const QList<Point>& points, bool closed, const QTransform& t, const QRectF& rect,
+                                     const SegmentRanges& ranges)
 {
     QList<QList<QPointF>> runs;
     const qsizetype n = points.size();
@@ -142,30 +152,40 @@ QList<QList<QPointF>> clippedThrough(const QList<Point>& points, bool closed, co
         const QPointF p = pointOf(point);
         return QPointF(t.m11() * p.x() + t.m21() * p.y() + t.dx(), t.m12() * p.x() + t.m22() * p.y() + t.dy());
     };
-    const qsizetype segments = closed ? n : n - 1;
     bool open = false; // the last run ends where the next segment starts
-    QPointF a = map(points[0]);
-    int codeA = outcode(a, rect);
-    for (qsizetype i = 0; i < segments; ++i) {
-        const QPointF b = map(points[(i + 1) % n]);
-        const int codeB = outcode(b, rect);
-        const int both = codeA & codeB;
-        double t0 = 0, t1 = 1;
-        if (both != 0 || (codeA | codeB) & 16 || ((codeA | codeB) != 0 && !clipSegment(a, b, rect, t0, t1))) {
+    QPointF a;
+    int codeA = 0;
+    qsizetype next = -1; // the segment a starts
+    for (const auto& [from, to] : ranges) {
+        if (from != next) {
             open = false;
-        } else {
-            const QPointF from = t0 > 0 ? a + t0 * (b - a) : a;
-            const QPointF to = t1 < 1 ? a + t1 * (b - a) : b;
-            if (!open || t0 > 0)
-                runs.append({from});
-            runs.last().append(to);
-            open = t1 >= 1;
+            a = map(points[from]);
+            codeA = outcode(a, rect);
         }
-        a = b;
-        codeA = codeB;
+        for (qsizetype i = from; i < to; ++i) {
+            const QPointF b = map(points[i + 1 == n ? 0 : i + 1]);
+            const int codeB = outcode(b, rect);
+            const int both = codeA & codeB;
+            double t0 = 0, t1 = 1;
+            if (both != 0 || (codeA | codeB) & 16 || ((codeA | codeB) != 0 && !clipSegment(a, b, rect, t0, t1))) {
+                open = false;
+            } else {
+                const QPointF enter = t0 > 0 ? a + t0 * (b - a) : a;
+                const QPointF leave = t1 < 1 ? a + t1 * (b - a) : b;
+                if (!open || t0 > 0)
+                    runs.append({enter});
+                runs.last().append(leave);
+                open = t1 >= 1;
+            }
+            a = b;
+            codeA = codeB;
+        }
+        next = to;
     }
-    if (n == 1 && codeA == 0)
-        runs.append({a});
+    if (ranges.isEmpty() || next != (closed ? n : n - 1))
+        open = false;
+    if (n == 1 && outcode(map(points[0]), rect) == 0)
+        runs.append({map(points[0])});
     // A closed line cut open: its last run continues into its first.
     if (closed && runs.size() > 1 && runs.last().last() == runs.first().first() && open) {
         QList<QPointF> joined = runs.takeLast();
@@ -173,6 +193,12 @@ QList<QList<QPointF>> clippedThrough(const QList<Point>& points, bool closed, co
         runs.first() = joined;
     }
     return runs;
+}
+
+template <typename Point>
+QList<QList<QPointF>> clippedThrough(const QList<Point>& points, bool closed, const QTransform& t, const QRectF& rect)
+{
+    return clippedThrough(points, closed, t, rect, everySegment(points.size(), closed));
 }
 
 template <typename Point> QPainterPath plainPath(const QList<Point>& points, bool closed)
@@ -190,6 +216,23 @@ template <typename Point> QPainterPath plainPath(const QList<Point>& points, boo
     return path;
 }
 
+// The runs drawn: each reduced to budget device units, taken back to current space; a run
+// round the whole of a closed line is closed.
+QPainterPath runsPath(const QList<QList<QPointF>>& runs, bool closed, double budget, const QTransform& back)
+{
+    QPainterPath path;
+    for (const QList<QPointF>& run : runs) {
+        const bool ring = closed && runs.size() == 1 && run.size() > 2 && run.first() == run.last();
+        QList<QPointF> kept = PointReduction::reduced(run, budget);
+        if (ring)
+            kept.removeLast();
+        path.addPolygon(back.map(QPolygonF(kept)));
+        if (ring)
+            path.closeSubpath();
+    }
+    return path;
+}
+
 template <typename Point>
 QPainterPath strokeOf(const QPainter& painter, const QList<Point>& points, bool closed, double margin)
 {
@@ -198,19 +241,8 @@ QPainterPath strokeOf(const QPainter& painter, const QList<Point>& points, bool 
     const std::optional<PointReduction::Window> w = PointReduction::window(painter, margin);
     if (!w)
         return plainPath(points, closed);
-    const QTransform back = w->toDevice.inverted();
-    QPainterPath path;
-    const QList<QList<QPointF>> runs = clippedThrough(points, closed, w->toDevice, w->deviceRect);
-    for (const QList<QPointF>& run : runs) {
-        const bool ring = closed && runs.size() == 1 && run.size() > 2 && run.first() == run.last();
-        QList<QPointF> kept = PointReduction::reduced(run, w->deviceTolerance);
-        if (ring)
-            kept.removeLast();
-        path.addPolygon(back.map(QPolygonF(kept)));
-        if (ring)
-            path.closeSubpath();
-    }
-    return path;
+    return runsPath(clippedThrough(points, closed, w->toDevice, w->deviceRect), closed, w->deviceTolerance,
+                    w->toDevice.inverted());
 }
 
 template <typename Point> QPainterPath regionOf(const QPainter& painter, const QList<Point>& points, double margin)
@@ -233,6 +265,67 @@ template <typename Point> QPainterPath regionOf(const QPainter& painter, const Q
     return path;
 }
 
+// Current space round the window, a pixel wider: a chunk whose box misses it has no point
+// in the window.
+QRectF nearWindow(const PointReduction::Window& w, const QTransform& back)
+{
+    return back.mapRect(w.deviceRect.adjusted(-1, -1, 1, 1));
+}
+
+bool finiteRect(const QRectF& r)
+{
+    return std::isfinite(r.left()) && std::isfinite(r.right()) && std::isfinite(r.top()) && std::isfinite(r.bottom());
+}
+
+QPainterPath strokeIndexed(const QPainter& painter, const LineIndex& index, double margin)
+{
+    const LineIndex::Level& whole = index.whole();
+    const std::optional<PointReduction::Window> w = PointReduction::window(painter, margin);
+    if (!w)
+        return plainPath(whole.points, whole.closed);
+    const double stretch = largestStretch(w->toDevice);
+    const LineIndex::Level& level = index.level(stretch, w->deviceTolerance);
+    const QTransform back = w->toDevice.inverted();
+    return runsPath(clippedThrough(level.points, level.closed, w->toDevice, w->deviceRect,
+                                   level.segmentsNear(nearWindow(*w, back))),
+                    level.closed, w->deviceTolerance - level.tolerance * stretch, back);
+}
+
+// The polygon as regionOf() cuts it, each chunk that misses the window replaced by the
+// line from its first point to the next chunk's: both lie in the chunk's box, outside the
+// window, so every point of the window is wound round as often as by the whole polygon.
+QPainterPath regionIndexed(const QPainter& painter, const LineIndex& index, double margin)
+{
+    const LineIndex::Level& whole = index.whole();
+    const std::optional<PointReduction::Window> w = PointReduction::window(painter, margin);
+    if (!w)
+        return plainPath(whole.points, true);
+    const double stretch = largestStretch(w->toDevice);
+    const LineIndex::Level& level = index.level(stretch, w->deviceTolerance);
+    const QTransform back = w->toDevice.inverted();
+    const QRectF near = nearWindow(*w, back);
+    // Without finite points a chunk's box leaves some out: every chunk is taken whole.
+    const bool skips = index.finite() && finiteRect(near);
+    const QList<QPointF>& points = level.points;
+    const qsizetype segments = level.segments();
+    QList<QPointF> device;
+    for (qsizetype c = 0; c < level.boxes.size(); ++c) {
+        const qsizetype from = c * LineIndex::chunkSegments;
+        const qsizetype to =
+            skips && !level.chunkMeets(c, near) ? from + 1 : std::min(from + LineIndex::chunkSegments, segments);
+        for (qsizetype i = from; i < to; ++i)
+            device.append(w->toDevice.map(points[i]));
+    }
+    const QList<QPointF> inside = PointReduction::clippedPolygon(device, w->deviceRect);
+    QPainterPath path;
+    if (inside.size() < 3)
+        return path;
+    path.addPolygon(
+        back.map(QPolygonF(PointReduction::reduced(inside, w->deviceTolerance - level.tolerance * stretch))));
+    path.closeSubpath();
+    return path;
+}
+
 } // namespace
 
 QPainterPath PointReduction::stroke(const QPainter& painter, const QList<QPointF>& points, bool closed, double margin)
@@ -242,12 +335,40 @@ QPainterPath PointReduction::stroke(const QPainter& painter, const QList<QPointF
 
 QPainterPath PointReduction::stroke(const QPainter& painter, const QList<PagePoint>& points, bool closed, double margin)
 {
+    if (const std::shared_ptr<const LineIndex> index = LineIndex::of(points, closed))
+        return strokeIndexed(painter, *index, margin);
     return strokeOf(painter, points, closed, margin);
+}
+
+QPainterPath PointReduction::stroke(const QPainter& painter, const QList<PagePoint>& points, QPointF first,
+                                    QPointF last, double margin)
+{
+    if (const std::shared_ptr<const LineIndex> index = LineIndex::of(points, false, first, last))
+        return strokeIndexed(painter, *index, margin);
+    QList<QPointF> line;
+    line.reserve(points.size());
+    for (const PagePoint& p : points)
+        line.append(p.qPointF());
+    if (!line.isEmpty()) {
+        line.first() = first;
+        line.last() = last;
+    }
+    return strokeOf(painter, line, false, margin);
 }
 
 QPainterPath PointReduction::region(const QPainter& painter, const QList<PagePoint>& points, double margin)
 {
+    if (const std::shared_ptr<const LineIndex> index = LineIndex::of(points, true))
+        return regionIndexed(painter, *index, margin);
     return regionOf(painter, points, margin);
+}
+
+QList<QList<QPointF>> PointReduction::clipped(const LineIndex::Level& level, const QTransform& toDevice,
+                                              const QRectF& deviceRect)
+{
+    const QTransform back = toDevice.inverted();
+    return clippedThrough(level.points, level.closed, toDevice, deviceRect,
+                          level.segmentsNear(back.mapRect(deviceRect.adjusted(-1, -1, 1, 1))));
 }
 
 QList<QPointF> PointReduction::reduced(const QList<QPointF>& points, double tolerance)

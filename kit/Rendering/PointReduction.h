@@ -1,5 +1,6 @@
 #pragma once
 
+#include "LineIndex.h"
 #include "MarkupModel/PagePoint.h"
 
 #include <QList>
@@ -51,7 +52,13 @@ public:
     // A path of the points as they are when there are fewer than minimumPoints or the
     // painter offers no window.
     static QPainterPath stroke(const QPainter& painter, const QList<QPointF>& points, bool closed, double margin);
+    // Stored points of LineIndex::minimumPoints or more are drawn through their index: only
+    // the chunks near the window are walked, at the coarsest resolution that keeps within
+    // the tolerance.
     static QPainterPath stroke(const QPainter& painter, const QList<PagePoint>& points, bool closed, double margin);
+    // The open line through points with its first and last point drawn at first and last.
+    static QPainterPath stroke(const QPainter& painter, const QList<PagePoint>& points, QPointF first, QPointF last,
+                               double margin);
     // The region inside the polygon through points, as far as it can show in the window: the
     // polygon cut to the window (its fill within the window is the polygon's, by either fill
     // rule) and reduced. A path of the polygon as it is on the same terms as stroke().
@@ -65,6 +72,10 @@ public:
     // The pieces of the polyline inside rect, each segment cut at its edges (Liang–Barsky);
     // pieces that continue each other are one run.
     static QList<QList<QPointF>> clipped(const QList<QPointF>& points, bool closed, const QRectF& rect);
+    // The same for a level of an indexed line taken through toDevice, walking only the chunks
+    // near deviceRect: the very runs of the walk of every segment.
+    static QList<QList<QPointF>> clipped(const LineIndex::Level& level, const QTransform& toDevice,
+                                         const QRectF& deviceRect);
     // The polygon cut to rect (Sutherland–Hodgman): parts outside are replaced by runs along
     // rect's edges, which leaves the winding of every point inside rect as it was.
     static QList<QPointF> clippedPolygon(const QList<QPointF>& points, const QRectF& rect);

@@ -2,11 +2,15 @@
 // before, records beyond them (points, text, values, nesting) are found without decoding, a
 // snip's payload is not counted as text, and the stored kind is read from the record alone.
 
+#include "MarkupModel/CanonicalJson.h"
 #include "MarkupModel/Markup.h"
 #include "MarkupModel/MarkupLimits.h"
 #include "Persistence/MarkupCarrier.h"
 
+#include <QRegularExpression>
 #include <QTest>
+
+#include <cstring>
 
 namespace {
 
@@ -87,14 +91,52 @@ private slots:
         QCOMPARE(MarkupLimits::storedKind(json), kind);
     }
 
-    // Within the limits, a record decodes as it always has.
+    // Within the limits, a record decodes as it always has: a long one, whose points are read
+    // straight from its text, gives exactly the markup the whole parsed record gives (bit for
+    // bit: a negative zero stays one), or fails as that does.
+    void recordsWithinTheLimitsDecode_data()
+    {
+        QTest::addColumn<QByteArray>("json");
+        QTest::newRow("a pen stroke of a million points") << penOf(1'000'000).encodedJSON();
+        QTest::newRow("a two-million-character word") << textOf(2'000'000).encodedJSON();
+        const QByteArray pen = penOf(5000).encodedJSON();
+        QTest::newRow("points with white space") << QByteArray(pen).replace(",\"y\":", " ,\n\t\"y\" :  ");
+        QTest::newRow("y before x") << QString::fromLatin1(pen)
+                                           .replace(
+                                               QRegularExpression(QStringLiteral("\\{\"x\":([^,]+),\"y\":([^}]+)\\}")),
+                                               QStringLiteral("{\"y\":\\2,\"x\":\\1}"))
+                                           .toLatin1();
+        QTest::newRow("a point with another key") << QByteArray(pen).replace(pen.indexOf("{\"x\":"), 1, "{\"z\":1,");
+        Markup odd = penOf(5000);
+        odd.points[0] = {-0.0, 1e21};
+        odd.points[1] = {123456789012345678.0, 2.5e-300};
+        odd.points[2] = {9007199254740993.0, -1e-7};
+        QTest::newRow("whole numbers, exponents and a negative zero") << odd.encodedJSON();
+        QByteArray wrote = pen;
+        wrote.replace(pen.indexOf("\"x\":") - 1, 1, "{\"x\":-0,\"y\":-0.0},{");
+        QTest::newRow("zeros written negative") << wrote;
+        Markup named = penOf(5000);
+        named.text = QStringLiteral("\"points\":[{\"x\":1,\"y\":2}] and {[");
+        QTest::newRow("a text that names points") << named.encodedJSON();
+        QTest::newRow("a point without its y") << QByteArray(pen).replace(pen.indexOf(",\"y\":"), 5, "");
+        const qsizetype x = pen.indexOf("\"x\":") + 4;
+        QTest::newRow("a number beyond a double") << QByteArray(pen).replace(x, pen.indexOf(',', x) - x, "1e999");
+    }
     void recordsWithinTheLimitsDecode()
     {
-        for (const Markup& m : {penOf(1'000'000), textOf(2'000'000)}) {
-            const std::optional<MarkupCarrier::StoredMarkup> stored = MarkupCarrier::decodeStored(m.encodedJSON());
-            QVERIFY(stored);
-            QCOMPARE(stored->markup, m);
+        QFETCH(QByteArray, json);
+        std::optional<Markup> whole;
+        try {
+            whole = Markup::fromJson(CanonicalJson::parseObject(json));
+        } catch (...) {
         }
+        const std::optional<MarkupCarrier::StoredMarkup> stored = MarkupCarrier::decodeStored(json);
+        QCOMPARE(bool(stored), bool(whole));
+        if (!whole)
+            return;
+        QCOMPARE(stored->markup, *whole);
+        QVERIFY(std::memcmp(stored->markup.points.constData(), whole->points.constData(),
+                            std::size_t(whole->points.size()) * sizeof(PagePoint)) == 0);
     }
 };
 

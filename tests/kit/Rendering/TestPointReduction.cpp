@@ -5,6 +5,7 @@
 
 #include "MarkupModel/CloudGeometry.h"
 #include "MarkupModel/Markup.h"
+#include "Rendering/LineIndex.h"
 #include "Rendering/MarkupRenderer.h"
 #include "Rendering/PointReduction.h"
 #include "Rendering/RasterStroker.h"
@@ -177,6 +178,68 @@ private slots:
                 onPiece = onPiece || run.contains(p);
             QVERIFY(onPiece);
         }
+    }
+
+    // An indexed line walked for a tile visits only the chunks near it, and gives the very
+    // runs of the walk of every segment: lines open and closed, tiles at fit and zoomed in,
+    // turned, and the coarser levels alike. An edit of the points (which copies them) gets an
+    // index of its own.
+    void indexedWalkIsTheWholeWalk_data()
+    {
+        QTest::addColumn<bool>("closed");
+        QTest::addColumn<QTransform>("transform");
+        QTest::addColumn<QRectF>("tile");
+        const QRectF band(80, 110, 256, 64);
+        const QTransform turned = view(4, {200, 150}) * QTransform().rotate(90);
+        for (const bool closed : {false, true}) {
+            const char* line = closed ? "closed" : "open";
+            QTest::newRow(qPrintable(QStringLiteral("%1, tile at fit").arg(line)))
+                << closed << view(1, {200, 150}) << QRectF(100, 40, 128, 64);
+            QTest::newRow(qPrintable(QStringLiteral("%1, band at 800 %").arg(line)))
+                << closed << view(8, {330, 150}) << band;
+            QTest::newRow(qPrintable(QStringLiteral("%1, turned").arg(line)))
+                << closed << turned << QRectF(37, 61, 90, 70);
+        }
+    }
+    void indexedWalkIsTheWholeWalk()
+    {
+        QFETCH(bool, closed);
+        QFETCH(QTransform, transform);
+        QFETCH(QRectF, tile);
+        QList<PagePoint> points;
+        for (const QPointF& p : spiral(60000, 30, 0.05))
+            points.append(PagePoint::fromQPointF(p));
+        const std::shared_ptr<const LineIndex> index = LineIndex::of(points, closed);
+        QVERIFY(index);
+        QCOMPARE(LineIndex::of(QList<PagePoint>(points), closed), index);
+        const auto sameRuns = [](const QList<QList<QPointF>>& a, const QList<QList<QPointF>>& b) {
+            if (a.size() != b.size())
+                return false;
+            for (qsizetype r = 0; r < a.size(); ++r) {
+                if (a[r].size() != b[r].size())
+                    return false;
+                for (qsizetype i = 0; i < a[r].size(); ++i) {
+                    if (a[r][i].x() != b[r][i].x() || a[r][i].y() != b[r][i].y())
+                        return false;
+                }
+            }
+            return true;
+        };
+        const double stretch = std::sqrt(std::abs(transform.determinant()));
+        for (const LineIndex::Level* level : {&index->whole(), &index->level(stretch, PointReduction::tolerance)}) {
+            // The same level with every chunk near: the walk of every segment.
+            LineIndex::Level everywhere = *level;
+            for (LineIndex::Box& box : everywhere.boxes)
+                box = {-1e300, -1e300, 1e300, 1e300};
+            const QList<QList<QPointF>> all = PointReduction::clipped(everywhere, transform, tile);
+            QVERIFY(!all.isEmpty());
+            QVERIFY(sameRuns(PointReduction::clipped(*level, transform, tile), all));
+        }
+        QList<PagePoint> edited = points;
+        edited[points.size() / 2].x += 50;
+        const std::shared_ptr<const LineIndex> again = LineIndex::of(edited, closed);
+        QVERIFY(again != index);
+        QCOMPARE(again->whole().points[points.size() / 2].x(), edited[points.size() / 2].x);
     }
 
     // The cut polygon fills exactly what the polygon fills inside the window, by the
