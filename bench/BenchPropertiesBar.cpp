@@ -82,7 +82,8 @@ void BM_PropertiesBarSelectionChange(benchmark::State& state)
     state.counters["coldMaxMs"] = coldMax;
     state.counters["coldMeanMs"] = coldByKind.isEmpty() ? 0 : coldSum / coldByKind.size();
     state.counters["picturesDrawnWarm"] = MenuIcons::renders() - picturesBefore;
-    state.counters["builds"] = sheet.pane.overlay->propertiesBar() ? sheet.pane.overlay->propertiesBar()->builds() : 0;
+    const PropertiesBar* shown = PropertiesBar::of(*sheet.pane.overlay);
+    state.counters["builds"] = shown ? shown->builds() : 0;
     canvas.select({});
 }
 BENCHMARK(BM_PropertiesBarSelectionChange)->Unit(benchmark::kMillisecond)->MinTime(2.0);
@@ -101,7 +102,7 @@ void BM_PropertiesBarRebuild(benchmark::State& state)
     rectangle.style.corner = CornerStyle{CornerTreatment::fillet, 6};
     sheet.pane.collection->add(rectangle, QStringLiteral("Add"));
     sheet.pane.canvas->select({rectangle.id});
-    PropertiesBar* bar = sheet.pane.overlay->propertiesBar();
+    PropertiesBar* bar = PropertiesBar::of(*sheet.pane.overlay);
     for (auto _ : state) {
         bar->rebuild();
         settleBar();
