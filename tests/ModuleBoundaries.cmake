@@ -66,17 +66,13 @@ else()
   allow(app/Canvas/CanvasTools.cpp Tools/MoveCopyTool.h Tools/Tools.h)
   allow(app/Canvas/MarkupOverlayChrome.cpp Tools/MoveCopyBar.h)
   allow(app/Canvas/MarkupOverlayView.cpp Tools/TextEditingSession.h)
-  # Pasting and the capture offer: the canvas reads the snip memory and arms the snip tool
-  # with a remembered snip.
-  allow(app/Canvas/CanvasController.h Snips/SnipClipboard.h)
+  # Pasting: the canvas arms the snip tool with a remembered snip.
   allow(app/Canvas/CanvasClipboard.cpp Snips/SnipTool.h)
   allow(app/Canvas/CanvasEditing.cpp Snips/SnipTool.h)
   # The active tool set's tools 1 to 9 and the use counts of placed stamps are the tool
   # library's.
   allow(app/Canvas/CanvasKeys.cpp Library/LibraryController.h)
   allow(app/Canvas/CanvasStamps.cpp Library/LibraryController.h)
-  # The detail library files a remembered snip: it reads the snip memory's entry.
-  allow(app/Details/AppDetailLibrary.h Snips/SnipClipboard.h)
 endif()
 
 set(widget_headers "QtWidgets|QWidget|QApplication|QMainWindow|QDialog|QMessageBox|QFileDialog|QMenu|QMenuBar|QAction|QLabel|QPushButton|QScrollArea|QAbstractScrollArea|QLineEdit|QTabWidget|QSplitter|QToolBar|QStatusBar|QGraphics[A-Za-z]*|QStyle[A-Za-z]*|QLayout|QBoxLayout|QHBoxLayout|QVBoxLayout|QGridLayout|QPrintDialog")

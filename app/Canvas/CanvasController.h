@@ -13,7 +13,7 @@
 #include "Measurement/PageCalibration.h"
 #include "Pdf/PdfDocument.h"
 #include "Persistence/MarkupCollection.h"
-#include "Snips/SnipClipboard.h"
+#include "Editing/SnipClipboard.h"
 #include "ToolLibrary/SavedTool.h"
 
 #include <QColor>

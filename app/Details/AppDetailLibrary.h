@@ -3,7 +3,7 @@
 #include "DetailLibrary/DetailLibraryController.h"
 #include "DetailLibrary/DetailLibrarySettings.h"
 
-#include "Snips/SnipClipboard.h"
+#include "Editing/SnipClipboard.h"
 
 #include <QString>
 #include <QVariant>

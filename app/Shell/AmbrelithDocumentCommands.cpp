@@ -7,7 +7,7 @@
 #include "DocumentWindowView.h"
 #include "DrawingWindow.h"
 #include "MainMenu.h"
-#include "Snips/SnipClipboard.h"
+#include "Editing/SnipClipboard.h"
 #include "Snips/SnipTool.h"
 #include "SplitController.h"
 #include "Tools/TextEditingSession.h"

@@ -3,7 +3,7 @@
 #include "DrawingWindow.h"
 #include "ResponderChain.h"
 #include "ShortcutCatalog.h"
-#include "Snips/SnipClipboard.h"
+#include "Editing/SnipClipboard.h"
 #include "UpdaterController.h"
 
 #include "Measurement/SheetSize.h"

@@ -10,7 +10,7 @@
 #include "Foundation/AppSettings.h"
 #include "Measuring/CalibrationSession.h"
 #include "SheetView/ViewerStatus.h"
-#include "Snips/SnipClipboard.h"
+#include "Editing/SnipClipboard.h"
 #include "Snips/SnipMemoryMenu.h"
 #include "SplitController.h"
 #include "ToolbarView.h"

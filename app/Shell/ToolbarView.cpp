@@ -10,7 +10,7 @@
 #include "SettingsWindow.h"
 #include "SheetView/DrawingView.h"
 #include "ShortcutsWindow.h"
-#include "Snips/SnipClipboard.h"
+#include "Editing/SnipClipboard.h"
 #include "Snips/SnipTool.h"
 #include "SplitController.h"
 #include "UndoRedoCluster.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "SnipClipboard.h"
+#include "Editing/SnipClipboard.h"
 #include "Widgets/PullDownMenu.h"
 
 #include <functional>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Canvas/ToolController.h"
-#include "SnipClipboard.h"
+#include "Editing/SnipClipboard.h"
 
 #include <optional>
 

@@ -5,7 +5,7 @@
 #include "TestSettingsStore.h"
 
 #include "Editing/MarkupClipboard.h"
-#include "Snips/SnipClipboard.h"
+#include "Editing/SnipClipboard.h"
 #include "Snips/SnipTool.h"
 
 #include "MarkupModel/TriangleSpec.h"

@@ -9,7 +9,7 @@
 #include "Shell/SettingsWindow.h"
 #include "Shell/SplitController.h"
 #include "Shell/StatusBarView.h"
-#include "Snips/SnipClipboard.h"
+#include "Editing/SnipClipboard.h"
 
 #include <QApplication>
 #include <QFileDialog>

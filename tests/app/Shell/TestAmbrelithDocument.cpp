@@ -10,7 +10,7 @@
 #include "Shell/MainMenu.h"
 #include "Shell/RecentFiles.h"
 #include "Shell/SplitController.h"
-#include "Snips/SnipClipboard.h"
+#include "Editing/SnipClipboard.h"
 #include "Snips/SnipTool.h"
 #include "Tools/TextEditingSession.h"
 

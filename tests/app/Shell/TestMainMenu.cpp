@@ -9,7 +9,7 @@
 #include "Shell/ShortcutCatalog.h"
 #include "Shell/SplitController.h"
 #include "Shell/UpdaterController.h"
-#include "Snips/SnipClipboard.h"
+#include "Editing/SnipClipboard.h"
 
 #include "Measurement/SheetSize.h"
 #include "Persistence/MarkupCollection.h"

@@ -11,7 +11,7 @@
 #include "Shell/SplitCanvasView.h"
 #include "Shell/SplitController.h"
 #include "Shell/StatusBarView.h"
-#include "Snips/SnipClipboard.h"
+#include "Editing/SnipClipboard.h"
 #include "Snips/SnipMemoryMenu.h"
 #include "Widgets/PullDownMenu.h"
 

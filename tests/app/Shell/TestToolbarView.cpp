@@ -11,7 +11,7 @@
 #include "Shell/SplitController.h"
 #include "Shell/ToolbarView.h"
 #include "Shell/UndoRedoCluster.h"
-#include "Snips/SnipClipboard.h"
+#include "Editing/SnipClipboard.h"
 #include "Widgets/PullDownMenu.h"
 
 #include "Persistence/MarkupCollection.h"
