@@ -173,18 +173,20 @@ PaneSession* CanvasController::startSession(std::unique_ptr<PaneSession> session
 
 void CanvasController::endSession(PaneSession* session)
 {
-    const auto found = std::find_if(m_sessions.begin(), m_sessions.end(),
-                                    [&](const std::unique_ptr<PaneSession>& running) { return running.get() == session; });
-    if (!session || found == m_sessions.end() || !session->m_running)
+    const auto at = std::find_if(m_sessions.begin(), m_sessions.end(),
+                                 [&](const std::unique_ptr<PaneSession>& running) { return running.get() == session; });
+    if (!session || at == m_sessions.end() || !session->m_running)
         return;
     // Marked first, so that what the session's end sets off does not end it twice.
     session->m_running = false;
     session->end();
     emit willChange();
-    const auto at = std::find_if(m_sessions.begin(), m_sessions.end(),
-                                 [&](const std::unique_ptr<PaneSession>& running) { return running.get() == session; });
-    m_endedSessions.push_back(std::move(*at));
-    m_sessions.erase(at);
+    // end() may have started or ended other sessions: the session is looked up again.
+    const auto still =
+        std::find_if(m_sessions.begin(), m_sessions.end(),
+                     [&](const std::unique_ptr<PaneSession>& running) { return running.get() == session; });
+    m_endedSessions.push_back(std::move(*still));
+    m_sessions.erase(still);
     if (!m_endedSessionsDropScheduled) {
         m_endedSessionsDropScheduled = true;
         QTimer::singleShot(0, this, [this] {

@@ -8,9 +8,7 @@
 #include <QAction>
 
 OverlaySession::OverlaySession(CanvasController& canvas, int basePageIndex)
-    : PaneSession(canvas),
-      m_basePageIndex(basePageIndex),
-      m_alignTool(std::make_unique<OverlayAlignTool>(&canvas)),
+    : PaneSession(canvas), m_basePageIndex(basePageIndex), m_alignTool(std::make_unique<OverlayAlignTool>(&canvas)),
       m_regionTool(std::make_unique<OverlayRegionTool>(&canvas))
 {
 }
@@ -69,15 +67,6 @@ bool OverlaySession::escape()
     return false;
 }
 
-void OverlaySession::draw(QPainter& painter, Layer layer)
-{
-    (void)painter;
-    // The comparison composite is drawn beneath the markups from a cached bitmap once the
-    // session offers its compositor layers; until then it draws nothing.
-    if (layer != Layer::beneathMarkups || !canvas().showsSheet(m_basePageIndex))
-        return;
-}
-
 std::optional<PaneSession::Panel> OverlaySession::panel() const
 {
     return Panel{QStringLiteral("Overlay"), false};
@@ -99,21 +88,21 @@ namespace {
 
 // The View menu's comparison commands: installed as the library loads.
 const bool overlayCommandsInstalled = [] {
-    CanvasSheetClient::featureCommands().insert(
-        "toggleOverlay", {[](CanvasController& canvas, QAction* item) {
-                              if (item) {
-                                  item->setCheckable(true);
-                                  item->setChecked(canvas.session<OverlaySession>() != nullptr);
-                              }
-                              return true;
-                          },
-                          [](CanvasController& canvas) { OverlaySession::toggle(canvas); }});
-    CanvasSheetClient::featureCommands().insert(
-        "exportOverlayPDF", {[](CanvasController& canvas, QAction*) {
-                                 const OverlaySession* session = canvas.session<OverlaySession>();
-                                 return session && !session->layers.isEmpty();
-                             },
-                             [](CanvasController& canvas) { canvas.exportOverlayPDF(); }});
+    CanvasSheetClient::featureCommands().insert("toggleOverlay",
+                                                {[](CanvasController& canvas, QAction* item) {
+                                                     if (item) {
+                                                         item->setCheckable(true);
+                                                         item->setChecked(canvas.session<OverlaySession>() != nullptr);
+                                                     }
+                                                     return true;
+                                                 },
+                                                 [](CanvasController& canvas) { OverlaySession::toggle(canvas); }});
+    CanvasSheetClient::featureCommands().insert("exportOverlayPDF",
+                                                {[](CanvasController& canvas, QAction*) {
+                                                     const OverlaySession* session = canvas.session<OverlaySession>();
+                                                     return session && !session->layers.isEmpty();
+                                                 },
+                                                 [](CanvasController& canvas) { canvas.exportOverlayPDF(); }});
     return true;
 }();
 

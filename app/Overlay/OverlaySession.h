@@ -15,9 +15,9 @@ class OverlayRegionTool;
 
 // Overlay comparison on one pane. So far the state the canvas reads: the base sheet, the
 // matched-point alignment in progress and the compare region; layers, colours and the
-// compositor come with overlay comparison itself. While it runs the sheets show without
-// their stored watermarks. It ends when its base sheet leaves the screen or the drawing's
-// sheets change.
+// compositor (drawn beneath the markups) come with overlay comparison itself. While it
+// runs the sheets show without their stored watermarks. It ends when its base sheet leaves
+// the screen or the drawing's sheets change.
 class OverlaySession : public PaneSession
 {
 public:
@@ -59,7 +59,6 @@ public:
     // Escape steps back out of the alignment or the region sweep; the comparison itself
     // stays.
     bool escape() override;
-    void draw(QPainter& painter, Layer layer) override;
     bool hidesWatermarks() const override { return true; }
     bool wantsCrosshair() const override { return wantsInstrumentClicks(); }
     std::optional<Panel> panel() const override;

@@ -16,7 +16,6 @@ public:
 
     // True when the search field should take the keyboard.
     bool needsFocus = true;
-    bool hasEnded() const { return m_ended; }
 
     int escapeRank() const override { return search; }
     std::optional<Panel> panel() const override;
@@ -26,11 +25,4 @@ public:
     }
     bool takePanelFocusRequest() override;
     bool returnsFocusOnEnd() const override { return true; }
-
-protected:
-    // Cancels pending work and drops the highlights.
-    void end() override { m_ended = true; }
-
-private:
-    bool m_ended = false;
 };

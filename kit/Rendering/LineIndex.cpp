@@ -113,18 +113,22 @@ LineIndex::LineIndex(const QList<PagePoint>& stored, bool closed, QPointF first,
         whole.points.last() = last;
     }
     chunkLevel(whole);
-    // As a polygon measures its bounds: the least and greatest coordinates from the first point on.
-    if (!stored.isEmpty()) {
-        double minX = stored.first().x, maxX = minX, minY = stored.first().y, maxY = minY;
-        for (const PagePoint& p : stored) {
-            minX = std::min(minX, p.x);
-            maxX = std::max(maxX, p.x);
-            minY = std::min(minY, p.y);
-            maxY = std::max(maxY, p.y);
-        }
-        m_bounds = QRectF(QPointF(minX, minY), QPointF(maxX, maxY));
-    }
+    m_bounds = boundsOf(stored);
     m_finite = std::all_of(whole.points.cbegin(), whole.points.cend(), finitePoint);
+}
+
+QRectF LineIndex::boundsOf(const QList<PagePoint>& points)
+{
+    if (points.isEmpty())
+        return QRectF();
+    double minX = points.first().x, maxX = minX, minY = points.first().y, maxY = minY;
+    for (const PagePoint& p : points) {
+        minX = std::min(minX, p.x);
+        maxX = std::max(maxX, p.x);
+        minY = std::min(minY, p.y);
+        maxY = std::max(maxY, p.y);
+    }
+    return QRectF(QPointF(minX, minY), QPointF(maxX, maxY));
 }
 
 bool LineIndex::holds(const QList<PagePoint>& points, bool closed, QPointF first, QPointF last) const

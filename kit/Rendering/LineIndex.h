@@ -73,6 +73,9 @@ public:
     // The bounds of the stored points (the least and the greatest of each coordinate, taken
     // from the first point on).
     const QRectF& bounds() const { return m_bounds; }
+    // The least and greatest coordinates of points, as a polygon measures its bounds; empty
+    // for no points.
+    static QRectF boundsOf(const QList<PagePoint>& points);
     // Whether every point is finite (else no level but the stored line is drawn).
     bool finite() const { return m_finite; }
 

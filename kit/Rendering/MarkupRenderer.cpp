@@ -103,19 +103,8 @@ void drawPolygon(QPainter& painter, const Markup& markup, int pageRotation)
     }
     // Very many points: the region and the outline as far as they can show, the region's
     // pattern anchored to the whole polygon.
-    QRectF bounds;
-    if (const std::shared_ptr<const LineIndex> index = LineIndex::of(points, true)) {
-        bounds = index->bounds();
-    } else {
-        double minX = points.first().x, maxX = minX, minY = points.first().y, maxY = minY;
-        for (const PagePoint& p : points) {
-            minX = std::min(minX, p.x);
-            maxX = std::max(maxX, p.x);
-            minY = std::min(minY, p.y);
-            maxY = std::max(maxY, p.y);
-        }
-        bounds = QRectF(QPointF(minX, minY), QPointF(maxX, maxY));
-    }
+    const std::shared_ptr<const LineIndex> index = LineIndex::of(points, true);
+    const QRectF bounds = index ? index->bounds() : LineIndex::boundsOf(points);
     MarkupRenderer::fillOrHatch(painter, PointReduction::region(painter, points, reachOf(painter.pen())), markup.style,
                                 pageRotation, bounds);
     if (painter.pen().style() == Qt::SolidLine)
