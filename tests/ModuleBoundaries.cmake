@@ -44,36 +44,9 @@ endfunction()
 
 if(DEFINED EXCEPTIONS)
   set(allowed "${EXCEPTIONS}")
-else()
-  # The pane's own tools: the canvas still keeps the state of in-place text editing, the
-  # move/copy instrument, the stamp, the format painter and the select tool's aim, whose
-  # tools live in Tools. Being moved out of the canvas as sessions of their own.
-  allow(app/Canvas/CanvasClipboard.cpp Tools/TextEditingSession.h)
-  allow(app/Canvas/CanvasController.cpp Tools/MoveCopyTool.h Tools/TextEditingSession.h Tools/Tools.h)
-  allow(app/Canvas/CanvasDrawing.cpp Tools/TextEditingSession.h)
-  allow(app/Canvas/CanvasEditing.cpp Tools/SelectTool.h Tools/TextEditingSession.h)
-  allow(app/Canvas/CanvasGroups.cpp Tools/TextEditingSession.h)
-  allow(app/Canvas/CanvasHandleAim.cpp Tools/SelectTool.h)
-  allow(app/Canvas/CanvasInstrument.cpp Tools/MoveCopyTool.h Tools/TextEditingSession.h)
-  allow(app/Canvas/CanvasLayer.cpp Tools/TextEditingSession.h)
-  allow(app/Canvas/CanvasPointer.cpp Tools/TextEditingSession.h)
-  allow(app/Canvas/CanvasRotation.cpp Tools/SelectTool.h Tools/TextEditingSession.h Tools/ToolDefaults.h)
-  allow(app/Canvas/CanvasSelection.cpp Tools/TextEditingSession.h)
-  allow(app/Canvas/CanvasSessions.cpp Tools/SelectTool.h Tools/TextEditingSession.h)
-  allow(app/Canvas/CanvasStamps.cpp Tools/TextEditingSession.h)
-  allow(app/Canvas/CanvasTableCells.cpp Tools/TextEditingSession.h)
-  allow(app/Canvas/CanvasTables.cpp Tools/ToolDefaults.h)
-  allow(app/Canvas/CanvasTools.cpp Tools/MoveCopyTool.h Tools/Tools.h)
-  allow(app/Canvas/MarkupOverlayChrome.cpp Tools/MoveCopyBar.h)
-  allow(app/Canvas/MarkupOverlayView.cpp Tools/TextEditingSession.h)
-  # Pasting: the canvas arms the snip tool with a remembered snip.
-  allow(app/Canvas/CanvasClipboard.cpp Snips/SnipTool.h)
-  allow(app/Canvas/CanvasEditing.cpp Snips/SnipTool.h)
-  # The active tool set's tools 1 to 9 and the use counts of placed stamps are the tool
-  # library's.
-  allow(app/Canvas/CanvasKeys.cpp Library/LibraryController.h)
-  allow(app/Canvas/CanvasStamps.cpp Library/LibraryController.h)
 endif()
+# The real tree has no exception: what a lower folder needs from above comes through an
+# interface or a hook it is given (docs/ARCHITECTURE.md).
 
 set(widget_headers "QtWidgets|QWidget|QApplication|QMainWindow|QDialog|QMessageBox|QFileDialog|QMenu|QMenuBar|QAction|QLabel|QPushButton|QScrollArea|QAbstractScrollArea|QLineEdit|QTabWidget|QSplitter|QToolBar|QStatusBar|QGraphics[A-Za-z]*|QStyle[A-Za-z]*|QLayout|QBoxLayout|QHBoxLayout|QVBoxLayout|QGridLayout|QPrintDialog")
 set(source_pattern "\\.(h|hh|hpp|hxx|inl|ipp|c|cc|cpp|cxx|mm)$")

@@ -8,8 +8,7 @@
 #include "Editing/MarkupClipboard.h"
 #include "Editing/ScaledGroupAreas.h"
 #include "SheetView/DrawingView.h"
-#include "Snips/SnipTool.h"
-#include "Tools/TextEditingSession.h"
+#include "PaneTextEdit.h"
 
 #include "SnipEngine/SnipMemory.h"
 #include "SnipEngine/SystemImagePasteboard.h"
@@ -131,7 +130,7 @@ void CanvasController::pasteFromClipboards()
     // A snip that cannot be placed is never what Paste takes: it would leave the markups
     // copied before it out of reach until the next copy.
     const std::optional<SnipClipboard::Entry> latest =
-        SnipTool::placesSnips ? SnipClipboard::shared().latest() : std::nullopt;
+        placeSnip() ? SnipClipboard::shared().latest() : std::nullopt;
     // The newer of the two internal copies wins, by their order, not by the clock.
     if (clipboard.copySequence() > 0 &&
         (!latest || clipboard.copySequence() > SnipClipboard::shared().latestSequence())) {
@@ -219,7 +218,7 @@ void CanvasController::pasteImageFromSystemPasteboard()
     if (!entry)
         return;
     SnipClipboard::shared().remember(*entry);
-    if (SnipTool::placesSnips)
+    if (placeSnip())
         armSnipPaste(*entry);
     refreshChrome();
 }

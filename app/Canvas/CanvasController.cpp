@@ -5,9 +5,7 @@
 #include "Editing/UndoHistory.h"
 #include "MarkupOverlayView.h"
 #include "SheetView/DrawingView.h"
-#include "Tools/MoveCopyTool.h"
-#include "Tools/TextEditingSession.h"
-#include "Tools/Tools.h"
+#include "PaneTextEdit.h"
 
 std::function<void(const QString&, bool)> CanvasController::presentNewDocument;
 std::function<CanvasController*()> CanvasController::activeCanvas;
@@ -18,6 +16,24 @@ std::function<void(CanvasController&, const QString&)>& CanvasController::beginS
 {
     static std::function<void(CanvasController&, const QString&)> begin;
     return begin;
+}
+
+std::function<std::optional<ToolSet>()>& CanvasController::activeToolSet()
+{
+    static std::function<std::optional<ToolSet>()> active;
+    return active;
+}
+
+std::function<void(const SavedTool&)>& CanvasController::noteToolUsed()
+{
+    static std::function<void(const SavedTool&)> note;
+    return note;
+}
+
+std::function<void(CanvasController&, const SnipClipboard::Entry&)>& CanvasController::placeSnip()
+{
+    static std::function<void(CanvasController&, const SnipClipboard::Entry&)> place;
+    return place;
 }
 
 CanvasController::CanvasController(std::shared_ptr<MarkupCollection> collection, QObject* parent)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "PaneCoordinates.h"
 #include "PaneSession.h"
 #include "PointerEvent.h"
 #include "ToolController.h"
@@ -15,6 +16,7 @@
 #include "Persistence/MarkupCollection.h"
 #include "Editing/SnipClipboard.h"
 #include "ToolLibrary/SavedTool.h"
+#include "ToolLibrary/ToolSet.h"
 
 #include <QColor>
 #include <QFont>
@@ -42,16 +44,13 @@
 class CanvasMarkupLayer;
 class CollectionChangeFeed;
 class DrawingView;
-class FormatPainterTool;
 class MarkupOverlayView;
-class MoveCopyTool;
 class PdfDocument;
 class QKeyEvent;
 class QPainter;
 class ScaledGroupAreas;
-class SelectTool;
-class StampTool;
-class TextEditingSession;
+class PaneSelectTool;
+class PaneTextEdit;
 class UndoHistory;
 class VectorSnapIndex;
 
@@ -188,6 +187,14 @@ public:
     // Opens the section picker on a family of steel sections, for a tool of the active set
     // that picks one; installed by the section picker as the application's library loads.
     static std::function<void(CanvasController& canvas, const QString& family)>& beginSectionPicker();
+    // The tool library's part in the pane, installed by the tool library: the active tool set
+    // (its tools 1 to 9 take the digit keys) and the note that a tool was used.
+    static std::function<std::optional<ToolSet>()>& activeToolSet();
+    static std::function<void(const SavedTool& tool)>& noteToolUsed();
+    // Arms the snip tool to place a remembered snip; installed by the snips once a snip can be
+    // placed. While it is empty no command offers a remembered snip: Paste takes the copied
+    // markups.
+    static std::function<void(CanvasController& canvas, const SnipClipboard::Entry& entry)>& placeSnip();
 
     // --- Construction and views ----------------------------------------------------------------
 
@@ -251,9 +258,10 @@ public:
     // Puts another tool object in place of a kind's (the earlier one is cancelled and
     // dropped): for tools made outside the canvas, as tests do.
     void replaceTool(ToolKind kind, std::unique_ptr<ToolController> tool);
-    StampTool* stampController();
-    MoveCopyTool* moveCopyController();
-    FormatPainterTool* formatPainterController();
+    // The special tools (the tool registry makes them on first use).
+    ToolController* stampController();
+    ToolController* moveCopyController();
+    ToolController* formatPainterController();
 
     const std::optional<SavedTool>& armedStamp() const { return m_armedStamp; }
     const std::optional<TransientStyle>& transientStyle() const { return m_transientStyle; }
@@ -263,7 +271,7 @@ public:
 
     // --- Sessions (plain reads) ----------------------------------------------------------
 
-    TextEditingSession* textSession() const { return m_textSession.get(); }
+    PaneTextEdit* textSession() const { return m_textSession.get(); }
     const std::optional<TableSelection>& tableSelection() const { return m_tableSelection; }
     void setTableSelection(const std::optional<TableSelection>& selection);
     const std::optional<MoveCopySession>& moveCopySession() const { return m_moveCopySession; }
@@ -345,18 +353,30 @@ public:
 
     // --- Pages and coordinates ------------------------------------------------------------
 
-    // The sheet the pane works on: the view's current page, or in continuous display the
-    // page last under the pointer. Absent (nullopt) without a view or page.
-    std::optional<int> currentPageIndex() const;
-    std::optional<int> displayedPageIndex() const;
+    // Where the pane is (PaneCoordinates): the sheet it works on (the view's current page,
+    // or in continuous display the page last under the pointer; absent without a view or
+    // page) and the mapping between page space, the sheet view and the overlay.
+    const PaneCoordinates& coordinates() const { return m_coordinates; }
+    std::optional<int> currentPageIndex() const { return m_coordinates.currentPageIndex(); }
+    std::optional<int> displayedPageIndex() const { return m_coordinates.displayedPageIndex(); }
+    // Notes the sheet under the pointer as the one worked on, unless what is under way keeps
+    // its sheet (a selection or text edit on a move, a tool half way through a markup).
     void notePointerPage(const QPointF& overlayPoint, bool fromMove);
-    QList<int> pagesOnScreen() const;
-    bool showsSheet(int pageIndex) const;
-    std::optional<QPointF> overlayPoint(const PagePoint& point, std::optional<int> pageIndex) const;
-    std::optional<QRectF> overlayRect(const PageRect& rect, int pageIndex) const;
-    QTransform pageToOverlayTransform(int pageIndex) const;
-    // Overlay coordinates to page space of the current sheet; absent without views or sheet.
-    std::optional<PagePoint> pagePoint(const QPointF& overlayPoint) const;
+    QList<int> pagesOnScreen() const { return m_coordinates.pagesOnScreen(); }
+    bool showsSheet(int pageIndex) const { return m_coordinates.showsSheet(pageIndex); }
+    std::optional<QPointF> overlayPoint(const PagePoint& point, std::optional<int> pageIndex) const
+    {
+        return m_coordinates.overlayPoint(point, pageIndex);
+    }
+    std::optional<QRectF> overlayRect(const PageRect& rect, int pageIndex) const
+    {
+        return m_coordinates.overlayRect(rect, pageIndex);
+    }
+    QTransform pageToOverlayTransform(int pageIndex) const { return m_coordinates.pageToOverlayTransform(pageIndex); }
+    std::optional<PagePoint> pagePoint(const QPointF& overlayPoint) const
+    {
+        return m_coordinates.pagePoint(overlayPoint);
+    }
     // Draws a markup that is not (or not yet) stored over its page.
     void drawGhost(const Markup& markup, QPainter& painter) const;
     // Draws many such markups, each page's transform and sheet looked up once.
@@ -365,7 +385,7 @@ public:
     // from markups can tell when to derive it again.
     quint64 collectionChanges() const { return m_collectionChanges; }
     // A distance in view points as page points at the current zoom.
-    double pageDistance(double viewPoints) const;
+    double pageDistance(double viewPoints) const { return m_coordinates.pageDistance(viewPoints); }
     // The quarter turns of a sheet in degrees; 0 without a view or sheet.
     int pageRotation(int pageIndex) const;
     // A sheet's /UserUnit (points per unit of its page space); 1 without a view or sheet.
@@ -706,7 +726,7 @@ public:
     void deleteSelection();
     void dismissSnipCaptureOffer();
     void showSnipCaptureOffer(const SnipCaptureOffer& offer);
-    SelectTool* selectController() const;
+    PaneSelectTool* selectController() const;
     std::optional<PageCalibration> currentCalibration() const;
     // A group's own scale in millimetres per page point: its first member's, or for a group
     // being edited that has no members yet, the scale remembered for it; absent when unscaled.
@@ -762,7 +782,7 @@ public:
     bool canBeginMoveCopy(MoveCopyMode mode) const;
     // Sets the base point as the instrument's first click does.
     void setMoveCopyBasePoint(const PagePoint& point);
-    void beginTextSession(std::unique_ptr<TextEditingSession> session);
+    void beginTextSession(std::unique_ptr<PaneTextEdit> session);
     void endTextSession();
     // Arms the stamp of a steel section at the working scale of the current sheet.
     void armProfileStamp(const QString& designation);
@@ -971,10 +991,10 @@ private:
     QString followUpActionName(const QString& fallback) const;
 
     // Overlay and sheet-view (viewport) coordinates; the overlay lies exactly over the view.
-    QPointF viewPointFromOverlay(const QPointF& point) const;
-    QPointF overlayPointFromView(const QPointF& point) const;
-    PdfDocument viewDocument() const;
-    bool isContinuous() const;
+    QPointF viewPointFromOverlay(const QPointF& point) const { return m_coordinates.viewPointFromOverlay(point); }
+    QPointF overlayPointFromView(const QPointF& point) const { return m_coordinates.overlayPointFromView(point); }
+    PdfDocument viewDocument() const { return m_coordinates.viewDocument(); }
+    bool isContinuous() const { return m_coordinates.isContinuous(); }
     // Renders annotations of a page into painter, whose coordinates are the view's moved
     // by offset, within the view rectangle shown.
     void drawAnnotations(const QList<PdfObject>& annotations, int pageIndex, QPainter& painter, const QRectF& shown,
@@ -983,16 +1003,17 @@ private:
     std::shared_ptr<MarkupCollection> m_collection;
     QPointer<DrawingView> m_pdfView;
     QPointer<MarkupOverlayView> m_overlay;
+    PaneCoordinates m_coordinates{m_pdfView, m_overlay};
     ToolKind m_activeToolKind = ToolKind::select;
     std::optional<SavedTool> m_armedStamp;
     std::optional<TransientStyle> m_transientStyle;
     QSet<QUuid> m_selectedIDs;
-    std::unique_ptr<TextEditingSession> m_textSession;
+    std::unique_ptr<PaneTextEdit> m_textSession;
     std::optional<TableSelection> m_tableSelection;
     std::map<ToolKind, std::unique_ptr<ToolController>> m_tools;
-    std::unique_ptr<StampTool> m_stampController;
-    std::unique_ptr<MoveCopyTool> m_moveCopyController;
-    std::unique_ptr<FormatPainterTool> m_formatPainterController;
+    std::unique_ptr<ToolController> m_stampController;
+    std::unique_ptr<ToolController> m_moveCopyController;
+    std::unique_ptr<ToolController> m_formatPainterController;
     std::shared_ptr<UndoHistory> m_undoHistory;
     bool m_hasWiredCollection = false;
     std::shared_ptr<CollectionChangeFeed> m_changeFeed;
@@ -1001,7 +1022,6 @@ private:
     int m_pagesGeneration = 0;
     int m_lastKnownPageIndex = 0;
     PdfPage m_lastKnownPage;
-    PdfPage m_pointerPage;
     std::optional<QUuid> m_editingGroupID;
     QHash<QUuid, EmptyGroupSeed> m_emptyGroupSeeds;
     QHash<QUuid, QHash<QUuid, QList<Markup>>> m_instanceShadow;

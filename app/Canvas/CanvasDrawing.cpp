@@ -3,7 +3,7 @@
 
 #include "MarkupOverlayView.h"
 #include "SheetView/DrawingView.h"
-#include "Tools/TextEditingSession.h"
+#include "PaneTextEdit.h"
 
 #include "Pdf/PdfError.h"
 #include "Pdf/PdfPage.h"

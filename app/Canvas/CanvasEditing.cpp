@@ -6,9 +6,8 @@
 #include "MarkupOverlayView.h"
 #include "Persistence/MarkupCarrier.h"
 #include "SheetView/DrawingView.h"
-#include "Snips/SnipTool.h"
-#include "Tools/SelectTool.h"
-#include "Tools/TextEditingSession.h"
+#include "PaneSelectTool.h"
+#include "PaneTextEdit.h"
 
 std::optional<Markup> CanvasController::selectedMarkup() const
 {
@@ -62,11 +61,11 @@ void CanvasController::showSnipCaptureOffer(const SnipCaptureOffer& offer)
     refreshChrome();
 }
 
-SelectTool* CanvasController::selectController() const
+PaneSelectTool* CanvasController::selectController() const
 {
     // Null too when the select kind's tool is another (a test's fake, or the inert tool of
     // a kind nobody registered).
-    return dynamic_cast<SelectTool*>(existingTool(ToolKind::select));
+    return dynamic_cast<PaneSelectTool*>(existingTool(ToolKind::select));
 }
 
 std::optional<PageCalibration> CanvasController::currentCalibration() const
@@ -112,7 +111,7 @@ std::optional<PageCalibration> CanvasController::workingCalibration() const
 
 void CanvasController::armSnipPaste(const SnipClipboard::Entry& entry)
 {
-    if (!SnipTool::placesSnips)
+    if (!placeSnip())
         return;
     if (m_textSession)
         m_textSession->commit();
@@ -120,8 +119,7 @@ void CanvasController::armSnipPaste(const SnipClipboard::Entry& entry)
     disarmStamp();
     endSessionsOn(PaneSession::PaneEvent::snipPasteArmed);
     setActiveToolKind(ToolKind::snip);
-    if (auto* snip = dynamic_cast<SnipTool*>(tool(ToolKind::snip)))
-        snip->armPaste(entry);
+    placeSnip()(*this, entry);
     refreshChrome();
 }
 
@@ -137,7 +135,7 @@ void CanvasController::openDimensionEntry(const std::optional<QString>& draft)
     refreshChrome();
 }
 
-void CanvasController::beginTextSession(std::unique_ptr<TextEditingSession> session)
+void CanvasController::beginTextSession(std::unique_ptr<PaneTextEdit> session)
 {
     if (m_textSession)
         m_textSession->commit();

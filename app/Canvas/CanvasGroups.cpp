@@ -5,7 +5,7 @@
 #include "Editing/ScaledGroupAreas.h"
 
 #include "MarkupModel/TriangleSpec.h"
-#include "Tools/TextEditingSession.h"
+#include "PaneTextEdit.h"
 
 #include <QPointer>
 #include <QTimer>

@@ -4,7 +4,7 @@
 
 #include "MarkupOverlayView.h"
 #include "SheetView/DrawingView.h"
-#include "Tools/SelectTool.h"
+#include "PaneSelectTool.h"
 
 #include <QPainter>
 
@@ -32,7 +32,7 @@ void CanvasController::commitHandleAim(double mm)
     const double points = mm / calibration->mmPerPoint;
     if (!std::isfinite(points))
         return;
-    if (SelectTool* select = selectController())
+    if (PaneSelectTool* select = selectController())
         select->commitHandleAim(points);
     giveFocusBack();
 }

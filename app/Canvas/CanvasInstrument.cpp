@@ -4,8 +4,7 @@
 #include "CanvasController.h"
 
 #include "Editing/MarkupClipboard.h"
-#include "Tools/MoveCopyTool.h"
-#include "Tools/TextEditingSession.h"
+#include "PaneTextEdit.h"
 
 #include <algorithm>
 #include <cmath>
@@ -152,7 +151,7 @@ void CanvasController::commitMoveCopy(double mm)
     if (!m_moveCopySession || !m_moveCopySession->basePoint || m_moveCopySession->mode == MoveCopyMode::rotate ||
         m_moveCopySession->mode == MoveCopyMode::scale)
         return;
-    const std::optional<PagePoint> pointer = moveCopyController()->cursor;
+    const std::optional<PagePoint> pointer = moveCopyController()->trackedPointer();
     if (!pointer)
         return;
     const std::optional<PageCalibration> calibration = workingCalibration();

@@ -1,7 +1,6 @@
 // Key handling: which key presses the canvas consumes before the sheet view sees them.
 #include "CanvasController.h"
 
-#include "Library/LibraryController.h"
 
 #include "ToolLibrary/BuiltinToolSets.h"
 
@@ -153,7 +152,7 @@ bool CanvasController::handleKey(const QKeyEvent* event)
     // Tools 1 to 9 of the active tool set.
     const int digit = c.digitValue();
     if (digit >= 1 && digit <= 9) {
-        const std::optional<ToolSet> set = LibraryController::shared().activeSet();
+        const std::optional<ToolSet> set = activeToolSet() ? activeToolSet()() : std::nullopt;
         const QList<SavedTool> tools = set ? set->tools : QList<SavedTool>();
         if (tools.size() < digit)
             return false;

@@ -5,7 +5,7 @@
 #include "CanvasMarkupLayer.h"
 #include "MarkupOverlayView.h"
 #include "SheetView/DrawingView.h"
-#include "Tools/TextEditingSession.h"
+#include "PaneTextEdit.h"
 
 #include "Pdf/PdfError.h"
 #include "Pdf/PdfPage.h"

@@ -4,7 +4,7 @@
 
 #include "MarkupOverlayView.h"
 #include "SheetView/DrawingView.h"
-#include "Tools/TextEditingSession.h"
+#include "PaneTextEdit.h"
 
 #include "ToolLibrary/SavedTool.h"
 

@@ -2,9 +2,9 @@
 // rotating the selection, the next callout number, cloud notes and callout leaders.
 #include "CanvasController.h"
 
-#include "Tools/SelectTool.h"
-#include "Tools/TextEditingSession.h"
-#include "Tools/ToolDefaults.h"
+#include "PaneSelectTool.h"
+#include "PaneTextEdit.h"
+#include "ToolDefaults.h"
 
 #include "ToolLibrary/SavedTool.h"
 
@@ -103,7 +103,7 @@ void CanvasController::beginAddCloudNote()
     if (!cloud || cloud->kind != MarkupKind::cloud || cloud->cloudHasNote() || cloud->isPinned())
         return;
     // The next click places the note box; it comes back through beginCloudNote().
-    if (auto* select = dynamic_cast<SelectTool*>(tool(ToolKind::select)))
+    if (auto* select = dynamic_cast<PaneSelectTool*>(tool(ToolKind::select)))
         select->armNotePlacement(cloud->id);
 }
 
@@ -120,7 +120,8 @@ void CanvasController::beginCloudNote(const Markup& cloud, const PagePoint& boxA
         fontSize = ToolDefaults::fontSize(ToolKind::cloud);
     const Markup draft = cloud.addingCloudNote(boxAt, fontSize, QString());
     select({cloud.id});
-    beginTextSession(std::make_unique<TextEditingSession>(this, cloud, draft));
+    if (const auto& make = PaneTextEdit::makers().variant)
+        beginTextSession(make(this, cloud, draft));
 }
 
 void CanvasController::beginEditingText(const QUuid& markupID)
@@ -133,7 +134,8 @@ void CanvasController::beginEditingText(const QUuid& markupID)
     if (!editable)
         return;
     select({markup->id});
-    beginTextSession(std::make_unique<TextEditingSession>(this, *markup));
+    if (const auto& make = PaneTextEdit::makers().text)
+        beginTextSession(make(this, *markup));
 }
 
 Markup CanvasController::appendingLeader(const PagePoint& head, const Markup& callout)

@@ -5,7 +5,7 @@
 
 #include "MarkupOverlayView.h"
 #include "SheetView/DrawingView.h"
-#include "Tools/TextEditingSession.h"
+#include "PaneTextEdit.h"
 
 #include <QTimer>
 

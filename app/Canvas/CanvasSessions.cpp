@@ -4,8 +4,8 @@
 
 #include "MarkupOverlayView.h"
 #include "SheetView/DrawingView.h"
-#include "Tools/SelectTool.h"
-#include "Tools/TextEditingSession.h"
+#include "PaneSelectTool.h"
+#include "PaneTextEdit.h"
 
 #include <QCursor>
 #include <QTimer>
@@ -106,8 +106,8 @@ void CanvasController::endHandleAim()
     emit willChange();
     m_handleAimSession.reset();
     suppressMarkups({});
-    if (SelectTool* select = selectController())
-        select->aimCursor.reset();
+    if (PaneSelectTool* select = selectController())
+        select->clearAimCursor();
     refreshChrome();
     invalidateCanvasCursor();
 }

@@ -4,9 +4,8 @@
 #include "CanvasController.h"
 
 #include "SheetView/DrawingView.h"
-#include "Tools/TextEditingSession.h"
+#include "PaneTextEdit.h"
 
-#include "Library/LibraryController.h"
 #include "MarkupModel/TriangleSpec.h"
 #include "Symbols/SteelProfiles.h"
 #include "ToolLibrary/BuiltinToolSets.h"
@@ -51,7 +50,8 @@ void CanvasController::applyStyle(const SavedTool& tool)
     emit willChange();
     m_transientStyle = TransientStyle{*kind, first.style, first.fontSize, std::nullopt};
     setActiveToolKind(*kind);
-    LibraryController::shared().noteUsed(tool);
+    if (noteToolUsed())
+        noteToolUsed()(tool);
     refreshChrome();
 }
 
@@ -178,18 +178,19 @@ void CanvasController::placeStamp(const SavedTool& tool, const PagePoint& point,
         m_collection->add(markup, action);
         placed.insert(markup.id);
     }
-    if (tool.id != m_adHocStampID)
-        LibraryController::shared().noteUsed(tool);
+    if (tool.id != m_adHocStampID && noteToolUsed())
+        noteToolUsed()(tool);
     emit willChange();
     m_armedStamp.reset();
     m_adHocStampID.reset();
     m_armedDetail.reset();
     select(placed);
     if (placement.promptMarkupID) {
-        if (const std::optional<Markup> prompt = m_collection->markup(*placement.promptMarkupID)) {
-            auto session = std::make_unique<TextEditingSession>(this, *prompt);
+        const auto& make = PaneTextEdit::makers().text;
+        if (const std::optional<Markup> prompt = m_collection->markup(*placement.promptMarkupID); prompt && make) {
+            PaneTextEdit::Edit session = make(this, *prompt);
             session->commitsOnReturn = true;
-            TextEditingSession* opened = session.get();
+            PaneTextEdit* opened = session.get();
             beginTextSession(std::move(session));
             if (opened == m_textSession.get() && opened->editor())
                 opened->editor()->selectAll();

@@ -7,7 +7,7 @@
 
 #include "Editing/TableEditing.h"
 #include "SheetView/DrawingView.h"
-#include "Tools/TextEditingSession.h"
+#include "PaneTextEdit.h"
 
 #include "Persistence/MarkupCollection.h"
 
@@ -24,12 +24,13 @@ void CanvasController::beginCellEdit(const QUuid& markupID, const TableCellRef& 
     select({table->id});
     setTableSelection(TableSelection{table->id, TableCellRange::single(edited)});
     refreshChrome();
-    beginTextSession(std::make_unique<TextEditingSession>(this, *table, edited));
+    if (const auto& make = PaneTextEdit::makers().cell)
+        beginTextSession(make(this, *table, edited));
 }
 
 void CanvasController::moveCellEdit(int byRows, int columns)
 {
-    TextEditingSession* session = m_textSession.get();
+    PaneTextEdit* session = m_textSession.get();
     if (!session || !session->editedCell() || !session->existing())
         return;
     const QUuid id = session->existing()->id;

@@ -7,7 +7,7 @@
 
 #include "Editing/TableEditing.h"
 #include "Foundation/AppSettings.h"
-#include "Tools/ToolDefaults.h"
+#include "ToolDefaults.h"
 
 #include "Persistence/MarkupCollection.h"
 

@@ -1,12 +1,9 @@
 // The canvas's tools: which one receives events, how they are made, and what a change of
-// the picked tool kind ends. The tools the user picks come from the tool registry, which
-// each tool enters from its own folder; the headers below are the special tools' (sessions,
-// stamps), which the canvas makes itself.
+// the picked tool kind ends. Every tool comes from the tool registry, which each tool enters
+// from its own folder: the tools the user picks by kind, and the special tools the pane runs
+// for a state of its own (the armed stamp, the move/copy instrument, the format painter).
 #include "CanvasController.h"
 #include "ToolRegistry.h"
-
-#include "Tools/MoveCopyTool.h"
-#include "Tools/Tools.h"
 
 ToolController* CanvasController::activeTool()
 {
@@ -49,26 +46,27 @@ void CanvasController::replaceTool(ToolKind kind, std::unique_ptr<ToolController
 }
 
 // The special tools, each made on first use and kept for the controller's life.
-template <typename Tool> static Tool* madeOnFirstUse(std::unique_ptr<Tool>& slot, CanvasController* canvas)
+static ToolController* specialMadeOnFirstUse(std::unique_ptr<ToolController>& slot, CanvasController* canvas,
+                                             ToolRegistry::Special which)
 {
     if (!slot)
-        slot = std::make_unique<Tool>(canvas);
+        slot = ToolRegistry::makeSpecial(canvas, which);
     return slot.get();
 }
 
-StampTool* CanvasController::stampController()
+ToolController* CanvasController::stampController()
 {
-    return madeOnFirstUse(m_stampController, this);
+    return specialMadeOnFirstUse(m_stampController, this, ToolRegistry::Special::stamp);
 }
 
-MoveCopyTool* CanvasController::moveCopyController()
+ToolController* CanvasController::moveCopyController()
 {
-    return madeOnFirstUse(m_moveCopyController, this);
+    return specialMadeOnFirstUse(m_moveCopyController, this, ToolRegistry::Special::moveCopy);
 }
 
-FormatPainterTool* CanvasController::formatPainterController()
+ToolController* CanvasController::formatPainterController()
 {
-    return madeOnFirstUse(m_formatPainterController, this);
+    return specialMadeOnFirstUse(m_formatPainterController, this, ToolRegistry::Special::formatPainter);
 }
 
 void CanvasController::setActiveToolKind(ToolKind kind)

@@ -5,8 +5,8 @@
 #include "CanvasController.h"
 #include "PaneSession.h"
 #include "PaneBarContent.h"
+#include "PaneTypedEntry.h"
 #include "SheetView/DrawingView.h"
-#include "Tools/MoveCopyBar.h"
 #include "Widgets/ChromePanel.h"
 
 #include "ToolLibrary/SavedTool.h"
@@ -99,10 +99,11 @@ std::optional<QPointF> MarkupOverlayView::moveCopyAnchor() const
         return std::nullopt;
     // The bar is there whenever a session takes a typed value, so typed characters never
     // pile up unseen.
-    const std::optional<MoveCopyBar::Shown> shown = MoveCopyBar::shown(*canvas);
+    const auto& anchorOf = PaneTypedEntry::hooks().anchor;
+    const std::optional<PagePoint> shown = anchorOf ? anchorOf(*canvas) : std::nullopt;
     if (!shown)
         return std::nullopt;
-    const std::optional<QPointF> point = canvas->overlayPoint(shown->anchor, *page);
+    const std::optional<QPointF> point = canvas->overlayPoint(*shown, *page);
     if (!point)
         return std::nullopt;
     return windowRectOf(QRectF(*point, QSizeF())).topLeft();
@@ -154,11 +155,11 @@ void MarkupOverlayView::layoutChrome()
     layoutSessionPanels();
 
     std::optional<QPointF> anchor = moveCopyAnchor();
-    MoveCopyBar* typed = nullptr;
+    PaneTypedEntry* typed = nullptr;
     if (ChromePanel* panel = m_panels[size_t(Bar::moveCopy)]) {
-        if (!panel->content() && anchor)
-            panel->setContent(new MoveCopyBar(canvas, panel));
-        typed = qobject_cast<MoveCopyBar*>(panel->content());
+        if (!panel->content() && anchor && PaneTypedEntry::hooks().make)
+            panel->setContent(PaneTypedEntry::hooks().make(canvas, panel));
+        typed = PaneTypedEntry::of(panel->content());
         if (typed) {
             typed->setCanvas(canvas);
             if (!typed->sync())

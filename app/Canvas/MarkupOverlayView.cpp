@@ -5,7 +5,7 @@
 #include "CanvasController.h"
 #include "SheetView/DrawingView.h"
 #include "ToolLibrary/SavedTool.h"
-#include "Tools/TextEditingSession.h"
+#include "PaneTextEdit.h"
 #include "Widgets/ChromePanel.h"
 
 #include <QApplication>

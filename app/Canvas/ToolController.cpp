@@ -50,3 +50,8 @@ void ToolController::finish()
 void ToolController::cancel()
 {
 }
+
+std::optional<PagePoint> ToolController::trackedPointer() const
+{
+    return std::nullopt;
+}

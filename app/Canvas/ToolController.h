@@ -91,6 +91,9 @@ public:
     virtual void finish();
     // 13: abandons the work in progress and clears the tool's transient state.
     virtual void cancel();
+    // The last pointer position on the sheet, for a tool that aims typed distances toward
+    // it (the move/copy instrument); none for the others.
+    virtual std::optional<PagePoint> trackedPointer() const;
 
 private:
     CanvasController* m_canvas;

@@ -53,4 +53,21 @@ public:
             });
         return true;
     }
+
+    // The tools the pane runs for a state of its own rather than for a picked kind: the armed
+    // stamp, the move/copy instrument and the format painter. Registered the same way, each
+    // from its own source file; the pane makes each once, on first use.
+    enum class Special { stamp, moveCopy, formatPainter };
+    using SpecialFactory = std::function<std::unique_ptr<ToolController>(CanvasController*)>;
+    static SpecialFactory setSpecialFactory(Special which, SpecialFactory factory);
+    // The special tool for a canvas; the inert tool when nobody registered it.
+    static std::unique_ptr<ToolController> makeSpecial(CanvasController* canvas, Special which);
+    template <typename Tool> static bool registerSpecial(Special which)
+    {
+        static_assert(std::is_base_of_v<ToolController, Tool>);
+        setSpecialFactory(which, [](CanvasController* canvas) -> std::unique_ptr<ToolController> {
+            return std::make_unique<Tool>(canvas);
+        });
+        return true;
+    }
 };

@@ -1,5 +1,16 @@
 #include "LibraryController.h"
 
+#include "Canvas/CanvasController.h"
+
+// The pane reaches the library through these.
+namespace {
+[[maybe_unused]] const bool libraryHooksRegistered = [] {
+    CanvasController::activeToolSet() = [] { return LibraryController::shared().activeSet(); };
+    CanvasController::noteToolUsed() = [](const SavedTool& tool) { LibraryController::shared().noteUsed(tool); };
+    return true;
+}();
+} // namespace
+
 LibraryController& LibraryController::shared()
 {
     static LibraryController library;

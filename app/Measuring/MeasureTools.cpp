@@ -3,7 +3,7 @@
 #include "CalibrationSession.h"
 #include "Canvas/CanvasController.h"
 #include "Canvas/ToolRegistry.h"
-#include "Tools/ToolDefaults.h"
+#include "Canvas/ToolDefaults.h"
 
 #include "MarkupModel/AngleConstraint.h"
 

@@ -5,7 +5,7 @@
 #include "TransformControls.h"
 
 #include "Canvas/CanvasController.h"
-#include "Tools/ToolDefaults.h"
+#include "Canvas/ToolDefaults.h"
 #include "Widgets/PanelSymbols.h"
 
 #include <QHBoxLayout>

@@ -10,7 +10,7 @@
 #include "Editing/SnipClipboard.h"
 #include "Snips/SnipTool.h"
 #include "SplitController.h"
-#include "Tools/TextEditingSession.h"
+#include "Canvas/PaneTextEdit.h"
 #include "Widgets/UtilityWindowStyle.h"
 
 #include "Pdf/PdfError.h"
@@ -66,7 +66,7 @@ bool AmbrelithDocument::hasTextBeingTyped() const
 void AmbrelithDocument::commitTextEdits()
 {
     for (CanvasController* canvas : canvasesShowingThisDrawing()) {
-        if (TextEditingSession* session = canvas->textSession())
+        if (PaneTextEdit* session = canvas->textSession())
             session->commit();
     }
     // What was committed is an undo step of this turn: count it now.

@@ -3,7 +3,7 @@
 #include "Canvas/CanvasController.h"
 #include "DocumentWindowView.h"
 #include "SheetView/DrawingView.h"
-#include "Tools/TextEditingSession.h"
+#include "Canvas/PaneTextEdit.h"
 
 #include "Persistence/MarkupCollection.h"
 
@@ -189,7 +189,7 @@ void SplitController::focus(SplitPane pane)
     CanvasController* now = pane == SplitPane::secondary ? m_secondary : m_primary.get();
     now->setFocusedPane(true);
     previous->setFocusedPane(false);
-    if (TextEditingSession* session = previous->textSession())
+    if (PaneTextEdit* session = previous->textSession())
         session->commit();
     previous->select({});
 }

@@ -28,4 +28,14 @@ namespace {
 [[maybe_unused]] const bool snipToolRegistered = ToolRegistry::registerTool<SnipTool>({ToolKind::snip});
 [[maybe_unused]] const bool polygonSnipToolRegistered =
     ToolRegistry::registerTool<PolygonSnipTool>({ToolKind::snipPolygon});
+// The pane arms the snip tool with a remembered snip only once a snip can be placed.
+[[maybe_unused]] const bool snipPlacingRegistered = [] {
+    if constexpr (SnipTool::placesSnips) {
+        CanvasController::placeSnip() = [](CanvasController& canvas, const SnipClipboard::Entry& entry) {
+            if (auto* snip = dynamic_cast<SnipTool*>(canvas.tool(ToolKind::snip)))
+                snip->armPaste(entry);
+        };
+    }
+    return true;
+}();
 } // namespace

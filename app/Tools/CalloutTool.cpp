@@ -4,7 +4,7 @@
 #include "Canvas/ToolRegistry.h"
 #include "SheetView/DrawingView.h"
 #include "TextEditingSession.h"
-#include "ToolDefaults.h"
+#include "Canvas/ToolDefaults.h"
 
 #include "MarkupModel/AngleConstraint.h"
 

@@ -40,6 +40,17 @@ QString translatingLabel(Mode mode)
     }
 }
 
+// The pane's typed-entry bar is this one.
+[[maybe_unused]] const bool typedEntryHooksRegistered = [] {
+    PaneTypedEntry::Hooks& hooks = PaneTypedEntry::hooks();
+    hooks.make = [](CanvasController* canvas, QWidget* parent) -> QWidget* { return new MoveCopyBar(canvas, parent); };
+    hooks.anchor = [](CanvasController& canvas) -> std::optional<PagePoint> {
+        const std::optional<MoveCopyBar::Shown> shown = MoveCopyBar::shown(canvas);
+        return shown ? std::optional<PagePoint>(shown->anchor) : std::nullopt;
+    };
+    return true;
+}();
+
 } // namespace
 
 MoveCopyBar::MoveCopyBar(CanvasController* canvas, QWidget* parent)

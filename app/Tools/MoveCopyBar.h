@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Canvas/PaneTypedEntry.h"
 #include "MarkupModel/PagePoint.h"
 
 #include <QPointer>
@@ -19,7 +20,7 @@ class QLineEdit;
 // distance, a shape's dimension, or the size of the markup being drawn), or nothing. Each
 // kind of bar has an identity; while it stays the same the bar and what is typed in it
 // stay, and a new identity starts a new bar with the session's draft.
-class MoveCopyBar : public QWidget
+class MoveCopyBar : public QWidget, public PaneTypedEntry
 {
     Q_OBJECT
 
@@ -34,17 +35,14 @@ public:
     };
     static std::optional<Shown> shown(CanvasController& canvas);
 
-    // The pane may show another drawing's canvas: the bar starts afresh for it.
-    void setCanvas(CanvasController* canvas);
-    // Brings the bar in line with the canvas's sessions; false when it shows nothing.
-    bool sync();
+    void setCanvas(CanvasController* canvas) override;
+    bool sync() override;
     // The field that takes the typing: the number field, or the first size field.
     QLineEdit* field() const;
     QString identity() const { return m_identity; }
     DistanceBarContent* distanceBar() const;
     DimensionEntryBarContent* dimensionBar() const;
-    // Gives the field the keyboard on a later turn, its text selected or the caret behind it.
-    void takeFocus(bool selectsAll);
+    void takeFocus(bool selectsAll) override;
 
 private:
     void placeCaret(int attempts);

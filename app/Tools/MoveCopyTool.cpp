@@ -2,6 +2,7 @@
 
 #include "Canvas/CanvasController.h"
 #include "Canvas/MarkupOverlayView.h"
+#include "Canvas/ToolRegistry.h"
 #include "SheetView/DrawingView.h"
 
 #include <QFontMetricsF>
@@ -19,6 +20,9 @@ bool pivoting(Mode mode)
 {
     return mode == Mode::rotate || mode == Mode::scale;
 }
+
+[[maybe_unused]] const bool moveCopyToolRegistered =
+    ToolRegistry::registerSpecial<MoveCopyTool>(ToolRegistry::Special::moveCopy);
 
 } // namespace
 

@@ -31,6 +31,7 @@ public:
 
     // The last pointer position on the sheet; typed distances aim toward it.
     std::optional<PagePoint> cursor;
+    std::optional<PagePoint> trackedPointer() const override { return cursor; }
 
     // The angle the rotate preview shows, in (-180, 180], and its readout ("22.5°", "-90°").
     static double swingDegrees(const PagePoint& base, const PagePoint& reference, const PagePoint& cursor);

@@ -22,7 +22,7 @@ bool togglesSelection(const PointerEvent& event)
 
 } // namespace
 
-SelectTool::SelectTool(CanvasController* canvas) : ToolController(canvas)
+SelectTool::SelectTool(CanvasController* canvas) : PaneSelectTool(canvas)
 {
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Canvas/ToolController.h"
+#include "Canvas/PaneSelectTool.h"
 
 #include "MarkupModel/Markup.h"
 #include "MarkupModel/TableCellRef.h"
@@ -25,7 +25,7 @@
 // Its definitions are spread over SelectTool.cpp (presses, drags, releases),
 // SelectToolEdits.cpp (what a drag does to markups, node operations) and
 // SelectToolOverlay.cpp (what it draws, hovering, the double click).
-class SelectTool : public ToolController
+class SelectTool : public PaneSelectTool
 {
 public:
     explicit SelectTool(CanvasController* canvas);
@@ -48,11 +48,11 @@ public:
     void commitAim(const PagePoint& point);
     // Commits the open handle aim with the handle moved a distance in page points: toward
     // the pointer when it lies more than 8 view points from the anchor, else outward.
-    void commitHandleAim(double distancePoints);
+    void commitHandleAim(double distancePoints) override;
     // The next press places a new leader's head on a callout or noted cloud, or the note
     // box of a cloud without one.
     void armLeaderPlacement(const QUuid& markupID);
-    void armNotePlacement(const QUuid& markupID);
+    void armNotePlacement(const QUuid& markupID) override;
     // Removes node k of a markup as one step; refused at the kind's minimum node count.
     void removeNode(qsizetype index, const Markup& markup);
     // Where a node inserted at a page point near the markup's outline belongs.
@@ -76,6 +76,7 @@ public:
 
     // Read by tests and the overlay.
     std::optional<PagePoint> aimCursor;
+    void clearAimCursor() override { aimCursor.reset(); }
     QMenu* picker() const { return m_picker; }
     const QList<Markup>& pendingPickerHits() const { return m_pendingPickerHits; }
     bool isOverLink() const { return m_isOverLink; }

@@ -3,7 +3,7 @@
 #include "Canvas/CanvasController.h"
 #include "Canvas/ToolRegistry.h"
 #include "SheetView/DrawingView.h"
-#include "ToolDefaults.h"
+#include "Canvas/ToolDefaults.h"
 
 #include "MarkupModel/AngleConstraint.h"
 

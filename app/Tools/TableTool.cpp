@@ -4,7 +4,7 @@
 #include "Canvas/ToolRegistry.h"
 #include "ShapeTool.h"
 #include "SheetView/DrawingView.h"
-#include "ToolDefaults.h"
+#include "Canvas/ToolDefaults.h"
 
 #include "Pdf/PdfError.h"
 #include "Pdf/PdfPage.h"

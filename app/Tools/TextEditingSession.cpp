@@ -3,7 +3,7 @@
 #include "Canvas/CanvasController.h"
 #include "Canvas/MarkupOverlayView.h"
 #include "SheetView/DrawingView.h"
-#include "ToolDefaults.h"
+#include "Canvas/ToolDefaults.h"
 
 #include "Pdf/PdfError.h"
 #include "Pdf/PdfPage.h"
@@ -54,6 +54,21 @@ bool editsText(const QKeyEvent* key)
            key->key() == Qt::Key_Left || key->key() == Qt::Key_Right || key->key() == Qt::Key_Up ||
            key->key() == Qt::Key_Down || key->key() == Qt::Key_Home || key->key() == Qt::Key_End;
 }
+
+// The pane opens edits of stored markups through these.
+[[maybe_unused]] const bool textEditMakersRegistered = [] {
+    PaneTextEdit::Makers& makers = PaneTextEdit::makers();
+    makers.text = [](CanvasController* canvas, const Markup& editing) -> PaneTextEdit::Edit {
+        return std::make_unique<TextEditingSession>(canvas, editing);
+    };
+    makers.variant = [](CanvasController* canvas, const Markup& editing, const Markup& draft) -> PaneTextEdit::Edit {
+        return std::make_unique<TextEditingSession>(canvas, editing, draft);
+    };
+    makers.cell = [](CanvasController* canvas, const Markup& table, const TableCellRef& cell) -> PaneTextEdit::Edit {
+        return std::make_unique<TextEditingSession>(canvas, table, cell);
+    };
+    return true;
+}();
 
 } // namespace
 

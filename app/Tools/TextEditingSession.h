@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Canvas/PaneTextEdit.h"
 #include "MarkupModel/Markup.h"
 
 #include <QObject>
@@ -22,7 +23,7 @@ class QGraphicsView;
 // once: commit() writes the result as one named step (or nothing when nothing changed),
 // cancel() throws the typing away. The editor of a turned markup turns with it: it is held
 // in a small graphics view of its own, turned by the markup's angle on the screen.
-class TextEditingSession : public QObject
+class TextEditingSession : public PaneTextEdit
 {
     Q_OBJECT
 
@@ -39,15 +40,13 @@ public:
     static std::unique_ptr<TextEditingSession> creating(CanvasController* canvas, const Markup& draft);
     ~TextEditingSession() override;
 
-    const std::optional<Markup>& existing() const { return m_existing; }
-    const Markup& draft() const { return m_draft; }
+    const std::optional<Markup>& existing() const override { return m_existing; }
+    const Markup& draft() const override { return m_draft; }
     void setDraft(const Markup& draft) { m_draft = draft; }
     bool hasEnded() const { return m_hasEnded; }
-    const std::optional<TableCellRef>& editedCell() const { return m_editedCell; }
+    const std::optional<TableCellRef>& editedCell() const override { return m_editedCell; }
     bool isCommitted() const { return m_hasEnded; }
-    // Return commits instead of starting a new line.
-    bool commitsOnReturn = false;
-    QPlainTextEdit* editor() const { return m_editor; }
+    QPlainTextEdit* editor() const override { return m_editor; }
     // The editor's frame as if unturned, on the overlay at the place of the markup's own
     // (unturned) box; a turned editor shows it turned about its centre.
     QRect editorFrame() const { return m_editorFrame; }
@@ -58,13 +57,13 @@ public:
     QWidget* editorHost() const;
 
     // Shows the editor over the overlay, hides the edited markup and takes the keyboard.
-    void begin();
+    void begin() override;
     // Writes the result once and ends the session.
-    void commit();
+    void commit() override;
     // Ends the session once without writing.
-    void cancel();
+    void cancel() override;
     // Places and sizes the editor at the canvas's current scroll and zoom.
-    void layout();
+    void layout() override;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -1,11 +1,18 @@
 #include "Tools.h"
 
 #include "Canvas/CanvasController.h"
+#include "Canvas/ToolRegistry.h"
 
 #include <QPainter>
 
 #include <algorithm>
 #include <cmath>
+
+namespace {
+[[maybe_unused]] const bool stampToolRegistered = ToolRegistry::registerSpecial<StampTool>(ToolRegistry::Special::stamp);
+[[maybe_unused]] const bool formatPainterToolRegistered =
+    ToolRegistry::registerSpecial<FormatPainterTool>(ToolRegistry::Special::formatPainter);
+} // namespace
 
 void FormatPainterTool::mouseDown(const PagePoint& point, const PointerEvent&)
 {

@@ -7,9 +7,9 @@
 
 #include <optional>
 
-// The two tools the canvas runs for a state of its own rather than for a picked tool kind:
-// the armed stamp and the format painter. The drawing tools have their own files and enter
-// the tool registry from there; the canvas makes these two itself.
+// Two of the tools the pane runs for a state of its own rather than for a picked tool kind:
+// the armed stamp and the format painter. They enter the tool registry as special tools
+// from Tools.cpp, as the drawing tools enter it by kind from their own files.
 
 // Places the armed stamp: a click puts it down at its click scale, a press and drag at the
 // press point, as large as the circle through the drag point. The stamp as it would land

@@ -2,7 +2,7 @@
 
 #include "Canvas/CanvasController.h"
 #include "Canvas/ToolRegistry.h"
-#include "ToolDefaults.h"
+#include "Canvas/ToolDefaults.h"
 
 #include "Persistence/MarkupCollection.h"
 

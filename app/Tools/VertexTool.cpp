@@ -1,7 +1,7 @@
 #include "VertexTool.h"
 
 #include "Canvas/CanvasController.h"
-#include "ToolDefaults.h"
+#include "Canvas/ToolDefaults.h"
 
 #include "MarkupModel/AngleConstraint.h"
 

@@ -214,7 +214,7 @@ private slots:
         canvas.setActiveToolKind(ToolKind::text);
         QVERIFY(!canvas.armedStamp());
         QVERIFY(!canvas.adHocStampID());
-        QVERIFY(!canvas.stampController()->hover);
+        QVERIFY(!static_cast<StampTool*>(canvas.stampController())->hover);
         QVERIFY(dynamic_cast<TextTool*>(canvas.activeTool()));
     }
 

@@ -118,7 +118,7 @@ private slots:
         const QList<Markup> placed = p.selected();
         QCOMPARE(placed.size(), 1);
         QVERIFY(qAbs(boundsOf(placed).width - width) < 0.01);
-        QCOMPARE(p.canvas().stampController()->dragScale({0, 0}, {0.1, 0}), 1.0);
+        QCOMPARE(static_cast<StampTool*>(p.canvas().stampController())->dragScale({0, 0}, {0.1, 0}), 1.0);
     }
 
     void theSmallestDragScaleIsFiveHundredths()
@@ -127,7 +127,7 @@ private slots:
         // A large stamp: a drag just past the threshold would give less than 0.05.
         p.canvas().armStamp(SavedTool::capturing(QStringLiteral("Slab"), ToolPlacementMode::stamp,
                                                  {CanvasPane::rectangle(0, 0, 0, 600, 800)}, 0));
-        QCOMPARE(p.canvas().stampController()->dragScale({0, 0}, {7, 0}), 0.05);
+        QCOMPARE(static_cast<StampTool*>(p.canvas().stampController())->dragScale({0, 0}, {7, 0}), 0.05);
     }
 
     void escapeDisarms()
@@ -151,7 +151,7 @@ private slots:
         QVERIFY(tool.promptMarkupID);
         p.canvas().armStamp(tool);
         OverlayInput::click(p.overlay(), p.at({250, 150}));
-        TextEditingSession* session = p.canvas().textSession();
+        PaneTextEdit* session = p.canvas().textSession();
         QVERIFY(session);
         QVERIFY(session->commitsOnReturn);
         QCOMPARE(session->editor()->textCursor().selectedText(), QStringLiteral("D01"));

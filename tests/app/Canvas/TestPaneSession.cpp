@@ -232,7 +232,7 @@ private slots:
         QVERIFY(p.canvas().textSession());
         QTest::keyClicks(p.canvas().textSession()->editor(), QStringLiteral("Beam B1"));
         p.start<SessionA>(QStringLiteral("s"), 300);
-        QVERIFY(!p.canvas().textSession() || p.canvas().textSession()->hasEnded());
+        QVERIFY(!p.canvas().textSession());
         const QList<Markup> markups = p.pane.collection->markups(0);
         QCOMPARE(markups.size(), 1);
         QCOMPARE(markups[0].text, std::optional<QString>(QStringLiteral("Beam B1")));

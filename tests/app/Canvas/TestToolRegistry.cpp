@@ -2,6 +2,8 @@
 #include "OverlayInput.h"
 #include "TestSettingsStore.h"
 
+#include "Canvas/PaneTextEdit.h"
+#include "Canvas/PaneTypedEntry.h"
 #include "Canvas/ToolRegistry.h"
 #include "Measuring/MeasureTools.h"
 #include "Snips/SnipTool.h"
@@ -14,6 +16,10 @@
 #include "Tools/TableTool.h"
 #include "Tools/TextHighlightTool.h"
 #include "Tools/TextTool.h"
+#include "Tools/Tools.h"
+#include "Tools/MoveCopyTool.h"
+#include "Tools/MoveCopyBar.h"
+#include "Tools/TextEditingSession.h"
 #include "Tools/TriangleTool.h"
 
 #include <QTest>
@@ -136,6 +142,34 @@ private slots:
         QVERIFY(isToolOfKind(tool, kind));
         QCOMPARE(tool->canvas(), pane.canvas.get());
         QCOMPARE(pane.canvas->tool(kind), tool);
+    }
+
+    // What the pane runs without naming it comes from the folders that own it: the special
+    // tools (the armed stamp, the move/copy instrument, the format painter), the in-place
+    // text edit a double click opens on a stored text, and the typed-entry bar. A missing
+    // registration would leave the stamp, the instrument or the editing of a text dead.
+    void theSpecialToolsTextEditsAndTypedEntryAreRegistered()
+    {
+        QTest::failOnWarning(QRegularExpression(QStringLiteral("No tool is registered")));
+        CanvasPane pane(CanvasPane::drawing(1));
+        QVERIFY(isA<StampTool>(pane.canvas->stampController()));
+        QVERIFY(isA<MoveCopyTool>(pane.canvas->moveCopyController()));
+        QVERIFY(isA<FormatPainterTool>(pane.canvas->formatPainterController()));
+
+        Markup text = CanvasPane::rectangle(0, 100, 100);
+        text.kind = MarkupKind::text;
+        text.text = QStringLiteral("Beam B1");
+        pane.canvas->addMarkup(text, QStringLiteral("Add text"));
+        pane.canvas->beginEditingText(text.id);
+        QVERIFY(qobject_cast<TextEditingSession*>(pane.canvas->textSession()));
+        QCOMPARE(pane.canvas->textSession()->existing()->id, text.id);
+        pane.canvas->textSession()->cancel();
+
+        QVERIFY(PaneTypedEntry::hooks().make && PaneTypedEntry::hooks().anchor);
+        QWidget parent;
+        std::unique_ptr<QWidget> bar(PaneTypedEntry::hooks().make(pane.canvas.get(), &parent));
+        QVERIFY(qobject_cast<MoveCopyBar*>(bar.get()));
+        QVERIFY(PaneTypedEntry::of(bar.get()));
     }
 
     // A kind nobody registered gets a tool that does nothing: the user's presses, drags,

@@ -10,7 +10,7 @@
 #include "Measuring/CalibrationBar.h"
 #include "Measuring/CalibrationSession.h"
 #include "Measuring/MeasureTools.h"
-#include "Tools/ToolDefaults.h"
+#include "Canvas/ToolDefaults.h"
 #include "Widgets/ChromePanel.h"
 
 #include <QLabel>

@@ -12,7 +12,7 @@
 #include "Properties/MenuIcons.h"
 #include "Properties/PropertiesBar.h"
 #include "Properties/TextControls.h"
-#include "Tools/ToolDefaults.h"
+#include "Canvas/ToolDefaults.h"
 #include "Widgets/BarPopUp.h"
 #include "Widgets/ChromePanel.h"
 

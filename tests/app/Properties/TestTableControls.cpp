@@ -6,7 +6,7 @@
 #include "Properties/BarParts.h"
 #include "Properties/PropertiesBar.h"
 #include "Properties/TableControls.h"
-#include "Tools/ToolDefaults.h"
+#include "Canvas/ToolDefaults.h"
 #include "Widgets/BarPopUp.h"
 
 #include <QLabel>

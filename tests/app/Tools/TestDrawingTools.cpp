@@ -250,7 +250,7 @@ private slots:
         QCOMPARE(cloud.points.size(), 3);
         QCOMPARE(cloud.fontSize, std::optional<double>(12));
         QCOMPARE(p.canvas().activeToolKind(), ToolKind::select);
-        QCOMPARE(p.canvas().selectController()->pendingLeaderCalloutID(), std::optional<QUuid>(cloud.id));
+        QCOMPARE(static_cast<SelectTool*>(p.canvas().selectController())->pendingLeaderCalloutID(), std::optional<QUuid>(cloud.id));
     }
 
     void twoCornersAndAClickOnTheFirstAddAThird()
@@ -271,7 +271,7 @@ private slots:
         const QUuid id = p.committed(QStringLiteral("Add cloud")).id;
         p.click({260, 320});
         CanvasPane::settle();
-        TextEditingSession* session = p.canvas().textSession();
+        PaneTextEdit* session = p.canvas().textSession();
         QVERIFY(session);
         QVERIFY(session->editor() && session->editor()->isVisible());
         QTest::keyClicks(session->editor(), QStringLiteral("Revised"));
@@ -291,9 +291,9 @@ private slots:
         for (const PagePoint& v : {PagePoint{100, 200}, PagePoint{200, 200}, PagePoint{200, 280}})
             p.click(v);
         p.key(Qt::Key_Return);
-        QVERIFY(p.canvas().selectController()->pendingLeaderCalloutID());
+        QVERIFY(static_cast<SelectTool*>(p.canvas().selectController())->pendingLeaderCalloutID());
         p.key(Qt::Key_Escape);
-        QVERIFY(!p.canvas().selectController()->pendingLeaderCalloutID());
+        QVERIFY(!static_cast<SelectTool*>(p.canvas().selectController())->pendingLeaderCalloutID());
         p.click({260, 320});
         QVERIFY(!p.canvas().textSession());
     }
@@ -370,7 +370,7 @@ private slots:
         OverlayInput::dragTo(p.overlay(), to);
         OverlayInput::release(p.overlay(), to);
         CanvasPane::settle();
-        TextEditingSession* session = p.canvas().textSession();
+        PaneTextEdit* session = p.canvas().textSession();
         QCOMPARE(session != nullptr, opens);
         if (!session)
             return;
@@ -385,7 +385,7 @@ private slots:
         const PagePoint head{150, 300}, text{250, 380};
         OverlayInput::drag(p.overlay(), p.at(head), p.at(text));
         CanvasPane::settle();
-        TextEditingSession* session = p.canvas().textSession();
+        PaneTextEdit* session = p.canvas().textSession();
         QVERIFY(session);
         QTest::keyClicks(session->editor(), QStringLiteral("Check"));
         // The leader preview stays while typing.

@@ -4,7 +4,7 @@
 
 #include "Foundation/AppSettings.h"
 #include "Tools/ShapeTool.h"
-#include "Tools/ToolDefaults.h"
+#include "Canvas/ToolDefaults.h"
 
 #include "Measurement/PageMetadata.h"
 #include "Persistence/UndoManager.h"

@@ -4,7 +4,7 @@
 
 #include "Foundation/AppSettings.h"
 #include "Tools/TableTool.h"
-#include "Tools/ToolDefaults.h"
+#include "Canvas/ToolDefaults.h"
 
 #include "MarkupModel/TableCoverage.h"
 

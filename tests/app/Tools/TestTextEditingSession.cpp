@@ -164,8 +164,8 @@ private slots:
         QVERIFY(!p.editor());
         p.edit(stored);
         QVERIFY(p.canvas().textSession());
-        QVERIFY(!p.canvas().textSession()->editorHost());
-        QCOMPARE(p.canvas().textSession()->editorRotationDegrees(), 0.0);
+        QVERIFY(!qobject_cast<TextEditingSession*>(p.canvas().textSession())->editorHost());
+        QCOMPARE(qobject_cast<TextEditingSession*>(p.canvas().textSession())->editorRotationDegrees(), 0.0);
         p.canvas().textSession()->cancel();
         CanvasPane::settle();
 
@@ -175,7 +175,7 @@ private slots:
         CanvasPane::settle();
         p.stack()->clear();
         p.edit(turned);
-        TextEditingSession* session = p.canvas().textSession();
+        auto* session = qobject_cast<TextEditingSession*>(p.canvas().textSession());
         QVERIFY(session);
         QWidget* host = session->editorHost();
         QVERIFY(host);

@@ -2,7 +2,7 @@
 
 #include "Canvas/CanvasController.h"
 #include "Foundation/AppSettings.h"
-#include "Tools/ToolDefaults.h"
+#include "Canvas/ToolDefaults.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>

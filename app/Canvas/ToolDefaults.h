@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Canvas/ToolKind.h"
+#include "ToolKind.h"
 
 #include "MarkupModel/MarkupStyle.h"
 #include "Measurement/CountSymbol.h"

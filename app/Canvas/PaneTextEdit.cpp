@@ -1,0 +1,7 @@
+#include "PaneTextEdit.h"
+
+PaneTextEdit::Makers& PaneTextEdit::makers()
+{
+    static Makers theMakers;
+    return theMakers;
+}
