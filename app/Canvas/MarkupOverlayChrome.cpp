@@ -149,7 +149,6 @@ void MarkupOverlayView::layoutChrome()
     CanvasController* canvas = m_canvas;
     if (!canvas)
         return;
-    const QRectF pane = paneRectInWindow();
     const QRectF visible = window() ? QRectF(window()->rect()) : QRectF();
 
     layoutSessionPanels();

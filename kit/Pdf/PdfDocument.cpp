@@ -14,7 +14,9 @@
 #include <optional>
 #include <sys/stat.h>
 
-namespace {
+// A named namespace, not an anonymous one: the document's own state holds a stamp, and that
+// state has linkage of its own.
+namespace pdfdocumentfile {
 
 // What tells one state of a file from another without reading it: where it lives, its
 // size and its modification time to the nanosecond.
@@ -48,7 +50,9 @@ struct FileStamp
     }
 };
 
-} // namespace
+} // namespace pdfdocumentfile
+
+using pdfdocumentfile::FileStamp;
 
 struct PdfDocument::Impl
 {

@@ -34,7 +34,7 @@ std::pair<Markup, Markup> addWholeCopy(CanvasPane& pane, const InstanceFrame& fr
     return {first, second};
 }
 
-Markup named(Markup markup, const QString& groupName)
+Markup namedInstance(Markup markup, const QString& groupName)
 {
     markup.groupID = QUuid::createUuid();
     markup.groupName = groupName;
@@ -87,14 +87,14 @@ private slots:
         CanvasPane pane(CanvasPane::drawing(2));
         QCOMPARE(pane.canvas->nextAutoGroupName(), QStringLiteral("Group 1"));
         // Names on every sheet count; the gap is filled first; odd names occupy nothing.
-        pane.collection->add(named(CanvasPane::rectangle(0, 10, 10), QStringLiteral("Group 1")), "Add");
-        pane.collection->add(named(CanvasPane::rectangle(1, 10, 10), QStringLiteral("Group +2")), "Add");
-        pane.collection->add(named(CanvasPane::rectangle(0, 30, 10), QStringLiteral("Group 4")), "Add");
-        pane.collection->add(named(CanvasPane::rectangle(0, 50, 10), QStringLiteral("Group 3a")), "Add");
-        pane.collection->add(named(CanvasPane::rectangle(0, 70, 10), QStringLiteral("Group 99999999999999999999")),
+        pane.collection->add(namedInstance(CanvasPane::rectangle(0, 10, 10), QStringLiteral("Group 1")), "Add");
+        pane.collection->add(namedInstance(CanvasPane::rectangle(1, 10, 10), QStringLiteral("Group +2")), "Add");
+        pane.collection->add(namedInstance(CanvasPane::rectangle(0, 30, 10), QStringLiteral("Group 4")), "Add");
+        pane.collection->add(namedInstance(CanvasPane::rectangle(0, 50, 10), QStringLiteral("Group 3a")), "Add");
+        pane.collection->add(namedInstance(CanvasPane::rectangle(0, 70, 10), QStringLiteral("Group 99999999999999999999")),
                              "Add");
         QCOMPARE(pane.canvas->nextAutoGroupName(), QStringLiteral("Group 3"));
-        pane.collection->add(named(CanvasPane::rectangle(1, 90, 10), QStringLiteral("Group 03")), "Add");
+        pane.collection->add(namedInstance(CanvasPane::rectangle(1, 90, 10), QStringLiteral("Group 03")), "Add");
         QCOMPARE(pane.canvas->nextAutoGroupName(), QStringLiteral("Group 5"));
     }
 
@@ -109,7 +109,7 @@ private slots:
         const Markup b1 = member(CanvasPane::rectangle(0, 10, 110), family, copyB, frame);
         const Markup b2 = member(CanvasPane::rectangle(0, 70, 110), family, copyB, frame);
         // A plain group is no instance copy, however wholly it is given.
-        const Markup plain = named(CanvasPane::rectangle(0, 200, 200), QStringLiteral("Group 1"));
+        const Markup plain = namedInstance(CanvasPane::rectangle(0, 200, 200), QStringLiteral("Group 1"));
         for (const Markup& m : {a1, a2, b1, b2, plain})
             pane.collection->add(m, "Add");
         QCOMPARE(pane.canvas->fullyCoveredInstanceGroups({a1, a2, b1, plain}), QSet<QUuid>{copyA});
@@ -151,7 +151,7 @@ private slots:
     {
         UndoManager undo;
         CanvasPane pane(CanvasPane::drawing(1, &undo));
-        pane.collection->add(named(CanvasPane::rectangle(0, 500, 300), QStringLiteral("Group 1")), "Add");
+        pane.collection->add(namedInstance(CanvasPane::rectangle(0, 500, 300), QStringLiteral("Group 1")), "Add");
         Markup a = CanvasPane::rectangle(0, 100, 100, 40, 20);
         a.pinned = true;
         const Markup b = CanvasPane::rectangle(0, 160, 100, 40, 20);
@@ -196,7 +196,7 @@ private slots:
     void copyAsInstanceOfAWholeGroupKeepsIt()
     {
         CanvasPane pane(CanvasPane::drawing(1));
-        Markup a = named(CanvasPane::rectangle(0, 100, 100), QStringLiteral("Stair"));
+        Markup a = namedInstance(CanvasPane::rectangle(0, 100, 100), QStringLiteral("Stair"));
         Markup b = CanvasPane::rectangle(0, 200, 100);
         b.groupID = a.groupID;
         b.groupName = a.groupName;

@@ -18,7 +18,7 @@ namespace {
 
 using Input = std::optional<CanvasController::DimensionInput>;
 
-bool near(const PagePoint& a, const PagePoint& b, double tolerance = 1e-6)
+bool nearPoint(const PagePoint& a, const PagePoint& b, double tolerance = 1e-6)
 {
     return std::hypot(a.x - b.x, a.y - b.y) <= tolerance;
 }
@@ -125,18 +125,18 @@ private slots:
         const auto upright = pane(0);
         const auto axes = upright->canvas->displayAxes(0);
         QVERIFY(axes);
-        QVERIFY(near(axes->right, {1, 0}));
-        QVERIFY(near(axes->down, {0, -1})); // page space is y-up
+        QVERIFY(nearPoint(axes->right, {1, 0}));
+        QVERIFY(nearPoint(axes->down, {0, -1})); // page space is y-up
         // A pointer 5 view points away does not count: the sheet's screen-right.
-        QVERIFY(near(*upright->canvas->typedAimDirection({100, 100}, PagePoint{100, 105}, 0), {1, 0}));
+        QVERIFY(nearPoint(*upright->canvas->typedAimDirection({100, 100}, PagePoint{100, 105}, 0), {1, 0}));
         // One 20 view points away does.
-        QVERIFY(near(*upright->canvas->typedAimDirection({100, 100}, PagePoint{100, 120}, 0), {0, 1}));
+        QVERIFY(nearPoint(*upright->canvas->typedAimDirection({100, 100}, PagePoint{100, 120}, 0), {0, 1}));
 
         const auto turned = pane(90);
         const auto turnedAxes = turned->canvas->displayAxes(0);
         QVERIFY(turnedAxes);
-        QVERIFY(!near(turnedAxes->right, {1, 0}, 0.01));
-        QVERIFY(near(*turned->canvas->typedAimDirection({100, 100}, std::nullopt, 0), turnedAxes->right));
+        QVERIFY(!nearPoint(turnedAxes->right, {1, 0}, 0.01));
+        QVERIFY(nearPoint(*turned->canvas->typedAimDirection({100, 100}, std::nullopt, 0), turnedAxes->right));
     }
 
     void boxReadoutPutsTheScreenWidthFirst()
@@ -173,7 +173,7 @@ private slots:
         QVERIFY(!box->applyTypedDimension({TypedDimension::Length{40}})); // a length is no box
         QVERIFY(box->hasWorkInProgress());
         QVERIFY(!box->applyTypedDimension({TypedDimension::Size{40, 20}}));
-        QVERIFY(near(added()->points[1], {160, 220}));
+        QVERIFY(nearPoint(added()->points[1], {160, 220}));
 
         // A line takes a length toward the pointer, and ignores a size.
         ShapeTool* line = start(ToolKind::line, {200, 300});
@@ -181,7 +181,7 @@ private slots:
         QVERIFY(!line->applyTypedDimension({TypedDimension::Size{40, 20}}));
         QVERIFY(line->hasWorkInProgress());
         QVERIFY(!line->applyTypedDimension({TypedDimension::Length{80}}));
-        QVERIFY(near(added()->points[1], {200, 280}));
+        QVERIFY(nearPoint(added()->points[1], {200, 280}));
 
         // A circle around the first point; one of 2 view points or less is ignored.
         ShapeTool* ellipse = start(ToolKind::ellipse, {260, 200});
@@ -189,8 +189,8 @@ private slots:
         QVERIFY(!ellipse->applyTypedDimension({TypedDimension::Radius{1.5}}));
         QVERIFY(ellipse->hasWorkInProgress());
         QVERIFY(!ellipse->applyTypedDimension({TypedDimension::Radius{5}}));
-        QVERIFY(near(added()->points[0], {195, 195}));
-        QVERIFY(near(added()->points[1], {205, 205}));
+        QVERIFY(nearPoint(added()->points[0], {195, 195}));
+        QVERIFY(nearPoint(added()->points[1], {205, 205}));
 
         // A typed length too short for a click leaves the tool waiting.
         line = start(ToolKind::line, {200, 300});

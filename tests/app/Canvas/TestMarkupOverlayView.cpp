@@ -29,7 +29,7 @@ bool visiblePanel(const CanvasPane& pane, const QString& title)
                        [&](const ChromePanel* panel) { return panel->isVisible() && panel->title() == title; });
 }
 
-class RecordingTool : public ToolController
+class OverlayRecordingTool : public ToolController
 {
 public:
     struct Call
@@ -49,10 +49,10 @@ public:
     bool wantsLineworkSnapping() const override { return false; }
 };
 
-RecordingTool* recordingPen(CanvasPane& pane)
+OverlayRecordingTool* recordingPen(CanvasPane& pane)
 {
-    auto tool = std::make_unique<RecordingTool>(pane.canvas.get());
-    RecordingTool* result = tool.get();
+    auto tool = std::make_unique<OverlayRecordingTool>(pane.canvas.get());
+    OverlayRecordingTool* result = tool.get();
     pane.canvas->replaceTool(ToolKind::pen, std::move(tool));
     pane.canvas->setActiveToolKind(ToolKind::pen);
     return result;
@@ -73,7 +73,7 @@ private slots:
     void pointerEventsReachTheActiveTool()
     {
         CanvasPane pane(CanvasPane::drawing());
-        RecordingTool* tool = recordingPen(pane);
+        OverlayRecordingTool* tool = recordingPen(pane);
         int claims = 0;
         pane.canvas->onFocusClaim = [&] { ++claims; };
         const QPoint at = roundPoint(pane.overlayPointOf({120, 80}, 0));
@@ -87,7 +87,7 @@ private slots:
         QCOMPARE(claims, 1);
         QVERIFY(pane.view->hasFocus() || !pane.view->isActiveWindow());
         QStringList operations;
-        for (const RecordingTool::Call& call : std::as_const(tool->calls))
+        for (const OverlayRecordingTool::Call& call : std::as_const(tool->calls))
             operations.append(call.operation);
         QCOMPARE(operations, (QStringList{"down", "drag", "up"}));
         QVERIFY(std::abs(tool->calls[0].point.x - 120) < 1.5 && std::abs(tool->calls[0].point.y - 80) < 1.5);
@@ -102,7 +102,7 @@ private slots:
     void spaceDragPansAndTheToolSeesNothing()
     {
         CanvasPane pane(CanvasPane::drawing());
-        RecordingTool* tool = recordingPen(pane);
+        OverlayRecordingTool* tool = recordingPen(pane);
         pane.view->setScaleFactor(3);
         pane.view->setFocus();
         const QPoint at(300, 300);

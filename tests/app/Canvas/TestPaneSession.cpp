@@ -164,7 +164,7 @@ private slots:
         p.pane.collection->add(box, QStringLiteral("Add"));
         p.canvas().select({box.id});
         auto* search = p.start<SessionA>(QStringLiteral("search"), PaneSession::search);
-        auto* calibration = p.start<SessionB>(QStringLiteral("calibration"), PaneSession::calibration);
+        p.start<SessionB>(QStringLiteral("calibration"), PaneSession::calibration);
         auto* declining = p.start<SessionC>(QStringLiteral("declining"), PaneSession::watermark);
         declining->takesEscape = false;
 

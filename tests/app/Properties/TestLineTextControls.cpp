@@ -7,14 +7,14 @@
 
 namespace {
 
-Markup line()
+Markup labelledLine()
 {
     return makeMarkup(MarkupKind::line, {{100, 100}, {400, 150}});
 }
 
 Markup lineWith(const LineText& lineText)
 {
-    Markup markup = line();
+    Markup markup = labelledLine();
     markup.style.lineText = lineText;
     return markup;
 }
@@ -29,7 +29,7 @@ private slots:
     void typedWordsStartALineTextWrittenOnceByReturn()
     {
         PropertiesRowPane p;
-        const Markup markup = p.add(line());
+        const Markup markup = p.add(labelledLine());
         auto* row = p.show<LineTextControls>();
         QVERIFY(!PropertiesRowPane::shows(row->sizeMenu()));
         QVERIFY(!PropertiesRowPane::shows(row->spacingMenu()));
@@ -95,7 +95,7 @@ private slots:
     void leavingTheFieldCommitsIt()
     {
         PropertiesRowPane p;
-        const Markup markup = p.add(line());
+        const Markup markup = p.add(labelledLine());
         auto* row = p.show<LineTextControls>();
         row->field()->setFocus();
         QTest::keyClicks(row->field(), QStringLiteral("FW"));

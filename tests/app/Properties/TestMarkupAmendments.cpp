@@ -28,12 +28,12 @@ struct Case
     bool toggles = false;
 };
 
-Markup line()
+Markup amendedLine()
 {
     return makeMarkup(MarkupKind::line, {{100, 100}, {300, 150}});
 }
 
-Markup area(std::optional<double> thickness = std::nullopt)
+Markup amendedArea(std::optional<double> thickness = std::nullopt)
 {
     Markup m = makeMarkup(MarkupKind::measurement, {{100, 100}, {200, 100}, {200, 150}, {100, 150}});
     m.measurement = MeasurementInfo::make(MeasurementType::area, 2, MeasurementUnit::millimetres);
@@ -48,7 +48,7 @@ Markup length()
     return m;
 }
 
-Markup textBox()
+Markup amendedTextBox()
 {
     return textMarkup(0, PageRect{100, 100, 120, 40}, QStringLiteral("Check the lintel bearing on site"));
 }
@@ -62,7 +62,7 @@ const QList<Case>& cases()
          [](const Markup& m) { return m.style.textBold == true; }},
         {"bold off stores absent",
          [] {
-             Markup m = textBox();
+             Markup m = amendedTextBox();
              m.style.textBold = true;
              return m;
          },
@@ -72,7 +72,7 @@ const QList<Case>& cases()
          [](const Markup& m) { return m.style.textItalic == true; }},
         {"left alignment stores absent",
          [] {
-             Markup m = textBox();
+             Markup m = amendedTextBox();
              m.style.textAlignment = MarkupTextAlignment::center;
              return m;
          },
@@ -98,7 +98,7 @@ const QList<Case>& cases()
          }},
         {"line text keeps spacing and size",
          [] {
-             Markup m = line();
+             Markup m = amendedLine();
              m.style.lineText = LineText{QStringLiteral("GAS"), 40, 12};
              return m;
          },
@@ -108,18 +108,18 @@ const QList<Case>& cases()
          }},
         {"empty line text removes it",
          [] {
-             Markup m = line();
+             Markup m = amendedLine();
              m.style.lineText = LineText{QStringLiteral("GAS"), 40, 12};
              return m;
          },
          [] { return A::lineText(QStringLiteral("  ")); }, "Change line text",
          [](const Markup& m) { return !m.style.lineText; }},
         {"line text size without line text records nothing", line, [] { return A::lineTextSize(12); }, "", nullptr},
-        {"thickness", [] { return area(); }, [] { return A::thickness(150); }, "Set thickness",
+        {"thickness", [] { return amendedArea(); }, [] { return A::thickness(150); }, "Set thickness",
          [](const Markup& m) { return m.measurement->thicknessMM == 150.0; }},
-        {"thickness 0 clears", [] { return area(150); }, [] { return A::thickness(0.0); }, "Clear thickness",
+        {"thickness 0 clears", [] { return amendedArea(150); }, [] { return A::thickness(0.0); }, "Clear thickness",
          [](const Markup& m) { return !m.measurement->thicknessMM; }},
-        {"empty thickness clears", [] { return area(150); }, [] { return A::thickness(std::nullopt); },
+        {"empty thickness clears", [] { return amendedArea(150); }, [] { return A::thickness(std::nullopt); },
          "Clear thickness", [](const Markup& m) { return !m.measurement->thicknessMM; }},
         {"set length", length, [] { return A::measuredLength(1000); }, "Set length",
          [](const Markup& m) { return std::abs(m.measuredPointsLength() - 500) < 1e-9; }},
@@ -158,7 +158,7 @@ const QList<Case>& cases()
          [](const Markup& m) { return m.text->startsWith(QStringLiteral("• ")); }, true},
         {"text colour matching ink",
          [] {
-             Markup m = textBox();
+             Markup m = amendedTextBox();
              m.style.color = {0.85, 0.1, 0.1, 1};
              return m;
          },
@@ -291,7 +291,7 @@ private slots:
         m_pane = std::make_unique<CanvasPane>(std::make_shared<MarkupCollection>(
             PdfDocument::openBytes(makeTestPdf({TestPage{QSizeF(600, 400), rotation}}), QStringLiteral("turned.pdf"))));
         m_pane->collection->setUndoManager(&m_undo);
-        const Markup box = put(textBox());
+        const Markup box = put(amendedTextBox());
         A::fontSize(24).apply(canvas());
         CanvasPane::settle();
         const Markup after = *m_pane->collection->markup(box.id);

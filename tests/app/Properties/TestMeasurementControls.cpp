@@ -17,7 +17,7 @@ namespace {
 // A sheet whose scale turns 100 × 50 points into 6.22 m².
 constexpr double sheetScale = 35.27684563758389;
 
-Markup measurement(MeasurementType type, const QList<PagePoint>& points,
+Markup measured(MeasurementType type, const QList<PagePoint>& points,
                    MeasurementUnit unit = MeasurementUnit::millimetres)
 {
     Markup markup;
@@ -27,15 +27,15 @@ Markup measurement(MeasurementType type, const QList<PagePoint>& points,
     return markup;
 }
 
-Markup area()
+Markup measuredArea()
 {
-    return measurement(MeasurementType::area, {{100, 100}, {200, 100}, {200, 150}, {100, 150}},
+    return measured(MeasurementType::area, {{100, 100}, {200, 100}, {200, 150}, {100, 150}},
                        MeasurementUnit::metres);
 }
 
 Markup length(MeasurementUnit unit)
 {
-    return measurement(MeasurementType::length, {{100, 100}, {300, 100}}, unit);
+    return measured(MeasurementType::length, {{100, 100}, {300, 100}}, unit);
 }
 
 double lengthMM(const Markup& markup)
@@ -54,7 +54,7 @@ private slots:
     {
         PropertiesRowPane p;
         p.calibrate(sheetScale);
-        const Markup markup = p.add(area());
+        const Markup markup = p.add(measuredArea());
         auto* row = p.show<MeasurementControls>();
         QCOMPARE(row->valueText()->text(), QStringLiteral("6.22 m²"));
         QCOMPARE(row->valueText()->toolTip(),
@@ -124,7 +124,7 @@ private slots:
         QFETCH(QString, step);
         PropertiesRowPane p;
         p.calibrate(sheetScale);
-        Markup deep = area();
+        Markup deep = measuredArea();
         deep.measurement->thicknessMM = 200;
         const Markup markup = p.add(deep);
         auto* row = p.show<MeasurementControls>();
@@ -151,7 +151,7 @@ private slots:
         QFETCH(QString, depthText);
         PropertiesRowPane p;
         p.calibrate(sheetScale);
-        p.add(area());
+        p.add(measuredArea());
         auto* row = p.show<MeasurementControls>();
         PropertiesRowPane::typeAndReturn(row->depthField(), typed);
         p.after(row);
@@ -215,7 +215,7 @@ private slots:
     {
         PropertiesRowPane p;
         p.calibrate(sheetScale);
-        const Markup markup = p.add(area());
+        const Markup markup = p.add(measuredArea());
         auto* row = p.show<MeasurementControls>();
         const int steps = p.steps();
         row->depthField()->setFocus();
@@ -401,7 +401,7 @@ private slots:
     {
         PropertiesRowPane p;
         p.calibrate(sheetScale);
-        const Markup markup = p.add(measurement(MeasurementType::count, {{100, 100}, {150, 120}}));
+        const Markup markup = p.add(measured(MeasurementType::count, {{100, 100}, {150, 120}}));
         auto* row = p.show<MeasurementControls>();
         QVERIFY(PropertiesRowPane::shows(row->symbolMenu()));
         QVERIFY(!PropertiesRowPane::shows(row->scaleCaption()));
@@ -425,7 +425,7 @@ private slots:
     {
         PropertiesRowPane p;
         p.calibrate(sheetScale);
-        Markup legend = measurement(MeasurementType::legend, {{100, 100}, {200, 160}});
+        Markup legend = measured(MeasurementType::legend, {{100, 100}, {200, 160}});
         legend.fontSize = 10;
         legend.text = QStringLiteral("Legend");
         p.add(legend);

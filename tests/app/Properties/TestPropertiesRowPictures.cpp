@@ -19,7 +19,7 @@ namespace {
 const QString drawing = QStringLiteral(AMBRELITH_TESTDATA "/drawings/interior-plan_A101_A2.pdf");
 const double atFifty = PageCalibration::paperMMPerPoint * 50;
 
-Markup measurement(MeasurementType type, const QList<PagePoint>& points)
+Markup picturedMeasurement(MeasurementType type, const QList<PagePoint>& points)
 {
     Markup markup = makeMarkup(MarkupKind::measurement, points);
     markup.style.color = MarkupColor{0.85, 0.1, 0.1, 1};
@@ -65,26 +65,26 @@ const QList<Picture>& pictures()
          }},
         {"length",
          [] {
-             Markup m = measurement(MeasurementType::length, {{500, 500}, {900, 500}});
+             Markup m = picturedMeasurement(MeasurementType::length, {{500, 500}, {900, 500}});
              m.text = QStringLiteral("Corridor");
              return m;
          }},
         {"area-with-depth",
          [] {
-             Markup m = measurement(MeasurementType::area, {{500, 400}, {800, 400}, {800, 650}, {500, 650}});
+             Markup m = picturedMeasurement(MeasurementType::area, {{500, 400}, {800, 400}, {800, 650}, {500, 650}});
              m.measurement->thicknessMM = 150;
              m.text = QStringLiteral("Slab S1");
              return m;
          }},
         {"count",
          [] {
-             Markup m = measurement(MeasurementType::count, {{500, 500}, {560, 520}, {640, 480}});
+             Markup m = picturedMeasurement(MeasurementType::count, {{500, 500}, {560, 520}, {640, 480}});
              m.measurement->symbol = CountSymbol::circle;
              return m;
          }},
         {"legend",
          [] {
-             Markup m = measurement(MeasurementType::legend, {{500, 500}, {700, 560}});
+             Markup m = picturedMeasurement(MeasurementType::legend, {{500, 500}, {700, 560}});
              m.text = QStringLiteral("Corridor  12.35 m");
              m.fontSize = 10;
              return m;

@@ -16,7 +16,7 @@ namespace {
 
 const PageRect box{100, 300, 160, 40};
 
-Markup textBox(MarkupKind kind = MarkupKind::text)
+Markup styledTextBox(MarkupKind kind = MarkupKind::text)
 {
     Markup markup = textMarkup(0, box, QStringLiteral("First line\nSecond"), kind);
     if (kind == MarkupKind::callout)
@@ -48,12 +48,12 @@ const QList<EditCase>& editCases()
 {
     using P = PropertiesRowPane;
     static const QList<EditCase> cases = {
-        {"bold on", [] { return textBox(); }, [](TextControls* r) { click(r->boldButton()); },
+        {"bold on", [] { return styledTextBox(); }, [](TextControls* r) { click(r->boldButton()); },
          QStringLiteral("Toggle bold"),
          [](const Markup&, const Markup& m) { return m.style.textBold == std::optional<bool>(true); }},
         {"bold off removes the field",
          [] {
-             Markup m = textBox();
+             Markup m = styledTextBox();
              m.style.textBold = true;
              return m;
          },
@@ -61,23 +61,23 @@ const QList<EditCase>& editCases()
          [](const Markup&, const Markup& m) { return !m.style.textBold.has_value(); }},
         {"bold stored false counts as off",
          [] {
-             Markup m = textBox();
+             Markup m = styledTextBox();
              m.style.textBold = false;
              return m;
          },
          [](TextControls* r) { click(r->boldButton()); }, QStringLiteral("Toggle bold"),
          [](const Markup&, const Markup& m) { return m.style.textBold == std::optional<bool>(true); }},
-        {"italic", [] { return textBox(); }, [](TextControls* r) { click(r->italicButton()); },
+        {"italic", [] { return styledTextBox(); }, [](TextControls* r) { click(r->italicButton()); },
          QStringLiteral("Toggle italic"),
          [](const Markup&, const Markup& m) { return m.style.textItalic == std::optional<bool>(true); }},
-        {"underline", [] { return textBox(); }, [](TextControls* r) { click(r->underlineButton()); },
+        {"underline", [] { return styledTextBox(); }, [](TextControls* r) { click(r->underlineButton()); },
          QStringLiteral("Toggle underline"),
          [](const Markup&, const Markup& m) { return m.style.textUnderline == std::optional<bool>(true); }},
-        {"text size", [] { return textBox(); },
+        {"text size", [] { return styledTextBox(); },
          [](TextControls* r) { QVERIFY(P::pick(r->fontSizeMenu(), QStringLiteral("18 pt"))); },
          QStringLiteral("Change text size"),
          [](const Markup&, const Markup& m) { return m.fontSize == std::optional<double>(18); }},
-        {"font", [] { return textBox(); },
+        {"font", [] { return styledTextBox(); },
          [](TextControls* r) { QVERIFY(P::pick(r->fontMenu(), QStringLiteral("Times"))); },
          QStringLiteral("Change font"),
          [](const Markup&, const Markup& m) {
@@ -85,19 +85,19 @@ const QList<EditCase>& editCases()
          }},
         {"Helvetica removes the font name",
          [] {
-             Markup m = textBox();
+             Markup m = styledTextBox();
              m.style.fontName = QStringLiteral("Arial");
              return m;
          },
          [](TextControls* r) { QVERIFY(P::pick(r->fontMenu(), QStringLiteral("Helvetica"))); },
          QStringLiteral("Change font"), [](const Markup&, const Markup& m) { return !m.style.fontName.has_value(); }},
-        {"text colour", [] { return textBox(MarkupKind::callout); },
+        {"text colour", [] { return styledTextBox(MarkupKind::callout); },
          [](TextControls* r) { QVERIFY(P::pick(r->textColorMenu(), QStringLiteral("Blue"))); },
          QStringLiteral("Change text colour"),
          [](const Markup&, const Markup& m) {
              return m.style.textColor == std::optional<MarkupColor>(MarkupColor{0.16, 0.32, 0.85, 1});
          }},
-        {"Match ink stores the ink", [] { return textBox(MarkupKind::callout); },
+        {"Match ink stores the ink", [] { return styledTextBox(MarkupKind::callout); },
          [](TextControls* r) { QVERIFY(P::pick(r->textColorMenu(), QStringLiteral("Match ink"))); },
          QStringLiteral("Change text colour"),
          [](const Markup& before, const Markup& m) {
@@ -116,17 +116,17 @@ const QList<EditCase>& editCases()
          },
          [](TextControls* r) { click(r->alignmentButtons().at(0)); }, QStringLiteral("Change alignment"),
          [](const Markup&, const Markup& m) { return !m.style.textAlignment.has_value(); }},
-        {"bullets", [] { return textBox(); }, [](TextControls* r) { click(r->bulletsButton()); },
+        {"bullets", [] { return styledTextBox(); }, [](TextControls* r) { click(r->bulletsButton()); },
          QStringLiteral("Toggle bullets"),
          [](const Markup&, const Markup& m) {
              return m.text == std::optional<QString>(QStringLiteral("• First line\n• Second"));
          }},
-        {"numbering", [] { return textBox(); }, [](TextControls* r) { click(r->numberingButton()); },
+        {"numbering", [] { return styledTextBox(); }, [](TextControls* r) { click(r->numberingButton()); },
          QStringLiteral("Toggle numbering"),
          [](const Markup&, const Markup& m) {
              return m.text == std::optional<QString>(QStringLiteral("1. First line\n2. Second"));
          }},
-        {"fit to text", [] { return textBox(); }, [](TextControls* r) { click(r->fitButton()); },
+        {"fit to text", [] { return styledTextBox(); }, [](TextControls* r) { click(r->fitButton()); },
          QStringLiteral("Fit box to text"),
          [](const Markup& before, const Markup& m) { return m.textBox().width != before.textBox().width; }},
     };
@@ -182,7 +182,7 @@ private slots:
     {
         QFETCH(int, index);
         PropertiesRowPane p;
-        Markup markup = index == 2 ? table() : textBox(MarkupKind::callout);
+        Markup markup = index == 2 ? table() : styledTextBox(MarkupKind::callout);
         markup.style.textColor = MarkupColor{0.85, 0.1, 0.1, 1};
         markup.fontSize = 12;
         p.add(markup);
@@ -230,7 +230,7 @@ private slots:
         QFETCH(QStringList, top);
         QFETCH(QStringList, ticked);
         PropertiesRowPane p;
-        Markup markup = textBox();
+        Markup markup = styledTextBox();
         markup.fontSize = size;
         p.add(markup);
         auto* row = p.show<TextControls>();
@@ -245,7 +245,7 @@ private slots:
     {
         PropertiesRowPane p;
         using P = PropertiesRowPane;
-        Markup plain = textBox();
+        Markup plain = styledTextBox();
         p.add(plain);
         auto* row = p.show<TextControls>();
         QVERIFY(!P::shows(row->textColorMenu()));
@@ -255,7 +255,7 @@ private slots:
         plain.style.borderColor = MarkupColor{};
         QVERIFY(TextControls::showsBorderStyle(plain));
 
-        p.add(textBox(MarkupKind::callout));
+        p.add(styledTextBox(MarkupKind::callout));
         row->refresh(*p.canvas().selectedMarkup());
         QVERIFY(P::shows(row->textColorMenu()));
         QCOMPARE(P::ticked(row->textColorMenu()), QStringList{QStringLiteral("Match ink")});
@@ -289,7 +289,7 @@ private slots:
     {
         QFETCH(int, rotate);
         PropertiesRowPane p(QSizeF(842, 595), rotate);
-        const Markup before = p.add(textBox());
+        const Markup before = p.add(styledTextBox());
         auto* row = p.show<TextControls>();
         QVERIFY(PropertiesRowPane::pick(row->fontSizeMenu(), QStringLiteral("24 pt")));
         p.after(row);

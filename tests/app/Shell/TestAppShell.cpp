@@ -41,7 +41,7 @@
 
 namespace {
 
-AmbrelithDocument* openDrawing(const QString& path)
+AmbrelithDocument* openShellDrawing(const QString& path)
 {
     return ShellEnvironment::open(path);
 }
@@ -148,10 +148,10 @@ private slots:
     void anOpenDrawingOpenedAgainComesForward()
     {
         const QString plan = m_env->writeDrawing(QStringLiteral("Plan.pdf"));
-        AmbrelithDocument* first = openDrawing(plan);
-        openDrawing(m_env->writeDrawing(QStringLiteral("Sections.pdf")));
+        AmbrelithDocument* first = openShellDrawing(plan);
+        openShellDrawing(m_env->writeDrawing(QStringLiteral("Sections.pdf")));
         // The same file by another way of writing its path.
-        AmbrelithDocument* again = openDrawing(QFileInfo(plan).absolutePath() + QStringLiteral("/./Plan.pdf"));
+        AmbrelithDocument* again = openShellDrawing(QFileInfo(plan).absolutePath() + QStringLiteral("/./Plan.pdf"));
         QCOMPARE(again, first);
         QCOMPARE(DocumentController::shared().documents().size(), 2);
         QCOMPARE(DrawingWindow::frontmost()->currentDocument(), first);
@@ -232,7 +232,7 @@ private slots:
     // drawing of its own, as a tab of the same window.
     void aPdfDroppedOnAPaneOpensAsADrawing()
     {
-        AmbrelithDocument* plan = openDrawing(m_env->writeDrawing(QStringLiteral("Plan.pdf")));
+        AmbrelithDocument* plan = openShellDrawing(m_env->writeDrawing(QStringLiteral("Plan.pdf")));
         QVERIFY(plan && plan->split());
         MarkupOverlayView* overlay = plan->split()->focused()->overlay();
         QVERIFY(overlay);
@@ -317,7 +317,7 @@ private slots:
     // Documents folder (whose name Qt would otherwise put there).
     void theOpenPanelStartsWithNoName()
     {
-        AmbrelithDocument* plan = openDrawing(m_env->writeDrawing(QStringLiteral("Plan.pdf")));
+        AmbrelithDocument* plan = openShellDrawing(m_env->writeDrawing(QStringLiteral("Plan.pdf")));
         DrawingWindow* window = DrawingWindow::windowOf(plan);
         window->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(window));
@@ -343,7 +343,7 @@ private slots:
     // follows edits, undo and save.
     void theTitleNamesTheDrawingAndMarksUnsavedChanges()
     {
-        AmbrelithDocument* plan = openDrawing(m_env->writeDrawing(QStringLiteral("Plan.pdf")));
+        AmbrelithDocument* plan = openShellDrawing(m_env->writeDrawing(QStringLiteral("Plan.pdf")));
         DrawingWindow* window = DrawingWindow::windowOf(plan);
         QCOMPARE(window->windowTitle(), QStringLiteral("Plan.pdf[*]"));
         QVERIFY(!window->isWindowModified());
@@ -359,7 +359,7 @@ private slots:
     void aboutNamesTheVersionAndMaximizeIsOffered()
     {
         QVERIFY(AppDelegate::aboutText().contains(QStringLiteral(AMBRELITH_VERSION)));
-        AmbrelithDocument* plan = openDrawing(m_env->writeDrawing(QStringLiteral("Plan.pdf")));
+        AmbrelithDocument* plan = openShellDrawing(m_env->writeDrawing(QStringLiteral("Plan.pdf")));
         DrawingWindow* window = DrawingWindow::windowOf(plan);
         QAction* maximize = nullptr;
         for (QAction* top : window->menuBar()->actions()) {
@@ -374,7 +374,7 @@ private slots:
     // "Select all" from the menu selects every markup of the focused pane's sheet.
     void selectAllReachesTheCanvas()
     {
-        AmbrelithDocument* plan = openDrawing(m_env->writeDrawing(QStringLiteral("Plan.pdf"), 2));
+        AmbrelithDocument* plan = openShellDrawing(m_env->writeDrawing(QStringLiteral("Plan.pdf"), 2));
         QVERIFY(plan && plan->split());
         const Markup a = rectangleMarkup(0, 100, 100);
         const Markup b = rectangleMarkup(0, 200, 100);
@@ -545,7 +545,7 @@ private slots:
         QVERIFY(!drawingsWindowShown());
 
         // Nor does closing the last drawing bring the Drawings window.
-        AmbrelithDocument* document = openDrawing(m_env->writeDrawing(QStringLiteral("Other.pdf")));
+        AmbrelithDocument* document = openShellDrawing(m_env->writeDrawing(QStringLiteral("Other.pdf")));
         document->close();
         ShellEnvironment::settle();
         QVERIFY(!drawingsWindowShown());
@@ -553,10 +553,10 @@ private slots:
 
     void theLastSessionFollowsTheOpenDrawingsButNotWhileQuitting()
     {
-        const QString a = openDrawing(m_env->writeDrawing(QStringLiteral("A.pdf")))->filePath();
-        const QString b = openDrawing(m_env->writeDrawing(QStringLiteral("B.pdf")))->filePath();
+        const QString a = openShellDrawing(m_env->writeDrawing(QStringLiteral("A.pdf")))->filePath();
+        const QString b = openShellDrawing(m_env->writeDrawing(QStringLiteral("B.pdf")))->filePath();
         AppDelegate::newDrawing(SheetSize::blankTemplates().first(), false);
-        const QString c = openDrawing(m_env->writeDrawing(QStringLiteral("C.pdf")))->filePath();
+        const QString c = openShellDrawing(m_env->writeDrawing(QStringLiteral("C.pdf")))->filePath();
         ShellEnvironment::settle();
         // The new drawing has no file and is not remembered.
         QCOMPARE(LastSession::storedPaths(), (QStringList{a, b, c}));
@@ -588,8 +588,8 @@ private slots:
 
     void aCancelledQuitLeavesTheListWithTheDrawingsStillOpen()
     {
-        AmbrelithDocument* a = openDrawing(m_env->writeDrawing(QStringLiteral("A.pdf")));
-        AmbrelithDocument* b = openDrawing(m_env->writeDrawing(QStringLiteral("B.pdf")));
+        AmbrelithDocument* a = openShellDrawing(m_env->writeDrawing(QStringLiteral("A.pdf")));
+        AmbrelithDocument* b = openShellDrawing(m_env->writeDrawing(QStringLiteral("B.pdf")));
         const QString bPath = b->filePath();
         a->updateChangeCount();
         b->updateChangeCount();
@@ -614,15 +614,15 @@ private slots:
 
     void quittingWithoutEditedDrawingsEndsAtOnce()
     {
-        openDrawing(m_env->writeDrawing(QStringLiteral("A.pdf")));
+        openShellDrawing(m_env->writeDrawing(QStringLiteral("A.pdf")));
         QCOMPARE(m_env->delegate().applicationShouldTerminate(), AppDelegate::TerminateReply::now);
         AppDelegate::setTerminating(false);
     }
 
     void closingTheLastDrawingBringsTheDrawingsWindow()
     {
-        AmbrelithDocument* first = openDrawing(m_env->writeDrawing(QStringLiteral("A.pdf")));
-        AmbrelithDocument* second = openDrawing(m_env->writeDrawing(QStringLiteral("B.pdf")));
+        AmbrelithDocument* first = openShellDrawing(m_env->writeDrawing(QStringLiteral("A.pdf")));
+        AmbrelithDocument* second = openShellDrawing(m_env->writeDrawing(QStringLiteral("B.pdf")));
         first->close();
         ShellEnvironment::settle();
         QVERIFY(!drawingsWindowShown());
@@ -635,13 +635,13 @@ private slots:
         QVERIFY(DrawingWindow::all().isEmpty());
 
         // Opening a drawing puts the Drawings window away.
-        openDrawing(m_env->writeDrawing(QStringLiteral("C.pdf")));
+        openShellDrawing(m_env->writeDrawing(QStringLiteral("C.pdf")));
         QVERIFY(!drawingsWindowShown());
     }
 
     void closingTheWindowAsksForEachEditedDrawing()
     {
-        openDrawing(m_env->writeDrawing(QStringLiteral("A.pdf")));
+        openShellDrawing(m_env->writeDrawing(QStringLiteral("A.pdf")));
         AmbrelithDocument* blank = AppDelegate::newDrawing(SheetSize::blankTemplates().first(), false);
         ShellEnvironment::settle();
         DrawingWindow* window = DrawingWindow::windowOf(blank);
@@ -666,7 +666,7 @@ private slots:
 
     void theTabMenuOfASingleTab()
     {
-        AmbrelithDocument* plan = openDrawing(m_env->writeDrawing(QStringLiteral("Plan.pdf")));
+        AmbrelithDocument* plan = openShellDrawing(m_env->writeDrawing(QStringLiteral("Plan.pdf")));
         DrawingWindow* window = DrawingWindow::windowOf(plan);
         std::unique_ptr<QMenu> menu(TabContextMenuController::shared().menuFor(window, 0));
         QCOMPARE(titles(menu.get()), (QStringList{"Show in File Manager", "Open in split", "-", "Close Tab",
@@ -693,7 +693,7 @@ private slots:
     {
         QList<AmbrelithDocument*> documents;
         for (const char* name : {"A.pdf", "B.pdf", "C.pdf", "D.pdf"})
-            documents.append(openDrawing(m_env->writeDrawing(QString::fromLatin1(name), 4)));
+            documents.append(openShellDrawing(m_env->writeDrawing(QString::fromLatin1(name), 4)));
         DrawingWindow* window = DrawingWindow::windowOf(documents.first());
         window->tabs()->setCurrentIndex(2);
         ShellEnvironment::settle();
@@ -716,7 +716,7 @@ private slots:
     {
         QList<AmbrelithDocument*> documents;
         for (const char* name : {"A.pdf", "B.pdf", "C.pdf"})
-            documents.append(openDrawing(m_env->writeDrawing(QString::fromLatin1(name))));
+            documents.append(openShellDrawing(m_env->writeDrawing(QString::fromLatin1(name))));
         DrawingWindow* window = DrawingWindow::windowOf(documents.first());
 
         std::unique_ptr<QMenu> move(TabContextMenuController::shared().menuFor(window, 1));
@@ -744,7 +744,7 @@ private slots:
 
     void onlyTabsOfDrawingWindowsGetTheMenu()
     {
-        AmbrelithDocument* plan = openDrawing(m_env->writeDrawing(QStringLiteral("Plan.pdf")));
+        AmbrelithDocument* plan = openShellDrawing(m_env->writeDrawing(QStringLiteral("Plan.pdf")));
         DrawingWindow* window = DrawingWindow::windowOf(plan);
         QTabBar* bar = window->tabs()->tabBar();
         // Beyond the last tab.
@@ -764,7 +764,7 @@ private slots:
     {
         QList<AmbrelithDocument*> documents;
         for (const char* name : {"A.pdf", "B.pdf", "C.pdf"})
-            documents.append(openDrawing(m_env->writeDrawing(QString::fromLatin1(name))));
+            documents.append(openShellDrawing(m_env->writeDrawing(QString::fromLatin1(name))));
         DrawingWindow* window = DrawingWindow::windowOf(documents.first());
         QTabBar* bar = window->tabs()->tabBar();
         QCOMPARE(window->currentDocument(), documents[2]);
@@ -826,7 +826,7 @@ private slots:
 
         // A comma in the name must not split the file in two for dbus-send.
         const QString plan = QFileInfo(m_env->writeDrawing(QStringLiteral("Plan, rev B.pdf"))).absoluteFilePath();
-        DrawingWindow* window = DrawingWindow::windowOf(openDrawing(plan));
+        DrawingWindow* window = DrawingWindow::windowOf(openShellDrawing(plan));
         std::unique_ptr<QMenu> menu(TabContextMenuController::shared().menuFor(window, 0));
         item(menu.get(), QStringLiteral("Show in File Manager"))->trigger();
         QTRY_VERIFY(qApp->findChildren<QProcess*>().isEmpty());
@@ -853,7 +853,7 @@ private slots:
     {
         QList<AmbrelithDocument*> documents;
         for (const char* name : {"A.pdf", "B.pdf", "C.pdf"})
-            documents.append(openDrawing(m_env->writeDrawing(QString::fromLatin1(name))));
+            documents.append(openShellDrawing(m_env->writeDrawing(QString::fromLatin1(name))));
         DrawingWindow* window = DrawingWindow::windowOf(documents.first());
         QCOMPARE(window->currentDocument(), documents[2]);
         window->selectNextTab();

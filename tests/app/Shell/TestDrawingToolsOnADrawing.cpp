@@ -27,14 +27,14 @@
 
 namespace {
 
-const QString drawing = QStringLiteral(AMBRELITH_TESTDATA "/drawings/interior-plan_A101_A2.pdf");
+const QString toolsPlan = QStringLiteral(AMBRELITH_TESTDATA "/drawings/interior-plan_A101_A2.pdf");
 
 QString screenshotFolder()
 {
     return qEnvironmentVariable("AMBRELITH_SCREENSHOT_DIR");
 }
 
-void saveShot(QWidget* widget, const QString& name)
+void saveToolsShot(QWidget* widget, const QString& name)
 {
     if (screenshotFolder().isEmpty())
         return;
@@ -62,9 +62,9 @@ private slots:
 
     void drawSaveAndReopen()
     {
-        if (!QFile::exists(drawing))
+        if (!QFile::exists(toolsPlan))
             QSKIP("the shared drawing is not on this machine");
-        const QString path = m_env->copy(drawing, QStringLiteral("Plan A101.pdf"));
+        const QString path = m_env->copy(toolsPlan, QStringLiteral("Plan A101.pdf"));
         AmbrelithDocument* document = ShellEnvironment::open(path);
         QVERIFY(document);
         DrawingWindow* window = DrawingWindow::windowOf(document);
@@ -91,7 +91,7 @@ private slots:
         OverlayInput::press(overlay, at(0.02, 0.05));
         for (int i = 1; i <= 20; ++i)
             OverlayInput::dragTo(overlay, at(0.02 + 0.01 * i, 0.05 + 0.03 * (i % 2)));
-        saveShot(window, QStringLiteral("pen-preview.png"));
+        saveToolsShot(window, QStringLiteral("pen-preview.png"));
         OverlayInput::release(overlay, at(0.22, 0.05));
         ShellEnvironment::settle();
         // Highlighter.
@@ -103,7 +103,7 @@ private slots:
         OverlayInput::click(overlay, at(0.02, 0.25));
         OverlayInput::click(overlay, at(0.1, 0.3));
         OverlayInput::hover(overlay, at(0.2, 0.22));
-        saveShot(window, QStringLiteral("polyline-preview.png"));
+        saveToolsShot(window, QStringLiteral("polyline-preview.png"));
         OverlayInput::click(overlay, at(0.2, 0.22));
         OverlayInput::click(overlay, at(0.2, 0.22));
         ShellEnvironment::settle();
@@ -118,14 +118,14 @@ private slots:
         for (const QPointF& p : {at(0.3, 0.05), at(0.5, 0.05), at(0.5, 0.25)})
             OverlayInput::click(overlay, p);
         OverlayInput::hover(overlay, at(0.32, 0.27));
-        saveShot(window, QStringLiteral("cloud-preview.png"));
+        saveToolsShot(window, QStringLiteral("cloud-preview.png"));
         OverlayInput::click(overlay, at(0.32, 0.27));
         OverlayInput::click(overlay, at(0.3, 0.05));
         ShellEnvironment::settle();
         OverlayInput::click(overlay, at(0.55, 0.3));
         ShellEnvironment::settle();
         typeInEditor(QStringLiteral("Revised per RFI 12"));
-        saveShot(window, QStringLiteral("cloud-note-editor.png"));
+        saveToolsShot(window, QStringLiteral("cloud-note-editor.png"));
         OverlayInput::click(overlay, at(0.9, 0.95));
         ShellEnvironment::settle();
         // Triangle, pictured while aiming the third corner.
@@ -133,7 +133,7 @@ private slots:
         OverlayInput::click(overlay, at(0.3, 0.6));
         OverlayInput::click(overlay, at(0.5, 0.6));
         OverlayInput::hover(overlay, at(0.5, 0.4));
-        saveShot(window, QStringLiteral("triangle-preview.png"));
+        saveToolsShot(window, QStringLiteral("triangle-preview.png"));
         OverlayInput::click(overlay, at(0.5, 0.4));
         ShellEnvironment::settle();
         // Callout: the leader while dragging and while typing.
@@ -141,11 +141,11 @@ private slots:
         OverlayInput::press(overlay, at(0.6, 0.5));
         OverlayInput::dragTo(overlay, at(0.65, 0.45));
         OverlayInput::dragTo(overlay, at(0.72, 0.4));
-        saveShot(window, QStringLiteral("callout-preview.png"));
+        saveToolsShot(window, QStringLiteral("callout-preview.png"));
         OverlayInput::release(overlay, at(0.72, 0.4));
         ShellEnvironment::settle();
         typeInEditor(QStringLiteral("Check clearance"));
-        saveShot(window, QStringLiteral("callout-editor.png"));
+        saveToolsShot(window, QStringLiteral("callout-editor.png"));
         OverlayInput::click(overlay, at(0.9, 0.95));
         ShellEnvironment::settle();
         // Text box with a numbered list.
@@ -155,7 +155,7 @@ private slots:
         typeInEditor(QStringLiteral("1. Doors"));
         QTest::keyClick(canvas->textSession()->editor(), Qt::Key_Return);
         typeInEditor(QStringLiteral("Windows"));
-        saveShot(window, QStringLiteral("text-editor.png"));
+        saveToolsShot(window, QStringLiteral("text-editor.png"));
         OverlayInput::click(overlay, at(0.9, 0.95));
         ShellEnvironment::settle();
         // A turned text box edited unrotated over its place.
@@ -173,7 +173,7 @@ private slots:
         document->collection()->update(rotated, turned, QStringLiteral("Rotate"));
         canvas->beginEditingText(rotated.id);
         ShellEnvironment::settle();
-        saveShot(window, QStringLiteral("rotated-text-editor.png"));
+        saveToolsShot(window, QStringLiteral("rotated-text-editor.png"));
         QTest::keyClick(canvas->textSession()->editor(), Qt::Key_Escape);
         ShellEnvironment::settle();
 
@@ -206,7 +206,7 @@ private slots:
                                            MarkupKind::polyline, MarkupKind::polygon, MarkupKind::callout,
                                            MarkupKind::cloud, MarkupKind::triangle, MarkupKind::textHighlight}));
         QVERIFY(ofKind(MarkupKind::cloud).cloudHasNote());
-        saveShot(window, QStringLiteral("all-drawn.png"));
+        saveToolsShot(window, QStringLiteral("all-drawn.png"));
 
         bool saved = false;
         document->save(path, AmbrelithDocument::SaveOperation::save,

@@ -31,9 +31,9 @@
 
 namespace {
 
-const QString drawing = QStringLiteral(AMBRELITH_TESTDATA "/drawings/interior-plan_A101_A2.pdf");
+const QString groupsPlan = QStringLiteral(AMBRELITH_TESTDATA "/drawings/interior-plan_A101_A2.pdf");
 
-void saveShot(QWidget* widget, const QString& name)
+void saveGroupsShot(QWidget* widget, const QString& name)
 {
     const QString folder = qEnvironmentVariable("AMBRELITH_SCREENSHOT_DIR");
     if (folder.isEmpty())
@@ -73,7 +73,7 @@ class TestGroupsOnADrawing : public QObject
 
     void open(const QString& name)
     {
-        AmbrelithDocument* document = ShellEnvironment::open(m_env->copy(drawing, name));
+        AmbrelithDocument* document = ShellEnvironment::open(m_env->copy(groupsPlan, name));
         QVERIFY(document);
         window = DrawingWindow::windowOf(document);
         window->resize(1500, 950);
@@ -119,7 +119,7 @@ private slots:
 
     void groupsAndStampsWithTheKeyboard()
     {
-        if (!QFile::exists(drawing))
+        if (!QFile::exists(groupsPlan))
             QSKIP("the shared drawing is not on this machine");
         open(QStringLiteral("Plan A101.pdf"));
         QVERIFY(undo);
@@ -163,7 +163,7 @@ private slots:
         QCOMPARE(canvas->markupsInGroup(*group).size(), 3); // two rectangles and the frame
         QCOMPARE(undo->undoActionName(), QStringLiteral("Add rectangle"));
         key(Qt::Key_Escape); // the selection
-        saveShot(window, QStringLiteral("edited-group.png"));
+        saveGroupsShot(window, QStringLiteral("edited-group.png"));
         key(Qt::Key_Escape); // the group
         QVERIFY(!canvas->editingGroupID());
 
@@ -190,7 +190,7 @@ private slots:
         QVERIFY(canvas->armedStamp());
         OverlayInput::hover(overlay, at(0.3, 0.7));
         ShellEnvironment::settle();
-        saveShot(window, QStringLiteral("stamp-preview.png"));
+        saveGroupsShot(window, QStringLiteral("stamp-preview.png"));
         key(Qt::Key_Escape);
         QVERIFY(!canvas->armedStamp());
     }
@@ -200,7 +200,7 @@ private slots:
     // Shift Ctrl Z brings both; dragging a whole copy moves only it, its placement with it.
     void instanceCopiesByClicks()
     {
-        if (!QFile::exists(drawing))
+        if (!QFile::exists(groupsPlan))
             QSKIP("the shared drawing is not on this machine");
         open(QStringLiteral("Plan A101 copies.pdf"));
         QVERIFY(undo);

@@ -31,7 +31,7 @@ QMenu* topMenu(QMenuBar* bar, const QString& title)
     return nullptr;
 }
 
-QStringList titles(const QMenu* menu)
+QStringList menuTitles(const QMenu* menu)
 {
     QStringList list;
     for (QAction* action : menu->actions()) {
@@ -325,7 +325,7 @@ private slots:
         if (!found)
             found = find(topMenu(bar.get(), QStringLiteral("Edit")), menu)->menu();
         QVERIFY(found);
-        QCOMPARE(titles(found), items);
+        QCOMPARE(menuTitles(found), items);
     }
 
     void theShortcutsComeFromTheCatalog()
@@ -474,7 +474,7 @@ private slots:
         QWidget window;
         std::unique_ptr<QMenuBar> bar(MainMenu::build(m_env->delegate().updaterController(), &window));
         QMenu* snips = find(topMenu(bar.get(), QStringLiteral("Edit")), QStringLiteral("Paste earlier snip"))->menu();
-        QCOMPARE(titles(snips), QStringList{"No snips captured yet"});
+        QCOMPARE(menuTitles(snips), QStringList{"No snips captured yet"});
         QVERIFY(!snips->actions().first()->isEnabled());
     }
 
@@ -491,7 +491,7 @@ private slots:
         SnipClipboard::shared().remember(older);
         SnipClipboard::shared().remember(newer);
         show(snips);
-        QCOMPARE(titles(snips), (QStringList{"Stair section", "Detail at door"}));
+        QCOMPARE(menuTitles(snips), (QStringList{"Stair section", "Detail at door"}));
         QCOMPARE(MainMenu::commandOf(snips->actions().first()), QByteArray("pasteSnipEntry"));
         QVERIFY(snips->actions().first()->shortcuts().isEmpty());
 
@@ -509,7 +509,7 @@ private slots:
         // Forgotten, the menu says so again.
         SnipClipboard::shared().clear();
         show(snips);
-        QCOMPARE(titles(snips), QStringList{"No snips captured yet"});
+        QCOMPARE(menuTitles(snips), QStringList{"No snips captured yet"});
         QVERIFY(!snips->actions().first()->isEnabled());
     }
 
@@ -585,11 +585,11 @@ private slots:
         DrawingWindow* window = DrawingWindow::windowOf(document);
         QMenu* menu = topMenu(window->menuBar(), QStringLiteral("Window"));
         show(menu);
-        QStringList items = titles(menu);
+        QStringList items = menuTitles(menu);
         QCOMPARE(items.mid(items.size() - 2), (QStringList{"-", "Plan.pdf"}));
         QVERIFY(menu->actions().last()->isChecked());
         show(menu);
-        QCOMPARE(titles(menu).size(), items.size());
+        QCOMPARE(menuTitles(menu).size(), items.size());
         QVERIFY(!find(menu, QStringLiteral("Show next tab"))->isEnabled());
         QVERIFY(find(menu, QStringLiteral("Show tab bar"))->isChecked());
     }

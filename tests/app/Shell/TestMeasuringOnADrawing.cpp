@@ -32,7 +32,7 @@
 
 namespace {
 
-const QString drawing = QStringLiteral(AMBRELITH_TESTDATA "/drawings/interior-plan_A101_A2.pdf");
+const QString measuringPlan = QStringLiteral(AMBRELITH_TESTDATA "/drawings/interior-plan_A101_A2.pdf");
 
 } // namespace
 
@@ -81,9 +81,9 @@ private slots:
 
     void calibrateMeasureSaveAndReopen()
     {
-        if (!QFile::exists(drawing))
+        if (!QFile::exists(measuringPlan))
             QSKIP("the shared drawing is not on this machine");
-        const QString path = m_env->copy(drawing, QStringLiteral("Plan A101.pdf"));
+        const QString path = m_env->copy(measuringPlan, QStringLiteral("Plan A101.pdf"));
         AmbrelithDocument* document = ShellEnvironment::open(path);
         QVERIFY(document);
         DrawingWindow* window = DrawingWindow::windowOf(document);

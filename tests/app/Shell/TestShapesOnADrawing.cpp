@@ -25,7 +25,7 @@
 
 namespace {
 
-const QString drawing = QStringLiteral(AMBRELITH_TESTDATA "/drawings/interior-plan_A101_A2.pdf");
+const QString shapesPlan = QStringLiteral(AMBRELITH_TESTDATA "/drawings/interior-plan_A101_A2.pdf");
 
 } // namespace
 
@@ -45,9 +45,9 @@ private slots:
 
     void drawSaveAndReopen()
     {
-        if (!QFile::exists(drawing))
+        if (!QFile::exists(shapesPlan))
             QSKIP("the shared drawing is not on this machine");
-        const QString path = m_env->copy(drawing, QStringLiteral("Plan A101.pdf"));
+        const QString path = m_env->copy(shapesPlan, QStringLiteral("Plan A101.pdf"));
         AmbrelithDocument* document = ShellEnvironment::open(path);
         QVERIFY(document);
         DrawingWindow* window = DrawingWindow::windowOf(document);

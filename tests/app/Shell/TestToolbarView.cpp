@@ -24,7 +24,7 @@
 
 namespace {
 
-QStringList titles(const QList<PullDownMenu::Item>& items)
+QStringList itemTitles(const QList<PullDownMenu::Item>& items)
 {
     QStringList result;
     for (const PullDownMenu::Item& item : items)
@@ -239,7 +239,7 @@ private slots:
         CanvasController::presentNewDocument = hook;
         QCOMPARE(asked, (QStringList{"A1", "A1 portrait"}));
         const Drawing d = openDrawing();
-        QCOMPARE(titles(d.toolbar->newDrawingMenu()->items()), titles(items));
+        QCOMPARE(itemTitles(d.toolbar->newDrawingMenu()->items()), itemTitles(items));
     }
 
     void undoAndRedoByKeyAndButton()
@@ -281,7 +281,7 @@ private slots:
         const Drawing d = openDrawing();
         UndoRedoCluster* cluster = d.toolbar->undoRedoCluster();
         drawRectangle(d, 10);
-        QCOMPARE(titles(cluster->undoMenu()->items()),
+        QCOMPARE(itemTitles(cluster->undoMenu()->items()),
                  (QStringList{"Undo these steps, newest first", "1.  Add rectangle"}));
 
         // Steps named 2 … 20 besides: twenty rows, no older row.
@@ -310,7 +310,7 @@ private slots:
         ShellEnvironment::settle();
         QCOMPARE(d.toolbar->undoButton()->toolTip(), QStringLiteral("Undo Step 22 (Ctrl Z)"));
         QCOMPARE(d.toolbar->redoButton()->toolTip(), QStringLiteral("Redo Step 23 (Ctrl Shift Z)"));
-        QCOMPARE(titles(cluster->redoMenu()->items()),
+        QCOMPARE(itemTitles(cluster->redoMenu()->items()),
                  (QStringList{"Redo these steps, newest first", "1.  Step 23", "2.  Step 24", "3.  Step 25"}));
         row(cluster->redoMenu()->items(), QStringLiteral("2.  Step 24"))->action();
         ShellEnvironment::settle();

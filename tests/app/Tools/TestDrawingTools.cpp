@@ -22,7 +22,7 @@
 
 namespace {
 
-bool near(const PagePoint& a, const PagePoint& b, double tolerance = 0.05)
+bool closeTo(const PagePoint& a, const PagePoint& b, double tolerance = 0.05)
 {
     return std::hypot(a.x - b.x, a.y - b.y) <= tolerance;
 }
@@ -117,8 +117,8 @@ private slots:
         QCOMPARE(stroke.kind, *ToolKindInfo::markupKind(kind));
         // The straight stretches are thinned away; the corner stays.
         QCOMPARE(stroke.points.size(), 5);
-        QVERIFY(near(stroke.points.first(), {100, 300}));
-        QVERIFY(near(stroke.points.last(), {200, 300}));
+        QVERIFY(closeTo(stroke.points.first(), {100, 300}));
+        QVERIFY(closeTo(stroke.points.last(), {200, 300}));
         QCOMPARE(p.canvas().selectedIDs(), QSet<QUuid>{stroke.id});
         QCOMPARE(p.canvas().activeToolKind(), ToolKind::select);
     }
@@ -159,7 +159,7 @@ private slots:
             const Markup& line = p.committed(QStringLiteral("Add polyline"));
             QCOMPARE(line.kind, MarkupKind::polyline);
             QCOMPARE(line.points.size(), 3);
-            QVERIFY(near(line.points[2], {200, 400}));
+            QVERIFY(closeTo(line.points[2], {200, 400}));
             QCOMPARE(p.canvas().selectedIDs(), QSet<QUuid>{line.id});
             QCOMPARE(p.canvas().activeToolKind(), ToolKind::select);
         }
@@ -204,7 +204,7 @@ private slots:
         const Markup& line = p.committed(QStringLiteral("Add polyline"));
         QCOMPARE(line.points.size(), 3);
         QVERIFY(std::abs(line.points[1].y - 300) < 0.01);
-        QVERIFY(near(line.points[2], {300, 330}));
+        QVERIFY(closeTo(line.points[2], {300, 330}));
     }
 
     void aTypedLengthPlacesTheNextVertex()
@@ -219,7 +219,7 @@ private slots:
         QVERIFY(!tool->applyTypedDimension(TypedDimension{TypedDimension::Radius{80}}));
         const QList<PagePoint> vertices = static_cast<PolyTool*>(tool)->vertices();
         QCOMPARE(vertices.size(), 3);
-        QVERIFY(near(vertices[2], {200, 220}));
+        QVERIFY(closeTo(vertices[2], {200, 220}));
     }
 
     void cloudsCloseOnTheirFirstCorner_data()
@@ -409,7 +409,7 @@ private slots:
         QCOMPARE(callout.text, std::optional<QString>(QStringLiteral("Check")));
         // Box corners, head, elbow; the box shrunk to the short text.
         QCOMPARE(callout.points.size(), 4);
-        QVERIFY(near(callout.points[2], head));
+        QVERIFY(closeTo(callout.points[2], head));
         QVERIFY(callout.textBox().width < 100);
         QVERIFY(std::abs(callout.textBox().x - text.x) < 1);
         QCOMPARE(p.canvas().activeToolKind(), ToolKind::select);

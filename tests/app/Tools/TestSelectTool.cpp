@@ -31,7 +31,7 @@
 
 namespace {
 
-QString describe(const PagePoint& p)
+QString describePoint(const PagePoint& p)
 {
     return QStringLiteral("(%1, %2)").arg(p.x).arg(p.y);
 }
@@ -400,7 +400,7 @@ private slots:
         QCOMPARE(p.overlay()->cursor().shape(), Qt::ArrowCursor);
         // The sheet followed the pointer.
         QVERIFY2(near(*p.canvas().pagePoint(to), PagePoint{200, 200}, 0.6),
-                 qPrintable(describe(*p.canvas().pagePoint(to))));
+                 qPrintable(describePoint(*p.canvas().pagePoint(to))));
         QVERIFY(p.pane.view->userOwnsView());
         QCOMPARE(p.stack()->count(), 0);
     }
@@ -729,7 +729,7 @@ private slots:
         const Markup after = p.stored(before);
         QStringList points;
         for (const PagePoint& point : after.points)
-            points << describe(point);
+            points << describePoint(point);
         QVERIFY2(c.check(before, after), qPrintable(points.join(QStringLiteral(" "))));
     }
 
@@ -756,8 +756,8 @@ private slots:
         p.settle();
         QCOMPARE(p.stack()->undoText(), QStringLiteral("Resize markup"));
         QVERIFY(near(p.stored(box).rotationDegrees(), 30, 1e-9));
-        QVERIFY2(near(handlePoint(0), opposite, 0.01), qPrintable(describe(handlePoint(0))));
-        QVERIFY2(near(handlePoint(2), to, 0.01), qPrintable(describe(handlePoint(2))));
+        QVERIFY2(near(handlePoint(0), opposite, 0.01), qPrintable(describePoint(handlePoint(0))));
+        QVERIFY2(near(handlePoint(2), to, 0.01), qPrintable(describePoint(handlePoint(2))));
     }
 
     void returnCommitsTheAimWhereThePointerIs()
@@ -811,7 +811,7 @@ private slots:
         const InstanceFrame frame = *p.stored(copy[0]).instanceFrame;
         QVERIFY2(near(frame.degrees, 90, 0.5), qPrintable(QString::number(frame.degrees)));
         const double dx = 120 - pivot.x, dy = 110 - pivot.y;
-        QVERIFY2(near(frame.anchor, PagePoint{pivot.x - dy, pivot.y + dx}, 0.5), qPrintable(describe(frame.anchor)));
+        QVERIFY2(near(frame.anchor, PagePoint{pivot.x - dy, pivot.y + dx}, 0.5), qPrintable(describePoint(frame.anchor)));
     }
 
     void bodyDragsOfCalloutsAndNotedClouds()
@@ -970,7 +970,7 @@ private slots:
         p.tool()->commitHandleAim(10);
         p.settle();
         const PageRect r = p.stored(box).geometryBounds();
-        QVERIFY2(r.x + r.width > 190 && r.y < 100, qPrintable(describe({r.x + r.width, r.y})));
+        QVERIFY2(r.x + r.width > 190 && r.y < 100, qPrintable(describePoint({r.x + r.width, r.y})));
     }
 
     // --- Leaders, notes and cursors -------------------------------------------------------------------

@@ -18,7 +18,7 @@
 
 namespace {
 
-bool near(const PagePoint& a, const PagePoint& b, double tolerance = 0.05)
+bool nearPoint(const PagePoint& a, const PagePoint& b, double tolerance = 0.05)
 {
     return std::hypot(a.x - b.x, a.y - b.y) <= tolerance;
 }
@@ -101,7 +101,7 @@ private slots:
             OverlayInput::click(p.overlay(), p.at(from));
             QVERIFY(p.tool(kind)->awaitingSecondPoint());
             OverlayInput::hover(p.overlay(), p.at(to));
-            QVERIFY(near(p.tool(kind)->draft()->points.value(1), to));
+            QVERIFY(nearPoint(p.tool(kind)->draft()->points.value(1), to));
             OverlayInput::click(p.overlay(), p.at(to));
         }
         p.settle();
@@ -113,8 +113,8 @@ private slots:
         const Markup& added = markups.first();
         QCOMPARE(added.kind, *ToolKindInfo::markupKind(kind));
         QCOMPARE(added.points.size(), 2);
-        QVERIFY2(near(added.points[0], from), qPrintable(describe(added.points[0])));
-        QVERIFY2(near(added.points[1], to), qPrintable(describe(added.points[1])));
+        QVERIFY2(nearPoint(added.points[0], from), qPrintable(describe(added.points[0])));
+        QVERIFY2(nearPoint(added.points[1], to), qPrintable(describe(added.points[1])));
         QCOMPARE(p.canvas().selectedIDs(), QSet<QUuid>{added.id});
         QCOMPARE(p.canvas().activeToolKind(), ToolKind::select);
         QVERIFY(!p.tool(kind)->hasWorkInProgress());
@@ -159,7 +159,7 @@ private slots:
         QCOMPARE(p.stack()->count(), 0);
         // The draft still follows the pointer, and a click further off commits.
         OverlayInput::hover(p.overlay(), p.at({160, 170}));
-        QVERIFY(near(tool->draft()->points.value(1), {160, 170}));
+        QVERIFY(nearPoint(tool->draft()->points.value(1), {160, 170}));
         OverlayInput::click(p.overlay(), p.at({160, 170}));
         p.settle();
         QCOMPARE(p.stack()->count(), 1);
@@ -192,7 +192,7 @@ private slots:
         OverlayInput::drag(p.overlay(), p.at(from), p.at({230, 190}), Qt::ShiftModifier);
         p.settle();
         const Markup added = p.pane.collection->markups(0).value(0);
-        QVERIFY2(near(added.points.value(1), {230, 170}), qPrintable(describe(added.points.value(1))));
+        QVERIFY2(nearPoint(added.points.value(1), {230, 170}), qPrintable(describe(added.points.value(1))));
     }
 
     void theAngleLockTurnsLines_data()
@@ -236,7 +236,7 @@ private slots:
         const double drawn = std::atan2(far.y - from.y, far.x - from.x) * 180 / std::numbers::pi;
         QVERIFY2(std::abs(drawn - degrees) < 0.1, qPrintable(QString::number(drawn)));
         if (onSnapTarget)
-            QVERIFY(near(far, end, 1e-6));
+            QVERIFY(nearPoint(far, end, 1e-6));
     }
 
     void escapeDropsTheDraftAndReturnChangesNothing()
@@ -302,7 +302,7 @@ private slots:
         // The far end lies where the pointer was, in the first sheet's space (below it).
         const PagePoint expected = PagePoint::fromQPointF(
             p.pane.view->convertToPage(p.pane.overlay->mapTo(p.pane.view->viewport(), second), 0));
-        QVERIFY2(near(markups.first().points[1], expected, 0.5), qPrintable(describe(markups.first().points[1])));
+        QVERIFY2(nearPoint(markups.first().points[1], expected, 0.5), qPrintable(describe(markups.first().points[1])));
         QVERIFY(markups.first().points[1].y < 0);
     }
 };

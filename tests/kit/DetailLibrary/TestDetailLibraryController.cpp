@@ -52,7 +52,7 @@ bool landed(Controller& controller)
     return spy.wait(10000);
 }
 
-DetailRecord detail(const QString& name)
+DetailRecord filedDetail(const QString& name)
 {
     DetailRecord record;
     record.name = name;
@@ -188,7 +188,7 @@ void TestDetailLibraryController::onlyTheNewestRescanIsPublished()
                           });
     // The held scan is the controller's own first one: the second starts only once it runs.
     QVERIFY(entered->tryAcquire(1, 10000));
-    DetailLibraryStore(dir.path()).add(detail(QStringLiteral("Eaves")));
+    DetailLibraryStore(dir.path()).add(filedDetail(QStringLiteral("Eaves")));
     QSignalSpy published(&controller, &Controller::rootChanged);
     controller.reload();
     QVERIFY(published.wait(10000));
@@ -247,17 +247,17 @@ void TestDetailLibraryController::search()
     QFETCH(QStringList, found);
     QTemporaryDir dir;
     const DetailLibraryStore store(dir.path());
-    DetailRecord eaves = detail(QStringLiteral("Eaves detail"));
+    DetailRecord eaves = filedDetail(QStringLiteral("Eaves detail"));
     eaves.company = QStringLiteral("Acme");
     eaves.notes = QStringLiteral("Lead flashing");
     store.add(eaves);
-    DetailRecord plate = detail(QStringLiteral("Base plate"));
+    DetailRecord plate = filedDetail(QStringLiteral("Base plate"));
     plate.company = QStringLiteral("Acme");
     plate.detailType = QStringLiteral("Connection");
     plate.tags = {QStringLiteral("steel"), QStringLiteral("Bolted")};
     plate.extractedText = QStringLiteral("Beam B1\nGrid 3");
     store.add(plate);
-    store.add(detail(QString::fromUtf8("über Träger")));
+    store.add(filedDetail(QString::fromUtf8("über Träger")));
     MemorySettings settings;
     Controller controller(settings, store);
     QVERIFY(controller.details(QStringLiteral("eaves")).isEmpty()); // nothing before the scan lands
@@ -334,7 +334,7 @@ void TestDetailLibraryController::failedFilingChangesNothing()
 
     QSignalSpy renaming(&controller, &Controller::renamingEntryIDChanged);
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^Detail library failed to file a detail: .+"));
-    controller.file(detail(QStringLiteral("Eaves")));
+    controller.file(filedDetail(QStringLiteral("Eaves")));
     QVERIFY(renaming.isEmpty());
     QVERIFY(!controller.renamingEntryID());
     QVERIFY(settings.values.isEmpty());
@@ -346,7 +346,7 @@ void TestDetailLibraryController::updateInfoWritesOnlyChanges()
 {
     QTemporaryDir dir;
     const DetailLibraryStore store(dir.path());
-    const QString path = store.add(detail(QStringLiteral("Eaves")));
+    const QString path = store.add(filedDetail(QStringLiteral("Eaves")));
     MemorySettings settings;
     CountingScan scan;
     Controller controller(settings, store, scan.function());
@@ -377,11 +377,11 @@ void TestDetailLibraryController::editsBeforeTheRescanLandBuildOnEachOther()
 {
     QTemporaryDir dir;
     DetailLibraryStore store(dir.path());
-    store.add(detail(QStringLiteral("Eaves")));
-    DetailRecord ridge = detail(QStringLiteral("Ridge"));
+    store.add(filedDetail(QStringLiteral("Eaves")));
+    DetailRecord ridge = filedDetail(QStringLiteral("Ridge"));
     ridge.company = QStringLiteral("Acme");
     store.add(ridge);
-    store.add(detail(QStringLiteral("Verge")));
+    store.add(filedDetail(QStringLiteral("Verge")));
     MemorySettings settings;
     Controller controller(settings, store);
     QVERIFY(landed(controller));
@@ -436,7 +436,7 @@ void TestDetailLibraryController::failuresLoseNothing()
     QTemporaryDir dir;
     DetailLibraryStore store(dir.path());
     store.setTrashFunction([](const QString&) { return false; });
-    const QString eavesPath = store.add(detail(QStringLiteral("Eaves")));
+    const QString eavesPath = store.add(filedDetail(QStringLiteral("Eaves")));
     const QString roofs = store.createFolder(QStringLiteral("Roofs"), store.rootDirectory());
     // The same file name in another folder: a move there is refused.
     DetailRecord twin = store.record(eavesPath);
@@ -482,7 +482,7 @@ void TestDetailLibraryController::vocabulary()
     const DetailLibraryStore store(dir.path());
     const auto add = [&](const QString& name, std::optional<QString> company, std::optional<QString> type,
                          QStringList tags) {
-        DetailRecord record = detail(name);
+        DetailRecord record = filedDetail(name);
         record.company = company;
         record.detailType = type;
         record.tags = tags;
@@ -541,10 +541,10 @@ void TestDetailLibraryController::vocabularyEditSkipsAFileItCannotWrite()
     QTemporaryDir dir;
     const DetailLibraryStore store(dir.path());
     const QString gone = store.createFolder(QStringLiteral("Gone"), store.rootDirectory());
-    DetailRecord first = detail(QStringLiteral("First"));
+    DetailRecord first = filedDetail(QStringLiteral("First"));
     first.tags = {QStringLiteral("steel")};
     store.add(first, gone);
-    DetailRecord second = detail(QStringLiteral("Second"));
+    DetailRecord second = filedDetail(QStringLiteral("Second"));
     second.tags = {QStringLiteral("steel")};
     const QString kept = store.add(second);
     MemorySettings settings;
@@ -623,7 +623,7 @@ void TestDetailLibraryController::previews()
     MemorySettings settings;
     Controller controller(settings, DetailLibraryStore(dir.path()));
     QVERIFY(landed(controller));
-    DetailRecord record = detail(QStringLiteral("Eaves"));
+    DetailRecord record = filedDetail(QStringLiteral("Eaves"));
     Markup line;
     line.kind = MarkupKind::line;
     line.points = {PagePoint{-20, 0}, PagePoint{20, 10}};
@@ -645,8 +645,8 @@ void TestDetailLibraryController::previews()
 void TestDetailLibraryController::switchingTheRoot()
 {
     QTemporaryDir first, second;
-    DetailLibraryStore(first.path()).add(detail(QStringLiteral("Old")));
-    DetailLibraryStore(second.path()).add(detail(QStringLiteral("New")));
+    DetailLibraryStore(first.path()).add(filedDetail(QStringLiteral("Old")));
+    DetailLibraryStore(second.path()).add(filedDetail(QStringLiteral("New")));
     MemorySettings settings;
     Controller controller(settings, DetailLibraryStore(first.path()));
     QVERIFY(landed(controller));
@@ -658,7 +658,7 @@ void TestDetailLibraryController::switchingTheRoot()
     QVERIFY(landed(controller));
     QCOMPARE(names(controller.root()->allDetails()), QStringList{QStringLiteral("New")});
     // Further changes go to the new library.
-    controller.file(detail(QStringLiteral("Filed")));
+    controller.file(filedDetail(QStringLiteral("Filed")));
     QVERIFY(QFileInfo(*controller.renamingEntryID()).path().startsWith(QFileInfo(second.path()).canonicalFilePath()));
 }
 

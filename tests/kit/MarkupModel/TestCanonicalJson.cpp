@@ -1,6 +1,7 @@
 #include "MarkupModel/CanonicalJson.h"
 #include "MarkupModel/JsonObjectReader.h"
 #include "MarkupModel/JsonObjectWriter.h"
+#include "TestMetaTypes.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

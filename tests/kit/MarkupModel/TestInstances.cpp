@@ -2,6 +2,7 @@
 #include "MarkupModel/Markup.h"
 #include "Near.h"
 #include "TextLayout/MarkupText.h"
+#include "TestMetaTypes.h"
 
 #include <QTest>
 

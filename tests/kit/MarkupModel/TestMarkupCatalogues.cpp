@@ -1,14 +1,13 @@
 // Steel-profile and rebar markups over the catalogues: their drawings and aspect, true-size
 // sizing, swapping the section, and changing a bar dimension while keeping the drawing scale.
 #include "MarkupModel/Markup.h"
+#include "TestMetaTypes.h"
 
 #include <QTest>
 
 #include <cmath>
 #include <limits>
 
-Q_DECLARE_METATYPE(PageRect)
-Q_DECLARE_METATYPE(Markup)
 
 namespace {
 

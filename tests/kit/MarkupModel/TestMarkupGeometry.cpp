@@ -2,6 +2,7 @@
 #include "Near.h"
 #include "TestMarkups.h"
 #include "TextLayout/MarkupText.h"
+#include "TestMetaTypes.h"
 
 #include <QTest>
 

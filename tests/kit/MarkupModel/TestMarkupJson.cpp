@@ -1,4 +1,5 @@
 #include "MarkupModel/Markup.h"
+#include "TestMetaTypes.h"
 
 #include <QTest>
 

@@ -1,12 +1,11 @@
 #include "MarkupModel/Markup.h"
+#include "TestMetaTypes.h"
 
 #include <QTest>
 
 #include <algorithm>
 
 using OptionalText = std::optional<QString>;
-Q_DECLARE_METATYPE(OptionalText)
-Q_DECLARE_METATYPE(Markup)
 
 namespace {
 

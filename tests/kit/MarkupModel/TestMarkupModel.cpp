@@ -1,5 +1,6 @@
 #include "MarkupModel/CanonicalJson.h"
 #include "MarkupModel/Markup.h"
+#include "TestMetaTypes.h"
 
 #include <QSet>
 #include <QTest>

@@ -1,4 +1,5 @@
 #include "MarkupModel/Markup.h"
+#include "TestMetaTypes.h"
 
 #include <QJsonObject>
 #include <QTest>
@@ -8,8 +9,6 @@
 using Sizes = QList<double>;
 using OptionalInt = std::optional<qint64>;
 using Texts = QList<std::optional<QString>>;
-Q_DECLARE_METATYPE(OptionalInt)
-Q_DECLARE_METATYPE(PageRect)
 
 namespace {
 

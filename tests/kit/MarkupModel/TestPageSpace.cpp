@@ -2,6 +2,7 @@
 #include "MarkupModel/PageSpace.h"
 #include "MarkupModel/PathSimplifier.h"
 #include "Near.h"
+#include "TestMetaTypes.h"
 
 #include <QTest>
 

@@ -1,5 +1,6 @@
 #include "MarkupModel/CloudGeometry.h"
 #include "MarkupModel/Markup.h"
+#include "TestMetaTypes.h"
 
 #include <QPainterPath>
 #include <QTest>

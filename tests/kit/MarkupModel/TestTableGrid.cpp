@@ -2,6 +2,7 @@
 #include "MarkupModel/TableGrid.h"
 #include "MarkupModel/TableLayout.h"
 #include "Near.h"
+#include "TestMetaTypes.h"
 
 #include <QJsonArray>
 #include <QTest>
@@ -13,9 +14,7 @@ using Fractions = QList<double>;
 using Cells = QList<TableCell>;
 using Anchors = QList<TableCoverage::Anchor>;
 using OptionalInt = std::optional<qint64>;
-Q_DECLARE_METATYPE(OptionalInt)
 Q_DECLARE_METATYPE(TableGrid)
-Q_DECLARE_METATYPE(PagePoint)
 Q_DECLARE_METATYPE(std::optional<TableCellRef>)
 
 namespace {

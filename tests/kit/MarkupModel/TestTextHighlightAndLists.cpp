@@ -1,6 +1,7 @@
 #include "MarkupModel/Markup.h"
 #include "MarkupModel/TextHighlightGeometry.h"
 #include "TextLayout/TextList.h"
+#include "TestMetaTypes.h"
 
 #include <QTest>
 

@@ -2,6 +2,7 @@
 #include "MarkupModel/TriangleCase.h"
 #include "MarkupModel/TriangleSolver.h"
 #include "Near.h"
+#include "TestMetaTypes.h"
 
 #include <QTest>
 
@@ -13,10 +14,8 @@ using OptionalSides = std::optional<TriangleSolver::Sides>;
 using OptionalDouble = std::optional<double>;
 Q_DECLARE_METATYPE(Values)
 Q_DECLARE_METATYPE(OptionalSides)
-Q_DECLARE_METATYPE(OptionalDouble)
 Q_DECLARE_METATYPE(TriangleValue)
 Q_DECLARE_METATYPE(TriangleSlopeFormat)
-Q_DECLARE_METATYPE(std::optional<QString>)
 
 namespace {
 

@@ -1,4 +1,5 @@
 #include "MarkupModel/Watermark.h"
+#include "TestMetaTypes.h"
 
 #include <QTest>
 

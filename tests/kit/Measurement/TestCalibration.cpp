@@ -1,5 +1,6 @@
 #include "Measurement/CalibrationMath.h"
 #include "Measurement/PageMetadata.h"
+#include "TestMetaTypes.h"
 
 #include <QTest>
 

@@ -1,10 +1,10 @@
 #include "Measurement/DecimalReader.h"
+#include "TestMetaTypes.h"
 
 #include <QTest>
 
 #include <optional>
 
-Q_DECLARE_METATYPE(std::optional<double>)
 
 class TestDecimalReader : public QObject
 {

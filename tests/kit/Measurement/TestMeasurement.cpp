@@ -1,6 +1,7 @@
 #include "MarkupModel/CanonicalJson.h"
 #include "MarkupModel/Markup.h"
 #include "Measurement/DecimalFormat.h"
+#include "TestMetaTypes.h"
 
 #include <QTest>
 

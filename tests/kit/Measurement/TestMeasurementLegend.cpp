@@ -1,6 +1,7 @@
 #include "MarkupModel/Markup.h"
 #include "Measurement/MeasurementLegend.h"
 #include "TestMarkups.h"
+#include "TestMetaTypes.h"
 
 #include <QTest>
 

@@ -30,7 +30,7 @@ struct Fixture
     void click(const QPointF& point) { session.recordAlignmentClick(PagePoint::fromQPointF(point)); }
 };
 
-bool near(const QPointF& a, const QPointF& b)
+bool nearPoint(const QPointF& a, const QPointF& b)
 {
     return std::hypot(a.x() - b.x(), a.y() - b.y()) < 1e-9;
 }
@@ -188,8 +188,8 @@ private slots:
         QVERIFY(f.session.alignment()->pairs.isEmpty());
         QVERIFY(!f.session.wantsInstrumentClicks());
         const QTransform fitted = f.transform(id);
-        QVERIFY(near(fitted.map(a), b));
-        QVERIFY(near(fitted.map(c), d));
+        QVERIFY(nearPoint(fitted.map(a), b));
+        QVERIFY(nearPoint(fitted.map(c), d));
         // Further clicks belong to the pane's ordinary tool again.
         f.click(QPointF(50, 50));
         QVERIFY(!f.session.alignment()->pendingMoving);
@@ -216,8 +216,8 @@ private slots:
         for (const QPointF& p : {QPointF(100, 0), QPointF(100, 0), QPointF(110, 0), QPointF(100, 10)})
             f.click(p);
         const QTransform t = f.transform(id);
-        QVERIFY(near(t.map(QPointF(0, 0)), QPointF(100, 0)));
-        QVERIFY(near(t.map(QPointF(10, 0)), QPointF(100, 10)));
+        QVERIFY(nearPoint(t.map(QPointF(0, 0)), QPointF(100, 0)));
+        QVERIFY(nearPoint(t.map(QPointF(10, 0)), QPointF(100, 10)));
         // Cancel goes back to where the layer was when this alignment began.
         f.session.cancelAlignment();
         QVERIFY(!f.session.alignment());

@@ -22,7 +22,7 @@ private slots:
 
 namespace {
 
-QByteArray form(const QByteArray& dictionary, const QByteArray& content)
+QByteArray formXObject(const QByteArray& dictionary, const QByteArray& content)
 {
     return "<< /Type /XObject /Subtype /Form " + dictionary + " /Length " + QByteArray::number(content.size()) +
            " >>\nstream\n" + content + "\nendstream";
@@ -67,42 +67,42 @@ void TestPdfAnnotationRunner::drawnAsMuPdfDrawsThem_data()
     QTest::addColumn<bool>("shows");
 
     const QByteArray box = "/BBox [0 0 60 40]";
-    QTest::newRow("a stream") << annotatedPage(redSquare, {form(box, redFill)}) << true;
+    QTest::newRow("a stream") << annotatedPage(redSquare, {formXObject(box, redFill)}) << true;
     QTest::newRow("fitted to its rectangle")
-        << annotatedPage(redSquare, {form("/BBox [10 10 40 30]", "1 0 0 rg 10 10 30 20 re f 0 g 10 10 m 40 30 l S")})
+        << annotatedPage(redSquare, {formXObject("/BBox [10 10 40 30]", "1 0 0 rg 10 10 30 20 re f 0 g 10 10 m 40 30 l S")})
         << true;
     QTest::newRow("turned by its matrix")
-        << annotatedPage(redSquare, {form("/BBox [0 0 40 60] /Matrix [0 1 -1 0 0 0]",
+        << annotatedPage(redSquare, {formXObject("/BBox [0 0 40 60] /Matrix [0 1 -1 0 0 0]",
                                           "1 0 0 rg 0 0 20 60 re f 0 0 1 rg 20 0 20 60 re f")})
         << true;
     QTest::newRow("state named by AS")
         << annotatedPage("<< /Type /Annot /Subtype /Square /Rect [20 20 80 60] /AP << /N << /On 7 0 R /Off 8 0 R >> "
                          ">> /AS /Off >>",
-                         {form(box, redFill), form(box, "0 1 0 rg 0 0 60 40 re f")})
+                         {formXObject(box, redFill), formXObject(box, "0 1 0 rg 0 0 60 40 re f")})
         << true;
     QTest::newRow("translucent group")
         << annotatedPage(redSquare,
-                         {form(box + " /Group << /S /Transparency >> /Resources << /ExtGState << /a << /ca 0.4 "
+                         {formXObject(box + " /Group << /S /Transparency >> /Resources << /ExtGState << /a << /ca 0.4 "
                                      "/BM /Multiply >> >> >>",
                                "/a gs 1 0 0 rg 0 0 60 40 re f 0 0 1 rg 20 10 40 30 re f")})
         << true;
-    QTest::newRow("on a turned page") << annotatedPage(redSquare, {form(box, redFill)}, 90) << true;
+    QTest::newRow("on a turned page") << annotatedPage(redSquare, {formXObject(box, redFill)}, 90) << true;
     for (const auto& [name, flag] : {std::pair{"invisible", 1}, {"hidden", 2}, {"not for viewing", 32}}) {
         QTest::newRow(name) << annotatedPage("<< /Type /Annot /Subtype /Square /Rect [20 20 80 60] /F " +
                                                  QByteArray::number(flag) + " /AP << /N 7 0 R >> >>",
-                                             {form(box, redFill)})
+                                             {formXObject(box, redFill)})
                             << false;
     }
     // Pop-ups and links, even with an appearance, are never drawn.
     for (const char* subtype : {"Popup", "Link"}) {
         QTest::addRow("%s", subtype) << annotatedPage("<< /Type /Annot /Subtype /" + QByteArray(subtype) +
                                                           " /Rect [20 20 80 60] /AP << /N 7 0 R >> >>",
-                                                      {form(box, redFill)})
+                                                      {formXObject(box, redFill)})
                                      << false;
     }
     QTest::newRow("in a layer turned off")
         << annotatedPage("<< /Type /Annot /Subtype /Square /Rect [20 20 80 60] /OC 8 0 R /AP << /N 7 0 R >> >>",
-                         {form(box, redFill), "<< /Type /OCG /Name (Comments) >>"}, 0,
+                         {formXObject(box, redFill), "<< /Type /OCG /Name (Comments) >>"}, 0,
                          "/OCProperties << /OCGs [8 0 R] /D << /OFF [8 0 R] >> >>")
         << false;
 }

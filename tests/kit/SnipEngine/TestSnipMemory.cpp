@@ -38,7 +38,7 @@ public:
     mutable int fetches = 0;
 };
 
-QByteArray payload(double width, double height)
+QByteArray snipPayload(double width, double height)
 {
     return blankPdf(QList<QRectF>{QRectF(0, 0, width, height)});
 }
@@ -46,7 +46,7 @@ QByteArray payload(double width, double height)
 SnipEntry capture(const QString& label)
 {
     SnipEntry entry;
-    entry.data = payload(60, 80);
+    entry.data = snipPayload(60, 80);
     entry.sourceRect = {10, 20, 60, 80};
     entry.label = label;
     return entry;
@@ -131,7 +131,7 @@ private slots:
         QFETCH(QSizeF, media);
         QFETCH(int, rotation);
         QFETCH(QSizeF, points);
-        const QImage preview = SnipMemory::preview(payload(media.width(), media.height()), rotation);
+        const QImage preview = SnipMemory::preview(snipPayload(media.width(), media.height()), rotation);
         if (points.isEmpty()) {
             QVERIFY(preview.isNull());
             return;

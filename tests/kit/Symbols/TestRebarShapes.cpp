@@ -1,6 +1,7 @@
 // The rebar bending shapes: label texts, clamped dimensions, the drawings of the shapes with
 // their derived sizes, ink boxes, and the ceiling that keeps huge values drawable.
 #include "Symbols/RebarShapes.h"
+#include "Near.h"
 
 #include <QTest>
 
@@ -11,11 +12,6 @@ using Dims = QMap<QString, double>;
 Q_DECLARE_METATYPE(Dims)
 
 namespace {
-
-bool near(double a, double b, double tolerance = 1e-9)
-{
-    return std::abs(a - b) <= tolerance;
-}
 
 int subpaths(const QPainterPath& path)
 {

@@ -2,6 +2,7 @@
 // full against the computed properties, timber and bolt rows, and the section drawings.
 #include "Symbols/SectionProperties.h"
 #include "Symbols/SteelProfiles.h"
+#include "Near.h"
 
 #include <QTest>
 
@@ -47,11 +48,6 @@ std::optional<double> computed(const SectionProperties& p, const QString& symbol
     if (it == fields.constEnd())
         return std::nullopt;
     return p.*(*it);
-}
-
-bool near(double a, double b, double tolerance = 1e-9)
-{
-    return std::abs(a - b) <= tolerance;
 }
 
 } // namespace

@@ -28,7 +28,7 @@ Markup boxed(MarkupKind kind, const Points& points, std::optional<qint64> turns 
     return markup;
 }
 
-bool samePoints(const Points& a, const Points& b)
+bool sameSavedPoints(const Points& a, const Points& b)
 {
     if (a.size() != b.size())
         return false;
@@ -39,7 +39,7 @@ bool samePoints(const Points& a, const Points& b)
     return true;
 }
 
-QString describe(const Points& points)
+QString describeSaved(const Points& points)
 {
     QStringList parts;
     for (const PagePoint& p : points)
@@ -124,7 +124,7 @@ void TestSavedTool::captureAndPlace()
         SavedTool::capturing(QStringLiteral("Tool"), ToolPlacementMode::stamp, {markup}, captureRotation);
     QCOMPARE(tool.markups.size(), 1);
     const Markup& kept = tool.markups.first();
-    QVERIFY2(samePoints(kept.points, stored), qPrintable(describe(kept.points)));
+    QVERIFY2(sameSavedPoints(kept.points, stored), qPrintable(describeSaved(kept.points)));
     QCOMPARE(kept.symbolTurns, storedTurns);
     QCOMPARE(kept.pageIndex, 0);
     QCOMPARE(kept.id, markup.id);
@@ -132,7 +132,7 @@ void TestSavedTool::captureAndPlace()
     const SavedTool::Placement placement = tool.placed(PagePoint{500, 500}, 3, 2, placeRotation);
     QCOMPARE(placement.markups.size(), 1);
     const Markup& put = placement.markups.first();
-    QVERIFY2(samePoints(put.points, placed), qPrintable(describe(put.points)));
+    QVERIFY2(sameSavedPoints(put.points, placed), qPrintable(describeSaved(put.points)));
     QCOMPARE(put.symbolTurns, placedTurns);
     QCOMPARE(put.pageIndex, 3);
     QVERIFY(put.id != markup.id);
@@ -147,9 +147,9 @@ void TestSavedTool::rotatedMarkupsCentreOnTheirTurnedBoxes()
     const Markup upright = makeMarkup(MarkupKind::rectangle, {{300, 0}, {400, 100}});
     const SavedTool tool = SavedTool::capturing(QStringLiteral("Pair"), ToolPlacementMode::stamp, {turned, upright}, 0);
     // The turned box reaches from x 50 to 150 and y −50 to 150; the whole spans 50…400, −50…150.
-    QVERIFY2(samePoints(tool.markups[0].points, {{-225, -50}, {-25, 50}}),
-             qPrintable(describe(tool.markups[0].points)));
-    QVERIFY2(samePoints(tool.markups[1].points, {{75, -50}, {175, 50}}), qPrintable(describe(tool.markups[1].points)));
+    QVERIFY2(sameSavedPoints(tool.markups[0].points, {{-225, -50}, {-25, 50}}),
+             qPrintable(describeSaved(tool.markups[0].points)));
+    QVERIFY2(sameSavedPoints(tool.markups[1].points, {{75, -50}, {175, 50}}), qPrintable(describeSaved(tool.markups[1].points)));
     QCOMPARE(tool.markups[0].rotation, std::optional<double>(90));
 }
 
