@@ -9,8 +9,8 @@
 #include "Pdf/PdfPage.h"
 #include "Persistence/MarkupCarrier.h"
 #include "Rendering/MarkupRenderer.h"
+#include "Rendering/OversizedPlaceholder.h"
 
-#include <QCoreApplication>
 #include <QDesktopServices>
 #include <QPainter>
 #include <QUrl>
@@ -35,13 +35,11 @@ void drawOversizedPlaceholders(const QList<MarkupCollection::OversizedMarkup>& o
             continue;
         // Only the part near the view is drawn: the rectangle may be far larger.
         const QRectF drawn = box.intersected(reach);
-        painter.setPen(QPen(QColor(200, 40, 40), 1));
+        painter.setPen(QPen(OversizedPlaceholder::color(), 1));
         painter.setBrush(Qt::NoBrush);
         painter.drawRect(box.intersected(reach.adjusted(-2, -2, 2, 2)));
-        const QString kind = markup.kind.isEmpty() ? QCoreApplication::translate("Canvas", "Markup") : markup.kind;
-        const QString label =
-            QCoreApplication::translate("Canvas", "%1: too large to draw (%2)").arg(kind, markup.excess);
-        painter.setPen(QColor(200, 40, 40));
+        const QString label = OversizedPlaceholder::label(markup.kind, markup.excess);
+        painter.setPen(OversizedPlaceholder::color());
         painter.drawText(drawn.adjusted(4, 2, -4, -2), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, label);
     }
     painter.restore();

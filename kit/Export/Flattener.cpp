@@ -6,6 +6,7 @@
 #include "Persistence/MarkupCollection.h"
 #include "Persistence/MarkupStore.h"
 #include "Rendering/MarkupRenderer.h"
+#include "Rendering/OversizedPlaceholder.h"
 #include "Rendering/WatermarkRenderer.h"
 
 #include <QCoreApplication>
@@ -15,6 +16,7 @@
 #include <QPolygonF>
 #include <QThread>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 
@@ -83,8 +85,11 @@ Flattener::Sheet Flattener::sheet(const MarkupCollection& collection, int pageIn
     sheet.pageIndex = pageIndex;
     if (pageIndex < 0 || pageIndex >= collection.document().pageCount())
         return sheet;
-    if (withMarkups)
+    if (withMarkups) {
         sheet.markups = collection.markupsInDrawOrder(pageIndex);
+        for (const MarkupCollection::OversizedMarkup& oversized : collection.oversizedMarkups(pageIndex))
+            sheet.placeholders.append({oversized.rect, OversizedPlaceholder::label(oversized.kind, oversized.excess)});
+    }
     if (withWatermark)
         sheet.watermark = collection.watermark(pageIndex);
     return sheet;
@@ -119,6 +124,8 @@ void Flattener::drawSheet(QPainter& painter, const Sheet& sheet, const PdfPage& 
         painter.restore();
     }
 
+    for (const Placeholder& placeholder : sheet.placeholders)
+        OversizedPlaceholder::draw(painter, placeholder.rect, placeholder.label, rotation);
     if (sheet.watermark)
         WatermarkRenderer::draw(painter, *sheet.watermark, rotation, media);
     for (const Markup& markup : sheet.markups)
@@ -179,7 +186,20 @@ PdfDocument Flattener::flatten(const MarkupCollection& collection, const QList<i
     for (const int index : pageIndices)
         sheets.append(sheet(collection, index));
     return flatten(collection.document(), sheets,
-                   [&collection](int index) { return collection.foreignAnnotations(index); });
+                   [&collection](int index) { return foreignAnnotations(collection, index); });
+}
+
+QList<PdfObject> Flattener::foreignAnnotations(const MarkupCollection& collection, int pageIndex)
+{
+    QList<PdfObject> annotations = collection.foreignAnnotations(pageIndex);
+    const QList<MarkupCollection::OversizedMarkup> oversized = collection.oversizedMarkups(pageIndex);
+    if (!oversized.isEmpty()) {
+        annotations.removeIf([&oversized](const PdfObject& annotation) {
+            return std::any_of(oversized.cbegin(), oversized.cend(),
+                               [&annotation](const auto& markup) { return markup.annotation.sameAs(annotation); });
+        });
+    }
+    return annotations;
 }
 
 bool Flattener::replacesDrawing(const PdfDocument& document, const QString& destination)

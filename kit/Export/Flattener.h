@@ -8,6 +8,7 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QRectF>
 #include <QString>
 
 #include <exception>
@@ -33,12 +34,22 @@ class Flattener
 public:
     Flattener() = delete;
 
+    // A stored markup too large to draw (its record beyond what decoding may allocate): drawn
+    // as its placeholder (OversizedPlaceholder), never by its stored appearance.
+    struct Placeholder
+    {
+        QRectF rect; // page space
+        QString label;
+        bool operator==(const Placeholder&) const = default;
+    };
+
     // One sheet to draw.
     struct Sheet
     {
         int pageIndex = 0;     // 0-based page of the source
         QList<Markup> markups; // drawn in list order, the first at the bottom
         std::optional<WatermarkSpec> watermark;
+        QList<Placeholder> placeholders; // drawn above the foreign annotations
 
         bool operator==(const Sheet&) const = default;
     };
@@ -77,15 +88,20 @@ public:
     // Draws one sheet upright on the painter's current page, whose space is the upright
     // exported page (origin at its lower-left corner, y up, one unit one point): the page
     // content clipped to the media box, the foreign annotations in list order, the
-    // watermark, then the markups. A PdfPaintDevice gets vector content; any other device
-    // (a print preview) gets the page and the annotations as MuPDF renders them at its
-    // resolution. The painter's state is restored on return.
+    // placeholders of markups too large to draw, the watermark, then the markups. A PdfPaintDevice gets vector content;
+    // any other device (a print preview) gets the page and the annotations as MuPDF renders them at its resolution. The
+    // painter's state is restored on return.
     static void drawSheet(QPainter& painter, const Sheet& sheet, const PdfPage& page,
                           const QList<PdfObject>& foreignAnnotations);
-    // The sheet of a page of the live drawing, with its markups in stacking order and its
-    // watermark when asked for; an index without a page gives an empty sheet of that index.
+    // The sheet of a page of the live drawing, with its markups in stacking order (and the
+    // placeholders of those too large to draw) and its watermark when asked for; an index
+    // without a page gives an empty sheet of that index.
     static Sheet sheet(const MarkupCollection& collection, int pageIndex, bool withMarkups = true,
                        bool withWatermark = true);
+    // The other programs' annotations of a page of the live drawing that drawSheet draws: the
+    // displayed foreign annotations, less the markups too large to draw (their sheet's
+    // placeholders stand for them).
+    static QList<PdfObject> foreignAnnotations(const MarkupCollection& collection, int pageIndex);
 
     // Flattens and writes to destination through MarkupStore's scratch file beside it,
     // flushed and renamed into place, so that a failure leaves the destination as it was.

@@ -72,22 +72,6 @@ qint64 CloudGeometry::scallopCount(double edgeLength, double arc)
 
 namespace {
 
-// How the vertices run: clockwise or not (y upwards).
-bool runsClockwise(const QList<PagePoint>& vertices)
-{
-    const qsizetype n = vertices.size();
-    if (n <= 2)
-        return false;
-    // Twice the signed area; y upwards, so a positive sum runs counter-clockwise.
-    double sum = 0;
-    for (qsizetype i = 0; i < n; ++i) {
-        const PagePoint& a = vertices.at(i);
-        const PagePoint& b = vertices.at((i + 1) % n);
-        sum += a.x * b.y - b.x * a.y;
-    }
-    return sum < 0;
-}
-
 // One edge of the outline and its scallops.
 struct Edge
 {
@@ -180,7 +164,7 @@ QPainterPath CloudGeometry::path(const QList<PagePoint>& vertices, double arc)
     const qsizetype n = vertices.size();
     if (n < 2)
         return path;
-    const bool clockwise = runsClockwise(vertices);
+    const bool clockwise = CloudGeometry::runsClockwise(vertices);
     path.moveTo(vertices.first().qPointF());
     for (qsizetype i = 0; i < n; ++i) {
         const std::optional<Edge> edge = edgeOf(vertices.at(i), vertices.at((i + 1) % n), clockwise, arc);
@@ -199,7 +183,7 @@ QPainterPath CloudGeometry::visiblePath(const QList<PagePoint>& vertices, double
     const qsizetype n = vertices.size();
     if (n < 2)
         return path;
-    const bool clockwise = runsClockwise(vertices);
+    const bool clockwise = CloudGeometry::runsClockwise(vertices);
     qint64 arcs = 0;
     path.moveTo(vertices.first().qPointF());
     for (qsizetype i = 0; i < n; ++i) {
@@ -234,7 +218,7 @@ QRectF CloudGeometry::bounds(const QList<PagePoint>& vertices, double arc)
     const qsizetype n = vertices.size();
     if (n < 2)
         return {};
-    const bool clockwise = runsClockwise(vertices);
+    const bool clockwise = CloudGeometry::runsClockwise(vertices);
     QPainterPath ends;
     ends.moveTo(vertices.first().qPointF());
     for (qsizetype i = 0; i < n; ++i) {
@@ -251,4 +235,94 @@ QRectF CloudGeometry::bounds(const QList<PagePoint>& vertices, double arc)
         }
     }
     return ends.boundingRect();
+}
+
+bool CloudGeometry::runsClockwise(const QList<PagePoint>& vertices)
+{
+    const qsizetype n = vertices.size();
+    if (n <= 2)
+        return false;
+    // Twice the signed area; y upwards, so a positive sum runs counter-clockwise.
+    double sum = 0;
+    for (qsizetype i = 0; i < n; ++i) {
+        const PagePoint& a = vertices.at(i);
+        const PagePoint& b = vertices.at((i + 1) % n);
+        sum += a.x * b.y - b.x * a.y;
+    }
+    return sum < 0;
+}
+
+double CloudGeometry::longestChord(double arc, double longestEdge)
+{
+    // An edge's chords are its length over a count rounded from length / arc: at most 1.5
+    // arcs, unless the count is capped, when they are the edge over the cap.
+    const double a = arc <= 1 || !std::isfinite(arc) ? 1 : arc;
+    const double capped = std::isfinite(longestEdge) ? longestEdge / double(maxScallopsPerEdge) : 0;
+    return std::max(1.5 * a, capped);
+}
+
+CloudGeometry::Parts CloudGeometry::visibleParts(const QList<PagePoint>& vertices,
+                                                 const QList<std::pair<qsizetype, qsizetype>>& edgeRanges, double arc,
+                                                 const QRectF& window, double flat, qint64 maxArcs, bool clockwise)
+{
+    Parts parts;
+    const qsizetype n = vertices.size();
+    if (n < 2)
+        return parts;
+    QList<QPointF> run;
+    const auto endRun = [&] {
+        if (run.size() >= 2)
+            parts.straight.append(run);
+        run.clear();
+    };
+    const auto extend = [&](const PagePoint& p) {
+        const QPointF q = p.qPointF();
+        if (!std::isfinite(q.x()) || !std::isfinite(q.y())) {
+            endRun();
+            return;
+        }
+        if (run.isEmpty() || run.last() != q)
+            run.append(q);
+    };
+    qint64 arcs = 0;
+    QPointF lastArcEnd;
+    qsizetype next = -1; // the edge the run reaches
+    for (const auto& [from, to] : edgeRanges) {
+        if (from != next)
+            endRun();
+        for (qsizetype i = std::max<qsizetype>(from, 0); i < std::min(to, n); ++i) {
+            const PagePoint& v = vertices.at(i);
+            const PagePoint& w = vertices.at((i + 1) % n);
+            if (run.isEmpty())
+                extend(v);
+            const std::optional<Edge> edge = edgeOf(v, w, clockwise, arc);
+            if (edge && arcs < maxArcs && bulgeRatio * edge->at(0).distance(edge->at(1)) > flat) {
+                const auto [j0, j1] = scallopsNear(*edge, window);
+                for (qint64 j = j0; j < j1 && arcs < maxArcs; ++j) {
+                    const PagePoint a = edge->at(j);
+                    const PagePoint e = edge->at(j + 1);
+                    if (!scallopReach(a, e).intersects(window))
+                        continue;
+                    extend(a);
+                    // An arc that follows the last one goes on from it, joined as path() joins
+                    // them.
+                    const bool follows = run.size() == 1 && arcs > 0 && lastArcEnd == run.first();
+                    endRun();
+                    if (!follows)
+                        parts.arcs.moveTo(a.qPointF());
+                    addScallop(parts.arcs, a, e, edge->nx, edge->ny);
+                    parts.bulges.moveTo(a.qPointF());
+                    addScallop(parts.bulges, a, e, edge->nx, edge->ny);
+                    parts.bulges.closeSubpath();
+                    extend(e);
+                    lastArcEnd = e.qPointF();
+                    ++arcs;
+                }
+            }
+            extend(w);
+        }
+        next = to;
+    }
+    endRun();
+    return parts;
 }

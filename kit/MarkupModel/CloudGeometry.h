@@ -4,7 +4,10 @@
 
 #include <QList>
 #include <QPainterPath>
+#include <QPointF>
 #include <QRectF>
+
+#include <utility>
 
 // The outline of a revision cloud: a closed polygon drawn as a chain of arcs (scallops) that
 // bulge outwards, whichever way round the vertices run.
@@ -40,6 +43,34 @@ public:
     // scallops outside it are stepped over, not laid out. Its fill, within window, is the
     // fill of path().
     static QPainterPath visiblePath(const QList<PagePoint>& vertices, double arc, const QRectF& window, double flat);
+    // A cloud of very many vertices drawn in parts that the renderer cuts and reduces to the
+    // device like any long line.
+    struct Parts
+    {
+        // Runs of the outline drawn straight, each a polyline (page space): the edges and
+        // scallops away from the window, the scallops too flat to show their bulge and those
+        // beyond the arcs allowed.
+        QList<QList<QPointF>> straight;
+        // The scallops laid out as arcs, each a subpath of its own.
+        QPainterPath arcs;
+        // Each of those closed along its chord, turning the way the outline turns: with the
+        // region of the vertices' polygon they wind round every point as often as path() does
+        // (winding numbers add), so the two together fill as the cloud fills.
+        QPainterPath bulges;
+    };
+    // The parts of the edges in edgeRanges (ascending ranges [from, to) of edges, edge i from
+    // vertex i to the next, the last to the first), laid out as visiblePath() lays them out
+    // with at most maxArcs arcs. clockwise is runsClockwise(vertices). The edges outside the
+    // ranges are left out: the caller knows they are away from window.
+    static Parts visibleParts(const QList<PagePoint>& vertices,
+                              const QList<std::pair<qsizetype, qsizetype>>& edgeRanges, double arc,
+                              const QRectF& window, double flat, qint64 maxArcs, bool clockwise);
+    // Whether the vertices run clockwise (y upwards), which sets the side scallops bulge to.
+    static bool runsClockwise(const QList<PagePoint>& vertices);
+    // The longest chord a scallop can have on an outline whose edges are at most longestEdge
+    // long: scallops reach this far times bulgeRatio beyond their vertices' box.
+    static double longestChord(double arc, double longestEdge);
+
     // path().boundingRect(), measured from each edge's first and last scallop (the others lie
     // between them): patterns anchored to a cloud's bounds stay put whatever part is drawn.
     static QRectF bounds(const QList<PagePoint>& vertices, double arc);

@@ -49,11 +49,19 @@ bool insideGrown(const PageRect& r, double t, const PagePoint& p)
     return grown.contains(p);
 }
 
-bool nearLeader(const QList<Markup::CalloutLeader>& leaders, const PagePoint& p, double reach)
+// Whether p lies within reach of a leader. Walks the stored points as calloutLeaders() reads
+// them, without making the list: a callout may carry very many leaders.
+bool nearLeader(const Markup& markup, const PagePoint& p, double reach)
 {
-    for (const Markup::CalloutLeader& leader : leaders) {
-        if (Markup::distance(p, leader.tail, leader.elbow) <= reach ||
-            Markup::distance(p, leader.elbow, leader.head) <= reach)
+    if (!markup.carriesLeaders())
+        return false;
+    const PageRect box = markup.textBox();
+    const QList<PagePoint>& points = markup.points;
+    for (qsizetype head = markup.textBoxIndex() + 2; head + 1 < points.size(); head += 2) {
+        const PagePoint& elbow = points.at(head + 1);
+        const PagePoint tail{std::clamp(elbow.x, box.x, box.x + box.width),
+                             std::clamp(elbow.y, box.y, box.y + box.height)};
+        if (Markup::distance(p, tail, elbow) <= reach || Markup::distance(p, elbow, points.at(head)) <= reach)
             return true;
     }
     return false;
@@ -404,14 +412,14 @@ bool Markup::hitTest(const PagePoint& point, double tolerance) const
     case MarkupKind::triangle:
         return points.size() >= 3 && hitsPolygon(points, filled, point, reach);
     case MarkupKind::callout:
-        return points.size() >= 2 && (insideGrown(textBox(), t, point) || nearLeader(calloutLeaders(), point, reach));
+        return points.size() >= 2 && (insideGrown(textBox(), t, point) || nearLeader(*this, point, reach));
     case MarkupKind::cloud: {
         const QList<PagePoint> outline = cloudOutline();
         if (outline.size() >= 2 && distance(point, outline, true) <= reach + CloudGeometry::bulgeRatio * cloudArcSize())
             return true;
         if (filled && polygonContains(point, outline))
             return true;
-        return cloudHasNote() && (insideGrown(textBox(), t, point) || nearLeader(calloutLeaders(), point, reach));
+        return cloudHasNote() && (insideGrown(textBox(), t, point) || nearLeader(*this, point, reach));
     }
     case MarkupKind::textHighlight: {
         const QList<PageRect> runs = textHighlightRects();

@@ -7,8 +7,10 @@
 #include <QRectF>
 
 #include <array>
+#include <cstddef>
 #include <memory>
 #include <mutex>
+#include <unordered_map>
 #include <utility>
 
 // A line of very many points (a pen stroke, a polyline, a polygon's outline, a cloud's
@@ -79,6 +81,25 @@ public:
     // Whether every point is finite (else no level but the stored line is drawn).
     bool finite() const { return m_finite; }
 
+    // Something worked out from the stored line once and kept with its index while the line
+    // is unchanged (a cloud's bounds, where a line's text goes), by a key naming what it is
+    // and everything else it depends on. make() is called without the index locked; of two
+    // made at once the first kept wins.
+    template <typename T, typename Make> std::shared_ptr<const T> kept(std::size_t key, Make&& make) const
+    {
+        {
+            std::lock_guard lock(m_keptMutex);
+            if (const auto found = m_kept.find(key); found != m_kept.end())
+                return std::static_pointer_cast<const T>(found->second);
+        }
+        std::shared_ptr<const void> made = std::make_shared<const T>(make());
+        std::lock_guard lock(m_keptMutex);
+        // A few kinds of things are kept; a key that changes with every draw must not grow them.
+        if (m_kept.size() >= maximumKept)
+            m_kept.clear();
+        return std::static_pointer_cast<const T>(m_kept.emplace(key, std::move(made)).first->second);
+    }
+
     LineIndex(const QList<PagePoint>& stored, bool closed, QPointF first, QPointF last);
     // Whether this is the index of these very points (the same data, not an equal copy).
     bool holds(const QList<PagePoint>& points, bool closed, QPointF first, QPointF last) const;
@@ -96,4 +117,7 @@ private:
     mutable std::mutex m_levelsMutex;
     mutable std::array<std::shared_ptr<const Level>, finest - coarsest + 1> m_levels;
     mutable std::array<bool, finest - coarsest + 1> m_unhelpful{};
+    static constexpr std::size_t maximumKept = 16;
+    mutable std::mutex m_keptMutex;
+    mutable std::unordered_map<std::size_t, std::shared_ptr<const void>> m_kept;
 };

@@ -190,7 +190,7 @@ void MarkupRenderer::draw(QPainter& painter, const Markup& markup, int pageRotat
         drawEllipse(painter, markup, rotation);
         break;
     case MarkupKind::polyline:
-        drawPolyline(painter, markup, qPoints(markup.points), lineTextRun(markup, rotation));
+        drawPolyline(painter, markup, lineTextRun(markup, rotation));
         break;
     case MarkupKind::polygon:
         drawPolygon(painter, markup, rotation);

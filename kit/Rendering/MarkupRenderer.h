@@ -146,10 +146,14 @@ public:
     // Kinds line and arrow: the shaft (inset for closed endings, with line text) and the
     // two endings.
     static void drawLine(QPainter& painter, const Markup& markup, int pageRotation);
-    static void drawPolyline(QPainter& painter, const Markup& markup, const QList<QPointF>& points,
-                             const std::optional<LineTextRun>& labels);
+    // Kind polyline: the stored points, stopping short of closed endings, with line text.
+    static void drawPolyline(QPainter& painter, const Markup& markup, const std::optional<LineTextRun>& labels);
     // One line ending at point, facing outward (a unit vector pointing out of the line).
     static void drawEnding(QPainter& painter, const LineEnding& ending, QPointF at, QPointF outward);
+    // The same ending added to paths instead: its filled shapes to fills (non-zero winding),
+    // its stroked ones to strokes (a solid pen), so that many endings are drawn at once.
+    static void addEnding(QPainterPath& fills, QPainterPath& strokes, const LineEnding& ending, QPointF at,
+                          QPointF outward);
     // closedArrow and reverseClosedArrow: the stroke stops short of them by their size.
     static bool isClosedEnding(LineEndingShape shape);
     // A path through points with filleted or chamfered corners.

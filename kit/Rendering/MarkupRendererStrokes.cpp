@@ -3,6 +3,7 @@
 #include "MarkupRenderer.h"
 
 #include "LabelLine.h"
+#include "LineIndex.h"
 #include "PainterHelpers.h"
 #include "PointReduction.h"
 #include "RasterStroker.h"
@@ -103,11 +104,26 @@ bool MarkupRenderer::isClosedEnding(LineEndingShape shape)
 
 void MarkupRenderer::drawEnding(QPainter& painter, const LineEnding& ending, QPointF at, QPointF outward)
 {
-    const double s = ending.size;
-    if (ending.shape == LineEndingShape::none || !(s > 0) || !std::isfinite(s))
+    QPainterPath fills;
+    QPainterPath strokes;
+    addEnding(fills, strokes, ending, at, outward);
+    if (fills.isEmpty() && strokes.isEmpty())
         return;
     painter.save();
     PainterHelpers::clearDash(painter);
+    if (!fills.isEmpty())
+        fill(painter, fills);
+    if (!strokes.isEmpty())
+        stroke(painter, strokes);
+    painter.restore();
+}
+
+void MarkupRenderer::addEnding(QPainterPath& fills, QPainterPath& strokes, const LineEnding& ending, QPointF at,
+                               QPointF outward)
+{
+    const double s = ending.size;
+    if (ending.shape == LineEndingShape::none || !(s > 0) || !std::isfinite(s))
+        return;
     const QPointF& p = at;
     const QPointF o = outward;
     const QPointF n(-o.y(), o.x());
@@ -117,39 +133,35 @@ void MarkupRenderer::drawEnding(QPainter& painter, const LineEnding& ending, QPo
     case LineEndingShape::none:
         break;
     case LineEndingShape::square:
-        fill(painter, polygonPath({p + h * o + h * n, p + h * o - h * n, p - h * o - h * n, p - h * o + h * n}, true));
+        fills.addPath(polygonPath({p + h * o + h * n, p + h * o - h * n, p - h * o - h * n, p - h * o + h * n}, true));
         break;
-    case LineEndingShape::circle: {
-        QPainterPath circle;
-        circle.addEllipse(p, h, h);
-        fill(painter, circle);
+    case LineEndingShape::circle:
+        fills.addEllipse(p, h, h);
         break;
-    }
     case LineEndingShape::diamond:
-        fill(painter, polygonPath({p + h * o, p + h * n, p - h * o, p - h * n}, true));
+        fills.addPath(polygonPath({p + h * o, p + h * n, p - h * o, p - h * n}, true));
         break;
     case LineEndingShape::openArrow:
-        stroke(painter, polygonPath({base + 0.4 * s * n, p, base - 0.4 * s * n}, false));
+        strokes.addPath(polygonPath({base + 0.4 * s * n, p, base - 0.4 * s * n}, false));
         break;
     case LineEndingShape::closedArrow:
-        fill(painter, polygonPath({p, base + 0.4 * s * n, base - 0.4 * s * n}, true));
+        fills.addPath(polygonPath({p, base + 0.4 * s * n, base - 0.4 * s * n}, true));
         break;
     case LineEndingShape::butt:
-        stroke(painter, polygonPath({p + h * n, p - h * n}, false));
+        strokes.addPath(polygonPath({p + h * n, p - h * n}, false));
         break;
     case LineEndingShape::reverseOpenArrow:
-        stroke(painter, polygonPath({p + 0.4 * s * n, base, p - 0.4 * s * n}, false));
+        strokes.addPath(polygonPath({p + 0.4 * s * n, base, p - 0.4 * s * n}, false));
         break;
     case LineEndingShape::reverseClosedArrow:
-        fill(painter, polygonPath({base, p + 0.4 * s * n, p - 0.4 * s * n}, true));
+        fills.addPath(polygonPath({base, p + 0.4 * s * n, p - 0.4 * s * n}, true));
         break;
     case LineEndingShape::slash: {
         const double k = 0.7071 * h;
-        stroke(painter, polygonPath({p + k * (o + n), p - k * (o + n)}, false));
+        strokes.addPath(polygonPath({p + k * (o + n), p - k * (o + n)}, false));
         break;
     }
     }
-    painter.restore();
 }
 
 QPainterPath MarkupRenderer::corneredPath(const QList<QPointF>& points, bool closed, const CornerStyle& corner)
@@ -239,11 +251,22 @@ QList<MarkupRenderer::LineTextSlot> MarkupRenderer::lineTextSlots(const QList<QP
     return placed;
 }
 
-void MarkupRenderer::strokeWithLineText(QPainter& painter, const QPainterPath& path, const QList<QPointF>& along,
-                                        const LineTextRun& labels)
+namespace {
+
+double lineTextClearance(const MarkupRenderer::LineTextRun& labels)
 {
-    const double clearance = labels.style.corner ? labels.style.corner->size : 0;
-    const QList<LineTextSlot> all = lineTextSlots(along, labels, clearance);
+    return labels.style.corner ? labels.style.corner->size : 0;
+}
+
+// Labels drawn at most, per label's worth of the visible area: beyond that they lie on one
+// another several deep, and more of them would change nothing but the time taken.
+constexpr double labelsPerArea = 2;
+
+// strokeWithLineText over slots already placed.
+void strokeAroundSlots(QPainter& painter, const QPainterPath& path, const QList<MarkupRenderer::LineTextSlot>& all,
+                       const MarkupRenderer::LineTextRun& labels)
+{
+    using LineTextSlot = MarkupRenderer::LineTextSlot;
     if (all.isEmpty()) {
         stroke(painter, path);
         return;
@@ -266,6 +289,26 @@ void MarkupRenderer::strokeWithLineText(QPainter& painter, const QPainterPath& p
     if (shown.isEmpty()) {
         stroke(painter, path);
         return;
+    }
+    // Labels piled many deep (a long line folded over itself, seen whole): every k-th of
+    // them, evenly spread, as many as cover the visible area a few times over.
+    const QTransform toDeviceSpace = painter.combinedTransform();
+    const double deviceArea = std::abs(toDeviceSpace.determinant());
+    const double labelArea = shown.first().width * shown.first().height * deviceArea;
+    const double visibleArea = visible.width() * visible.height() * deviceArea;
+    if (labelArea > 0 && std::isfinite(visibleArea)) {
+        const double allowed = std::max(64.0, labelsPerArea * visibleArea / labelArea);
+        if (double(shown.size()) > allowed) {
+            const double step = double(shown.size()) / allowed;
+            QList<LineTextSlot> fewer;
+            QList<QPolygonF> fewerCutouts;
+            for (double k = 0; k < double(shown.size()); k += step) {
+                fewer.append(shown[qsizetype(k)]);
+                fewerCutouts.append(cutouts[qsizetype(k)]);
+            }
+            shown = std::move(fewer);
+            cutouts = std::move(fewerCutouts);
+        }
     }
 
     // The stroke shows everywhere but in the label boxes: an even-odd clip of one rectangle
@@ -315,6 +358,14 @@ void MarkupRenderer::strokeWithLineText(QPainter& painter, const QPainterPath& p
     }
 }
 
+} // namespace
+
+void MarkupRenderer::strokeWithLineText(QPainter& painter, const QPainterPath& path, const QList<QPointF>& along,
+                                        const LineTextRun& labels)
+{
+    strokeAroundSlots(painter, path, lineTextSlots(along, labels, lineTextClearance(labels)), labels);
+}
+
 void MarkupRenderer::drawLine(QPainter& painter, const Markup& markup, int pageRotation)
 {
     if (markup.points.size() < 2)
@@ -344,47 +395,70 @@ void MarkupRenderer::drawLine(QPainter& painter, const Markup& markup, int pageR
     drawEnding(painter, end, p1, d);
 }
 
-void MarkupRenderer::drawPolyline(QPainter& painter, const Markup& markup, const QList<QPointF>& points,
-                                  const std::optional<LineTextRun>& labels)
+void MarkupRenderer::drawPolyline(QPainter& painter, const Markup& markup, const std::optional<LineTextRun>& labels)
 {
+    const QList<PagePoint>& points = markup.points;
     const qsizetype n = points.size();
     if (n < 2)
         return;
     const LineEnding start = markup.resolvedStartEnding();
     const LineEnding end = markup.resolvedEndEnding();
-    QList<QPointF> q = points;
-    const double firstLength = stepLength(q[1] - q[0]);
+    // The line stops short of closed endings: its first and last points as drawn.
+    QPointF first = points[0].qPointF();
+    QPointF last = points[n - 1].qPointF();
+    const QPointF second = points[1].qPointF();
+    const double firstLength = stepLength(second - first);
     if (firstLength > 0 && isClosedEnding(start.shape) && start.size > 0 && start.size < firstLength)
-        q[0] += (q[1] - q[0]) / firstLength * start.size;
-    const double lastLength = stepLength(q[n - 1] - q[n - 2]);
+        first += (second - first) / firstLength * start.size;
+    const QPointF beforeLast = n == 2 ? first : points[n - 2].qPointF();
+    const double lastLength = stepLength(last - beforeLast);
     if (lastLength > 0 && isClosedEnding(end.shape) && end.size > 0 && end.size < lastLength)
-        q[n - 1] -= (q[n - 1] - q[n - 2]) / lastLength * end.size;
+        last -= (last - beforeLast) / lastLength * end.size;
+    // The points as drawn, made only where the whole line is walked.
+    const auto drawnPoints = [&] {
+        QList<QPointF> q;
+        q.reserve(n);
+        for (const PagePoint& p : points)
+            q.append(p.qPointF());
+        q.first() = first;
+        q.last() = last;
+        return q;
+    };
 
     QPainterPath path;
     if (markup.style.corner) {
-        path = corneredPath(q, false, *markup.style.corner);
+        path = corneredPath(drawnPoints(), false, *markup.style.corner);
     } else if (painter.pen().style() == Qt::SolidLine) {
         // Very many points are drawn for what can show (a dash runs on from the line's
-        // start, so a dashed line is drawn whole).
-        // The stored points are indexed: a line that stops short of its endings is the
-        // stored line with its ends moved.
-        const bool stored = markup.points.size() == n;
-        path = stored ? PointReduction::stroke(painter, markup.points, q.first(), q.last(), painter.pen().widthF() / 2)
-                      : PointReduction::stroke(painter, q, false, painter.pen().widthF() / 2);
+        // start, so a dashed line is drawn whole). The stored points are indexed: a line
+        // that stops short of its endings is the stored line with its ends moved.
+        path = PointReduction::stroke(painter, points, first, last, painter.pen().widthF() / 2);
     } else {
-        path.moveTo(q[0]);
-        for (qsizetype i = 1; i < n; ++i)
-            path.lineTo(q[i]);
+        path.addPolygon(QPolygonF(drawnPoints()));
     }
-    if (labels)
-        strokeWithLineText(painter, path, q, *labels);
-    else
+    if (labels) {
+        // Where the labels of a long line go is worked out once for its stored points: it
+        // walks the whole line.
+        const std::shared_ptr<const LineIndex> index = LineIndex::of(points, false, first, last);
+        if (index) {
+            const QRectF box = labelLine(*labels).bounds();
+            const double clearance = lineTextClearance(*labels);
+            const std::size_t key =
+                qHashMulti(0, 3, labels->lineText, box.width(), box.height(), labels->pageRotation, clearance);
+            const auto placed =
+                index->kept<QList<LineTextSlot>>(key, [&] { return lineTextSlots(drawnPoints(), *labels, clearance); });
+            strokeAroundSlots(painter, path, *placed, *labels);
+        } else {
+            strokeWithLineText(painter, path, drawnPoints(), *labels);
+        }
+    } else {
         stroke(painter, path);
+    }
 
-    const QPointF startOut = points[0] - points[1];
+    const QPointF startOut = points[0].qPointF() - second;
     if (stepLength(startOut) > 0)
-        drawEnding(painter, start, points[0], startOut / stepLength(startOut));
-    const QPointF endOut = points[n - 1] - points[n - 2];
+        drawEnding(painter, start, points[0].qPointF(), startOut / stepLength(startOut));
+    const QPointF endOut = points[n - 1].qPointF() - points[n - 2].qPointF();
     if (stepLength(endOut) > 0)
-        drawEnding(painter, end, points[n - 1], endOut / stepLength(endOut));
+        drawEnding(painter, end, points[n - 1].qPointF(), endOut / stepLength(endOut));
 }

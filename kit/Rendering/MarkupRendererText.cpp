@@ -2,6 +2,7 @@
 #include "MarkupRenderer.h"
 
 #include "LabelLine.h"
+#include "LineIndex.h"
 #include "MarkupModel/CloudGeometry.h"
 #include "PainterHelpers.h"
 #include "PointReduction.h"
@@ -10,10 +11,15 @@
 
 #include <QPainter>
 #include <QPen>
+#include <QPolygonF>
+#include <QSet>
 #include <QTextLayout>
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
+#include <optional>
+#include <utility>
 
 namespace {
 
@@ -91,60 +97,272 @@ void drawBoxText(QPainter& painter, const Markup& markup, const QColor& color, i
     painter.restore();
 }
 
-// Leaders of a callout or a cloud's note: tail to elbow, then elbow to head with the end
-// ending (the shaft stops short of a closed head).
-// Leaders of one callout beyond which they are drawn as one path: each stroked by itself,
-// many would each cost a fill of their own however much they overlap.
+// Leaders of one callout beyond which they are drawn as described at drawManyLeaders: each
+// stroked by itself, many would each cost a fill of their own however much they overlap.
 constexpr qsizetype manyLeaders = 64;
 
+// The part of a → b inside rect (Liang–Barsky); false when none.
+bool cutLeaderTo(QPointF& a, QPointF& b, const QRectF& rect)
+{
+    double t0 = 0, t1 = 1;
+    const double dx = b.x() - a.x();
+    const double dy = b.y() - a.y();
+    const double p[4] = {-dx, dx, -dy, dy};
+    const double q[4] = {a.x() - rect.left(), rect.right() - a.x(), a.y() - rect.top(), rect.bottom() - a.y()};
+    for (int k = 0; k < 4; ++k) {
+        if (!std::isfinite(p[k]) || !std::isfinite(q[k]))
+            return false;
+        if (p[k] == 0) {
+            if (q[k] < 0)
+                return false;
+            continue;
+        }
+        const double r = q[k] / p[k];
+        if (p[k] < 0)
+            t0 = std::max(t0, r);
+        else
+            t1 = std::min(t1, r);
+        if (t0 > t1)
+            return false;
+    }
+    const QPointF d(dx, dy);
+    const QPointF from = a;
+    if (t1 < 1)
+        b = from + t1 * d;
+    if (t0 > 0)
+        a = from + t0 * d;
+    return true;
+}
+
+// The device cell of a point: a square of side cell. Points of the window fit 32 bits; one
+// far beyond it (an uncut dashed leader's end) takes the outermost cell.
+quint64 leaderCellOf(QPointF p, double cell)
+{
+    constexpr double reach = 2.0e9;
+    const auto x = static_cast<qint32>(std::clamp(std::floor(p.x() / cell), -reach, reach));
+    const auto y = static_cast<qint32>(std::clamp(std::floor(p.y() / cell), -reach, reach));
+    return (quint64(quint32(x)) << 32) | quint32(y);
+}
+
+// Leaders of a callout or a cloud's note as stored, one by one: tail (the elbow clamped into
+// the text box), elbow and head; stops when visit returns false. No list of them is made.
+template <typename Visit> void forEachLeader(const Markup& markup, Visit&& visit)
+{
+    if (!markup.carriesLeaders())
+        return;
+    const PageRect box = markup.textBox();
+    const QList<PagePoint>& points = markup.points;
+    for (qsizetype head = markup.textBoxIndex() + 2; head + 1 < points.size(); head += 2) {
+        const PagePoint& elbow = points.at(head + 1);
+        const PagePoint tail{std::clamp(elbow.x, box.x, box.x + box.width),
+                             std::clamp(elbow.y, box.y, box.y + box.height)};
+        if (!visit(tail.qPointF(), elbow.qPointF(), points.at(head).qPointF()))
+            return;
+    }
+}
+
+qsizetype leaderCountOf(const Markup& markup)
+{
+    if (!markup.carriesLeaders())
+        return 0;
+    return std::max<qsizetype>(0, (markup.points.size() - markup.textBoxIndex() - 2) / 2);
+}
+
+// A leader's shaft from the elbow: the head less the closed ending's length; false when the
+// ending covers the whole shaft (or there is none). d is the unit direction towards the head.
+bool leaderShaft(QPointF elbow, QPointF head, bool closed, double endingSize, QPointF& end, QPointF& d)
+{
+    if (elbow == head)
+        return false;
+    const QPointF delta = head - elbow;
+    const double length = std::hypot(delta.x(), delta.y());
+    if (!(length > 0))
+        return false;
+    d = delta / length;
+    end = head - (closed ? endingSize : 0) * d;
+    return true;
+}
+
+// Very many leaders (a callout someone sends with a hundred thousand of them): drawing costs
+// what can show, not what is stored. Each line is taken to the device and cut to the visible
+// area, and a line whose two ends fall in the cells (squares a fraction of a pixel wide) of a
+// line drawn already is left out: every point of it lies within the tolerance of that line.
+// The endings likewise: only those of heads in the visible area, one per cell and direction.
+// The lines are stroked as one path and the endings filled as one. False when the painter
+// offers no window (the caller then draws every leader).
+bool drawManyLeaders(QPainter& painter, const Markup& markup, const LineEnding& ending, bool closed)
+{
+    const double endingSize = std::isfinite(ending.size) ? std::max(ending.size, 0.0) : 0.0;
+    const std::optional<PointReduction::Window> w =
+        PointReduction::window(painter, painter.pen().widthF() + endingSize);
+    if (!w)
+        return false;
+    const QTransform& toDevice = w->toDevice;
+    const QTransform back = toDevice.inverted();
+    const QRectF& rect = w->deviceRect;
+    // A dash runs on from the leader's start: a dashed leader is drawn whole or not at all.
+    const bool cuts = painter.pen().style() == Qt::SolidLine;
+    // Two points in one cell lie within the tolerance of each other.
+    const double cell = w->deviceTolerance / std::numbers::sqrt2;
+    QSet<std::pair<quint64, quint64>> drawnLines;
+    QPainterPath lines;
+    const auto addLine = [&](QPointF from, QPointF to) {
+        QPointF a = toDevice.map(from);
+        QPointF b = toDevice.map(to);
+        QPointF cutA = a, cutB = b;
+        if (!cutLeaderTo(cutA, cutB, rect))
+            return;
+        if (cuts) {
+            a = cutA;
+            b = cutB;
+        }
+        quint64 ka = leaderCellOf(a, cell);
+        quint64 kb = leaderCellOf(b, cell);
+        if (kb < ka)
+            std::swap(ka, kb);
+        const qsizetype before = drawnLines.size();
+        drawnLines.insert({ka, kb});
+        if (drawnLines.size() == before)
+            return;
+        lines.moveTo(cuts ? back.map(a) : from);
+        lines.lineTo(cuts ? back.map(b) : to);
+    };
+    // An ending's corners move by its device size times the turn between two directions of
+    // one cell: half the tolerance for the turn, half for the place.
+    const double deviceSize = endingSize * std::sqrt(std::abs(toDevice.determinant()));
+    const double turnCell = deviceSize > 0 ? w->deviceTolerance / 2 / deviceSize : 1.0;
+    const double headCell = cell / 2;
+    QSet<std::pair<quint64, qint64>> drawnEndings;
+    QPainterPath fills;
+    QPainterPath strokes;
+    forEachLeader(markup, [&](QPointF tail, QPointF elbow, QPointF head) {
+        if (tail != elbow)
+            addLine(tail, elbow);
+        QPointF end, d;
+        if (!leaderShaft(elbow, head, closed, endingSize, end, d))
+            return true;
+        if (!(closed && endingSize >= std::hypot(head.x() - elbow.x(), head.y() - elbow.y())))
+            addLine(elbow, end);
+        const QPointF at = toDevice.map(head);
+        if (!rect.contains(at))
+            return true;
+        const QPointF turned = toDevice.map(head + d) - at;
+        const double angle = std::atan2(turned.y(), turned.x());
+        const std::pair<quint64, qint64> key{leaderCellOf(at, headCell), qint64(std::floor(angle / turnCell))};
+        const qsizetype before = drawnEndings.size();
+        drawnEndings.insert(key);
+        if (drawnEndings.size() != before)
+            MarkupRenderer::addEnding(fills, strokes, ending, head, d);
+        return true;
+    });
+    if (!lines.isEmpty())
+        RasterStroker::stroke(painter, lines, painter.pen());
+    if (fills.isEmpty() && strokes.isEmpty())
+        return true;
+    painter.save();
+    PainterHelpers::clearDash(painter);
+    if (!fills.isEmpty()) {
+        fills.setFillRule(Qt::WindingFill);
+        painter.fillPath(fills, painter.brush());
+    }
+    if (!strokes.isEmpty())
+        RasterStroker::stroke(painter, strokes, painter.pen());
+    painter.restore();
+    return true;
+}
+
+// Leaders of a callout or a cloud's note: tail to elbow, then elbow to head with the end
+// ending (the shaft stops short of a closed head).
 void drawLeaders(QPainter& painter, const Markup& markup)
 {
     const LineEnding ending = markup.resolvedEndEnding();
     const bool closed = MarkupRenderer::isClosedEnding(ending.shape);
-    const QList<Markup::CalloutLeader> leaders = markup.calloutLeaders();
-    // Many leaders: those that can show, their lines stroked as one path.
-    const bool many = leaders.size() > manyLeaders;
-    const double reach = painter.pen().widthF() + std::max(ending.size, 0.0);
-    const QRectF visible =
-        many ? PainterHelpers::visibleRect(painter).adjusted(-reach, -reach, reach, reach) : QRectF();
-    const auto shows = [&](QPointF a, QPointF b) {
-        return !many || QRectF(a, b).normalized().adjusted(-1e-9, -1e-9, 1e-9, 1e-9).intersects(visible);
-    };
-    QPainterPath lines;
+    if (leaderCountOf(markup) > manyLeaders && drawManyLeaders(painter, markup, ending, closed))
+        return;
     const auto strokeLine = [&](QPointF a, QPointF b) {
-        if (!shows(a, b))
-            return;
-        if (many) {
-            lines.moveTo(a);
-            lines.lineTo(b);
-            return;
-        }
         QPainterPath path(a);
         path.lineTo(b);
         RasterStroker::stroke(painter, path, painter.pen());
     };
-    for (const Markup::CalloutLeader& leader : leaders) {
-        const QPointF tail = leader.tail.qPointF();
-        const QPointF elbow = leader.elbow.qPointF();
-        const QPointF head = leader.head.qPointF();
+    forEachLeader(markup, [&](QPointF tail, QPointF elbow, QPointF head) {
         if (tail != elbow)
             strokeLine(tail, elbow);
-        if (elbow == head)
-            continue;
-        const QPointF delta = head - elbow;
-        const double length = std::hypot(delta.x(), delta.y());
-        if (!(length > 0))
-            continue;
-        const QPointF d = delta / length;
-        if (!(closed && ending.size >= length)) {
-            const double inset = closed ? ending.size : 0;
-            strokeLine(elbow, head - inset * d);
-        }
-        if (!many || visible.contains(head))
-            MarkupRenderer::drawEnding(painter, ending, head, d);
+        QPointF end, d;
+        if (!leaderShaft(elbow, head, closed, ending.size, end, d))
+            return true;
+        if (!(closed && ending.size >= std::hypot(head.x() - elbow.x(), head.y() - elbow.y())))
+            strokeLine(elbow, end);
+        MarkupRenderer::drawEnding(painter, ending, head, d);
+        return true;
+    });
+}
+
+// Arcs laid out per device pixel of the window at most: a scallop shows as an arc only with
+// pixels of its own, and more than one per 8 x 8 pixels crowd each other out.
+constexpr double arcsPerPixel = 1.0 / 64;
+
+// A cloud of very many vertices (traced round a detailed outline, or sent by someone else):
+// drawing costs what can show. The edges whose vertices are away from the window are not
+// walked (the outline's index finds the rest); the straight parts of the rest are cut to the
+// window and reduced to the device like any long line; a bounded number of the scallops that
+// reach the window are laid out as arcs. The region is the vertices' polygon cut to the
+// window with the bulges of those arcs added, its pattern anchored to the whole cloud.
+void drawManyVertexCloud(QPainter& painter, const Markup& markup, const QList<PagePoint>& outline, int pageRotation)
+{
+    const double arc = markup.cloudArcSize();
+    const MarkupStyle& style = markup.style;
+    const std::shared_ptr<const LineIndex> index = LineIndex::of(outline, true);
+    const QRectF vertexBounds = index ? index->bounds() : LineIndex::boundsOf(outline);
+    const double reach = CloudGeometry::bulgeRatio *
+                         CloudGeometry::longestChord(arc, std::hypot(vertexBounds.width(), vertexBounds.height()));
+    const auto kept = [&](std::size_t what, auto make) {
+        using Value = decltype(make());
+        if (!index)
+            return make();
+        return *index->kept<Value>(qHashMulti(0, what, arc), make);
+    };
+    // The pattern's anchor and the side the scallops bulge to: the whole cloud's, worked out
+    // once for the stored outline.
+    const auto anchor = [&] {
+        return style.fill && style.hatch ? kept(1, [&] { return CloudGeometry::bounds(outline, arc); }) : QRectF();
+    };
+    const bool clockwise = kept(2, [&] { return CloudGeometry::runsClockwise(outline); });
+    const QPen pen = painter.pen();
+    const std::optional<PointReduction::Window> w = PointReduction::window(painter, pen.widthF() / 2 + reach);
+    if (pen.style() != Qt::SolidLine || !w) {
+        // A dash runs on from the outline's start: the whole outline, its arcs bounded in
+        // number and those too flat for the device their chords. (Without a window nothing
+        // can show but what Qt makes of it.)
+        const QRectF everywhere(-1e300, -1e300, 2e300, 2e300);
+        const QPainterPath path = CloudGeometry::visiblePath(outline, arc, everywhere, w ? w->unit : 0.0);
+        MarkupRenderer::fillOrHatch(painter, path, style, pageRotation, anchor());
+        RasterStroker::stroke(painter, path, pen);
+        return;
     }
-    if (!lines.isEmpty())
-        RasterStroker::stroke(painter, lines, painter.pen());
+    QList<std::pair<qsizetype, qsizetype>> edges{{0, outline.size()}};
+    if (index && index->finite())
+        edges = index->whole().segmentsNear(w->rect);
+    const double area = w->deviceRect.width() * w->deviceRect.height();
+    const auto maxArcs = qint64(std::clamp(area * arcsPerPixel, 256.0, double(CloudGeometry::maxArcs)));
+    const CloudGeometry::Parts parts =
+        CloudGeometry::visibleParts(outline, edges, arc, w->rect, w->unit, maxArcs, clockwise);
+
+    if (style.fill) {
+        QPainterPath region = PointReduction::region(painter, outline, pen.widthF() / 2 + reach);
+        region.addPath(parts.bulges);
+        MarkupRenderer::fillOrHatch(painter, region, style, pageRotation, anchor());
+    }
+    const QTransform back = w->toDevice.inverted();
+    QPainterPath path = parts.arcs;
+    for (const QList<QPointF>& run : parts.straight) {
+        QList<QPointF> device;
+        device.reserve(run.size());
+        for (const QPointF& p : run)
+            device.append(w->toDevice.map(p));
+        for (const QList<QPointF>& piece : PointReduction::clipped(device, false, w->deviceRect))
+            path.addPolygon(back.map(QPolygonF(PointReduction::reduced(piece, w->deviceTolerance))));
+    }
+    RasterStroker::stroke(painter, path, pen);
 }
 
 } // namespace
@@ -221,7 +439,9 @@ void MarkupRenderer::drawCalloutNumber(QPainter& painter, const Markup& markup, 
 void MarkupRenderer::drawCloud(QPainter& painter, const Markup& markup, const QColor& color, int pageRotation)
 {
     const QList<PagePoint> outline = markup.cloudOutline();
-    if (outline.size() >= 2) {
+    if (outline.size() >= PointReduction::minimumPoints) {
+        drawManyVertexCloud(painter, markup, outline, pageRotation);
+    } else if (outline.size() >= 2) {
         // Only the scallops that can show are laid out as arcs, and those too small for the
         // device to show their bulge are their chords: a cloud round a huge area costs
         // what shows of it. A dash runs on from the outline's start, so a dashed cloud is

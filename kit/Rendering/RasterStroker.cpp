@@ -237,10 +237,11 @@ double uniformScale(const QTransform& t)
 // Paths whose outline would hold more points than this are stroked in pieces (see
 // strokeInPieces): Qt's rasteriser splits a fill whose cells overflow its pool into ever
 // thinner bands and walks every edge again for each, which for a dense outline of hundreds of
-// thousands of edges took seconds to minutes.
-constexpr int piecewiseFrom = 20000;
-// Points of one piece.
-constexpr std::size_t piecePoints = 1024;
+// thousands of edges took seconds to minutes, and for a few thousand edges packed into a
+// tile (a long line seen whole) still most of the tile's time.
+constexpr int piecewiseFrom = 2048;
+// Points of one piece: small pieces cover few cells each, so none overflows the pool.
+constexpr std::size_t piecePoints = 96;
 
 // Strokes the flattened device-space path in pieces of a limited number of points, each
 // filled opaque into a layer of the visible device pixels, and the layer then drawn in the

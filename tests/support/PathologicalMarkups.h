@@ -154,6 +154,24 @@ inline QList<PathologicalMarkup> pathologicalMarkups(const QRectF& sheet, int pa
     callout.fontSize = 10;
     table.append({QStringLiteral("callout of 10^5 leaders"), callout});
 
+    // Labels that fit its edges: a hundred thousand of them, piled on one another.
+    Markup labelled = base(MarkupKind::polyline, pageIndex);
+    labelled.points = star(sheet, 100'000);
+    labelled.style.lineText = LineText{QStringLiteral("WATER"), 30, 6};
+    table.append({QStringLiteral("polyline of 10^5 long edges with line text"), labelled});
+
+    Markup filledArcs = base(MarkupKind::cloud, pageIndex);
+    filledArcs.points = star(sheet, 100'000);
+    filledArcs.style.cloudArc = 0.5;
+    filledArcs.style.fill = MarkupColor{0.2, 0.7, 0.3, 1};
+    filledArcs.style.hatch = Hatch{HatchKind::cross, 5, std::nullopt};
+    table.append({QStringLiteral("hatched cloud of 10^5 vertices and tiny arcs"), filledArcs});
+
+    Markup dashedArcs = base(MarkupKind::cloud, pageIndex);
+    dashedArcs.points = wavyRing(sheet, 100'000);
+    dashedArcs.style.linePattern = LinePattern::dashed;
+    table.append({QStringLiteral("dashed cloud of 10^5 vertices"), dashedArcs});
+
     Markup lines = base(MarkupKind::text, pageIndex);
     lines.points = {{sheet.left() + 100, sheet.top() + 300}, {sheet.left() + 400, sheet.top() + 600}};
     lines.text = QStringLiteral("line\n").repeated(200'000);

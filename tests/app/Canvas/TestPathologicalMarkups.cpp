@@ -9,7 +9,9 @@
 #include "TestSettingsStore.h"
 
 #include "Canvas/CanvasMarkupLayer.h"
+#include "Export/Flattener.h"
 #include "MarkupModel/MarkupLimits.h"
+#include "MarkupModel/PageSpace.h"
 #include "Persistence/AnnotationJson.h"
 #include "Persistence/MarkupCarrier.h"
 #include "Persistence/MarkupStore.h"
@@ -20,6 +22,7 @@
 #include <QTest>
 #include <QThreadPool>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -159,6 +162,30 @@ private slots:
                 const QPoint at = ((edge + QPointF(dx, 0)) * shown.devicePixelRatio()).toPoint();
                 outlined = outlined || isPlaceholderRed(shown.pixelColor(at));
             }
+            QVERIFY(outlined);
+        }
+        // Flattened, as export and printing draw the sheet: the placeholder stands for it too,
+        // never its stored drawing.
+        {
+            const Flattener::Sheet sheet = Flattener::sheet(*collection, 0);
+            QCOMPARE(sheet.placeholders.size(), 1);
+            QVERIFY(sheet.placeholders.first().label.contains(QStringLiteral("too large to draw")));
+            const PdfObject stored = placeholders.first().annotation;
+            const QList<PdfObject> foreign = Flattener::foreignAnnotations(*collection, 0);
+            QVERIFY(std::none_of(foreign.cbegin(), foreign.cend(),
+                                 [&](const PdfObject& annotation) { return annotation.sameAs(stored); }));
+            const PdfDocument flat = Flattener::flatten(*collection, {0});
+            const PdfPage source = collection->document().page(0);
+            const PdfPage page = flat.page(0);
+            constexpr double scale = 3;
+            const QImage image = page.render(scale);
+            const QRectF rect = placeholders.first().rect;
+            const QPointF edge = PageSpace::rawToExportTransform(source.rotation(), source.mediaBox())
+                                     .map(QPointF(rect.left(), rect.center().y()));
+            const QPoint pixel((edge * scale).toPoint().x(), int((page.mediaBox().height() - edge.y()) * scale));
+            bool outlined = false;
+            for (int dx = -3; dx <= 3; ++dx)
+                outlined = outlined || isPlaceholderRed(image.pixelColor(pixel + QPoint(dx, 0)));
             QVERIFY(outlined);
         }
         const QString again = dir.filePath(QStringLiteral("again.pdf"));

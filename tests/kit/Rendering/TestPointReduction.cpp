@@ -321,9 +321,21 @@ private slots:
         cloud.style.fill = MarkupColor{0.9, 0.9, 0.2, 1};
         cloud.style.hatch = Hatch{HatchKind::diagonal, 5, std::nullopt};
         cloud.points = {{-3000, -3000}, {3400, -3000}, {3400, 3300}, {-3000, 3300}};
+        // A cloud traced round many vertices: its scallops laid out where they show, its
+        // region the cut polygon with their bulges.
+        Markup traced;
+        traced.kind = MarkupKind::cloud;
+        traced.style.lineWidth = 1.5;
+        traced.style.fill = MarkupColor{0.3, 0.8, 0.4, 1};
+        traced.style.hatch = Hatch{HatchKind::diagonal, 7, std::nullopt};
+        for (int i = 0; i < 600; ++i) {
+            const double a = 2 * std::numbers::pi * i / 600;
+            const double r = 125 + 6 * std::sin(9 * a);
+            traced.points.append({200 + r * std::cos(a), 150 + r * std::sin(a)});
+        }
         const QTransform turned = view(4, {200, 150}) * QTransform().rotate(90);
-        for (const auto& [name, markup] :
-             {std::pair{"pen", pen}, std::pair{"hatched polygon", polygon}, std::pair{"hatched cloud", cloud}}) {
+        for (const auto& [name, markup] : {std::pair{"pen", pen}, std::pair{"hatched polygon", polygon},
+                                           std::pair{"hatched cloud", cloud}, std::pair{"traced cloud", traced}}) {
             QTest::newRow((std::string(name) + " at fit").c_str()) << markup << view(1, {200, 150});
             QTest::newRow((std::string(name) + " at 800 %").c_str()) << markup << view(8, {330, 150});
             QTest::newRow((std::string(name) + " turned").c_str()) << markup << turned;
@@ -392,10 +404,95 @@ private slots:
         if (qEnvironmentVariableIsSet("POINT_REDUCTION_DUMP")) {
             reduced.save(QStringLiteral("/tmp/w62/%1-reduced.png").arg(QTest::currentDataTag()));
             whole.save(QStringLiteral("/tmp/w62/%1-whole.png").arg(QTest::currentDataTag()));
+            QImage d = whole.copy();
+            for (int y = 0; y < d.height(); ++y)
+                for (int x = 0; x < d.width(); ++x) {
+                    const QRgb p = reduced.pixel(x, y), q = whole.pixel(x, y);
+                    if (std::max({std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
+                                  std::abs(qBlue(p) - qBlue(q))}) > 64)
+                        d.setPixel(x, y, qRgb(255, 0, 255));
+                }
+            d.save(QStringLiteral("/tmp/w62/%1-diff.png").arg(QTest::currentDataTag()));
         }
         QVERIFY2(differing <= 40, qPrintable(QStringLiteral("%1 pixels differ").arg(differing)));
         // Something was drawn.
         QVERIFY(differingPixels(reduced, canvas({400, 300})) > 100);
+    }
+
+    // A callout of very many leaders, drawn for what shows (cut to the window, leaders and
+    // endings within the tolerance of one drawn left out), looks as its leaders drawn one by
+    // one, and leaders stored again, or a hair aside, change nothing: at fit, zoomed in and
+    // turned.
+    void manyLeadersLookAsDrawnOneByOne_data()
+    {
+        QTest::addColumn<QTransform>("transform");
+        QTest::newRow("at fit") << view(1, {200, 150});
+        QTest::newRow("at 800 %") << view(8, {300, 150});
+        QTransform turned;
+        turned.translate(200, 150);
+        turned.rotate(90);
+        turned.scale(3, -3);
+        turned.translate(-250, -120);
+        QTest::newRow("turned") << turned;
+    }
+    void manyLeadersLookAsDrawnOneByOne()
+    {
+        QFETCH(QTransform, transform);
+        Markup callout;
+        callout.kind = MarkupKind::callout;
+        callout.style.lineWidth = 1.2;
+        callout.points = {{185, 140}, {215, 160}};
+        Markup unique = callout;
+        // Leaders fanning out, each stored twice: as it is and with its head a thousandth of
+        // a point aside. The repeated callout stores them all again.
+        for (int i = 0; i < 240; ++i) {
+            const double a = 2 * std::numbers::pi * i / 240;
+            const PagePoint head{200 + 130 * std::cos(a), 150 + 110 * std::sin(a)};
+            const PagePoint elbow{200 + 45 * std::cos(a), 150 + 30 * std::sin(a)};
+            unique.points.append(head);
+            unique.points.append(elbow);
+            for (const PagePoint& h : {head, PagePoint{head.x + 0.001, head.y}}) {
+                callout.points.append(h);
+                callout.points.append(elbow);
+            }
+        }
+        Markup repeated = callout;
+        repeated.points.append(callout.points.mid(2));
+        const auto drawn = [&](const Markup& markup) {
+            QImage image = canvas({400, 300});
+            QPainter painter(&image);
+            painter.setTransform(transform);
+            MarkupRenderer::draw(painter, markup, 0);
+            return image;
+        };
+        const QImage many = drawn(callout);
+        if (qEnvironmentVariableIsSet("POINT_REDUCTION_DUMP")) {
+            many.save(QStringLiteral("/tmp/w62/leaders %1-many.png").arg(QTest::currentDataTag()));
+            drawn(repeated).save(QStringLiteral("/tmp/w62/leaders %1-repeated.png").arg(QTest::currentDataTag()));
+        }
+        QVERIFY2(differingPixels(drawn(repeated), many) == 0, "the repeated leaders change the picture");
+
+        // The same leaders as callouts of few leaders each, which draw them one by one, at
+        // eight times the resolution and averaged down (their anti-aliased edges would pile
+        // up where they overlap). The edges of the averaged picture are softer: a pixel in
+        // a hundred of the ink may differ, while a leader or an ending left out would differ
+        // by many more.
+        QImage fine = canvas({3200, 2400});
+        {
+            QPainter painter(&fine);
+            painter.setTransform(transform * QTransform::fromScale(8, 8));
+            for (qsizetype from = 2; from < unique.points.size(); from += 2 * 40) {
+                Markup few = unique;
+                few.points = unique.points.mid(0, 2) + unique.points.mid(from, 2 * 40);
+                MarkupRenderer::draw(painter, few, 0);
+            }
+        }
+        const QImage whole = fine.scaled(400, 300, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                                 .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        const int ink = differingPixels(many, canvas({400, 300}));
+        QVERIFY(ink > 1000);
+        const int differing = differingPixels(many, whole);
+        QVERIFY2(differing <= ink / 100, qPrintable(QStringLiteral("%1 of %2 pixels differ").arg(differing).arg(ink)));
     }
 };
 
