@@ -15,17 +15,29 @@
 
 namespace {
 
-// Whether the handles lie at exactly these places, one at each, in any order.
+// Whether the handles lie at exactly these places, in any order: as many handles at each
+// place as the place is listed (the corners of an empty box coincide).
 bool handlesAt(const QList<CanvasController::Handle>& handles, const QList<PagePoint>& places)
 {
     if (handles.size() != places.size())
         return false;
     for (const PagePoint& place : places) {
-        const auto there = [&place](const CanvasController::Handle& h) { return near(h.point, place, 1e-6); };
-        if (std::count_if(handles.begin(), handles.end(), there) != 1)
+        const auto handleThere = [&place](const CanvasController::Handle& h) { return near(h.point, place, 1e-6); };
+        const auto listedThere = [&place](const PagePoint& p) { return near(p, place, 1e-6); };
+        if (std::count_if(handles.begin(), handles.end(), handleThere) !=
+            std::count_if(places.begin(), places.end(), listedThere))
             return false;
     }
     return true;
+}
+
+// The places, for a failure's message.
+QString placesOf(const QList<CanvasController::Handle>& handles)
+{
+    QStringList list;
+    for (const CanvasController::Handle& h : handles)
+        list.append(QStringLiteral("(%1, %2)").arg(h.point.x).arg(h.point.y));
+    return list.join(QLatin1Char(' '));
 }
 
 QList<PagePoint> cornersOf(const PageRect& box)
@@ -79,7 +91,8 @@ private slots:
         for (qsizetype k = cloud.textBoxIndex() + 2; k < cloud.points.size(); ++k)
             cloudPlaces.append(cloud.points[k]);
         QVERIFY(cloudPlaces.contains(PagePoint{150, 50}) && cloudPlaces.contains(PagePoint{170, 150}));
-        QVERIFY(handlesAt(pane.canvas->handles(cloud), cloudPlaces));
+        QVERIFY2(handlesAt(pane.canvas->handles(cloud), cloudPlaces),
+                 qPrintable(placesOf(pane.canvas->handles(cloud))));
 
         Markup pen;
         pen.kind = MarkupKind::pen;
