@@ -18,6 +18,7 @@
 
 #include <QKeyEvent>
 
+#include <algorithm>
 #include <chrono>
 #include <vector>
 
@@ -60,12 +61,14 @@ void EveryLabelOnTheSpot300(benchmark::State& state)
         benchmark::DoNotOptimize(SheetIndexer::sheets(set).size());
 }
 
-// The file opened, its sheet list made and its first sheet shown whole in a pane.
+// The file opened, its sheet list made and its first sheet shown whole in a pane; a
+// negative time when the pool did not go idle or the sheet was not shown whole in time.
 double showFirstSheet(const QByteArray& bytes)
 {
     // The label reader of the view before stops at its next sheet: each view starts on an
     // idle pool.
-    waitForIdlePool();
+    if (!waitForIdlePool())
+        return -1;
     DrawingView view;
     view.resize(1600, 1000);
     view.show();
@@ -74,15 +77,22 @@ double showFirstSheet(const QByteArray& bytes)
     const PdfDocument document = PdfDocument::openBytes(bytes, QStringLiteral("Set.pdf"));
     SheetSidebarModel model(document);
     view.configure(document);
-    paintUntilWhole(view);
+    if (!paintUntilWhole(view))
+        return -1;
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
 void firstSheetDrawn(benchmark::State& state, int sheets)
 {
     const QByteArray bytes = sheetSet(sheets).toBytes(PdfDocument::WriteOptions{});
-    for (auto _ : state)
-        state.SetIterationTime(showFirstSheet(bytes));
+    for (auto _ : state) {
+        const double time = showFirstSheet(bytes);
+        if (time < 0) {
+            state.SkipWithError("the first sheet was not shown whole in time");
+            return;
+        }
+        state.SetIterationTime(time);
+    }
 }
 
 // The two taken in turn; the ratio of the medians is printed.
@@ -90,10 +100,18 @@ void FirstSheetDrawnInterleaved(benchmark::State& state)
 {
     const QByteArray set = sheetSet(300).toBytes(PdfDocument::WriteOptions{});
     const QByteArray one = sheetSet(1).toBytes(PdfDocument::WriteOptions{});
-    showFirstSheet(set);
-    showFirstSheet(one);
+    bool failed = showFirstSheet(set) < 0 || showFirstSheet(one) < 0;
+    const auto timed = [&failed](const QByteArray& bytes) {
+        const double time = failed ? 0 : showFirstSheet(bytes);
+        failed = failed || time < 0;
+        return std::max(time, 0.0);
+    };
     const auto [largeMedian, singleMedian] = mediansTakenInTurn(
-        state, [&] { return showFirstSheet(set); }, [&] { return showFirstSheet(one); });
+        state, [&] { return timed(set); }, [&] { return timed(one); });
+    if (failed) {
+        state.SkipWithError("a first sheet was not shown whole in time");
+        return;
+    }
     std::printf("first sheet drawn, taken in turn over %lld pairs: 300 sheets %.1f ms, one sheet %.1f ms (medians)\n"
                 "ratio of medians, first sheet of 300 / of one = %.3f (target at most 1.5)\n",
                 static_cast<long long>(state.iterations()), 1000 * largeMedian, 1000 * singleMedian,
@@ -101,15 +119,14 @@ void FirstSheetDrawnInterleaved(benchmark::State& state)
 }
 
 // A user's key to the next sheet, posted as the window system would, until that sheet is
-// shown whole.
+// shown whole; a negative time when it was not within the wait limit.
 double nextSheetAfterKey(DrawingView& view)
 {
     const int next = view.currentPageIndex() + 1;
     const auto start = std::chrono::steady_clock::now();
     QCoreApplication::postEvent(&view, new QKeyEvent(QEvent::KeyPress, Qt::Key_PageDown, Qt::NoModifier));
-    while (view.currentPageIndex() != next)
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
-    paintUntilWhole(view);
+    if (!runEventsUntil([&view, next] { return view.currentPageIndex() == next; }) || !paintUntilWhole(view))
+        return -1;
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
@@ -121,7 +138,10 @@ void KeyWhileLabelsRead300(benchmark::State& state)
     std::vector<double> whileReading, afterReading;
     int answeredWhileReading = 0;
     for (auto _ : state) {
-        waitForIdlePool();
+        if (!waitForIdlePool()) {
+            state.SkipWithError("the pool did not go idle in time");
+            return;
+        }
         DrawingView view;
         view.resize(1600, 1000);
         view.show();
@@ -129,14 +149,25 @@ void KeyWhileLabelsRead300(benchmark::State& state)
         const PdfDocument document = PdfDocument::openBytes(bytes, QStringLiteral("Set.pdf"));
         SheetSidebarModel model(document);
         view.configure(document);
-        paintUntilWhole(view);
-        whileReading.push_back(nextSheetAfterKey(view));
+        if (!paintUntilWhole(view)) {
+            state.SkipWithError("the first sheet was not shown whole in time");
+            return;
+        }
+        const double reading = nextSheetAfterKey(view);
         if (model.isReadingLabels())
             ++answeredWhileReading;
-        state.SetIterationTime(whileReading.back());
-        while (model.isReadingLabels())
-            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
-        afterReading.push_back(nextSheetAfterKey(view));
+        if (reading < 0 || !runEventsUntil([&model] { return !model.isReadingLabels(); })) {
+            state.SkipWithError("the next sheet or the last label did not come in time");
+            return;
+        }
+        whileReading.push_back(reading);
+        state.SetIterationTime(reading);
+        const double quiet = nextSheetAfterKey(view);
+        if (quiet < 0) {
+            state.SkipWithError("the next sheet did not come in time");
+            return;
+        }
+        afterReading.push_back(quiet);
     }
     const double reading = medianOf(whileReading);
     const double quiet = medianOf(afterReading);

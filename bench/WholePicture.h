@@ -11,10 +11,12 @@
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QEvent>
 #include <QObject>
 #include <QThread>
 #include <QThreadPool>
+#include <QTimer>
 
 #include <algorithm>
 #include <utility>
@@ -39,23 +41,48 @@ private:
     DrawingView* m_view;
 };
 
-// Paints the view (configured just before) and runs the events until its picture is whole.
-inline void paintUntilWhole(DrawingView& view)
+// How long a benchmark waits for something that should come: far beyond any time it
+// measures, so that a view that never finishes ends the run instead of hanging it.
+constexpr int benchWaitLimitMs = 120000;
+
+// Runs the events until done() holds, or the wait limit passes; whether it holds.
+template <typename Done> bool runEventsUntil(Done&& done)
+{
+    const QDeadlineTimer deadline(benchWaitLimitMs);
+    // Wakes the blocked event loop now and then, so that the limit is seen when nothing comes.
+    QTimer wake;
+    wake.start(250);
+    while (!done()) {
+        if (deadline.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    }
+    return true;
+}
+
+// Paints the view (configured just before) and runs the events until its picture is whole;
+// false when it was not whole within the wait limit.
+inline bool paintUntilWhole(DrawingView& view)
 {
     WholePaintWatch watch(&view);
     view.viewport()->repaint();
     watch.armed = true;
     watch.sawWholePaint = view.pendingTileCount() == 0;
-    while (!watch.sawWholePaint)
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    return runEventsUntil([&watch] { return watch.sawWholePaint; });
 }
 
 // Waits until no thread of the global pool is busy, keeping its threads (and their fonts),
 // as the running program does: work of the view before would otherwise still be running.
-inline void waitForIdlePool()
+// False when the pool was still busy at the wait limit.
+inline bool waitForIdlePool()
 {
-    while (QThreadPool::globalInstance()->activeThreadCount() > 0)
+    const QDeadlineTimer deadline(benchWaitLimitMs);
+    while (QThreadPool::globalInstance()->activeThreadCount() > 0) {
+        if (deadline.hasExpired())
+            return false;
         QThread::msleep(1);
+    }
+    return true;
 }
 
 inline double medianOf(std::vector<double> values)

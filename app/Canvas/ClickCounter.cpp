@@ -1,8 +1,10 @@
 #include "ClickCounter.h"
 
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QStyleHints>
 
+#include <atomic>
 #include <cmath>
 
 int ClickCounter::press(Qt::MouseButton button, const QPointF& position, qint64 milliseconds)
@@ -20,7 +22,27 @@ int ClickCounter::press(Qt::MouseButton button, const QPointF& position, qint64 
 
 int ClickCounter::press(Qt::MouseButton button, const QPointF& position)
 {
-    if (!m_clock.isValid())
-        m_clock.start();
-    return press(button, position, m_clock.elapsed());
+    return press(button, position, clock());
+}
+
+namespace {
+
+std::atomic<qint64> advanced{0};
+
+} // namespace
+
+qint64 ClickCounter::clock()
+{
+    static const QElapsedTimer started = [] {
+        QElapsedTimer timer;
+        timer.start();
+        return timer;
+    }();
+    return started.elapsed() + advanced.load();
+}
+
+void ClickCounter::advanceClock(qint64 milliseconds)
+{
+    if (milliseconds > 0)
+        advanced += milliseconds;
 }

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QElapsedTimer>
 #include <QPointF>
 #include <Qt>
 
@@ -15,8 +14,15 @@ public:
     // the same button, within the platform's double-click interval and within a few
     // pixels; otherwise 1.
     int press(Qt::MouseButton button, const QPointF& position, qint64 milliseconds);
-    // The same at the present moment.
+    // The same at the present moment of clock().
     int press(Qt::MouseButton button, const QPointF& position);
+
+    // The clock presses are counted by, in milliseconds: a monotonic clock, plus whatever
+    // tests have moved it on. One clock serves every counter.
+    static qint64 clock();
+    // Moves the clock on, as if the time had passed: tests let a double-click interval go
+    // by without waiting for it.
+    static void advanceClock(qint64 milliseconds);
 
     // Forgets the previous press, so that the next one counts 1.
     void reset() { m_count = 0; }
@@ -25,7 +31,6 @@ public:
     static constexpr double slop = 4;
 
 private:
-    QElapsedTimer m_clock;
     Qt::MouseButton m_button = Qt::NoButton;
     QPointF m_position;
     qint64 m_time = 0;

@@ -88,8 +88,8 @@ void ToolLibraryStore::save(const ToolLibrary& library)
         throw FileError(QStringLiteral("Could not create the folder ") + folder);
     const QByteArray data = CanonicalJson::write(library.toJson());
     if (m_damagedFileOnDisk && QFileInfo::exists(m_filePath)) {
-        const QString aside = m_filePath + QStringLiteral(".damaged-") +
-                              QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+        const QString aside =
+            m_filePath + QStringLiteral(".damaged-") + m_clock().toUTC().toString(QStringLiteral("yyyyMMdd-HHmmss"));
         if (!QFile::rename(m_filePath, aside))
             throw FileError(QStringLiteral("Could not move the unreadable tool library ") + m_filePath +
                             QStringLiteral(" aside to ") + aside + QStringLiteral("; nothing was written"));

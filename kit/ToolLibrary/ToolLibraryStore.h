@@ -3,10 +3,12 @@
 #include "ToolLibrary.h"
 #include "ToolSet.h"
 
+#include <QDateTime>
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QString>
 
+#include <functional>
 #include <stdexcept>
 
 // The tool library's file store: the program's data folder, the user's whole library as
@@ -67,7 +69,13 @@ public:
     // The file an unreadable library was moved to before the last save; empty when none.
     QString keptDamagedFile() const { return m_keptDamagedFile; }
 
+    // The clock whose time (UTC) names a damaged file moved aside; the system clock unless
+    // set (tests set one of their own).
+    using Clock = std::function<QDateTime()>;
+    void setClock(Clock clock) { m_clock = std::move(clock); }
+
 private:
+    Clock m_clock = [] { return QDateTime::currentDateTimeUtc(); };
     QString m_filePath;
     bool m_damagedFileOnDisk = false;
     QString m_keptDamagedFile;

@@ -33,7 +33,7 @@ struct CanvasPane
         view->configure(collection->document());
         view->show();
         if (!QTest::qWaitForWindowExposed(view.get()))
-            qWarning("window not exposed");
+            QTest::qFail("the view's window was not exposed", __FILE__, __LINE__);
         overlay = new MarkupOverlayView(view.get());
         canvas = std::make_unique<CanvasController>(collection);
         if (attach)

@@ -4,6 +4,8 @@
 // user's pointer and keyboard produce them. A drag is a press, moves with the button held
 // and a release.
 
+#include "Canvas/ClickCounter.h"
+
 #include <QApplication>
 #include <QGuiApplication>
 #include <QMouseEvent>
@@ -14,10 +16,11 @@
 namespace OverlayInput {
 
 // Lets the double-click interval pass, so that the next click counts as a first click:
-// the program counts clicks by the clock.
+// the program counts clicks by the click counter's clock, which is moved on rather than
+// waited for.
 inline void waitPastDoubleClick()
 {
-    QTest::qWait(QGuiApplication::styleHints()->mouseDoubleClickInterval() + 50);
+    ClickCounter::advanceClock(QGuiApplication::styleHints()->mouseDoubleClickInterval() + 1);
 }
 
 inline void send(QWidget* widget, QEvent::Type type, const QPointF& at, Qt::MouseButton button,

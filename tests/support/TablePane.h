@@ -33,7 +33,8 @@ struct TablePane
         pane.view->setScaleFactor(1);
         pane.view->goToPage(0);
         pane.view->activateWindow();
-        (void)QTest::qWaitForWindowActive(pane.view.get());
+        if (!QTest::qWaitForWindowActive(pane.view.get()))
+            QTest::qFail("the view's window did not become active", __FILE__, __LINE__);
         pane.view->setFocus();
         CanvasPane::settle();
     }

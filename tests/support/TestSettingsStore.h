@@ -13,6 +13,16 @@ public:
 
     QString path() const { return m_dir.filePath(QStringLiteral("settings.json")); }
 
+    // The drawing aids off (snapping to linework, the angle lock) and the lock's step at its
+    // default: what the tool tests start each case from, so that a point lands where it is
+    // put. A test that wants an aid turns it on.
+    static void turnDrawingAidsOff()
+    {
+        AppSettings::instance().setValue(AppSettings::snapToLineworkKey, false);
+        AppSettings::instance().setValue(AppSettings::angleLockKey, false);
+        AppSettings::instance().remove(AppSettings::angleLockStepDegreesKey);
+    }
+
 private:
     QTemporaryDir m_dir;
 };

@@ -8,18 +8,44 @@
 
 #include <QTest>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <memory>
 
 namespace {
 
-QList<int> ids(const QList<CanvasController::Handle>& handles)
+// Whether the handles lie at exactly these places, in any order: as many handles at each
+// place as the place is listed (the corners of an empty box coincide).
+bool handlesAt(const QList<CanvasController::Handle>& handles, const QList<PagePoint>& places)
 {
-    QList<int> result;
-    for (const CanvasController::Handle& handle : handles)
-        result.append(handle.id);
-    return result;
+    if (handles.size() != places.size())
+        return false;
+    for (const PagePoint& place : places) {
+        const auto handleThere = [&place](const CanvasController::Handle& h) { return near(h.point, place, 1e-6); };
+        const auto listedThere = [&place](const PagePoint& p) { return near(p, place, 1e-6); };
+        if (std::count_if(handles.begin(), handles.end(), handleThere) !=
+            std::count_if(places.begin(), places.end(), listedThere))
+            return false;
+    }
+    return true;
+}
+
+// The places, for a failure's message.
+QString placesOf(const QList<CanvasController::Handle>& handles)
+{
+    QStringList list;
+    for (const CanvasController::Handle& h : handles)
+        list.append(QStringLiteral("(%1, %2)").arg(h.point.x).arg(h.point.y));
+    return list.join(QLatin1Char(' '));
+}
+
+QList<PagePoint> cornersOf(const PageRect& box)
+{
+    return {{box.x, box.y},
+            {box.x + box.width, box.y},
+            {box.x + box.width, box.y + box.height},
+            {box.x, box.y + box.height}};
 }
 
 Markup numbered(int page, std::optional<qint64> number, MarkupKind kind = MarkupKind::callout)
@@ -41,18 +67,16 @@ class TestCanvasHandles : public QObject
 private slots:
     void initTestCase() { m_store = std::make_unique<TestSettingsStore>(); }
 
-    void handleIDsByKind()
+    void handlesByKind()
     {
         CanvasPane pane(CanvasPane::drawing(1));
         Markup table = CanvasPane::rectangle(0, 100, 100, 300, 100);
         table.kind = MarkupKind::table;
         table.table = TableGrid::uniform(3, 2, std::nullopt);
-        // Corners and the inner borders; no edge middles.
-        QCOMPARE(ids(pane.canvas->handles(table)), (QList<int>{0, 1, 2, 3, 100, 101, 200}));
-        // The column borders lie a third and two thirds across, at half the height.
-        const QList<CanvasController::Handle> tableHandles = pane.canvas->handles(table);
-        QVERIFY(near(tableHandles[4].point, {200, 150}, 1e-6));
-        QVERIFY(near(tableHandles[6].point, {250, 150}, 1e-6));
+        // Corners and the inner borders; no edge middles. The column borders lie a third and
+        // two thirds across, at half the height; the row border half way up, at half the width.
+        QVERIFY(handlesAt(pane.canvas->handles(table), cornersOf(PageRect{100, 100, 300, 100}) +
+                                                           QList<PagePoint>{{200, 150}, {300, 150}, {250, 150}}));
 
         Markup cloud;
         cloud.kind = MarkupKind::cloud;
@@ -61,8 +85,14 @@ private slots:
         cloud.points.append({150, 50});
         cloud.points.append({170, 150});
         QVERIFY(cloud.cloudHasNote());
-        QCOMPARE(ids(pane.canvas->handles(cloud)),
-                 (QList<int>{0, 1, 2, 3, 1000, 1001, 1002, 1003, 1004, 1005, 1006, 1007}));
+        // The outline's corners, the note box's corners and the points of its leader.
+        QCOMPARE(cloud.cloudOutline().size(), 4);
+        QList<PagePoint> cloudPlaces = cloud.cloudOutline() + cornersOf(cloud.textBox());
+        for (qsizetype k = cloud.textBoxIndex() + 2; k < cloud.points.size(); ++k)
+            cloudPlaces.append(cloud.points[k]);
+        QVERIFY(cloudPlaces.contains(PagePoint{150, 50}) && cloudPlaces.contains(PagePoint{170, 150}));
+        QVERIFY2(handlesAt(pane.canvas->handles(cloud), cloudPlaces),
+                 qPrintable(placesOf(pane.canvas->handles(cloud))));
 
         Markup pen;
         pen.kind = MarkupKind::pen;
@@ -74,12 +104,14 @@ private slots:
         legend.measurement->type = MeasurementType::legend;
         QVERIFY(pane.canvas->handles(legend).isEmpty());
         legend.measurement->type = MeasurementType::length;
-        QCOMPARE(ids(pane.canvas->handles(legend)), (QList<int>{0, 1}));
+        QVERIFY(handlesAt(pane.canvas->handles(legend), {{0, 0}, {50, 30}}));
 
+        // A callout: its box's corners, its leader's head and elbow.
         Markup callout = CanvasPane::rectangle(0, 0, 0);
         callout.kind = MarkupKind::callout;
         callout.points += QList<PagePoint>{{200, 200}, {100, 100}};
-        QCOMPARE(ids(pane.canvas->handles(callout)), (QList<int>{0, 1, 2, 3, 4, 5}));
+        QVERIFY(handlesAt(pane.canvas->handles(callout),
+                          cornersOf(callout.textBox()) + QList<PagePoint>{{200, 200}, {100, 100}}));
     }
 
     void aRotatedRectanglesHandlesTurnWithIt()
@@ -88,11 +120,15 @@ private slots:
         Markup rectangle = CanvasPane::rectangle(0, 100, 100, 100, 40);
         rectangle.rotation = 30;
         const QList<CanvasController::Handle> handles = pane.canvas->handles(rectangle);
-        QCOMPARE(ids(handles), (QList<int>{0, 1, 2, 3}));
+        QCOMPARE(handles.size(), 4);
         // The corner (200, 140) lies (50, 20) from the centre (150, 120); turned by 30 degrees
         // it lies (50 cos 30 - 20 sin 30, 50 sin 30 + 20 cos 30) = (33.301, 42.321) from it.
-        QVERIFY(near(handles[2].point, {183.30127, 162.32051}, 1e-4));
-        QVERIFY(!near(handles[2].point, {200, 140}, 1));
+        const auto at = [&handles](const PagePoint& place, double tolerance) {
+            return std::any_of(handles.begin(), handles.end(),
+                               [&](const CanvasController::Handle& h) { return near(h.point, place, tolerance); });
+        };
+        QVERIFY(at({183.30127, 162.32051}, 1e-4));
+        QVERIFY(!at({200, 140}, 1));
     }
 
     void aPinnedMarkupCannotBeGrabbed()

@@ -11,8 +11,10 @@
 #include "Pdf/PdfPage.h"
 
 #include <QDesktopServices>
+#include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
+#include <QStyleHints>
 #include <QTest>
 #include <QUrl>
 
@@ -220,6 +222,24 @@ private slots:
         for (int i = 0; i < times.size(); ++i)
             QCOMPARE(counter.press(Qt::LeftButton, positions[i], times[i]), counts[i]);
         QCOMPARE(counter.press(Qt::RightButton, positions.last(), times.last() + 1), 1);
+    }
+
+    // Presses at the present moment read the counter's clock: moving it on past the
+    // double-click interval parts two presses as the time would, without waiting.
+    void pressesNowFollowTheCountersClock()
+    {
+        const int interval = QGuiApplication::styleHints()->mouseDoubleClickInterval();
+        const QPointF p(10, 10);
+        ClickCounter counter;
+        QCOMPARE(counter.press(Qt::LeftButton, p), 1);
+        QCOMPARE(counter.press(Qt::LeftButton, p), 2);
+        const qint64 before = ClickCounter::clock();
+        ClickCounter::advanceClock(interval + 1);
+        QVERIFY(ClickCounter::clock() >= before + interval + 1);
+        QCOMPARE(counter.press(Qt::LeftButton, p), 1);
+        // A clock moved on by less keeps the click going.
+        ClickCounter::advanceClock(interval / 4);
+        QCOMPARE(counter.press(Qt::LeftButton, p), 2);
     }
 
     void viewPointsBecomePagePoints()

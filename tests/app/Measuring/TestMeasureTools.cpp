@@ -47,10 +47,8 @@ private slots:
 
     void init()
     {
-        AppSettings::instance().setValue(AppSettings::snapToLineworkKey, false);
-        AppSettings::instance().setValue(AppSettings::angleLockKey, false);
+        TestSettingsStore::turnDrawingAidsOff();
         AppSettings::instance().remove(ToolDefaults::countSymbolSizeDefaultKey);
-        AppSettings::instance().remove(AppSettings::angleLockStepDegreesKey);
     }
 
     // Where no scale governs, a length, path or area opens the calibration bar, prompted
@@ -74,8 +72,8 @@ private slots:
         QVERIFY(session);
         QVERIFY(session->prompted());
         QCOMPARE(session->purpose(), CalibrationSession::Purpose::measure);
-        auto* bar =
-            qobject_cast<CalibrationBar*>(p.pane.overlay->sessionPanel(p.pane.overlay->canvas()->session<CalibrationSession>())->content());
+        auto* bar = qobject_cast<CalibrationBar*>(
+            p.pane.overlay->sessionPanel(p.pane.overlay->canvas()->session<CalibrationSession>())->content());
         QVERIFY(bar && bar->isVisible());
         QCOMPARE(bar->title()->text(), QStringLiteral("Calibrate this page to measure on it"));
         QVERIFY(!p.canvas().activeTool()->hasWorkInProgress());

@@ -27,6 +27,7 @@
 #include <QSlider>
 #include <QStyle>
 #include <QStyleOptionSlider>
+#include <QTimer>
 #include <QToolButton>
 #include <QUndoStack>
 
@@ -269,6 +270,50 @@ class TestPropertiesBar : public QObject
         CanvasPane::settle();
     }
 
+    // Opens a pop-up of the bar with a click of the pointer and picks an item of its menu
+    // with the pointer, as a user does: the pointer sweeps down the menu to the item and
+    // clicks it. The menu runs its own event loop from inside the click: it is answered
+    // from there.
+    void pickWithPointer(const QString& control, const QString& item)
+    {
+        auto* popUp = shown<BarPopUp>(bar(), control);
+        QVERIFY2(popUp, qPrintable(control));
+        const int index = indexOf(popUp, item);
+        QVERIFY2(index >= 0, qPrintable(item));
+        QAction* action = popUp->actionFor(index);
+        QVERIFY(action);
+        QString trouble = QStringLiteral("the menu did not open");
+        QTimer driver;
+        driver.setInterval(10);
+        connect(&driver, &QTimer::timeout, this, [&] {
+            QMenu* menu = popUp->menu();
+            if (!menu->isVisible())
+                return;
+            driver.stop();
+            const QPoint target = menu->actionGeometry(action).center();
+            if (!menu->rect().contains(target)) {
+                trouble = QStringLiteral("the item lies outside the menu shown");
+                menu->hide();
+                return;
+            }
+            const QPoint top(target.x(), 2);
+            for (int step = 0; step <= 8; ++step)
+                QTest::mouseMove(menu, top + (target - top) * step / 8);
+            QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier, target);
+            if (menu->isVisible()) {
+                trouble = QStringLiteral("the menu stayed open after the click");
+                menu->hide();
+                return;
+            }
+            trouble.clear();
+        });
+        driver.start();
+        QTest::mouseClick(popUp, Qt::LeftButton);
+        driver.stop();
+        QVERIFY2(trouble.isEmpty(), qPrintable(control + QStringLiteral(": ") + trouble));
+        CanvasPane::settle();
+    }
+
     // Presses the slider's handle, drags it to a value and lets go.
     void drag(QSlider* slider, int toValue)
     {
@@ -349,6 +394,29 @@ private slots:
         QVERIFY(m_undo.undo());
         CanvasPane::settle();
         QCOMPARE(stored(markup), markup);
+    }
+
+    // The same picks taken with the pointer: the pop-up opened with a click, the item
+    // clicked in its menu.
+    void eachPopUpTakesThePointersPick_data()
+    {
+        QTest::addColumn<int>("index");
+        for (int i = 0; i < clickCases().size(); ++i) {
+            if (!clickCases().at(i).item.isEmpty())
+                QTest::newRow(clickCases().at(i).name) << i;
+        }
+    }
+    void eachPopUpTakesThePointersPick()
+    {
+        QFETCH(int, index);
+        const ClickCase& c = clickCases().at(index);
+        const Markup markup = put(c.markup());
+        QVERIFY(panel()->isVisible());
+        const int before = stack()->count();
+        pickWithPointer(c.control, c.item);
+        QCOMPARE(stack()->count(), before + 1);
+        QCOMPARE(stack()->text(stack()->count() - 1), c.step);
+        QVERIFY(c.holds(stored(markup)));
     }
 
     void eachKindGetsItsControls_data()
@@ -962,7 +1030,7 @@ private slots:
             popUp->menu()->popup(popUp->mapToGlobal(QPoint(0, popUp->height())));
             QTRY_VERIFY(popUp->menu()->isVisible());
             if (!Screenshots::folder().isEmpty()) {
-                QTest::qWait(400);
+                QVERIFY(QTest::qWaitForWindowExposed(popUp->menu()));
                 const QPixmap screen = QGuiApplication::primaryScreen()->grabWindow(0);
                 QVERIFY(
                     screen.save(QDir(Screenshots::folder()).filePath(QStringLiteral("menu-%1.png").arg(menu.name))));

@@ -33,7 +33,7 @@ struct ControlsPane : EditingPane
     {
         QToolButton* button = controls->button(symbol);
         if (!button)
-            qWarning() << "no button" << symbol;
+            QTest::qFail(qPrintable(QStringLiteral("no button ") + symbol), __FILE__, __LINE__);
         else
             QTest::mouseClick(button, Qt::LeftButton);
         CanvasPane::settle();

@@ -47,7 +47,7 @@ class TestDrawingView : public QObject
         m_view->configure(PdfDocument::openBytes(makeTestPdf(pages), QStringLiteral("test.pdf")));
         m_view->show();
         if (!QTest::qWaitForWindowExposed(m_view.get()))
-            qWarning("window not exposed");
+            QTest::qFail("the view's window was not exposed", __FILE__, __LINE__);
         settle();
         return *m_view;
     }

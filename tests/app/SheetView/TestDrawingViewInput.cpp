@@ -49,7 +49,7 @@ class TestDrawingViewInput : public QObject
                                                  QStringLiteral("test.pdf")));
         m_view->show();
         if (!QTest::qWaitForWindowExposed(m_view.get()))
-            qWarning("window not exposed");
+            QTest::qFail("the view's window was not exposed", __FILE__, __LINE__);
         settle();
         return *m_view;
     }
@@ -128,7 +128,14 @@ private slots:
         QVERIFY(qFuzzyCompare(view.scaleFactor() / before, factor));
         QVERIFY(view.userOwnsView());
         const QPointF now = view.convertToView(sheetPoint, 0);
-        QVERIFY2(near(now, pointer, 1), qPrintable(QStringLiteral("%1 %2 scale %3 page %4,%5 %6x%7").arg(now.x()).arg(now.y()).arg(view.scaleFactor()).arg(view.pageRectInView(0).x()).arg(view.pageRectInView(0).y()).arg(view.viewport()->width()).arg(view.viewport()->height())));
+        QVERIFY2(near(now, pointer, 1), qPrintable(QStringLiteral("%1 %2 scale %3 page %4,%5 %6x%7")
+                                                       .arg(now.x())
+                                                       .arg(now.y())
+                                                       .arg(view.scaleFactor())
+                                                       .arg(view.pageRectInView(0).x())
+                                                       .arg(view.pageRectInView(0).y())
+                                                       .arg(view.viewport()->width())
+                                                       .arg(view.viewport()->height())));
     }
 
     void wheelStopsAtTheZoomLimits_data()

@@ -40,6 +40,22 @@ bool takeWithin(TileRenderer& renderer, int milliseconds)
     return false;
 }
 
+// Counts the queued calls that reach an object (a worker's delivery comes as one).
+class QueuedCalls : public QObject
+{
+public:
+    explicit QueuedCalls(QObject* watched) { watched->installEventFilter(this); }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::MetaCall)
+            ++count;
+        return false;
+    }
+};
+
 // The middle of the filled square, in view points (the page's y axis points up).
 constexpr QPoint inSquare(40, 360);
 
@@ -70,12 +86,14 @@ private slots:
             TileRenderer renderer;
             renderer.setDocument(oneSheet());
             QSignalSpy arrived(&renderer, &TileRenderer::tilesArrived);
+            QueuedCalls deliveries(&renderer);
             paint(renderer);
             QVERIFY(takeWithin(renderer, 5000));
             QCOMPARE(renderer.pendingCount(), 0);
             QVERIFY(renderer.cachedCount() > 0);
             QVERIFY(qGray(paint(renderer).pixel(inSquare)) < 60);
-            QTest::qWait(50);
+            // The worker's delivery still comes, as a queued call to the renderer: wait for it.
+            QTRY_VERIFY_WITH_TIMEOUT(deliveries.count > 0, 5000);
             QCOMPARE(arrived.count(), 0);
             QVERIFY(!renderer.takeFinished());
         }

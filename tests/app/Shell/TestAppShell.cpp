@@ -18,10 +18,14 @@
 
 #include "Measurement/SheetSize.h"
 #include "Pdf/PdfPage.h"
+#include "Persistence/MarkupCollection.h"
 
+#include <QAbstractItemView>
 #include <QAction>
+#include <QCompleter>
 #include <QContextMenuEvent>
 #include <QDesktopServices>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -30,6 +34,7 @@
 #include <QMenuBar>
 #include <QMimeData>
 #include <QProcess>
+#include <QPushButton>
 #include <QScopeGuard>
 #include <QScreen>
 #include <QStandardPaths>
@@ -337,6 +342,90 @@ private slots:
         QTest::keyClick(window, Qt::Key_O, Qt::ControlModifier);
         QCOMPARE(name, QString());
         QCOMPARE(folder, QDir::homePath());
+    }
+
+    // File ▸ Open… as a user takes it: the File menu opened with the pointer, Open… picked,
+    // the drawing's name typed into the Open panel's name field and Return pressed. The
+    // drawing opens.
+    void fileOpenThroughThePanelOpensTheDrawing()
+    {
+        AmbrelithDocument* plan = openDrawing(m_env->writeDrawing(QStringLiteral("Plan.pdf")));
+        DrawingWindow* window = DrawingWindow::windowOf(plan);
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window));
+        // A drawing of three sheets in the home folder, where the panel opens.
+        const QString wanted = QDir::home().filePath(QStringLiteral("Elevations.pdf"));
+        QFile::remove(wanted);
+        QVERIFY(QFile::copy(m_env->writeDrawing(QStringLiteral("Elevations.pdf"), 3), wanted));
+        const auto removeWanted = qScopeGuard([&wanted] { QFile::remove(wanted); });
+
+        QMenuBar* bar = window->menuBar();
+        QVERIFY(bar);
+        QAction* file = nullptr;
+        for (QAction* action : bar->actions()) {
+            if (action->text().remove(QLatin1Char('&')) == QLatin1String("File"))
+                file = action;
+        }
+        QVERIFY(file && file->menu());
+        QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, bar->actionGeometry(file).center());
+        QTRY_VERIFY(file->menu()->isVisible());
+        QAction* open = item(file->menu(), QStringLiteral("Open…"));
+        QVERIFY(open);
+
+        // The panel runs its own event loop from inside the pick: it is answered from there.
+        bool answered = false;
+        QString trouble;
+        QString shownName = QStringLiteral("(no panel)");
+        QTimer driver;
+        driver.setInterval(10);
+        connect(&driver, &QTimer::timeout, this, [&] {
+            auto* panel = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            if (!panel || !panel->isVisible())
+                return;
+            driver.stop();
+            auto* name = panel->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            if (!name) {
+                panel->reject();
+                return;
+            }
+            shownName = name->text();
+            // The panel opens on the home folder, where the drawing lies: its name typed and
+            // Return. A list of completions the typing opened is closed first, as a user does.
+            trouble = QStringLiteral("in \"%1\"").arg(panel->directory().absolutePath());
+            QTest::keyClicks(name, QFileInfo(wanted).fileName());
+            if (QCompleter* completer = name->completer(); completer && completer->popup()->isVisible())
+                QTest::keyClick(completer->popup(), Qt::Key_Escape);
+            QTest::keyClick(name, Qt::Key_Return);
+            // Return may only complete the name; the Open button then takes it.
+            if (panel->isVisible()) {
+                auto* buttons = panel->findChild<QDialogButtonBox*>();
+                QPushButton* accept = buttons ? buttons->button(QDialogButtonBox::Open) : nullptr;
+                if (accept && accept->isEnabled())
+                    QTest::mouseClick(accept, Qt::LeftButton);
+            }
+            answered = !panel->isVisible();
+            if (!answered) {
+                trouble += QStringLiteral(", the field holds \"%1\"").arg(name->text());
+                panel->reject();
+            }
+        });
+        driver.start();
+        const QPoint onOpen = file->menu()->actionGeometry(open).center();
+        QTest::mouseMove(file->menu(), onOpen);
+        QTest::mouseClick(file->menu(), Qt::LeftButton, Qt::NoModifier, onOpen);
+        driver.stop();
+        QVERIFY2(answered, qPrintable(QStringLiteral("the Open panel did not take the typed path: ") + trouble));
+        QCOMPARE(shownName, QString());
+        ShellEnvironment::settle();
+        const auto openedWanted = [&wanted] {
+            for (AmbrelithDocument* document : DocumentController::shared().documents()) {
+                if (QFileInfo(document->filePath()) == QFileInfo(wanted))
+                    return document;
+            }
+            return static_cast<AmbrelithDocument*>(nullptr);
+        };
+        QTRY_VERIFY(openedWanted());
+        QCOMPARE(openedWanted()->collection()->document().pageCount(), 3);
     }
 
     // The window's title names the drawing and carries Qt's mark of unsaved changes, which

@@ -3,6 +3,7 @@
 // AMBRELITH_SCREENSHOT_DIR set (under a real X server such as Xvfb) both windows are saved
 // as pictures to look at.
 #include "OverlayInput.h"
+#include "Screenshots.h"
 #include "ShellTestSupport.h"
 #include "TestMarkups.h"
 
@@ -20,23 +21,12 @@
 #include "Persistence/UndoManager.h"
 #include "Widgets/PullDownMenu.h"
 
-#include <QDir>
 #include <QToolButton>
 
 namespace {
 
 const QString plan = QStringLiteral(AMBRELITH_TESTDATA "/drawings/interior-plan_A101_A2.pdf");
 const QString elevations = QStringLiteral(AMBRELITH_TESTDATA "/drawings/interior-elevations_A201_A1.pdf");
-
-void saveClipboardShot(QWidget* widget, const QString& name)
-{
-    const QString folder = qEnvironmentVariable("AMBRELITH_SCREENSHOT_DIR");
-    if (folder.isEmpty())
-        return;
-    QDir().mkpath(folder);
-    QTest::qWait(600); // the sheet's tiles
-    QVERIFY(widget->grab().save(QDir(folder).filePath(name)));
-}
 
 void calibrate(MarkupCollection& collection, double mmPerPoint)
 {
@@ -146,7 +136,7 @@ private slots:
             if (copy.measurement)
                 QCOMPARE(copy.measurement->mmPerPoint, copy.measurement->type == MeasurementType::count ? 1.0 : 2.0);
         }
-        saveClipboardShot(second, QStringLiteral("clipboard-pasted-in-second-window.png"));
+        Screenshots::save(second, QStringLiteral("clipboard-pasted-in-second-window.png"));
 
         // Ctrl D: the copies again, 12 points right and down, selected; one Ctrl Z takes them back.
         ctrlKey(second, into, Qt::Key_D);
@@ -155,7 +145,7 @@ private slots:
         const QList<Markup> duplicates = into->selectedMarkups();
         QCOMPARE(duplicates.size(), 3);
         QVERIFY(!(idsOf(duplicates) & idsOf(pasted)).size());
-        saveClipboardShot(second, QStringLiteral("clipboard-duplicated.png"));
+        Screenshots::save(second, QStringLiteral("clipboard-duplicated.png"));
         ctrlKey(second, into, Qt::Key_Z);
         QCOMPARE(targetMarkups.markups(0).size(), 3);
         ctrlKey(second, into, Qt::Key_Z);
@@ -173,7 +163,7 @@ private slots:
             }
         }
         QCOMPARE(sourceMarkups.markups(0).size(), 12);
-        saveClipboardShot(first, QStringLiteral("clipboard-staircase.png"));
+        Screenshots::save(first, QStringLiteral("clipboard-staircase.png"));
 
         // Ctrl X on the last paste: copied, and gone in one step.
         const QSet<QUuid> last = from->selectedIDs();

@@ -33,6 +33,19 @@ QStringList listed(SheetSidebar* sidebar)
     return names;
 }
 
+// A click of the pointer on a row of the sheet sidebar.
+void clickSheet(SheetSidebar* sidebar, int row)
+{
+    QListWidget* list = sidebar->list();
+    QVERIFY(list->isVisible());
+    QListWidgetItem* item = list->item(row);
+    QVERIFY(item);
+    list->scrollToItem(item);
+    const QRect rect = list->visualItemRect(item);
+    QVERIFY(!rect.isEmpty());
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, rect.center());
+}
+
 void renameSheet(AmbrelithDocument* document, int page, const QString& label)
 {
     PageMetadata metadata = document->collection()->metadata(page);
@@ -190,7 +203,7 @@ private slots:
         QCOMPARE(view->activeSidebar(), view->foreignSidebarModel());
         QCOMPARE(listed(sidebar), (QStringList{"A-101", "Sheet 2"}));
         // A click moves the second pane.
-        sidebar->activate(1);
+        clickSheet(sidebar, 1);
         QCOMPARE(split->secondary()->pdfView()->currentPageIndex(), 1);
         QCOMPARE(split->primary()->pdfView()->currentPageIndex(), 0);
         ShellEnvironment::settle();
@@ -226,7 +239,7 @@ private slots:
         split->focus(SplitPane::secondary);
         ShellEnvironment::settle();
         QCOMPARE(plan->window()->activeSidebar(), plan->window()->sidebarModel());
-        plan->window()->sheetSidebar()->activate(2);
+        clickSheet(plan->window()->sheetSidebar(), 2);
         QCOMPARE(split->secondary()->pdfView()->currentPageIndex(), 2);
         QCOMPARE(split->primary()->pdfView()->currentPageIndex(), 0);
     }
@@ -255,7 +268,7 @@ private slots:
         QVERIFY(toolbar->redoButton()->isEnabled());
         QVERIFY(!toolbar->saveButton()->isEnabled());
 
-        plan->window()->sheetSidebar()->activate(2);
+        clickSheet(plan->window()->sheetSidebar(), 2);
         ShellEnvironment::settle();
         QVERIFY(toolbar->previousViewButton()->isEnabled());
         toolbar->previousViewButton()->click();

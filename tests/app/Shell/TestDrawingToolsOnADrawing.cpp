@@ -1,15 +1,18 @@
 // Strokes, polylines, polygons, clouds with their notes, triangles, callouts, text boxes
 // and text highlights made with the tool bar, the pointer and the keyboard on a real
-// drawing, saved and opened again: they come back as they were made. With
+// drawing, saved and opened again: they come back as they were made, one tool a case. With
 // AMBRELITH_SCREENSHOT_DIR set (under a real X server such as Xvfb) each tool's preview
-// and each kind of text editor are saved as pictures to look at, the saved drawing beside
+// and each kind of text editor are saved as pictures to look at, the saved drawings beside
 // them.
 #include "OverlayInput.h"
+#include "Screenshots.h"
 #include "ShellTestSupport.h"
 #include "TestMarkups.h"
+#include "TestSettingsStore.h"
 
 #include "Canvas/CanvasController.h"
 #include "Canvas/MarkupOverlayView.h"
+#include "Canvas/ToolKind.h"
 #include "SheetView/DrawingView.h"
 #include "Shell/DocumentWindowView.h"
 #include "Shell/SplitController.h"
@@ -19,28 +22,31 @@
 #include "Pdf/PdfPage.h"
 #include "Persistence/MarkupCollection.h"
 
-#include <QDir>
 #include <QPlainTextEdit>
 #include <QToolButton>
 
-#include <algorithm>
+#include <optional>
 
 namespace {
 
 const QString toolsPlan = QStringLiteral(AMBRELITH_TESTDATA "/drawings/interior-plan_A101_A2.pdf");
 
-QString screenshotFolder()
+// The characters' boxes of the first run of word on a sheet, united; empty when it is not
+// there.
+QRectF boxOfWord(const PdfPage& page, const QString& word)
 {
-    return qEnvironmentVariable("AMBRELITH_SCREENSHOT_DIR");
-}
-
-void saveToolsShot(QWidget* widget, const QString& name)
-{
-    if (screenshotFolder().isEmpty())
-        return;
-    QDir().mkpath(screenshotFolder());
-    QTest::qWait(400); // the sheet's tiles
-    QVERIFY(widget->grab().save(QDir(screenshotFolder()).filePath(name)));
+    const QList<PdfTextChar> chars = page.textChars();
+    for (qsizetype i = 0; i + word.size() <= chars.size(); ++i) {
+        QString found;
+        QRectF box;
+        for (qsizetype k = 0; k < word.size(); ++k) {
+            found += QChar(char16_t(chars[i + k].character));
+            box = box.united(chars[i + k].box);
+        }
+        if (found == word)
+            return box;
+    }
+    return {};
 }
 
 } // namespace
@@ -55,16 +61,28 @@ private slots:
     void initTestCase()
     {
         m_env = std::make_unique<ShellEnvironment>();
-        AppSettings::instance().setValue(AppSettings::snapToLineworkKey, false);
-        AppSettings::instance().setValue(AppSettings::angleLockKey, false);
+        TestSettingsStore::turnDrawingAidsOff();
     }
     void cleanupTestCase() { m_env.reset(); }
+    void cleanup() { ShellEnvironment::clear(); }
+
+    // One tool a case: a broken tool fails its own row and leaves the others to be seen.
+    void drawSaveAndReopen_data()
+    {
+        QTest::addColumn<ToolKind>("tool");
+        for (ToolKind tool :
+             {ToolKind::pen, ToolKind::highlighter, ToolKind::polyline, ToolKind::polygon, ToolKind::cloud,
+              ToolKind::triangle, ToolKind::callout, ToolKind::text, ToolKind::textHighlight})
+            QTest::newRow(qPrintable(ToolKindInfo::displayName(tool))) << tool;
+    }
 
     void drawSaveAndReopen()
     {
+        QFETCH(ToolKind, tool);
         if (!QFile::exists(toolsPlan))
             QSKIP("the shared drawing is not on this machine");
-        const QString path = m_env->copy(toolsPlan, QStringLiteral("Plan A101.pdf"));
+        const QString name = ToolKindInfo::displayName(tool).toLower().replace(QLatin1Char(' '), QLatin1Char('-'));
+        const QString path = m_env->copy(toolsPlan, QStringLiteral("Plan A101 %1.pdf").arg(name));
         AmbrelithDocument* document = ShellEnvironment::open(path);
         QVERIFY(document);
         DrawingWindow* window = DrawingWindow::windowOf(document);
@@ -77,146 +95,138 @@ private slots:
         const auto at = [&](double fx, double fy) {
             return QPointF(shown.left() + shown.width() * fx, shown.top() + shown.height() * fy);
         };
-        const auto pick = [&](ToolKind kind) {
-            toolbar->toolButton(kind)->click();
-            ShellEnvironment::settle();
-        };
+        const auto shot = [&](const QString& what) { Screenshots::save(window, what + QStringLiteral(".png")); };
         const auto typeInEditor = [&](const QString& text) {
             QVERIFY(canvas->textSession());
             QTest::keyClicks(canvas->textSession()->editor(), text);
         };
+        // The tool is picked with the pointer on its button in the tool bar.
+        QToolButton* button = toolbar->toolButton(tool);
+        QVERIFY(button && button->isVisible());
+        QTest::mouseClick(button, Qt::LeftButton);
+        ShellEnvironment::settle();
+        QCOMPARE(canvas->activeToolKind(), tool);
 
-        // Pen: a wavy stroke, pictured mid-drag.
-        pick(ToolKind::pen);
-        OverlayInput::press(overlay, at(0.02, 0.05));
-        for (int i = 1; i <= 20; ++i)
-            OverlayInput::dragTo(overlay, at(0.02 + 0.01 * i, 0.05 + 0.03 * (i % 2)));
-        saveToolsShot(window, QStringLiteral("pen-preview.png"));
-        OverlayInput::release(overlay, at(0.22, 0.05));
-        ShellEnvironment::settle();
-        // Highlighter.
-        pick(ToolKind::highlighter);
-        OverlayInput::drag(overlay, at(0.02, 0.15), at(0.22, 0.15));
-        ShellEnvironment::settle();
-        // Polyline, pictured with its rubber band.
-        pick(ToolKind::polyline);
-        OverlayInput::click(overlay, at(0.02, 0.25));
-        OverlayInput::click(overlay, at(0.1, 0.3));
-        OverlayInput::hover(overlay, at(0.2, 0.22));
-        saveToolsShot(window, QStringLiteral("polyline-preview.png"));
-        OverlayInput::click(overlay, at(0.2, 0.22));
-        OverlayInput::click(overlay, at(0.2, 0.22));
-        ShellEnvironment::settle();
-        // Polygon, finished with Return.
-        pick(ToolKind::polygon);
-        for (const QPointF& p : {at(0.02, 0.4), at(0.12, 0.36), at(0.2, 0.45)})
-            OverlayInput::click(overlay, p);
-        QTest::keyClick(canvas->pdfView(), Qt::Key_Return);
-        ShellEnvironment::settle();
-        // Cloud, closed on its first corner, then its note.
-        pick(ToolKind::cloud);
-        for (const QPointF& p : {at(0.3, 0.05), at(0.5, 0.05), at(0.5, 0.25)})
-            OverlayInput::click(overlay, p);
-        OverlayInput::hover(overlay, at(0.32, 0.27));
-        saveToolsShot(window, QStringLiteral("cloud-preview.png"));
-        OverlayInput::click(overlay, at(0.32, 0.27));
-        OverlayInput::click(overlay, at(0.3, 0.05));
-        ShellEnvironment::settle();
-        OverlayInput::click(overlay, at(0.55, 0.3));
-        ShellEnvironment::settle();
-        typeInEditor(QStringLiteral("Revised per RFI 12"));
-        saveToolsShot(window, QStringLiteral("cloud-note-editor.png"));
-        OverlayInput::click(overlay, at(0.9, 0.95));
-        ShellEnvironment::settle();
-        // Triangle, pictured while aiming the third corner.
-        pick(ToolKind::triangle);
-        OverlayInput::click(overlay, at(0.3, 0.6));
-        OverlayInput::click(overlay, at(0.5, 0.6));
-        OverlayInput::hover(overlay, at(0.5, 0.4));
-        saveToolsShot(window, QStringLiteral("triangle-preview.png"));
-        OverlayInput::click(overlay, at(0.5, 0.4));
-        ShellEnvironment::settle();
-        // Callout: the leader while dragging and while typing.
-        pick(ToolKind::callout);
-        OverlayInput::press(overlay, at(0.6, 0.5));
-        OverlayInput::dragTo(overlay, at(0.65, 0.45));
-        OverlayInput::dragTo(overlay, at(0.72, 0.4));
-        saveToolsShot(window, QStringLiteral("callout-preview.png"));
-        OverlayInput::release(overlay, at(0.72, 0.4));
-        ShellEnvironment::settle();
-        typeInEditor(QStringLiteral("Check clearance"));
-        saveToolsShot(window, QStringLiteral("callout-editor.png"));
-        OverlayInput::click(overlay, at(0.9, 0.95));
-        ShellEnvironment::settle();
-        // Text box with a numbered list.
-        pick(ToolKind::text);
-        OverlayInput::click(overlay, at(0.6, 0.65));
-        ShellEnvironment::settle();
-        typeInEditor(QStringLiteral("1. Doors"));
-        QTest::keyClick(canvas->textSession()->editor(), Qt::Key_Return);
-        typeInEditor(QStringLiteral("Windows"));
-        saveToolsShot(window, QStringLiteral("text-editor.png"));
-        OverlayInput::click(overlay, at(0.9, 0.95));
-        ShellEnvironment::settle();
-        // A turned text box edited unrotated over its place.
-        const auto ofKind = [&](MarkupKind kind) {
-            for (const Markup& m : document->collection()->markups(0)) {
-                if (m.kind == kind)
-                    return m;
-            }
-            return Markup();
-        };
-        Markup turned = ofKind(MarkupKind::text);
-        QCOMPARE(turned.text, std::optional<QString>(QStringLiteral("1. Doors\n2. Windows")));
-        Markup rotated = turned;
-        rotated.rotation = 30;
-        document->collection()->update(rotated, turned, QStringLiteral("Rotate"));
-        canvas->beginEditingText(rotated.id);
-        ShellEnvironment::settle();
-        saveToolsShot(window, QStringLiteral("rotated-text-editor.png"));
-        QTest::keyClick(canvas->textSession()->editor(), Qt::Key_Escape);
-        ShellEnvironment::settle();
-
-        // Text of the sheet: a double click on a word of the title block.
-        const QList<PdfTextChar> chars = document->collection()->document().page(0).textChars();
-        QRectF word;
-        for (qsizetype i = 0; i + 7 <= chars.size() && word.isNull(); ++i) {
-            QString found;
-            for (qsizetype k = 0; k < 7; ++k)
-                found += QChar(char16_t(chars[i + k].character));
-            if (found == QStringLiteral("FERRARA")) {
-                for (qsizetype k = 0; k < 7; ++k)
-                    word = word.united(chars[i + k].box);
-            }
+        std::optional<QString> text;
+        switch (tool) {
+        case ToolKind::pen:
+            // A wavy stroke, pictured mid-drag.
+            OverlayInput::press(overlay, at(0.02, 0.05));
+            for (int i = 1; i <= 20; ++i)
+                OverlayInput::dragTo(overlay, at(0.02 + 0.01 * i, 0.05 + 0.03 * (i % 2)));
+            shot(QStringLiteral("pen-preview"));
+            OverlayInput::release(overlay, at(0.22, 0.05));
+            break;
+        case ToolKind::highlighter:
+            OverlayInput::drag(overlay, at(0.02, 0.15), at(0.22, 0.15));
+            break;
+        case ToolKind::polyline:
+            // Pictured with its rubber band; a double click on the last corner ends it.
+            OverlayInput::click(overlay, at(0.02, 0.25));
+            OverlayInput::click(overlay, at(0.1, 0.3));
+            OverlayInput::hover(overlay, at(0.2, 0.22));
+            shot(QStringLiteral("polyline-preview"));
+            OverlayInput::click(overlay, at(0.2, 0.22));
+            OverlayInput::click(overlay, at(0.2, 0.22));
+            break;
+        case ToolKind::polygon:
+            // Finished with Return.
+            for (const QPointF& p : {at(0.02, 0.4), at(0.12, 0.36), at(0.2, 0.45)})
+                OverlayInput::click(overlay, p);
+            QTest::keyClick(canvas->pdfView(), Qt::Key_Return);
+            break;
+        case ToolKind::cloud:
+            // Closed on its first corner, then its note.
+            for (const QPointF& p : {at(0.3, 0.05), at(0.5, 0.05), at(0.5, 0.25)})
+                OverlayInput::click(overlay, p);
+            OverlayInput::hover(overlay, at(0.32, 0.27));
+            shot(QStringLiteral("cloud-preview"));
+            OverlayInput::click(overlay, at(0.32, 0.27));
+            OverlayInput::click(overlay, at(0.3, 0.05));
+            ShellEnvironment::settle();
+            OverlayInput::click(overlay, at(0.55, 0.3));
+            ShellEnvironment::settle();
+            typeInEditor(QStringLiteral("Revised per RFI 12"));
+            shot(QStringLiteral("cloud-note-editor"));
+            OverlayInput::click(overlay, at(0.9, 0.95));
+            break;
+        case ToolKind::triangle:
+            // Pictured while aiming the third corner.
+            OverlayInput::click(overlay, at(0.3, 0.6));
+            OverlayInput::click(overlay, at(0.5, 0.6));
+            OverlayInput::hover(overlay, at(0.5, 0.4));
+            shot(QStringLiteral("triangle-preview"));
+            OverlayInput::click(overlay, at(0.5, 0.4));
+            break;
+        case ToolKind::callout:
+            // The leader while dragging and while typing.
+            OverlayInput::press(overlay, at(0.6, 0.5));
+            OverlayInput::dragTo(overlay, at(0.65, 0.45));
+            OverlayInput::dragTo(overlay, at(0.72, 0.4));
+            shot(QStringLiteral("callout-preview"));
+            OverlayInput::release(overlay, at(0.72, 0.4));
+            ShellEnvironment::settle();
+            typeInEditor(QStringLiteral("Check clearance"));
+            shot(QStringLiteral("callout-editor"));
+            OverlayInput::click(overlay, at(0.9, 0.95));
+            text = QStringLiteral("Check clearance");
+            break;
+        case ToolKind::text: {
+            // A numbered list.
+            OverlayInput::click(overlay, at(0.6, 0.65));
+            ShellEnvironment::settle();
+            typeInEditor(QStringLiteral("1. Doors"));
+            QTest::keyClick(canvas->textSession()->editor(), Qt::Key_Return);
+            typeInEditor(QStringLiteral("Windows"));
+            shot(QStringLiteral("text-editor"));
+            OverlayInput::click(overlay, at(0.9, 0.95));
+            ShellEnvironment::settle();
+            text = QStringLiteral("1. Doors\n2. Windows");
+            // Turned, it is edited unrotated over its place; Escape leaves it as it was.
+            QCOMPARE(document->collection()->markups(0).size(), 1);
+            const Markup upright = document->collection()->markups(0).first();
+            QCOMPARE(upright.text, text);
+            Markup turned = upright;
+            turned.rotation = 30;
+            document->collection()->update(turned, upright, QStringLiteral("Rotate"));
+            canvas->beginEditingText(turned.id);
+            ShellEnvironment::settle();
+            shot(QStringLiteral("rotated-text-editor"));
+            QVERIFY(canvas->textSession());
+            QTest::keyClick(canvas->textSession()->editor(), Qt::Key_Escape);
+            break;
         }
-        QVERIFY(!word.isNull());
-        pick(ToolKind::textHighlight);
-        const QPointF onWord = *canvas->overlayPoint(PagePoint::fromQPointF(word.center()), 0);
-        OverlayInput::click(overlay, onWord);
-        OverlayInput::click(overlay, onWord);
+        case ToolKind::textHighlight: {
+            // A double click on a word of the title block.
+            const QRectF word = boxOfWord(document->collection()->document().page(0), QStringLiteral("FERRARA"));
+            QVERIFY(!word.isNull());
+            const QPointF onWord = *canvas->overlayPoint(PagePoint::fromQPointF(word.center()), 0);
+            OverlayInput::click(overlay, onWord);
+            OverlayInput::click(overlay, onWord);
+            text = QStringLiteral("FERRARA");
+            break;
+        }
+        default:
+            QFAIL("no way to draw with this tool");
+        }
         ShellEnvironment::settle();
-        QCOMPARE(ofKind(MarkupKind::textHighlight).text, std::optional<QString>(QStringLiteral("FERRARA")));
 
+        // Exactly the one markup of the tool's kind.
         const QList<Markup> drawn = document->collection()->markups(0);
-        QList<MarkupKind> kinds;
-        for (const Markup& m : drawn)
-            kinds.append(m.kind);
-        std::sort(kinds.begin(), kinds.end());
-        QCOMPARE(kinds, (QList<MarkupKind>{MarkupKind::text, MarkupKind::pen, MarkupKind::highlighter,
-                                           MarkupKind::polyline, MarkupKind::polygon, MarkupKind::callout,
-                                           MarkupKind::cloud, MarkupKind::triangle, MarkupKind::textHighlight}));
-        QVERIFY(ofKind(MarkupKind::cloud).cloudHasNote());
-        saveToolsShot(window, QStringLiteral("all-drawn.png"));
+        QCOMPARE(drawn.size(), 1);
+        QCOMPARE(drawn.first().kind, *ToolKindInfo::markupKind(tool));
+        if (text)
+            QCOMPARE(drawn.first().text, text);
+        if (tool == ToolKind::cloud)
+            QVERIFY(drawn.first().cloudHasNote());
+        shot(QStringLiteral("drawn-") + name);
 
         bool saved = false;
         document->save(path, AmbrelithDocument::SaveOperation::save,
                        [&saved](const std::optional<DocumentError>& error) { saved = !error; });
         ShellEnvironment::settle();
         QVERIFY(saved);
-        if (!screenshotFolder().isEmpty()) {
-            QFile::remove(QDir(screenshotFolder()).filePath(QStringLiteral("saved.pdf")));
-            QVERIFY(QFile::copy(path, QDir(screenshotFolder()).filePath(QStringLiteral("saved.pdf"))));
-        }
+        Screenshots::keep(path, QStringLiteral("saved-%1.pdf").arg(name));
         ShellEnvironment::clear();
         AmbrelithDocument* reopened = ShellEnvironment::open(path);
         QVERIFY(reopened);

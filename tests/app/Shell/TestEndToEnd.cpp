@@ -1,11 +1,16 @@
 // The program itself on a virtual X display: a drawing that cannot be read leaves the
-// Drawings window; a right click on a tab closes that tab through its menu; started on a
-// copy of a shared drawing, it saves with Ctrl+S and quits with Ctrl+Q, and started again
+// Drawings window; a right click on a tab, found in the window's picture, closes that tab
+// through its menu; started on a copy of a shared drawing, a rectangle drawn with the
+// pointer is saved with Ctrl+S and it quits with Ctrl+Q, and started again
 // without a drawing, it reopens the last session; launched while it runs, it hands its
-// drawing to the running program and ends. Skipped where Xvfb or xdotool is missing.
+// drawing to the running program and ends. Skipped where Xvfb, xdotool or xwd is missing.
+#include "Pdf/PdfDocument.h"
+#include "Persistence/MarkupStore.h"
+
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -14,6 +19,9 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QtEndian>
+
+#include <cstdlib>
 
 #include <sys/stat.h>
 
@@ -89,6 +97,90 @@ class TestEndToEnd : public QObject
         return size;
     }
 
+    // What the window shows, read from the X server with xwd; null when it could not be read.
+    QImage windowPicture(const QString& window) const
+    {
+        QProcess xwd;
+        xwd.setProcessEnvironment(environment());
+        xwd.start(QStringLiteral("xwd"), {QStringLiteral("-silent"), QStringLiteral("-id"), window});
+        if (!xwd.waitForFinished(10000) || xwd.exitCode() != 0)
+            return {};
+        return fromXwd(xwd.readAllStandardOutput());
+    }
+
+    // An X window dump (its header in big-endian order) of a true-colour window as an image.
+    static QImage fromXwd(const QByteArray& dump)
+    {
+        const auto field = [&dump](int index) -> quint32 {
+            return index * 4 + 4 <= dump.size() ? qFromBigEndian<quint32>(dump.constData() + index * 4) : 0;
+        };
+        const quint32 headerSize = field(0), width = field(4), height = field(5), byteOrder = field(7),
+                      bitsPerPixel = field(11), bytesPerLine = field(12), redMask = field(14), greenMask = field(15),
+                      blueMask = field(16), colours = field(19);
+        const qint64 start = qint64(headerSize) + qint64(colours) * 12;
+        if (field(1) != 7 || bitsPerPixel != 32 || width == 0 || height == 0 ||
+            start + qint64(bytesPerLine) * height > dump.size())
+            return {};
+        const auto channel = [](quint32 pixel, quint32 mask) {
+            if (mask == 0)
+                return 0;
+            int shift = 0;
+            while (!((mask >> shift) & 1))
+                ++shift;
+            return int((pixel & mask) >> shift);
+        };
+        QImage image(int(width), int(height), QImage::Format_RGB32);
+        for (quint32 y = 0; y < height; ++y) {
+            const char* line = dump.constData() + start + qint64(y) * bytesPerLine;
+            for (quint32 x = 0; x < width; ++x) {
+                const quint32 pixel =
+                    byteOrder == 0 ? qFromLittleEndian<quint32>(line + x * 4) : qFromBigEndian<quint32>(line + x * 4);
+                image.setPixel(int(x), int(y),
+                               qRgb(channel(pixel, redMask), channel(pixel, greenMask), channel(pixel, blueMask)));
+            }
+        }
+        return image;
+    }
+
+    // The middle of the row of the window's tabs at column x, which crosses a tab that is
+    // not selected, and at column selectedX, which crosses the selected one: the rows where
+    // both show their tab's grey. -1 when there is no such row.
+    static int tabRow(const QImage& picture, int x, int selectedX)
+    {
+        const auto grey = [](QRgb pixel, int level) {
+            return std::abs(qRed(pixel) - level) <= 2 && std::abs(qGreen(pixel) - level) <= 2 &&
+                   std::abs(qBlue(pixel) - level) <= 2;
+        };
+        // The tab bar's greys: 14 % white for a tab, 26 % for the selected one.
+        const int tab = qRound(0.14 * 255), selected = qRound(0.26 * 255);
+        int first = -1, last = -1;
+        for (int y = 0; y < picture.height() / 2; ++y) {
+            if (grey(picture.pixel(x, y), tab) && grey(picture.pixel(selectedX, y), selected)) {
+                if (first < 0)
+                    first = y;
+                last = y;
+            } else if (first >= 0) {
+                break;
+            }
+        }
+        return first < 0 ? -1 : (first + last) / 2;
+    }
+
+    // A drag with the left button from one place of the window to another, through the
+    // middle, as a user's pointer makes it.
+    void drag(const QString& window, const QPoint& from, const QPoint& to) const
+    {
+        const auto moveTo = [&](const QPoint& p) {
+            xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), window, QStringLiteral("--sync"),
+                     QString::number(p.x()), QString::number(p.y())});
+        };
+        moveTo(from);
+        xdotool({QStringLiteral("mousedown"), QStringLiteral("1")});
+        moveTo((from + to) / 2);
+        moveTo(to);
+        xdotool({QStringLiteral("mouseup"), QStringLiteral("1")});
+    }
+
     // The program's windows that are shown: its own windows, and a menu while it is open.
     qsizetype shownWindows(const QProcess& program) const
     {
@@ -116,8 +208,9 @@ private slots:
     void initTestCase()
     {
         if (QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty() ||
-            QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
-            QSKIP("Xvfb and xdotool are needed to drive the program.");
+            QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty() ||
+            QStandardPaths::findExecutable(QStringLiteral("xwd")).isEmpty())
+            QSKIP("Xvfb, xdotool and xwd are needed to drive the program.");
         for (const char* folder : {"home", "data", "config", "runtime"})
             QDir(m_dir.path()).mkpath(QString::fromLatin1(folder));
         QFile::setPermissions(m_dir.filePath(QStringLiteral("runtime")),
@@ -193,16 +286,19 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(settings().value(QStringLiteral("lastSessionPaths")).toArray(),
                                   QJsonArray::fromStringList(drawings), 10000);
 
-        // The tab bar runs across the window just under its menu bar, its row 33 pixels below
-        // the window's top at the default font; its two tabs share the width, so a quarter of
-        // the way across is on the first. (Another process can learn no more of the layout
-        // than the window's geometry.) Its menu's third item is "Close Tab".
+        // The two tabs share the width of the tab bar, so an eighth of the way across is on
+        // the first, and five eighths on the second, the selected one. Another process sees
+        // only the window's pixels: the tab row is where those two columns show the greys
+        // of a tab and of the selected tab. The tab's menu's third item is "Close Tab".
         xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), window});
         const QSize size = windowSize(window);
         QVERIFY2(size.width() > 0, "no window geometry");
+        int row = -1;
+        QTRY_VERIFY2_WITH_TIMEOUT((row = tabRow(windowPicture(window), size.width() / 8, size.width() * 5 / 8)) >= 0,
+                                  "no tab row in the window's picture", 10000);
         const qsizetype shown = shownWindows(program);
         xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), window, QStringLiteral("--sync"),
-                 QString::number(size.width() / 4), QStringLiteral("33")});
+                 QString::number(size.width() / 8), QString::number(row)});
         xdotool({QStringLiteral("click"), QStringLiteral("3")});
         QTRY_VERIFY2_WITH_TIMEOUT(shownWindows(program) > shown, "the tab's menu did not open", 10000);
         xdotool({QStringLiteral("key"), QStringLiteral("Down"), QStringLiteral("Down"), QStringLiteral("Down"),
@@ -231,9 +327,24 @@ private slots:
         QString window = waitForWindow(QStringLiteral("Plan.pdf"));
         QVERIFY2(!window.isEmpty(), "no drawing window");
 
-        // Nothing drawn; saved all the same, through a new file that took the old one's place.
+        // A rectangle drawn with the pointer: a click gives the sheet the keyboard, R picks
+        // the rectangle tool, a drag across the middle of the sheet draws it. Saved with
+        // Ctrl+S through a new file that took the old one's place, it is in the file.
+        QCOMPARE(MarkupStore::markups(PdfDocument::open(drawing)).size(), 0);
+        const QSize size = windowSize(window);
+        QVERIFY2(size.width() > 0, "no window geometry");
+        const QPoint middle(size.width() / 2, size.height() / 2);
+        xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), window});
+        xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), window, QStringLiteral("--sync"),
+                 QString::number(middle.x()), QString::number(middle.y())});
+        xdotool({QStringLiteral("click"), QStringLiteral("1")});
+        press(window, QStringLiteral("r"));
+        drag(window, middle - QPoint(80, 50), middle + QPoint(80, 50));
         press(window, QStringLiteral("ctrl+s"));
         QTRY_VERIFY_WITH_TIMEOUT(inodeOf(drawing) != before, 10000);
+        const QList<Markup> saved = MarkupStore::markups(PdfDocument::open(drawing));
+        QCOMPARE(saved.size(), 1);
+        QCOMPARE(saved.first().kind, MarkupKind::rectangle);
         QVERIFY(
             QDir(m_dir.path()).entryList({QStringLiteral(".ambrelith-save-*")}, QDir::Files | QDir::Hidden).isEmpty());
 

@@ -5,6 +5,7 @@
 // and disarms a stamp. With AMBRELITH_SCREENSHOT_DIR set (under a real X server such as
 // Xvfb) an edited group and a stamp's preview are saved as pictures to look at.
 #include "OverlayInput.h"
+#include "Screenshots.h"
 #include "ShellTestSupport.h"
 #include "TestMarkups.h"
 
@@ -21,7 +22,6 @@
 #include "Persistence/MarkupCollection.h"
 #include "Persistence/UndoManager.h"
 
-#include <QDir>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMenu>
@@ -32,16 +32,6 @@
 namespace {
 
 const QString groupsPlan = QStringLiteral(AMBRELITH_TESTDATA "/drawings/interior-plan_A101_A2.pdf");
-
-void saveGroupsShot(QWidget* widget, const QString& name)
-{
-    const QString folder = qEnvironmentVariable("AMBRELITH_SCREENSHOT_DIR");
-    if (folder.isEmpty())
-        return;
-    QDir().mkpath(folder);
-    QTest::qWait(400); // the sheet's tiles
-    QVERIFY(widget->grab().save(QDir(folder).filePath(name)));
-}
 
 QList<Markup> ofKind(const MarkupCollection& collection, MarkupKind kind)
 {
@@ -163,7 +153,7 @@ private slots:
         QCOMPARE(canvas->markupsInGroup(*group).size(), 3); // two rectangles and the frame
         QCOMPARE(undo->undoActionName(), QStringLiteral("Add rectangle"));
         key(Qt::Key_Escape); // the selection
-        saveGroupsShot(window, QStringLiteral("edited-group.png"));
+        Screenshots::save(window, QStringLiteral("edited-group.png"));
         key(Qt::Key_Escape); // the group
         QVERIFY(!canvas->editingGroupID());
 
@@ -190,7 +180,7 @@ private slots:
         QVERIFY(canvas->armedStamp());
         OverlayInput::hover(overlay, at(0.3, 0.7));
         ShellEnvironment::settle();
-        saveGroupsShot(window, QStringLiteral("stamp-preview.png"));
+        Screenshots::save(window, QStringLiteral("stamp-preview.png"));
         key(Qt::Key_Escape);
         QVERIFY(!canvas->armedStamp());
     }

@@ -19,6 +19,8 @@
 
 #include <cstring>
 #include <future>
+#include <memory>
+#include <thread>
 
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -29,15 +31,22 @@ namespace {
 using Outcome = InstanceChannel::Outcome;
 
 // A later launch, on a thread of its own: it blocks until the running program, served by
-// this thread's event loop, answers.
+// this thread's event loop, answers. A launch that has not ended within ten seconds fails
+// the test (its thread is left behind, so that the test itself does not hang).
 Outcome launch(const QStringList& paths)
 {
-    std::future<Outcome> outcome = std::async(std::launch::async, [paths] {
+    auto promise = std::make_shared<std::promise<Outcome>>();
+    std::future<Outcome> outcome = promise->get_future();
+    std::thread([promise, paths] {
         InstanceChannel channel;
-        return channel.handOverOrListen(paths);
-    });
-    while (outcome.wait_for(std::chrono::milliseconds(0)) != std::future_status::ready)
-        QTest::qWait(10);
+        promise->set_value(channel.handOverOrListen(paths));
+    }).detach();
+    const bool ended = QTest::qWaitFor(
+        [&outcome] { return outcome.wait_for(std::chrono::milliseconds(0)) == std::future_status::ready; }, 10000);
+    if (!ended) {
+        QTest::qFail("the later launch did not end within ten seconds", __FILE__, __LINE__);
+        return Outcome::alone;
+    }
     return outcome.get();
 }
 

@@ -1,5 +1,6 @@
 #include "FilterEscape.h"
 #include "Foundation/AppSettings.h"
+#include "Settle.h"
 #include "Shell/RecentDrawingsPanel.h"
 #include "Shell/WindowFrameAutosave.h"
 #include "TestSettingsStore.h"
@@ -345,7 +346,8 @@ private slots:
         // Forgetting a drawing near the end leaves the list where it was, not at the top.
         view->rows().at(38)->activate(RecentDrawingRow::Part::forget);
         QCOMPARE(view->recentRows().size(), 39);
-        QTest::qWait(20);
+        // The list is laid out again by queued layout requests: run them before looking.
+        settle();
         QVERIFY2(bar->value() > bar->maximum() / 2, qPrintable(QString::number(bar->value())));
         QVERIFY(bar->value() > 0);
     }

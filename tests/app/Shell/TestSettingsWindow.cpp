@@ -24,7 +24,7 @@ private:
     {
         T* widget = view.findChild<T*>(name);
         if (!widget)
-            qWarning("no control %s", qPrintable(name));
+            QTest::qFail(qPrintable(QStringLiteral("no control ") + name), __FILE__, __LINE__);
         return widget;
     }
 

@@ -63,8 +63,16 @@ struct ToolPane
     const Markup& committed(const QString& step)
     {
         CanvasPane::settle();
-        if (stack()->count() != 1 || stack()->undoText() != step || markups().size() != 1)
-            qWarning() << "steps" << stack()->count() << stack()->undoText() << "markups" << markups().size();
+        if (stack()->count() != 1 || stack()->undoText() != step || markups().size() != 1) {
+            const QString found =
+                QStringLiteral("expected one step \"%1\" and one markup; found %2 steps (the last \"%3\") "
+                               "and %4 markups")
+                    .arg(step)
+                    .arg(stack()->count())
+                    .arg(stack()->undoText())
+                    .arg(markups().size());
+            QTest::qFail(qPrintable(found), __FILE__, __LINE__);
+        }
         static Markup last;
         last = markups().value(0);
         return last;
@@ -82,12 +90,7 @@ class TestDrawingTools : public QObject
 private slots:
     void initTestCase() { m_store = std::make_unique<TestSettingsStore>(); }
 
-    void init()
-    {
-        AppSettings::instance().setValue(AppSettings::snapToLineworkKey, false);
-        AppSettings::instance().setValue(AppSettings::angleLockKey, false);
-        AppSettings::instance().remove(AppSettings::angleLockStepDegreesKey);
-    }
+    void init() { TestSettingsStore::turnDrawingAidsOff(); }
 
     void penAndHighlighterStrokes_data()
     {

@@ -62,8 +62,10 @@ struct InstrumentPane : EditingPane
         if (!bar() || !bar()->field())
             return nullptr;
         QLineEdit* edit = bar()->field();
-        if (!QTest::qWaitFor([edit] { return edit->hasFocus(); }, 2000))
-            qWarning("the bar's field did not take the keyboard");
+        if (!QTest::qWaitFor([edit] { return edit->hasFocus(); }, 2000)) {
+            QTest::qFail("the bar's field did not take the keyboard", __FILE__, __LINE__);
+            return nullptr;
+        }
         return edit;
     }
     void type(const QString& text, int finalKey = Qt::Key_Return)
@@ -88,11 +90,7 @@ class TestMoveCopyInstrument : public QObject
 private slots:
     void initTestCase() { m_store = std::make_unique<TestSettingsStore>(); }
 
-    void init()
-    {
-        AppSettings::instance().setValue(AppSettings::snapToLineworkKey, false);
-        AppSettings::instance().setValue(AppSettings::angleLockKey, false);
-    }
+    void init() { TestSettingsStore::turnDrawingAidsOff(); }
 
     void moveByClicksIsOneStepAndRefusesPins()
     {
@@ -366,6 +364,7 @@ private slots:
         QVERIFY(p.barShown());
         // Escape in the bar: the reference goes, the base stays, the sheet has the keys.
         QLineEdit* edit = p.field();
+        QVERIFY(edit);
         QTest::keyClick(edit, Qt::Key_Escape);
         QVERIFY(p.canvas().moveCopySession()->basePoint);
         QVERIFY(!p.canvas().moveCopySession()->referencePoint);
@@ -386,6 +385,7 @@ private slots:
         p.begin(Mode::rotate, {box});
         p.click({200, 200});
         QLineEdit* edit = p.field();
+        QVERIFY(edit);
         // The sheet takes the keys again; what is typed there lands in the field, caret last.
         p.pane.view->setFocus();
         QTest::keyClicks(p.pane.view.get(), QStringLiteral("-4"));

@@ -7,7 +7,7 @@
 #include "Tools/MoveCopyBar.h"
 #include "Tools/SelectTool.h"
 #include "Tools/TextEditingSession.h"
-#include "Canvas/ToolDefaults.h"
+#include "Tools/ToolDefaults.h"
 #include "Widgets/ChromePanel.h"
 
 #include "Measurement/PageMetadata.h"
@@ -24,6 +24,7 @@
 #include <QUndoStack>
 #include <QUrl>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -71,13 +72,15 @@ struct SelectPane
         CanvasPane::settle();
         stack()->clear();
     }
-    QPointF handleAt(const Markup& m, int id)
+    // The overlay point of the handle of the stored markup at a place of the page; a
+    // failure when it has none there.
+    QPointF handleAt(const Markup& m, const PagePoint& place)
     {
         for (const CanvasController::Handle& h : canvas().handles(stored(m))) {
-            if (h.id == id)
+            if (near(h.point, place, 0.01))
                 return at(h.point);
         }
-        qWarning("no handle %d", id);
+        QTest::qFail(qPrintable(QStringLiteral("no handle at ") + describePoint(place)), __FILE__, __LINE__);
         return QPointF();
     }
     void settle() { CanvasPane::settle(); }
@@ -121,12 +124,7 @@ class TestSelectTool : public QObject
 private slots:
     void initTestCase() { m_store = std::make_unique<TestSettingsStore>(); }
 
-    void init()
-    {
-        AppSettings::instance().setValue(AppSettings::snapToLineworkKey, false);
-        AppSettings::instance().setValue(AppSettings::angleLockKey, false);
-        AppSettings::instance().remove(AppSettings::angleLockStepDegreesKey);
-    }
+    void init() { TestSettingsStore::turnDrawingAidsOff(); }
 
     // --- What a press means -----------------------------------------------------------------
 
@@ -138,7 +136,7 @@ private slots:
         p.add({below, above});
         p.canvas().select({below.id});
         // 5 view points off the corner: still the handle.
-        const QPointF corner = p.handleAt(below, 2);
+        const QPointF corner = p.handleAt(below, {200, 160});
         OverlayInput::drag(p.overlay(), corner + QPointF(4, 3), corner + QPointF(44, -17));
         p.settle();
         QCOMPARE(p.stack()->undoText(), QStringLiteral("Resize markup"));
@@ -183,7 +181,7 @@ private slots:
         const Markup box = CanvasPane::rectangle(0, 100, 100, 50, 30);
         p.add({other, box});
         p.canvas().select({box.id});
-        OverlayInput::click(p.overlay(), p.handleAt(box, 2));
+        OverlayInput::click(p.overlay(), p.handleAt(box, {150, 130}));
         QVERIFY(p.canvas().handleAimSession());
         QCOMPARE(p.canvas().suppressedMarkupIDs(), QSet<QUuid>{box.id});
         // The press lands on another markup, but commits the aim there instead of picking.
@@ -536,19 +534,23 @@ private slots:
     void theHandlesOfEachKind_data()
     {
         QTest::addColumn<int>("kind");
-        QTest::addColumn<QList<int>>("ids");
-        QTest::newRow("rectangle") << int(MarkupKind::rectangle) << QList<int>{0, 1, 2, 3};
-        QTest::newRow("ellipse") << int(MarkupKind::ellipse) << QList<int>{0, 1, 2, 3};
-        QTest::newRow("table") << int(MarkupKind::table) << QList<int>{0, 1, 2, 3, 100, 101, 200};
-        QTest::newRow("triangle") << int(MarkupKind::triangle) << QList<int>{0, 1, 2};
-        QTest::newRow("line") << int(MarkupKind::line) << QList<int>{0, 1};
-        QTest::newRow("group frame") << int(MarkupKind::groupFrame) << QList<int>{};
+        QTest::addColumn<QList<QPointF>>("places");
+        const QList<QPointF> corners{{100, 100}, {400, 100}, {400, 250}, {100, 250}};
+        QTest::newRow("rectangle: its corners") << int(MarkupKind::rectangle) << corners;
+        QTest::newRow("ellipse: its box's corners") << int(MarkupKind::ellipse) << corners;
+        // Three columns and two rows: the inner borders, each at its middle.
+        QTest::newRow("table: corners and inner borders")
+            << int(MarkupKind::table) << corners + QList<QPointF>{{200, 175}, {300, 175}, {250, 175}};
+        QTest::newRow("triangle: its vertices")
+            << int(MarkupKind::triangle) << QList<QPointF>{{100, 100}, {200, 100}, {200, 160}};
+        QTest::newRow("line: its ends") << int(MarkupKind::line) << QList<QPointF>{{100, 100}, {200, 100}};
+        QTest::newRow("group frame: none") << int(MarkupKind::groupFrame) << QList<QPointF>{};
     }
 
     void theHandlesOfEachKind()
     {
         QFETCH(int, kind);
-        QFETCH(QList<int>, ids);
+        QFETCH(QList<QPointF>, places);
         SelectPane p;
         Markup m = MarkupKind(kind) == MarkupKind::triangle || MarkupKind(kind) == MarkupKind::line
                        ? makeMarkup(MarkupKind(kind), {{100, 100}, {200, 100}, {200, 160}})
@@ -559,10 +561,20 @@ private slots:
             m.triangle = TriangleSpec::defaultSpec();
         if (MarkupKind(kind) == MarkupKind::table)
             m.table = TableGrid::uniform(3, 2, std::nullopt);
-        QList<int> shown;
-        for (const CanvasController::Handle& h : p.canvas().handles(m))
-            shown.append(h.id);
-        QCOMPARE(shown, ids);
+        // Each place has one handle, and there are no others.
+        const QList<CanvasController::Handle> handles = p.canvas().handles(m);
+        QStringList shown;
+        for (const CanvasController::Handle& h : handles)
+            shown.append(describePoint(h.point));
+        QVERIFY2(handles.size() == places.size(), qPrintable(shown.join(QLatin1Char(' '))));
+        for (const QPointF& place : places) {
+            const auto there = [&place](const CanvasController::Handle& h) {
+                return near(h.point, PagePoint::fromQPointF(place), 1e-6);
+            };
+            QVERIFY2(std::count_if(handles.begin(), handles.end(), there) == 1,
+                     qPrintable(describePoint(PagePoint::fromQPointF(place)) + QStringLiteral(" in ") +
+                                shown.join(QLatin1Char(' '))));
+        }
     }
 
     void handleEditsByKind_data()
@@ -592,7 +604,7 @@ private slots:
         struct Case
         {
             Markup markup;
-            int handle = 0;
+            PagePoint handle; // where the dragged handle is
             PagePoint to;
             Qt::KeyboardModifiers modifiers;
             QString step;
@@ -602,12 +614,13 @@ private slots:
         Markup callout = textMarkup(0, PageRect{100, 200, 100, 40}, QStringLiteral("Note"), MarkupKind::callout);
         callout.points << PagePoint{300, 100} << Markup::defaultCalloutElbow(callout.textBox(), {300, 100}, 12);
         Markup table = makeMarkup(MarkupKind::table, {{100, 100}, {400, 250}});
+        table.table = TableGrid::uniform(3, 2, std::nullopt);
         const auto boxed = [](MarkupKind kind, const PageRect& r) {
             return makeMarkup(kind, {{r.x, r.y}, {r.x + r.width, r.y + r.height}});
         };
         const QList<Case> cases{
             {boxed(MarkupKind::rectangle, {100, 100, 50, 30}),
-             2,
+             {150, 130},
              {170, 135},
              Qt::ShiftModifier,
              "Resize markup",
@@ -615,7 +628,7 @@ private slots:
                  return near(a.geometryBounds(), PageRect{100, 100, 70, 70}, 0.01);
              }},
             {boxed(MarkupKind::symbol, box),
-             2,
+             {140, 120},
              {180, 125},
              Qt::NoModifier,
              "Resize markup",
@@ -623,7 +636,7 @@ private slots:
                  return near(a.geometryBounds(), PageRect{100, 100, 80, 40}, 0.01);
              }},
             {boxed(MarkupKind::snip, box),
-             2,
+             {140, 120},
              {180, 125},
              Qt::ShiftModifier,
              "Resize markup",
@@ -631,7 +644,7 @@ private slots:
                  return near(a.geometryBounds(), PageRect{100, 100, 80, 25}, 0.01);
              }},
             {textMarkup(0, PageRect{100, 200, 100, 30}, QStringLiteral("Beam B4 over the door")),
-             2,
+             {200, 230},
              {110, 260},
              Qt::NoModifier,
              "Resize markup",
@@ -641,7 +654,7 @@ private slots:
                  return near(r.width, 40, 0.01) && near(r.height, h, 0.01) && near(r.x, 100, 0.01);
              }},
             {callout,
-             4,
+             callout.points[2],
              {320, 80},
              Qt::NoModifier,
              "Move leader",
@@ -650,7 +663,7 @@ private slots:
                         near(a.points[3], Markup::defaultCalloutElbow(a.textBox(), {320, 80}, 12), 0.01);
              }},
             {callout,
-             5,
+             callout.points[3],
              {250, 180},
              Qt::NoModifier,
              "Move leader",
@@ -658,7 +671,7 @@ private slots:
                  return near(a.points[3], PagePoint{250, 180}, 0.01) && a.points[2] == b.points[2];
              }},
             {makeMarkup(MarkupKind::polygon, {{100, 100}, {200, 100}, {200, 200}, {100, 200}}),
-             1,
+             {200, 100},
              {230, 90},
              Qt::NoModifier,
              "Move node",
@@ -666,7 +679,7 @@ private slots:
                  return near(a.points[1], PagePoint{230, 90}, 0.01);
              }},
             {makeMarkup(MarkupKind::line, {{100, 100}, {200, 150}}),
-             1,
+             {200, 150},
              {250, 150},
              Qt::NoModifier,
              "Resize markup",
@@ -674,19 +687,19 @@ private slots:
                  return near(a.points[1], PagePoint{250, 150}, 0.01);
              }},
             {table,
-             100,
+             {200, 175},
              {250, 175},
              Qt::NoModifier,
              "Resize column",
              [](const Markup& b, const Markup& a) { return a.tableGrid().columns != b.tableGrid().columns; }},
             {table,
-             200,
+             {250, 175},
              {250, 185},
              Qt::NoModifier,
              "Resize row",
              [](const Markup& b, const Markup& a) { return a.tableGrid().rows != b.tableGrid().rows; }},
             {boxed(MarkupKind::rectangle, {100, 100, 50, 30}),
-             2,
+             {150, 130},
              {100.3, 100.2},
              Qt::NoModifier,
              "Resize markup",
@@ -695,7 +708,7 @@ private slots:
                  return r.width < 1 && r.height < 1;
              }},
             {table,
-             2,
+             {400, 250},
              {110, 110},
              Qt::NoModifier,
              "Resize markup",
@@ -708,7 +721,7 @@ private slots:
                  m.triangle = TriangleSpec::defaultSpec();
                  return m;
              }(),
-             2,
+             {200, 160},
              {230, 180},
              Qt::NoModifier,
              "Resize markup",
@@ -742,22 +755,26 @@ private slots:
         box.rotation = 30;
         p.add({box});
         p.canvas().select({box.id});
-        const auto handlePoint = [&](int id) {
+        // Where the box's corners show on the sheet: turned with it about its centre.
+        const auto shownCorner = [](const Markup& m, const PagePoint& corner) { return m.pagePoint(corner); };
+        const auto hasHandleAt = [&](const PagePoint& place) {
             for (const CanvasController::Handle& h : p.canvas().handles(p.stored(box))) {
-                if (h.id == id)
-                    return h.point;
+                if (near(h.point, place, 0.01))
+                    return true;
             }
-            return PagePoint{};
+            return false;
         };
-        const PagePoint opposite = handlePoint(0);
-        const PagePoint corner = handlePoint(2);
+        const PagePoint opposite = shownCorner(box, {200, 150});
+        const PagePoint corner = shownCorner(box, {280, 190});
+        QVERIFY(hasHandleAt(opposite) && hasHandleAt(corner));
         const PagePoint to{corner.x + 20, corner.y + 10};
         OverlayInput::drag(p.overlay(), p.at(corner), p.at(to));
         p.settle();
         QCOMPARE(p.stack()->undoText(), QStringLiteral("Resize markup"));
         QVERIFY(near(p.stored(box).rotationDegrees(), 30, 1e-9));
-        QVERIFY2(near(handlePoint(0), opposite, 0.01), qPrintable(describePoint(handlePoint(0))));
-        QVERIFY2(near(handlePoint(2), to, 0.01), qPrintable(describePoint(handlePoint(2))));
+        QVERIFY2(hasHandleAt(opposite), qPrintable(describePoint(opposite)));
+        QVERIFY2(hasHandleAt(to), qPrintable(describePoint(to)));
+        QCOMPARE(p.canvas().handles(p.stored(box)).size(), 4);
     }
 
     void returnCommitsTheAimWhereThePointerIs()
@@ -907,7 +924,7 @@ private slots:
         const Markup box = CanvasPane::rectangle(0, 100, 100, 50, 30);
         p.add({box});
         p.canvas().select({box.id});
-        OverlayInput::click(p.overlay(), p.handleAt(box, 2));
+        OverlayInput::click(p.overlay(), p.handleAt(box, {150, 130}));
         QVERIFY(p.canvas().handleAimSession());
         QVERIFY(!p.tool()->aimCursor);
         const auto accentPixels = [&](const QRect& area) {
@@ -948,15 +965,15 @@ private slots:
 
         // The next press commits under the handle's name; one where it began writes nothing.
         SelectPane::pause();
-        OverlayInput::click(p.overlay(), p.handleAt(box, 2));
+        OverlayInput::click(p.overlay(), p.handleAt(box, {150, 130}));
         SelectPane::pause();
         QVERIFY(p.canvas().handleAimSession());
-        OverlayInput::click(p.overlay(), p.handleAt(box, 2));
+        OverlayInput::click(p.overlay(), p.handleAt(box, {150, 130}));
         p.settle();
         QVERIFY(!p.canvas().handleAimSession());
         QCOMPARE(p.stack()->count(), 0);
         SelectPane::pause();
-        OverlayInput::click(p.overlay(), p.handleAt(box, 2));
+        OverlayInput::click(p.overlay(), p.handleAt(box, {150, 130}));
         OverlayInput::hover(p.overlay(), p.at({190, 140}));
         OverlayInput::click(p.overlay(), p.at({190, 140}));
         p.settle();
@@ -965,7 +982,7 @@ private slots:
 
         // A typed distance moves the handle outward when the pointer gives no direction.
         SelectPane::pause();
-        OverlayInput::click(p.overlay(), p.handleAt(box, 1));
+        OverlayInput::click(p.overlay(), p.handleAt(box, {190, 100}));
         QVERIFY(p.canvas().handleAimSession());
         p.tool()->commitHandleAim(10);
         p.settle();

@@ -42,7 +42,7 @@ struct ShapePane
         pane.view->goToPage(0);
         CanvasPane::settle();
         if (pane.view->scaleFactor() != zoom)
-            qWarning("the view did not take the zoom");
+            QTest::qFail("the view did not take the zoom", __FILE__, __LINE__);
         pane.canvas->setActiveToolKind(kind);
     }
 
@@ -68,9 +68,7 @@ private slots:
     void init()
     {
         // Snapping would pull points onto one another; the tests that want it turn it on.
-        AppSettings::instance().setValue(AppSettings::snapToLineworkKey, false);
-        AppSettings::instance().setValue(AppSettings::angleLockKey, false);
-        AppSettings::instance().remove(AppSettings::angleLockStepDegreesKey);
+        TestSettingsStore::turnDrawingAidsOff();
         AppSettings::instance().remove(AppSettings::pageDisplayModeKey);
     }
 

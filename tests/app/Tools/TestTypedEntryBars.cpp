@@ -44,8 +44,10 @@ struct EntryPane : EditingPane
         if (!bar() || !bar()->field())
             return nullptr;
         QLineEdit* edit = bar()->field();
-        if (!QTest::qWaitFor([edit] { return edit->hasFocus(); }, 2000))
-            qWarning("the bar's field did not take the keyboard");
+        if (!QTest::qWaitFor([edit] { return edit->hasFocus(); }, 2000)) {
+            QTest::qFail("the bar's field did not take the keyboard", __FILE__, __LINE__);
+            return nullptr;
+        }
         return edit;
     }
 };
@@ -61,11 +63,7 @@ class TestTypedEntryBars : public QObject
 private slots:
     void initTestCase() { m_store = std::make_unique<TestSettingsStore>(); }
 
-    void init()
-    {
-        AppSettings::instance().setValue(AppSettings::snapToLineworkKey, false);
-        AppSettings::instance().setValue(AppSettings::angleLockKey, false);
-    }
+    void init() { TestSettingsStore::turnDrawingAidsOff(); }
 
     void boxSizes_data()
     {

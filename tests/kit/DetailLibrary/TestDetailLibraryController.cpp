@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QFutureWatcher>
 #include <QLocale>
 #include <QRegularExpression>
 #include <QScopeGuard>
@@ -174,18 +175,19 @@ void TestDetailLibraryController::onlyTheNewestRescanIsPublished()
     // Whatever ends the test, the held scan is let go: a worker left waiting would keep the
     // program from ending.
     const auto letGo = qScopeGuard([release] { release->release(); });
-    Controller controller(settings, DetailLibraryStore(dir.path()),
-                          [release, entered, calls](const DetailLibraryStore& store) -> std::optional<Controller::ScanResult> {
-                              if (++*calls == 1) {
-                                  entered->release();
-                                  release->acquire();
-                                  Controller::ScanResult stale;
-                                  stale.root.name = QStringLiteral("stale");
-                                  stale.root.url = store.rootDirectory();
-                                  return stale;
-                              }
-                              return store.scan();
-                          });
+    Controller controller(
+        settings, DetailLibraryStore(dir.path()),
+        [release, entered, calls](const DetailLibraryStore& store) -> std::optional<Controller::ScanResult> {
+            if (++*calls == 1) {
+                entered->release();
+                release->acquire();
+                Controller::ScanResult stale;
+                stale.root.name = QStringLiteral("stale");
+                stale.root.url = store.rootDirectory();
+                return stale;
+            }
+            return store.scan();
+        });
     // The held scan is the controller's own first one: the second starts only once it runs.
     QVERIFY(entered->tryAcquire(1, 10000));
     DetailLibraryStore(dir.path()).add(filedDetail(QStringLiteral("Eaves")));
@@ -194,10 +196,17 @@ void TestDetailLibraryController::onlyTheNewestRescanIsPublished()
     QVERIFY(published.wait(10000));
     QCOMPARE(names(controller.root()->allDetails()), QStringList{QStringLiteral("Eaves")});
 
+    // The held scan's result comes to the controller through its watcher, the one that has
+    // not finished yet; once the watcher reports it, the controller has taken or dropped it.
+    QFutureWatcherBase* held = nullptr;
+    for (QFutureWatcherBase* watcher : controller.findChildren<QFutureWatcherBase*>()) {
+        if (!watcher->isFinished())
+            held = watcher;
+    }
+    QVERIFY(held);
+    QSignalSpy heldFinished(held, &QFutureWatcherBase::finished);
     release->release();
-    QThreadPool::globalInstance()->waitForDone();
-    QTest::qWait(50);
-    QCoreApplication::processEvents();
+    QVERIFY(heldFinished.wait(10000));
     QCOMPARE(published.size(), 1);
     QCOMPARE(names(controller.root()->allDetails()), QStringList{QStringLiteral("Eaves")});
 }

@@ -116,11 +116,16 @@ private slots:
 
     void emptySheetOrPaperGivesIdentity()
     {
-        const PrintLayout::Placement identity{};
-        QCOMPARE(PrintLayout::place(QSizeF(0, 100), a4Portrait, PrintLayout::Scaling::fitToPaper(), true), identity);
-        QCOMPARE(PrintLayout::place(a3Landscape, QRectF(0, 0, 0, 0), PrintLayout::Scaling::fixed(2), true), identity);
-        QCOMPARE(identity.scale, 1.0);
-        QCOMPARE(identity.drawnSize, QSizeF(0, 0));
+        // The identity at factor 1, not turned, not clipped, covering nothing.
+        for (const PrintLayout::Placement& p :
+             {PrintLayout::place(QSizeF(0, 100), a4Portrait, PrintLayout::Scaling::fitToPaper(), true),
+              PrintLayout::place(a3Landscape, QRectF(0, 0, 0, 0), PrintLayout::Scaling::fixed(2), true)}) {
+            QVERIFY(p.transform.isIdentity());
+            QCOMPARE(p.scale, 1.0);
+            QVERIFY(!p.isRotated);
+            QVERIFY(!p.isClipped);
+            QCOMPARE(p.drawnSize, QSizeF(0, 0));
+        }
         QCOMPARE(PrintLayout::fitScale(QSizeF(0, 10), QSizeF(100, 100)), 1.0);
         QCOMPARE(PrintLayout::fitScale(QSizeF(200, 100), QSizeF(100, 100)), 0.5);
     }
@@ -148,10 +153,18 @@ private slots:
 
     void scalingEqualityAndLabels()
     {
-        QCOMPARE(PrintLayout::Scaling::fixed(0.5), PrintLayout::Scaling::fixed(0.5));
-        QVERIFY(!(PrintLayout::Scaling::fixed(0.5) == PrintLayout::Scaling::fixed(1)));
-        QVERIFY(!(PrintLayout::Scaling::fitToPaper() == PrintLayout::Scaling::shrinkOversized()));
-        QCOMPARE(PrintLayout::Scaling::actualSize(), PrintLayout::Scaling::fixed(1));
+        using Scaling = PrintLayout::Scaling;
+        // A fitting scaling is the same whatever factor it carries; a fixed one is its factor.
+        QCOMPARE((Scaling{Scaling::Kind::fitToPaper, 3}), Scaling::fitToPaper());
+        QCOMPARE((Scaling{Scaling::Kind::shrinkOversized, 0.2}), Scaling::shrinkOversized());
+        QVERIFY(!(Scaling::fixed(0.5) == Scaling::fixed(1)));
+        QVERIFY(!(Scaling::fitToPaper() == Scaling::shrinkOversized()));
+        QVERIFY(!(Scaling::fixed(1) == Scaling::fitToPaper()));
+        // Actual size prints the sheet at its own size.
+        const PrintLayout::Placement actual =
+            PrintLayout::place(QSizeF(400, 300), a4Portrait, Scaling::actualSize(), true);
+        QCOMPARE(actual.scale, 1.0);
+        QCOMPARE(Scaling::actualSize().label(), QStringLiteral("Scale 100%"));
         QCOMPARE(PrintLayout::Scaling::fixed(0.5).label(), QStringLiteral("Scale 50%"));
         QCOMPARE(PrintLayout::Scaling::fitToPaper().label(), QStringLiteral("Fit to page"));
         QCOMPARE(PrintLayout::Scaling::shrinkOversized().label(), QStringLiteral("Shrink oversized sheets"));

@@ -2,10 +2,11 @@
 
 // Sheets of markups for the tests of the text, table, measurement and catalogue kinds, on
 // top of the rendering tests' support: a sheet drawn as the canvas shows it (display
-// orientation, white paper), compared with committed reference images, and the same sheet
-// written onto a PDF page (raw page space, /Rotate) through the PDF paint device and read
-// back.
+// orientation, white paper) and the same sheet written onto a PDF page (raw page space,
+// /Rotate) through the PDF paint device and read back. Sheets join the rendering table as
+// cases (sheetCase), which compares them with committed reference images and through PDF.
 
+#include "RenderCases.h"
 #include "RenderTestSupport.h"
 #include "Rendering/MarkupRenderer.h"
 
@@ -68,6 +69,30 @@ inline QByteArray pdfBytes(const Sheet& sheet, const std::function<void(QPainter
 inline QByteArray pdfBytes(const Sheet& sheet)
 {
     return pdfBytes(sheet, [&sheet](QPainter& painter) { drawMarkups(painter, sheet); });
+}
+
+// A sheet as a case of the rendering table (RenderCases.h), drawn as the canvas shows it:
+// its reference image, and, when throughPdf, the same drawing through a PDF page held to
+// the raster at the reference scale. Poppler rasterises glyph outlines a shade heavier or
+// lighter than Qt: on sheets with much small text a few per cent of the pixels differ
+// along glyph edges.
+inline rendercases::Case sheetCase(const QString& name, const Sheet& sheet, bool throughPdf,
+                                   const std::function<void(QPainter&, const Sheet&)>& draw = drawMarkups,
+                                   bool reference = true)
+{
+    rendercases::PdfCheck check;
+    check.compared = throughPdf;
+    check.scale = kScale;
+    check.tolerance = 40;
+    check.halvings = 1;
+    check.mean = 3;
+    check.mupdfShare = 0.01;
+    check.popplerShare = 0.03;
+    const rendertest::Scene scene = [sheet, draw](QPainter& painter) {
+        painter.setRenderHint(QPainter::Antialiasing);
+        draw(painter, sheet);
+    };
+    return rendercases::Case{name, sheet.rotation, scene, boxOf(sheet), reference, check};
 }
 
 // Whether a drawing written onto the sheet's PDF page and rendered back (by MuPDF, or by

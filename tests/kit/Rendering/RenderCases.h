@@ -2,7 +2,8 @@
 
 // The scenes of the reference images, shared by the raster and the PDF tests: every kind
 // the renderer's core draws, each line ending, corner, line pattern, hatch, snip and
-// watermark anchor.
+// watermark anchor, and the sheets that other rendering suites add to the table (text
+// kinds, tables and triangles, measurements, symbols and catalogue drawings).
 
 #include "RenderFixtures.h"
 #include "RenderTestSupport.h"
@@ -18,11 +19,50 @@ using namespace renderfixtures;
 
 inline const QRectF kBox(0, 0, 160, 100);
 
+// How a scene written through the PDF paint device and read back by MuPDF and by poppler
+// is held to its raster drawing: both drawn at a scale and halved some times, the mean
+// difference and the share of pixels differing by more than a tolerance under their limits.
+struct PdfCheck
+{
+    bool compared = true;
+    // Drawn at 4 pixels per point and compared at a quarter of that, which evens out how
+    // each renderer anti-aliases and snaps thin lines.
+    double scale = 4;
+    int tolerance = 40;
+    int halvings = 2;
+    // Poppler draws thin lines a little darker (stroke adjustment): the mean allows for it,
+    // the share of clearly different pixels does not allow a misplaced mark.
+    double mean = 6;
+    double mupdfShare = 0.01;
+    double popplerShare = 0.01;
+};
+
 struct Case
 {
     QString name;
     int rotation = 0;
     Scene scene;
+    // The page box, unrotated; empty for the default (boxFor).
+    QRectF box = QRectF();
+    // Whether a committed reference image holds the raster drawing.
+    bool reference = true;
+    PdfCheck pdf = PdfCheck();
+};
+
+// Cases that other rendering suites add to the table, built beside the fixtures they share
+// with their own tests: a suite's source holds a `const CaseContribution` whose function
+// returns its cases. Contributions are made while the program starts, before any test runs.
+using CaseList = QList<Case> (*)();
+
+inline QList<CaseList>& contributions()
+{
+    static QList<CaseList> list;
+    return list;
+}
+
+struct CaseContribution
+{
+    explicit CaseContribution(CaseList cases) { contributions().append(cases); }
 };
 
 inline Scene markups(QList<Markup> list, int rotation)
@@ -290,6 +330,8 @@ inline const QList<Case>& allCases()
         all += hatchCases();
         all += snipCases();
         all += watermarkCases();
+        for (CaseList contributed : contributions())
+            all += contributed();
         return all;
     }();
     return cases;
@@ -297,6 +339,8 @@ inline const QList<Case>& allCases()
 
 inline QRectF boxFor(const Case& c)
 {
+    if (!c.box.isEmpty())
+        return c.box;
     // Quarter-turned cases use a portrait page so that they show landscape.
     return (c.rotation == 90 || c.rotation == 270) ? QRectF(0, 0, 100, 160) : kBox;
 }

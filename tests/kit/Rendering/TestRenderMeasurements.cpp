@@ -115,15 +115,28 @@ Sheet oneMarkup(const Markup& m, QSizeF size = {200, 150}, int rotation = 0)
 
 } // namespace
 
+namespace {
+
+// The sheets of measurements in the rendering table: their reference images, and most of
+// them through PDF.
+const rendercases::CaseContribution measurementCases(+[] {
+    return QList<rendercases::Case>{
+        sheetCase(QStringLiteral("measurement-length"), lengthSheet(0), true),
+        sheetCase(QStringLiteral("measurement-length-rotated-90"), lengthSheet(90), true),
+        sheetCase(QStringLiteral("measurement-path-area"), pathAndAreaSheet(), true),
+        sheetCase(QStringLiteral("measurement-counts"), countSheet(0), true),
+        sheetCase(QStringLiteral("measurement-counts-rotated-270"), countSheet(270), false),
+        sheetCase(QStringLiteral("measurement-legend"), legendSheet(), true),
+    };
+});
+
+} // namespace
+
 class TestRenderMeasurements : public QObject
 {
     Q_OBJECT
 
 private slots:
-    void referenceImages_data();
-    void referenceImages();
-    void pdfMatchesRaster_data();
-    void pdfMatchesRaster();
     void labelAngleReadsLeftToRight_data();
     void labelAngleReadsLeftToRight();
     void tickLength_data();
@@ -133,46 +146,6 @@ private slots:
     void hiddenNameAndMissingParts_data();
     void hiddenNameAndMissingParts();
 };
-
-void TestRenderMeasurements::referenceImages_data()
-{
-    QTest::addColumn<Sheet>("sheet");
-    QTest::newRow("measurement-length") << lengthSheet(0);
-    QTest::newRow("measurement-length-rotated-90") << lengthSheet(90);
-    QTest::newRow("measurement-path-area") << pathAndAreaSheet();
-    QTest::newRow("measurement-counts") << countSheet(0);
-    QTest::newRow("measurement-counts-rotated-270") << countSheet(270);
-    QTest::newRow("measurement-legend") << legendSheet();
-}
-
-void TestRenderMeasurements::referenceImages()
-{
-    QFETCH(Sheet, sheet);
-    QString message;
-    QVERIFY2(matchesReference(QLatin1String(QTest::currentDataTag()), raster(sheet), &message), qPrintable(message));
-}
-
-void TestRenderMeasurements::pdfMatchesRaster_data()
-{
-    QTest::addColumn<Sheet>("sheet");
-    QTest::addColumn<bool>("poppler");
-    for (bool poppler : {false, true}) {
-        const char* reader = poppler ? "-poppler" : "-mupdf";
-        QTest::addRow("length%s", reader) << lengthSheet(0) << poppler;
-        QTest::addRow("length-rotated-90%s", reader) << lengthSheet(90) << poppler;
-        QTest::addRow("path-area%s", reader) << pathAndAreaSheet() << poppler;
-        QTest::addRow("counts%s", reader) << countSheet(0) << poppler;
-        QTest::addRow("legend%s", reader) << legendSheet() << poppler;
-    }
-}
-
-void TestRenderMeasurements::pdfMatchesRaster()
-{
-    QFETCH(Sheet, sheet);
-    QFETCH(bool, poppler);
-    QString message;
-    QVERIFY2(::pdfMatchesRaster(QLatin1String(QTest::currentDataTag()), sheet, poppler, &message), qPrintable(message));
-}
 
 void TestRenderMeasurements::labelAngleReadsLeftToRight_data()
 {

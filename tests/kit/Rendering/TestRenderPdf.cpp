@@ -12,8 +12,6 @@ using namespace rendercases;
 
 namespace {
 
-constexpr double kComparisonScale = 4;
-
 QByteArray uncompressed(const QByteArray& pdf)
 {
     const PdfDocument document = PdfDocument::openBytes(pdf, QStringLiteral("test.pdf"));
@@ -41,34 +39,34 @@ private slots:
     void matchesRaster_data()
     {
         QTest::addColumn<int>("index");
-        for (int i = 0; i < allCases().size(); ++i)
-            QTest::newRow(qPrintable(allCases()[i].name)) << i;
+        for (int i = 0; i < allCases().size(); ++i) {
+            if (allCases()[i].pdf.compared)
+                QTest::newRow(qPrintable(allCases()[i].name)) << i;
+        }
     }
 
-    // Vector output looks like the canvas: MuPDF and poppler both render it like the raster.
+    // Vector output looks like the canvas: MuPDF and poppler both render it like the raster,
+    // each within the limits of its case.
     void matchesRaster()
     {
         QFETCH(int, index);
         const Case& c = allCases()[index];
+        const PdfCheck& check = c.pdf;
         const QRectF box = boxFor(c);
-        // Compared at a quarter of the drawing resolution, which evens out how each renderer
-        // anti-aliases and snaps thin lines.
-        const QImage image = raster(box, c.rotation, c.scene, kComparisonScale);
+        const QImage image = raster(box, c.rotation, c.scene, check.scale);
         const QByteArray pdf = pdfPage(box, c.rotation, c.scene);
-        const QImage mupdf = mupdfRender(pdf, kComparisonScale);
-        const QImage poppler = popplerRender(pdf, kComparisonScale);
+        const QImage mupdf = mupdfRender(pdf, check.scale);
+        const QImage poppler = popplerRender(pdf, check.scale);
         QVERIFY(!mupdf.isNull());
         QVERIFY(!poppler.isNull());
         keep(c.name + QStringLiteral("-raster"), image);
         keep(c.name + QStringLiteral("-mupdf"), mupdf);
         keep(c.name + QStringLiteral("-poppler"), poppler);
-        const Difference byMupdf = compare(image, mupdf, 40, 2);
-        const Difference byPoppler = compare(image, poppler, 40, 2);
-        // Poppler draws thin lines a little darker (stroke adjustment): the mean allows for
-        // it, the share of clearly different pixels does not allow a misplaced mark.
-        QVERIFY2(byMupdf.mean < 6 && byMupdf.differingShare < 0.01,
+        const Difference byMupdf = compare(image, mupdf, check.tolerance, check.halvings);
+        const Difference byPoppler = compare(image, poppler, check.tolerance, check.halvings);
+        QVERIFY2(byMupdf.mean < check.mean && byMupdf.differingShare < check.mupdfShare,
                  qPrintable(QStringLiteral("MuPDF: ") + byMupdf.describe()));
-        QVERIFY2(byPoppler.mean < 6 && byPoppler.differingShare < 0.01,
+        QVERIFY2(byPoppler.mean < check.mean && byPoppler.differingShare < check.popplerShare,
                  qPrintable(QStringLiteral("poppler: ") + byPoppler.describe()));
     }
 

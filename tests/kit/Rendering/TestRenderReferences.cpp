@@ -1,6 +1,7 @@
 // Every drawing of the renderer's core (the simple kinds, line endings, corners, line
-// patterns, line text, hatches, snips, watermark anchors) drawn into an image and compared
-// with its committed reference image. Set AMBRELITH_UPDATE_REFERENCES to rewrite them.
+// patterns, line text, hatches, snips, watermark anchors) and every sheet the other
+// rendering suites add to the table drawn into an image and compared with its committed
+// reference image. Set AMBRELITH_UPDATE_REFERENCES to rewrite them.
 
 #include "RenderCases.h"
 
@@ -16,8 +17,10 @@ private slots:
     void matchesReference_data()
     {
         QTest::addColumn<int>("index");
-        for (int i = 0; i < allCases().size(); ++i)
-            QTest::newRow(qPrintable(allCases()[i].name)) << i;
+        for (int i = 0; i < allCases().size(); ++i) {
+            if (allCases()[i].reference)
+                QTest::newRow(qPrintable(allCases()[i].name)) << i;
+        }
     }
 
     // The drawing matches the reference image that was looked at and committed.

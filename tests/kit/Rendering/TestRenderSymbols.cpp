@@ -312,17 +312,44 @@ Sheet rebarShapesSheet()
 }
 } // namespace
 
+namespace {
+
+// The sheets of symbols, catalogue drawings and group frames in the rendering table: their
+// reference images; group frames, and symbols, bars and sections drawn onto one page,
+// through PDF.
+const rendercases::CaseContribution symbolCases(+[] {
+    QList<rendercases::Case> cases{
+        sheetCase(QStringLiteral("symbol-geometry"), symbolSheet(), false, drawSymbols),
+        sheetCase(QStringLiteral("rebar-and-section"), rebarAndSectionSheet(0), false, drawRebarAndSection),
+        sheetCase(QStringLiteral("rebar-and-section-rotated-90"), rebarAndSectionSheet(90), false, drawRebarAndSection),
+        sheetCase(QStringLiteral("group-frame"), groupFrameSheet(0), true),
+        sheetCase(QStringLiteral("group-frame-rotated-90"), groupFrameSheet(90), true),
+        sheetCase(QStringLiteral("catalogue-unknown-codes"), unknownCodesSheet(), false),
+        sheetCase(
+            QStringLiteral("catalogue-drawings"), rebarAndSectionSheet(0), true,
+            [](QPainter& painter, const Sheet& sheet) {
+                drawRebarAndSection(painter, sheet);
+                drawSymbols(painter, symbolSheet());
+            },
+            false),
+    };
+    for (SteelProfiles::Family family : SteelProfiles::allFamilies()) {
+        if (family != SteelProfiles::Family::structuralBolt)
+            cases.append(
+                sheetCase(QStringLiteral("sections-") + SteelProfiles::rawValue(family), familySheet(family), false));
+    }
+    cases.append(sheetCase(QStringLiteral("bolts"), boltSheet(), false));
+    cases.append(sheetCase(QStringLiteral("rebar-shapes"), rebarShapesSheet(), false));
+    return cases;
+});
+
+} // namespace
+
 class TestRenderSymbols : public QObject
 {
     Q_OBJECT
 
 private slots:
-    void referenceImages_data();
-    void referenceImages();
-    void pdfMatchesRaster_data();
-    void pdfMatchesRaster();
-    void catalogueDrawingsMatchThroughPdf_data();
-    void catalogueDrawingsMatchThroughPdf();
     void rebarLabelFontSize_data();
     void rebarLabelFontSize();
     void catalogueFit_data();
@@ -335,85 +362,11 @@ private slots:
     void barKeepsTheMarkupLineWidth();
     void groupFrameTitleSitsUnderTheDisplayBottom_data();
     void groupFrameTitleSitsUnderTheDisplayBottom();
-    void catalogueReferenceImages_data();
-    void catalogueReferenceImages();
     void sectionsDrawAtTrueScale_data();
     void sectionsDrawAtTrueScale();
     void rebarLabelsStayInsideTheRenderBounds_data();
     void rebarLabelsStayInsideTheRenderBounds();
 };
-
-void TestRenderSymbols::referenceImages_data()
-{
-    QTest::addColumn<QString>("name");
-    QTest::newRow("symbol-geometry") << QStringLiteral("symbol-geometry");
-    QTest::newRow("rebar-and-section") << QStringLiteral("rebar-and-section");
-    QTest::newRow("rebar-and-section-rotated-90") << QStringLiteral("rebar-and-section-rotated-90");
-    QTest::newRow("group-frame") << QStringLiteral("group-frame");
-    QTest::newRow("group-frame-rotated-90") << QStringLiteral("group-frame-rotated-90");
-    QTest::newRow("catalogue-unknown-codes") << QStringLiteral("catalogue-unknown-codes");
-}
-
-void TestRenderSymbols::referenceImages()
-{
-    QFETCH(QString, name);
-    QImage image;
-    if (name == QLatin1String("symbol-geometry")) {
-        const Sheet sheet = symbolSheet();
-        image = raster(sheet, [&](QPainter& p) { drawSymbols(p, sheet); });
-    } else if (name.startsWith(QLatin1String("rebar-and-section"))) {
-        const Sheet sheet = rebarAndSectionSheet(name.endsWith(QLatin1String("90")) ? 90 : 0);
-        image = raster(sheet, [&](QPainter& p) { drawRebarAndSection(p, sheet); });
-    } else if (name.startsWith(QLatin1String("group-frame"))) {
-        image = raster(groupFrameSheet(name.endsWith(QLatin1String("90")) ? 90 : 0));
-    } else {
-        image = raster(unknownCodesSheet());
-    }
-    QString message;
-    QVERIFY2(matchesReference(name, image, &message), qPrintable(message));
-}
-
-void TestRenderSymbols::pdfMatchesRaster_data()
-{
-    QTest::addColumn<Sheet>("sheet");
-    QTest::addColumn<bool>("poppler");
-    for (bool poppler : {false, true}) {
-        const char* reader = poppler ? "-poppler" : "-mupdf";
-        QTest::addRow("group-frame%s", reader) << groupFrameSheet(0) << poppler;
-        QTest::addRow("group-frame-rotated-90%s", reader) << groupFrameSheet(90) << poppler;
-    }
-}
-
-void TestRenderSymbols::pdfMatchesRaster()
-{
-    QFETCH(Sheet, sheet);
-    QFETCH(bool, poppler);
-    QString message;
-    QVERIFY2(::pdfMatchesRaster(QLatin1String(QTest::currentDataTag()), sheet, poppler, &message), qPrintable(message));
-}
-
-void TestRenderSymbols::catalogueDrawingsMatchThroughPdf_data()
-{
-    QTest::addColumn<bool>("poppler");
-    QTest::newRow("MuPDF") << false;
-    QTest::newRow("poppler") << true;
-}
-
-void TestRenderSymbols::catalogueDrawingsMatchThroughPdf()
-{
-    QFETCH(bool, poppler);
-    // Symbols, bars and sections drawn through the device onto one page.
-    const Sheet sheet = rebarAndSectionSheet(0);
-    const auto draw = [&sheet](QPainter& painter) {
-        drawRebarAndSection(painter, sheet);
-        drawSymbols(painter, symbolSheet());
-    };
-    QString message;
-    QVERIFY2(::pdfMatchesRaster(QStringLiteral("catalogue-drawings") +
-                                    (poppler ? QStringLiteral("-poppler") : QStringLiteral("-mupdf")),
-                                sheet, draw, poppler, &message),
-             qPrintable(message));
-}
 
 void TestRenderSymbols::rebarLabelFontSize_data()
 {
@@ -606,32 +559,6 @@ void TestRenderSymbols::groupFrameTitleSitsUnderTheDisplayBottom()
     Sheet rectangle = sheet;
     rectangle.markups = {boxMarkup(MarkupKind::rectangle, QRectF(40, 40, 100, 60), style(black, 1))};
     QCOMPARE(raster(plain), raster(rectangle));
-}
-
-void TestRenderSymbols::catalogueReferenceImages_data()
-{
-    QTest::addColumn<QString>("name");
-    for (SteelProfiles::Family family : SteelProfiles::allFamilies()) {
-        if (family != SteelProfiles::Family::structuralBolt)
-            QTest::newRow(qPrintable("sections-" + SteelProfiles::rawValue(family)))
-                << "sections-" + SteelProfiles::rawValue(family);
-    }
-    QTest::newRow("bolts") << QStringLiteral("bolts");
-    QTest::newRow("rebar-shapes") << QStringLiteral("rebar-shapes");
-}
-
-void TestRenderSymbols::catalogueReferenceImages()
-{
-    QFETCH(QString, name);
-    Sheet sheet;
-    if (name == QLatin1String("bolts"))
-        sheet = boltSheet();
-    else if (name == QLatin1String("rebar-shapes"))
-        sheet = rebarShapesSheet();
-    else
-        sheet = familySheet(*SteelProfiles::family(name.mid(9)));
-    QString message;
-    QVERIFY2(matchesReference(name, raster(sheet), &message), qPrintable(message));
 }
 
 void TestRenderSymbols::sectionsDrawAtTrueScale_data()

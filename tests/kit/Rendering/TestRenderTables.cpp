@@ -118,15 +118,27 @@ bool isWhite(QRgb p)
 
 } // namespace
 
+namespace {
+
+// The sheets of triangles and tables in the rendering table: their reference images, and
+// most of them through PDF.
+const rendercases::CaseContribution tableCases(+[] {
+    return QList<rendercases::Case>{
+        sheetCase(QStringLiteral("triangle"), triangleSheet(0), true),
+        sheetCase(QStringLiteral("triangle-rotated-90"), triangleSheet(90), true),
+        sheetCase(QStringLiteral("triangle-angles-only-and-default"), generalTriangleSheet(), false),
+        sheetCase(QStringLiteral("table"), tableSheet(0), true),
+        sheetCase(QStringLiteral("table-rotated-90"), tableSheet(90), true),
+    };
+});
+
+} // namespace
+
 class TestRenderTables : public QObject
 {
     Q_OBJECT
 
 private slots:
-    void referenceImages_data();
-    void referenceImages();
-    void pdfMatchesRaster_data();
-    void pdfMatchesRaster();
     void rightAngleMarkWithinATwentiethOfADegree_data();
     void rightAngleMarkWithinATwentiethOfADegree();
     void degenerateTriangleShowsOnlyItsOutline();
@@ -134,44 +146,6 @@ private slots:
     void headerRowsBeyondTheTableTintItAll();
     void narrowCellsAndThinBoxes();
 };
-
-void TestRenderTables::referenceImages_data()
-{
-    QTest::addColumn<Sheet>("sheet");
-    QTest::newRow("triangle") << triangleSheet(0);
-    QTest::newRow("triangle-rotated-90") << triangleSheet(90);
-    QTest::newRow("triangle-angles-only-and-default") << generalTriangleSheet();
-    QTest::newRow("table") << tableSheet(0);
-    QTest::newRow("table-rotated-90") << tableSheet(90);
-}
-
-void TestRenderTables::referenceImages()
-{
-    QFETCH(Sheet, sheet);
-    QString message;
-    QVERIFY2(matchesReference(QLatin1String(QTest::currentDataTag()), raster(sheet), &message), qPrintable(message));
-}
-
-void TestRenderTables::pdfMatchesRaster_data()
-{
-    QTest::addColumn<Sheet>("sheet");
-    QTest::addColumn<bool>("poppler");
-    for (bool poppler : {false, true}) {
-        const char* reader = poppler ? "-poppler" : "-mupdf";
-        QTest::addRow("triangle%s", reader) << triangleSheet(0) << poppler;
-        QTest::addRow("triangle-rotated-90%s", reader) << triangleSheet(90) << poppler;
-        QTest::addRow("table%s", reader) << tableSheet(0) << poppler;
-        QTest::addRow("table-rotated-90%s", reader) << tableSheet(90) << poppler;
-    }
-}
-
-void TestRenderTables::pdfMatchesRaster()
-{
-    QFETCH(Sheet, sheet);
-    QFETCH(bool, poppler);
-    QString message;
-    QVERIFY2(::pdfMatchesRaster(QLatin1String(QTest::currentDataTag()), sheet, poppler, &message), qPrintable(message));
-}
 
 void TestRenderTables::rightAngleMarkWithinATwentiethOfADegree_data()
 {

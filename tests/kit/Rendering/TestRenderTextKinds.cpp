@@ -137,15 +137,29 @@ QRect pixelRect(const Sheet& sheet, const QRectF& pageRect)
 
 } // namespace
 
+namespace {
+
+// The sheets of the text kinds in the rendering table: their reference images, and most of
+// them through PDF.
+const rendercases::CaseContribution textKindCases(+[] {
+    return QList<rendercases::Case>{
+        sheetCase(QStringLiteral("text"), textSheet(0), true),
+        sheetCase(QStringLiteral("text-rotated-90"), textSheet(90), true),
+        sheetCase(QStringLiteral("callout"), calloutSheet(0), true),
+        sheetCase(QStringLiteral("callout-rotated-180"), calloutSheet(180), false),
+        sheetCase(QStringLiteral("cloud"), cloudSheet(), true),
+        sheetCase(QStringLiteral("cloud-note"), cloudNoteSheet(0), false),
+        sheetCase(QStringLiteral("cloud-note-rotated-270"), cloudNoteSheet(270), true),
+    };
+});
+
+} // namespace
+
 class TestRenderTextKinds : public QObject
 {
     Q_OBJECT
 
 private slots:
-    void referenceImages_data();
-    void referenceImages();
-    void pdfMatchesRaster_data();
-    void pdfMatchesRaster();
     void marginOnlyWhenTheTextFits_data();
     void marginOnlyWhenTheTextFits();
     void badgeSitsAtTheDisplayTopLeft_data();
@@ -155,50 +169,6 @@ private slots:
     void emptyOrDegenerateDrawsNothing();
     void listItemsHangUnderTheirText();
 };
-
-void TestRenderTextKinds::referenceImages_data()
-{
-    QTest::addColumn<Sheet>("sheet");
-    QTest::newRow("text") << textSheet(0);
-    QTest::newRow("text-rotated-90") << textSheet(90);
-    QTest::newRow("callout") << calloutSheet(0);
-    QTest::newRow("callout-rotated-180") << calloutSheet(180);
-    QTest::newRow("cloud") << cloudSheet();
-    QTest::newRow("cloud-note") << cloudNoteSheet(0);
-    QTest::newRow("cloud-note-rotated-270") << cloudNoteSheet(270);
-}
-
-void TestRenderTextKinds::referenceImages()
-{
-    QFETCH(Sheet, sheet);
-    QString message;
-    QVERIFY2(matchesReference(QLatin1String(QTest::currentDataTag()), raster(sheet), &message), qPrintable(message));
-}
-
-void TestRenderTextKinds::pdfMatchesRaster_data()
-{
-    QTest::addColumn<Sheet>("sheet");
-    QTest::addColumn<bool>("poppler");
-    for (bool poppler : {false, true}) {
-        const char* reader = poppler ? " (poppler)" : " (MuPDF)";
-        QTest::addRow("text%s", reader) << textSheet(0) << poppler;
-        QTest::addRow("text rotated 90%s", reader) << textSheet(90) << poppler;
-        QTest::addRow("callout%s", reader) << calloutSheet(0) << poppler;
-        QTest::addRow("cloud%s", reader) << cloudSheet() << poppler;
-        QTest::addRow("cloud note rotated 270%s", reader) << cloudNoteSheet(270) << poppler;
-    }
-}
-
-void TestRenderTextKinds::pdfMatchesRaster()
-{
-    QFETCH(Sheet, sheet);
-    QFETCH(bool, poppler);
-    QString message;
-    QVERIFY2(
-        ::pdfMatchesRaster(QString::fromLatin1(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('-')),
-                           sheet, poppler, &message),
-        qPrintable(message));
-}
 
 void TestRenderTextKinds::marginOnlyWhenTheTextFits_data()
 {

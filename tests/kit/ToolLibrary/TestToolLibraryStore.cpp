@@ -206,12 +206,11 @@ void TestToolLibraryStore::nothingIsWrittenWhenTheMoveFails()
     ToolLibraryStore store(dir.path());
     writeFile(store.fileURL(), "not JSON");
     QVERIFY_THROWS_EXCEPTION(JsonError, store.load());
-    // Something already standing where the damaged file would go makes the move fail.
-    const QDateTime now = QDateTime::currentDateTimeUtc();
-    for (int second = 0; second < 3; ++second) {
-        const QString stamp = now.addSecs(second).toString(QStringLiteral("yyyyMMdd-HHmmss"));
-        QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("ToolLibrary.json.damaged-") + stamp + QStringLiteral("/x")));
-    }
+    // Something already standing where the damaged file would go makes the move fail: the
+    // store's clock says where that is.
+    const QDateTime now(QDate(2026, 3, 4), QTime(5, 6, 7), Qt::UTC);
+    store.setClock([now] { return now; });
+    QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("ToolLibrary.json.damaged-20260304-050607/x")));
     QVERIFY_THROWS_EXCEPTION(ToolLibraryStore::FileError, store.save(ToolLibrary::makeDefault()));
     QCOMPARE(readFile(store.fileURL()), QByteArray("not JSON"));
 }
