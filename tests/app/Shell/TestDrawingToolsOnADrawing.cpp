@@ -6,6 +6,7 @@
 // them.
 #include "OverlayInput.h"
 #include "ShellTestSupport.h"
+#include "TestData.h"
 #include "TestMarkups.h"
 
 #include "Canvas/CanvasController.h"
@@ -27,7 +28,10 @@
 
 namespace {
 
-const QString drawing = QStringLiteral(AMBRELITH_TESTDATA "/drawings/interior-plan_A101_A2.pdf");
+QString drawing()
+{
+    return testdata::path("drawings/interior-plan_A101_A2.pdf");
+}
 
 QString screenshotFolder()
 {
@@ -62,9 +66,7 @@ private slots:
 
     void drawSaveAndReopen()
     {
-        if (!QFile::exists(drawing))
-            QSKIP("the shared drawing is not on this machine");
-        const QString path = m_env->copy(drawing, QStringLiteral("Plan A101.pdf"));
+        const QString path = m_env->copy(drawing(), QStringLiteral("Plan A101.pdf"));
         AmbrelithDocument* document = ShellEnvironment::open(path);
         QVERIFY(document);
         DrawingWindow* window = DrawingWindow::windowOf(document);

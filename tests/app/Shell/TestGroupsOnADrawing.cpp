@@ -6,6 +6,7 @@
 // Xvfb) an edited group and a stamp's preview are saved as pictures to look at.
 #include "OverlayInput.h"
 #include "ShellTestSupport.h"
+#include "TestData.h"
 #include "TestMarkups.h"
 
 #include "Canvas/CanvasController.h"
@@ -31,7 +32,10 @@
 
 namespace {
 
-const QString drawing = QStringLiteral(AMBRELITH_TESTDATA "/drawings/interior-plan_A101_A2.pdf");
+QString drawing()
+{
+    return testdata::path("drawings/interior-plan_A101_A2.pdf");
+}
 
 void saveShot(QWidget* widget, const QString& name)
 {
@@ -73,7 +77,7 @@ class TestGroupsOnADrawing : public QObject
 
     void open(const QString& name)
     {
-        AmbrelithDocument* document = ShellEnvironment::open(m_env->copy(drawing, name));
+        AmbrelithDocument* document = ShellEnvironment::open(m_env->copy(drawing(), name));
         QVERIFY(document);
         window = DrawingWindow::windowOf(document);
         window->resize(1500, 950);
@@ -119,8 +123,6 @@ private slots:
 
     void groupsAndStampsWithTheKeyboard()
     {
-        if (!QFile::exists(drawing))
-            QSKIP("the shared drawing is not on this machine");
         open(QStringLiteral("Plan A101.pdf"));
         QVERIFY(undo);
 
@@ -200,8 +202,6 @@ private slots:
     // Shift Ctrl Z brings both; dragging a whole copy moves only it, its placement with it.
     void instanceCopiesByClicks()
     {
-        if (!QFile::exists(drawing))
-            QSKIP("the shared drawing is not on this machine");
         open(QStringLiteral("Plan A101 copies.pdf"));
         QVERIFY(undo);
         const auto onScreen = [&](const Markup& markup) {
