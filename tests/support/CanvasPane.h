@@ -7,6 +7,7 @@
 #include "Canvas/MarkupOverlayView.h"
 #include "Settle.h"
 #include "SheetView/DrawingView.h"
+#include "TestData.h"
 #include "TestMarkups.h"
 #include "TestPdfs.h"
 
@@ -56,8 +57,8 @@ struct CanvasPane
     // The shared interior plan (A2), calibrated at 1:100, its changes recorded by undo.
     static std::shared_ptr<MarkupCollection> calibratedPlan(UndoManager* undo)
     {
-        auto collection = std::make_shared<MarkupCollection>(
-            PdfDocument::open(QStringLiteral(AMBRELITH_TESTDATA "/drawings/interior-plan_A101_A2.pdf")));
+        auto collection =
+            std::make_shared<MarkupCollection>(PdfDocument::open(testdata::path("drawings/interior-plan_A101_A2.pdf")));
         collection->setUndoManager(undo);
         PageMetadata metadata;
         metadata.calibrations = {PageCalibration{100.0 / 72 * 25.4}};

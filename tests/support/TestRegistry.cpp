@@ -1,5 +1,7 @@
 #include "TestRegistry.h"
 
+#include "TestHome.h"
+
 #include <cstdio>
 #include <map>
 #include <string>
@@ -44,5 +46,7 @@ int TestRegistry::run(int argc, char* argv[])
 
 int main(int argc, char* argv[])
 {
+    // Before the class makes its application object: nothing the test writes reaches the real home.
+    const TestHome home;
     return TestRegistry::run(argc, argv);
 }

@@ -1,4 +1,6 @@
 #include "CanvasPane.h"
+#include "TestData.h"
+#include "TestHome.h"
 #include "TestSettingsStore.h"
 
 #include "ToolLibrary/SavedTool.h"
@@ -249,7 +251,7 @@ private slots:
     // highlight's colour and the drawing's ink stays as dark as it was.
     void textHighlightsAreMultipliedWithTheSheet()
     {
-        const QString path = QStringLiteral(AMBRELITH_TESTDATA "/drawings/interior-plan_A101_A2.pdf");
+        const QString path = testdata::path("drawings/interior-plan_A101_A2.pdf");
         auto collection = std::make_shared<MarkupCollection>(PdfDocument::open(path));
         CanvasPane pane(collection);
         // Painted until no tile is missing.
@@ -399,6 +401,7 @@ private slots:
 
 int main(int argc, char** argv)
 {
+    const TestHome home;
     QApplication app(argc, argv);
     app.setAttribute(Qt::AA_Use96Dpi, true);
     if (qgetenv("AMBRELITH_SNIP_CACHE") == "0") {

@@ -1,10 +1,11 @@
 // One and two canvas panes in a window with floating bars shown: the bars are raised over
 // the panes inside the window, and (with AMBRELITH_SCREENSHOT_DIR set, under a real X
 // server such as Xvfb) the window is saved as a picture to look at.
-#include "Panels/SearchSession.h"
 #include "Measuring/CalibrationSession.h"
+#include "Panels/SearchSession.h"
 #include "Screenshots.h"
 #include "Settle.h"
+#include "TestData.h"
 
 #include "Canvas/CanvasController.h"
 #include "Canvas/MarkupOverlayView.h"
@@ -32,7 +33,7 @@ struct Pane
 
     explicit Pane(const QString& file)
         : collection(std::make_shared<MarkupCollection>(
-              PdfDocument::open(QStringLiteral(AMBRELITH_TESTDATA "/drawings/") + file))),
+              PdfDocument::open(testdata::path(QStringLiteral("drawings/") + file)))),
           canvas(std::make_unique<CanvasController>(collection))
     {
         container = new PaneContainerView;
@@ -87,7 +88,8 @@ private slots:
         CalibrationSession::begin(*first.canvas, false, CalibrationSession::Purpose::measure);
         settle();
         verifyOver(first.overlay->panel(MarkupOverlayView::Bar::properties), first.container);
-        verifyOver(first.overlay->sessionPanel(first.overlay->canvas()->session<CalibrationSession>()), first.container);
+        verifyOver(first.overlay->sessionPanel(first.overlay->canvas()->session<CalibrationSession>()),
+                   first.container);
         Screenshots::save(&window, QStringLiteral("one-pane.png"));
 
         // A second pane showing another drawing, the divider in the middle.
@@ -102,7 +104,8 @@ private slots:
         settle();
         QCOMPARE(split->dividerThickness(), 5);
         verifyOver(second.overlay->sessionPanel(second.overlay->canvas()->session<SearchSession>()), second.container);
-        verifyOver(first.overlay->sessionPanel(first.overlay->canvas()->session<CalibrationSession>()), first.container);
+        verifyOver(first.overlay->sessionPanel(first.overlay->canvas()->session<CalibrationSession>()),
+                   first.container);
         Screenshots::save(&window, QStringLiteral("two-panes.png"));
     }
 };

@@ -1,5 +1,6 @@
 #include "CanvasPane.h"
 #include "Near.h"
+#include "TestData.h"
 #include "TestSettingsStore.h"
 
 #include "Canvas/ClickCounter.h"
@@ -360,8 +361,7 @@ private slots:
 
     void otherProgramsAnnotationsAreDrawnByTheCanvas()
     {
-        const QString path =
-            QStringLiteral(AMBRELITH_TESTDATA "/annotations/openoffice_highlight-stamp-strikeout-text.pdf");
+        const QString path = testdata::path("annotations/openoffice_highlight-stamp-strikeout-text.pdf");
         auto collection = std::make_shared<MarkupCollection>(PdfDocument::open(path));
         CanvasPane pane(collection);
         QVERIFY(collection->hidesAnnotations());
@@ -433,8 +433,8 @@ private slots:
     void anotherProgramsAnnotationIsMadeEditable()
     {
         UndoManager undo;
-        auto collection = std::make_shared<MarkupCollection>(PdfDocument::open(
-            QStringLiteral(AMBRELITH_TESTDATA "/annotations/openoffice_highlight-stamp-strikeout-text.pdf")));
+        auto collection = std::make_shared<MarkupCollection>(
+            PdfDocument::open(testdata::path("annotations/openoffice_highlight-stamp-strikeout-text.pdf")));
         collection->setUndoManager(&undo);
         CanvasPane pane(collection);
         std::optional<PdfObject> stamp;

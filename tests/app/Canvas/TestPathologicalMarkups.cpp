@@ -6,6 +6,7 @@
 
 #include "CanvasPane.h"
 #include "PathologicalMarkups.h"
+#include "TestData.h"
 #include "TestSettingsStore.h"
 
 #include "Canvas/CanvasMarkupLayer.h"
@@ -27,7 +28,10 @@
 
 namespace {
 
-const QString plan = QStringLiteral(AMBRELITH_TESTDATA "/drawings/interior-plan_A101_A2.pdf");
+QString plan()
+{
+    return testdata::path("drawings/interior-plan_A101_A2.pdf");
+}
 
 QRectF sheetOf(const QString& path)
 {
@@ -69,28 +73,23 @@ class TestPathologicalMarkups : public QObject
     std::unique_ptr<TestSettingsStore> m_store;
 
 private slots:
-    void initTestCase()
-    {
-        m_store = std::make_unique<TestSettingsStore>();
-        if (!QFile::exists(plan))
-            QSKIP("the shared drawings are not here");
-    }
+    void initTestCase() { m_store = std::make_unique<TestSettingsStore>(); }
 
     void opensShowsAndKeepsEachMarkup_data()
     {
         QTest::addColumn<int>("index");
-        const QList<PathologicalMarkup> table = pathologicalMarkups(sheetOf(plan));
+        const QList<PathologicalMarkup> table = pathologicalMarkups(sheetOf(plan()));
         for (qsizetype i = 0; i < table.size(); ++i)
             QTest::newRow(qPrintable(table[i].name)) << int(i);
     }
     void opensShowsAndKeepsEachMarkup()
     {
         QFETCH(int, index);
-        const Markup markup = pathologicalMarkups(sheetOf(plan))[index].markup;
+        const Markup markup = pathologicalMarkups(sheetOf(plan()))[index].markup;
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("plan.pdf"));
         {
-            MarkupCollection collection(PdfDocument::open(plan));
+            MarkupCollection collection(PdfDocument::open(plan()));
             collection.add(markup, QStringLiteral("Add"));
             save(collection, path);
         }
@@ -120,7 +119,7 @@ private slots:
     {
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("plan.pdf"));
-        const QRectF sheet = sheetOf(plan);
+        const QRectF sheet = sheetOf(plan());
         Markup text;
         text.id = QUuid::createUuid();
         text.kind = MarkupKind::text;
@@ -129,7 +128,7 @@ private slots:
         text.fontSize = 12;
         QByteArray oversized;
         {
-            MarkupCollection collection(PdfDocument::open(plan));
+            MarkupCollection collection(PdfDocument::open(plan()));
             collection.add(text, QStringLiteral("Add"));
             // The record as another program (or a broken one) could have written it: a text
             // longer than decoding takes.

@@ -2,6 +2,7 @@
 // buttons and fields clicked and typed into, the drawing's undo stack read after each.
 #include "CanvasPane.h"
 #include "Screenshots.h"
+#include "TestData.h"
 #include "TestSettingsStore.h"
 
 #include "Foundation/AppSettings.h"
@@ -920,7 +921,7 @@ private slots:
         // Over a real drawing.
         m_pane.reset();
         m_pane = std::make_unique<CanvasPane>(std::make_shared<MarkupCollection>(
-            PdfDocument::open(QStringLiteral(AMBRELITH_TESTDATA "/drawings/interior-plan_A101_A2.pdf"))));
+            PdfDocument::open(testdata::path("drawings/interior-plan_A101_A2.pdf"))));
         m_pane->collection->setUndoManager(&m_undo);
         m_pane->view->zoomIn();
         m_pane->view->setScaleFactor(1.0);

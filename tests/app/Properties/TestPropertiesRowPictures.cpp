@@ -4,6 +4,7 @@
 // show their parts.
 #include "PropertiesRowPane.h"
 #include "Screenshots.h"
+#include "TestData.h"
 
 #include "Properties/LineTextControls.h"
 #include "Properties/MeasurementControls.h"
@@ -16,7 +17,11 @@
 
 namespace {
 
-const QString drawing = QStringLiteral(AMBRELITH_TESTDATA "/drawings/interior-plan_A101_A2.pdf");
+QString drawing()
+{
+    return testdata::path("drawings/interior-plan_A101_A2.pdf");
+}
+
 const double atFifty = PageCalibration::paperMMPerPoint * 50;
 
 Markup picturedMeasurement(MeasurementType type, const QList<PagePoint>& points)
@@ -117,9 +122,7 @@ private slots:
     void eachRowOverADrawing()
     {
         QFETCH(int, index);
-        if (!QFile::exists(drawing))
-            QSKIP("the test drawings are not here");
-        PropertiesRowPane p(drawing);
+        PropertiesRowPane p(drawing());
         p.calibrate(atFifty);
         const Markup markup = p.add(pictures().at(index).markup());
         QWidget* row = nullptr;

@@ -1,16 +1,17 @@
 // The drawing document: reading, new drawings, saving through a scratch file, the close
 // alert and its Save panel, committing text before closing, undo in a second pane.
 #include "ShellTestSupport.h"
+#include "TestData.h"
 #include "TestMarkups.h"
 #include "TestPdfs.h"
 
 #include "Canvas/CanvasController.h"
+#include "Editing/SnipClipboard.h"
 #include "Shell/DocumentWindowView.h"
 #include "Shell/LastSession.h"
 #include "Shell/MainMenu.h"
 #include "Shell/RecentFiles.h"
 #include "Shell/SplitController.h"
-#include "Editing/SnipClipboard.h"
 #include "Snips/SnipTool.h"
 #include "Tools/TextEditingSession.h"
 
@@ -107,8 +108,7 @@ private slots:
         QTest::newRow("not a PDF") << QString();
         QTest::newRow("empty") << QStringLiteral("empty");
         QTest::newRow("missing") << QStringLiteral("missing");
-        QTest::newRow("needs a password")
-            << QStringLiteral(AMBRELITH_TESTDATA "/encrypted/aes128_user-pw_password.pdf");
+        QTest::newRow("needs a password") << testdata::path("encrypted/aes128_user-pw_password.pdf");
     }
 
     void unreadableFilesFailWithTheirName()

@@ -5,6 +5,7 @@
 #include "OverlayInput.h"
 #include "Screenshots.h"
 #include "ShellTestSupport.h"
+#include "TestData.h"
 #include "TestMarkups.h"
 
 #include "Canvas/CanvasController.h"
@@ -25,8 +26,15 @@
 
 namespace {
 
-const QString plan = QStringLiteral(AMBRELITH_TESTDATA "/drawings/interior-plan_A101_A2.pdf");
-const QString elevations = QStringLiteral(AMBRELITH_TESTDATA "/drawings/interior-elevations_A201_A1.pdf");
+QString plan()
+{
+    return testdata::path("drawings/interior-plan_A101_A2.pdf");
+}
+
+QString elevations()
+{
+    return testdata::path("drawings/interior-elevations_A201_A1.pdf");
+}
 
 void calibrate(MarkupCollection& collection, double mmPerPoint)
 {
@@ -71,11 +79,9 @@ private slots:
 
     void copyInOneWindowPasteInTheOther()
     {
-        if (!QFile::exists(plan) || !QFile::exists(elevations))
-            QSKIP("the shared drawings are not on this machine");
         MarkupClipboard::shared().clear();
-        AmbrelithDocument* source = ShellEnvironment::open(m_env->copy(plan, QStringLiteral("Plan A101.pdf")));
-        AmbrelithDocument* target = ShellEnvironment::open(m_env->copy(elevations, QStringLiteral("Elevations.pdf")));
+        AmbrelithDocument* source = ShellEnvironment::open(m_env->copy(plan(), QStringLiteral("Plan A101.pdf")));
+        AmbrelithDocument* target = ShellEnvironment::open(m_env->copy(elevations(), QStringLiteral("Elevations.pdf")));
         QVERIFY(source && target);
         DrawingWindow* first = DrawingWindow::windowOf(source);
         QCOMPARE(DrawingWindow::windowOf(target), first);

@@ -7,6 +7,7 @@
 #include "OverlayInput.h"
 #include "Screenshots.h"
 #include "ShellTestSupport.h"
+#include "TestData.h"
 #include "TestMarkups.h"
 #include "TestSettingsStore.h"
 
@@ -29,7 +30,10 @@
 
 namespace {
 
-const QString toolsPlan = QStringLiteral(AMBRELITH_TESTDATA "/drawings/interior-plan_A101_A2.pdf");
+QString toolsPlan()
+{
+    return testdata::path("drawings/interior-plan_A101_A2.pdf");
+}
 
 // The characters' boxes of the first run of word on a sheet, united; empty when it is not
 // there.
@@ -78,11 +82,7 @@ private slots:
 
     void drawSaveAndReopen()
     {
-        QFETCH(ToolKind, tool);
-        if (!QFile::exists(toolsPlan))
-            QSKIP("the shared drawing is not on this machine");
-        const QString name = ToolKindInfo::displayName(tool).toLower().replace(QLatin1Char(' '), QLatin1Char('-'));
-        const QString path = m_env->copy(toolsPlan, QStringLiteral("Plan A101 %1.pdf").arg(name));
+        const QString path = m_env->copy(toolsPlan(), QStringLiteral("Plan A101.pdf"));
         AmbrelithDocument* document = ShellEnvironment::open(path);
         QVERIFY(document);
         DrawingWindow* window = DrawingWindow::windowOf(document);

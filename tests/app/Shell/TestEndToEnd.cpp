@@ -4,6 +4,8 @@
 // pointer is saved with Ctrl+S and it quits with Ctrl+Q, and started again
 // without a drawing, it reopens the last session; launched while it runs, it hands its
 // drawing to the running program and ends. Skipped where Xvfb, xdotool or xwd is missing.
+#include "TestData.h"
+
 #include "Pdf/PdfDocument.h"
 #include "Persistence/MarkupStore.h"
 
@@ -271,7 +273,7 @@ private slots:
         QStringList drawings;
         for (const char* name : {"First.pdf", "Second.pdf"}) {
             const QString path = m_dir.filePath(QString::fromLatin1(name));
-            QVERIFY(QFile::copy(QStringLiteral(AMBRELITH_TESTDATA "/drawings/interior-plan_A101_A2.pdf"), path));
+            QVERIFY(QFile::copy(testdata::path("drawings/interior-plan_A101_A2.pdf"), path));
             QFile::setPermissions(path, QFile::permissions(path) | QFile::WriteOwner);
             drawings.append(path);
         }
@@ -315,7 +317,7 @@ private slots:
     void saveQuitAndReopenTheLastSession()
     {
         const QString drawing = m_dir.filePath(QStringLiteral("Plan.pdf"));
-        QVERIFY(QFile::copy(QStringLiteral(AMBRELITH_TESTDATA "/drawings/interior-plan_A101_A2.pdf"), drawing));
+        QVERIFY(QFile::copy(testdata::path("drawings/interior-plan_A101_A2.pdf"), drawing));
         QFile::setPermissions(drawing, QFile::permissions(drawing) | QFile::WriteOwner);
         const ino_t before = inodeOf(drawing);
 
@@ -380,7 +382,7 @@ private slots:
         QStringList drawings;
         for (const char* name : {"Site.pdf", "Details.pdf"}) {
             const QString path = m_dir.filePath(QString::fromLatin1(name));
-            QVERIFY(QFile::copy(QStringLiteral(AMBRELITH_TESTDATA "/drawings/interior-plan_A101_A2.pdf"), path));
+            QVERIFY(QFile::copy(testdata::path("drawings/interior-plan_A101_A2.pdf"), path));
             drawings.append(path);
         }
         QProcess program;

@@ -7,6 +7,7 @@
 #include "OverlayInput.h"
 #include "Screenshots.h"
 #include "ShellTestSupport.h"
+#include "TestData.h"
 #include "TestMarkups.h"
 
 #include "Canvas/CanvasController.h"
@@ -31,7 +32,20 @@
 
 namespace {
 
-const QString groupsPlan = QStringLiteral(AMBRELITH_TESTDATA "/drawings/interior-plan_A101_A2.pdf");
+QString groupsPlan()
+{
+    return testdata::path("drawings/interior-plan_A101_A2.pdf");
+}
+
+void saveShot(QWidget* widget, const QString& name)
+{
+    const QString folder = qEnvironmentVariable("AMBRELITH_SCREENSHOT_DIR");
+    if (folder.isEmpty())
+        return;
+    QDir().mkpath(folder);
+    QTest::qWait(400); // the sheet's tiles
+    QVERIFY(widget->grab().save(QDir(folder).filePath(name)));
+}
 
 QList<Markup> ofKind(const MarkupCollection& collection, MarkupKind kind)
 {
@@ -63,7 +77,7 @@ class TestGroupsOnADrawing : public QObject
 
     void open(const QString& name)
     {
-        AmbrelithDocument* document = ShellEnvironment::open(m_env->copy(groupsPlan, name));
+        AmbrelithDocument* document = ShellEnvironment::open(m_env->copy(groupsPlan(), name));
         QVERIFY(document);
         window = DrawingWindow::windowOf(document);
         window->resize(1500, 950);
@@ -109,8 +123,6 @@ private slots:
 
     void groupsAndStampsWithTheKeyboard()
     {
-        if (!QFile::exists(groupsPlan))
-            QSKIP("the shared drawing is not on this machine");
         open(QStringLiteral("Plan A101.pdf"));
         QVERIFY(undo);
 
@@ -190,8 +202,6 @@ private slots:
     // Shift Ctrl Z brings both; dragging a whole copy moves only it, its placement with it.
     void instanceCopiesByClicks()
     {
-        if (!QFile::exists(groupsPlan))
-            QSKIP("the shared drawing is not on this machine");
         open(QStringLiteral("Plan A101 copies.pdf"));
         QVERIFY(undo);
         const auto onScreen = [&](const Markup& markup) {

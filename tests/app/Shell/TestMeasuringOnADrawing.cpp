@@ -6,6 +6,7 @@
 #include "OverlayInput.h"
 #include "Screenshots.h"
 #include "ShellTestSupport.h"
+#include "TestData.h"
 #include "TestMarkups.h"
 
 #include "Canvas/CanvasController.h"
@@ -32,7 +33,10 @@
 
 namespace {
 
-const QString measuringPlan = QStringLiteral(AMBRELITH_TESTDATA "/drawings/interior-plan_A101_A2.pdf");
+QString measuringPlan()
+{
+    return testdata::path("drawings/interior-plan_A101_A2.pdf");
+}
 
 } // namespace
 
@@ -64,8 +68,8 @@ private slots:
         CanvasController* canvas = document->split()->focused();
         status->calibrationButton()->click();
         ShellEnvironment::settle();
-        auto* bar =
-            qobject_cast<CalibrationBar*>(canvas->overlay()->sessionPanel(canvas->overlay()->canvas()->session<CalibrationSession>())->content());
+        auto* bar = qobject_cast<CalibrationBar*>(
+            canvas->overlay()->sessionPanel(canvas->overlay()->canvas()->session<CalibrationSession>())->content());
         QVERIFY(bar && bar->isVisible());
         QCOMPARE(bar->title()->text(), QStringLiteral("Calibrate this page"));
         QCOMPARE(bar->sheetPopUp()->shownTitle(), QStringLiteral("A1"));
@@ -81,9 +85,7 @@ private slots:
 
     void calibrateMeasureSaveAndReopen()
     {
-        if (!QFile::exists(measuringPlan))
-            QSKIP("the shared drawing is not on this machine");
-        const QString path = m_env->copy(measuringPlan, QStringLiteral("Plan A101.pdf"));
+        const QString path = m_env->copy(measuringPlan(), QStringLiteral("Plan A101.pdf"));
         AmbrelithDocument* document = ShellEnvironment::open(path);
         QVERIFY(document);
         DrawingWindow* window = DrawingWindow::windowOf(document);
@@ -97,7 +99,8 @@ private slots:
         // The status bar's scale opens the bar; the sheet is an A2 at 1:100.
         status->calibrationButton()->click();
         ShellEnvironment::settle();
-        auto* bar = qobject_cast<CalibrationBar*>(overlay->sessionPanel(overlay->canvas()->session<CalibrationSession>())->content());
+        auto* bar = qobject_cast<CalibrationBar*>(
+            overlay->sessionPanel(overlay->canvas()->session<CalibrationSession>())->content());
         QVERIFY(bar && bar->isVisible());
         QCOMPARE(bar->sheetPopUp()->shownTitle(), QStringLiteral("A2"));
         Screenshots::save(window, QStringLiteral("calibration-bar-sheet-and-scale.png"));

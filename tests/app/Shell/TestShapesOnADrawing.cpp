@@ -6,6 +6,7 @@
 #include "OverlayInput.h"
 #include "Screenshots.h"
 #include "ShellTestSupport.h"
+#include "TestData.h"
 #include "TestMarkups.h"
 
 #include "Canvas/CanvasController.h"
@@ -25,7 +26,10 @@
 
 namespace {
 
-const QString shapesPlan = QStringLiteral(AMBRELITH_TESTDATA "/drawings/interior-plan_A101_A2.pdf");
+QString shapesPlan()
+{
+    return testdata::path("drawings/interior-plan_A101_A2.pdf");
+}
 
 } // namespace
 
@@ -45,9 +49,7 @@ private slots:
 
     void drawSaveAndReopen()
     {
-        if (!QFile::exists(shapesPlan))
-            QSKIP("the shared drawing is not on this machine");
-        const QString path = m_env->copy(shapesPlan, QStringLiteral("Plan A101.pdf"));
+        const QString path = m_env->copy(shapesPlan(), QStringLiteral("Plan A101.pdf"));
         AmbrelithDocument* document = ShellEnvironment::open(path);
         QVERIFY(document);
         DrawingWindow* window = DrawingWindow::windowOf(document);

@@ -1,6 +1,7 @@
 #include "CanvasPane.h"
 #include "Near.h"
 #include "OverlayInput.h"
+#include "TestData.h"
 #include "TestSettingsStore.h"
 
 #include "Foundation/AppSettings.h"
@@ -433,8 +434,8 @@ private slots:
 
     void aClickOnAnotherProgramsAnnotationMakesItEditable()
     {
-        auto collection = std::make_shared<MarkupCollection>(PdfDocument::open(
-            QStringLiteral(AMBRELITH_TESTDATA "/annotations/openoffice_highlight-stamp-strikeout-text.pdf")));
+        auto collection = std::make_shared<MarkupCollection>(
+            PdfDocument::open(testdata::path("annotations/openoffice_highlight-stamp-strikeout-text.pdf")));
         SelectPane p(1, collection);
         std::optional<QRectF> stamp;
         for (const PdfObject& annotation : collection->foreignAnnotations(0)) {

@@ -1,5 +1,6 @@
 #include "CanvasPane.h"
 #include "OverlayInput.h"
+#include "TestData.h"
 #include "TestSettingsStore.h"
 
 #include "Foundation/AppSettings.h"
@@ -16,8 +17,15 @@
 
 namespace {
 
-const QString interiorPlan = QStringLiteral(AMBRELITH_TESTDATA "/drawings/interior-plan_A101_A2.pdf");
-const QString rotatedPages = QStringLiteral(AMBRELITH_TESTDATA "/unusual/rotate-90-180-270-360.pdf");
+QString interiorPlan()
+{
+    return testdata::path("drawings/interior-plan_A101_A2.pdf");
+}
+
+QString rotatedPages()
+{
+    return testdata::path("unusual/rotate-90-180-270-360.pdf");
+}
 
 // A pane over a real drawing with the text highlight tool, its own undo manager.
 struct HighlightPane
@@ -100,7 +108,7 @@ private slots:
 
     void aDoubleClickHighlightsAWord()
     {
-        HighlightPane p(interiorPlan);
+        HighlightPane p(interiorPlan());
         const QList<PdfTextChar> word = wordChars(p.pane.collection->document().page(0), QStringLiteral("FERRARA"));
         QCOMPARE(word.size(), 7);
         const QRectF box = unitedBoxes(word);
@@ -123,7 +131,7 @@ private slots:
 
     void aDragOverTwoLinesGivesRunsOnBoth()
     {
-        HighlightPane p(interiorPlan);
+        HighlightPane p(interiorPlan());
         const PdfPage page = p.pane.collection->document().page(0);
         // "STUDENTI:" and the name on the next line below it.
         const QList<PdfTextChar> first = wordChars(page, QStringLiteral("STUDENTI:"));
@@ -151,7 +159,7 @@ private slots:
 
     void aPressAwayFromTextStartsNothing()
     {
-        HighlightPane p(interiorPlan);
+        HighlightPane p(interiorPlan());
         const PdfPage page = p.pane.collection->document().page(0);
         const QList<PdfTextChar> chars = page.textChars();
         // A spot at least 20 points from every character.
@@ -191,7 +199,7 @@ private slots:
         QFETCH(double, zoom);
         QFETCH(double, beside);
         QFETCH(bool, starts);
-        HighlightPane p(interiorPlan);
+        HighlightPane p(interiorPlan());
         p.pane.view->setScaleFactor(zoom);
         CanvasPane::settle();
         const QList<PdfTextChar> word = wordChars(p.pane.collection->document().page(0), QStringLiteral("FERRARA"));
@@ -202,7 +210,7 @@ private slots:
 
     void aRotatedPageIsCoveredAsShown()
     {
-        HighlightPane p(rotatedPages);
+        HighlightPane p(rotatedPages());
         const PdfPage page = p.pane.collection->document().page(0);
         QCOMPARE(page.rotation(), 90);
         const QList<PdfTextChar> word = wordChars(page, QStringLiteral("habibi"));
@@ -224,7 +232,7 @@ private slots:
 
     void aHighlightTintsTheSheetUntilUndone()
     {
-        HighlightPane p(interiorPlan);
+        HighlightPane p(interiorPlan());
         const QList<PdfTextChar> word = wordChars(p.pane.collection->document().page(0), QStringLiteral("FERRARA"));
         const QRectF box = unitedBoxes(word);
         p.show(box.center());

@@ -3,12 +3,14 @@
 #include "DetailLibrary/DetailLibraryStore.h"
 
 #include "MarkupModel/JsonError.h"
+#include "TestHome.h"
 #include "ToolLibrary/ToolLibraryStore.h"
 
 #include <QDir>
 #include <QFile>
 #include <QLocale>
 #include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -206,12 +208,11 @@ void TestDetailLibraryStore::trashNeverDeletes()
 
 void TestDetailLibraryStore::trashMovesToTheUsersTrash()
 {
-    // The tests' data home is their own, so its Trash is too.
-    const QString dataHome = qEnvironmentVariable("XDG_DATA_HOME");
-    if (dataHome.isEmpty())
-        QSKIP("no data home of the test's own to hold a Trash");
-    // An earlier run's Trash would make the system pick another name in it.
-    QDir(QDir(dataHome).filePath(QStringLiteral("Trash"))).removeRecursively();
+    // The program's data home is new for this run (TestHome), so its Trash is the test's own
+    // and empty: the file keeps its name there. A Trash anywhere else is a person's.
+    const QString dataHome = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    QVERIFY2(TestHome::holds(dataHome), qPrintable(dataHome + QStringLiteral(" is not the test's own data home")));
+    QVERIFY(!QFileInfo::exists(QDir(dataHome).filePath(QStringLiteral("Trash/files/Eaves 3F2504E0.ambrelithdetail"))));
     QTemporaryDir dir(QDir(dataHome).filePath(QStringLiteral("library-XXXXXX")));
     const DetailLibraryStore store(dir.path());
     const QString file = store.add(detail(QStringLiteral("Eaves")));

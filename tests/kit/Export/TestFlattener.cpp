@@ -1,8 +1,9 @@
 #include "Export/Flattener.h"
+#include "TestData.h"
 
 #include "../Rendering/RenderFixtures.h"
-#include "RenderTestSupport.h"
 #include "BlankPdf.h"
+#include "RenderTestSupport.h"
 
 #include "MarkupModel/PageSpace.h"
 #include "MarkupModel/TableGrid.h"
@@ -315,10 +316,7 @@ private slots:
 
     void matchesTheCanvasForEveryKind()
     {
-        const QString path =
-            QStringLiteral(AMBRELITH_TESTDATA "/annotations/openoffice_highlight-stamp-strikeout-text.pdf");
-        if (!QFile::exists(path))
-            QSKIP("the shared annotated test file is missing");
+        const QString path = testdata::path("annotations/openoffice_highlight-stamp-strikeout-text.pdf");
         const PdfDocument document = PdfDocument::open(path);
         MarkupCollection collection(document);
         QVERIFY(!collection.foreignAnnotations(0).isEmpty());

@@ -1,5 +1,6 @@
 #include "OverlayFixtures.h"
 #include "RenderTestSupport.h"
+#include "TestData.h"
 
 #include "MarkupModel/PageSpace.h"
 #include "OverlayEngine/OverlayCompositor.h"
@@ -22,7 +23,7 @@ const MarkupColor kBlue = OverlayCompositor::layerColors[1];
 
 QString testData(const char* name)
 {
-    return QStringLiteral(AMBRELITH_TESTDATA "/drawings/") + QLatin1String(name);
+    return testdata::path(QStringLiteral("drawings/") + QLatin1String(name));
 }
 
 // The composite as the canvas draws it (raster) or as the export writes it, read back.

@@ -2,6 +2,7 @@
 #include "Pdf/PdfContext.h"
 #include "Pdf/PdfDocument.h"
 #include "Pdf/PdfPageBuilder.h"
+#include "TestData.h"
 
 #include <QFile>
 #include <QtTest>
@@ -141,7 +142,7 @@ void TestPdfContentScanner::unreadableInput()
     QVERIFY(PdfContentScanner::scan(PdfContext::main(), bytes, 0, recorder));
     QCOMPARE(recorder.lines, QStringList{"m 1 2"});
 
-    QFile locked(QStringLiteral(AMBRELITH_TESTDATA "/encrypted/aes128_user-pw_password.pdf"));
+    QFile locked(testdata::path("encrypted/aes128_user-pw_password.pdf"));
     QVERIFY(locked.open(QIODevice::ReadOnly));
     QVERIFY(!PdfContentScanner::scan(PdfContext::main(), locked.readAll(), 0, recorder));
 }

@@ -3,6 +3,7 @@
 #include "Pdf/PdfDocument.h"
 #include "Pdf/PdfError.h"
 #include "Pdf/PdfPage.h"
+#include "TestData.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -18,7 +19,7 @@ class TestPdfDocument : public QObject
     Q_OBJECT
 
 private:
-    static QString testdata(const QString& relative) { return QStringLiteral(AMBRELITH_TESTDATA "/") + relative; }
+    static QString testdata(const QString& relative) { return testdata::path(relative); }
     static QString sample() { return QStringLiteral(AMBRELITH_SOURCE_DIR "/samples/structural-set.pdf"); }
 
 private slots:
@@ -57,19 +58,20 @@ private slots:
         QTest::addColumn<QSizeF>("firstMediaSize");
 
         QTest::newRow("A2 plan") << "drawings/interior-plan_A101_A2.pdf" << 1 << QList<int>{0} << QSizeF(1684, 1191);
-        QTest::newRow("A1 elevations") << "drawings/interior-elevations_A201_A1.pdf" << 1 << QList<int>{0} << QSizeF(2384, 1684);
-        QTest::newRow("dense schematic") << "drawings/schematic_A10-MICRO_RevB_A2_notext_dense.pdf" << 1 << QList<int>{0}
-                                         << QSizeF(1191, 1684);
-        QTest::newRow("5-page schematic") << "drawings/schematic_STMP157-LIME2_RevB1_5p.pdf" << 5 << QList<int>{0, 0, 0, 0, 0}
-                                          << QSizeF(842, 596);
+        QTest::newRow("A1 elevations") << "drawings/interior-elevations_A201_A1.pdf" << 1 << QList<int>{0}
+                                       << QSizeF(2384, 1684);
+        QTest::newRow("dense schematic") << "drawings/schematic_A10-MICRO_RevB_A2_notext_dense.pdf" << 1
+                                         << QList<int>{0} << QSizeF(1191, 1684);
+        QTest::newRow("5-page schematic")
+            << "drawings/schematic_STMP157-LIME2_RevB1_5p.pdf" << 5 << QList<int>{0, 0, 0, 0, 0} << QSizeF(842, 596);
         QTest::newRow("pcb rotated") << "drawings/pcb-layers_jellybean_5p_rotate90.pdf" << 5
                                      << QList<int>{90, 90, 90, 90, 90} << QSizeF(595, 842);
-        QTest::newRow("rotate 360 reads as 0") << "unusual/rotate-90-180-270-360.pdf" << 4 << QList<int>{90, 180, 270, 0}
-                                               << QSizeF(595.276, 841.89);
+        QTest::newRow("rotate 360 reads as 0")
+            << "unusual/rotate-90-180-270-360.pdf" << 4 << QList<int>{90, 180, 270, 0} << QSizeF(595.276, 841.89);
         QTest::newRow("owner password only") << "encrypted/rc4_owner-only_no-annots_4-rotations.pdf" << 4
                                              << QList<int>{0, 90, 180, 270} << QSizeF(595, 842);
-        QTest::newRow("other program's annotations") << "annotations/openoffice_highlight-stamp-strikeout-text.pdf" << 1
-                                                     << QList<int>{0} << QSizeF(595, 842);
+        QTest::newRow("other program's annotations")
+            << "annotations/openoffice_highlight-stamp-strikeout-text.pdf" << 1 << QList<int>{0} << QSizeF(595, 842);
     }
 
     void opensSharedDrawings()
@@ -93,7 +95,8 @@ private slots:
 
     void annotationListFollowsAnnotsArray()
     {
-        const PdfDocument doc = PdfDocument::open(testdata("annotations/openoffice_highlight-stamp-strikeout-text.pdf"));
+        const PdfDocument doc =
+            PdfDocument::open(testdata("annotations/openoffice_highlight-stamp-strikeout-text.pdf"));
         QStringList subtypes;
         for (const PdfObject& annot : doc.page(0).annotations())
             subtypes.append(QString::fromLatin1(annot.name("Subtype").value_or("?")));

@@ -2,6 +2,7 @@
 #include "Pdf/PdfError.h"
 #include "Pdf/PdfPage.h"
 #include "Pdf/PdfPaintDevice.h"
+#include "TestData.h"
 
 #include "ImageComparison.h"
 
@@ -27,7 +28,10 @@ using Scene = std::function<void(QPainter&)>;
 // Rendering resolution of the comparisons: pixels per point.
 constexpr double kScale = 2.0;
 
-QString testData(const char* name) { return QStringLiteral(AMBRELITH_TESTDATA "/") + QLatin1String(name); }
+QString testData(const char* name)
+{
+    return testdata::path(name);
+}
 
 // Draws scene on white at kScale, as the canvas would.
 QImage raster(QSizeF size, const Scene& scene, const QTransform& pageToImage = QTransform())
@@ -211,8 +215,8 @@ void TestPdfPaintDevice::pageMatchesRaster()
     const QImage expected = raster(size, drawShapes);
     // Written out and read back, so that what is tested is the file.
     const QByteArray bytes = doc.toBytes({});
-    const QImage actual =
-        poppler ? popplerRender(bytes, 0) : PdfDocument::openBytes(bytes, QStringLiteral("shapes.pdf")).page(0).render(kScale);
+    const QImage actual = poppler ? popplerRender(bytes, 0)
+                                  : PdfDocument::openBytes(bytes, QStringLiteral("shapes.pdf")).page(0).render(kScale);
     QVERIFY(!actual.isNull());
     keep(QStringLiteral("shapes-raster"), expected);
     keep(QStringLiteral("shapes-") + QLatin1String(QTest::currentDataTag()), actual);
@@ -394,7 +398,8 @@ void TestPdfPaintDevice::blendModes()
     QCOMPARE(states.get(key.constData()).name("BM"), std::optional<QByteArray>(name));
     QVERIFY(device->content().contains('/' + key + " gs"));
     const QByteArray bytes = doc.toBytes({});
-    QVERIFY(QRegularExpression(QStringLiteral("/BM\\s*/") + QLatin1String(name)).match(QLatin1String(bytes)).hasMatch());
+    QVERIFY(
+        QRegularExpression(QStringLiteral("/BM\\s*/") + QLatin1String(name)).match(QLatin1String(bytes)).hasMatch());
 
     // Where the blue lies over the yellow, both readers blend as the raster does.
     const QImage expected = raster(size, scene);
@@ -402,8 +407,8 @@ void TestPdfPaintDevice::blendModes()
     for (const QImage& actual : {doc.page(0).render(kScale), popplerRender(bytes, 0)}) {
         const QRgb e = expected.pixel(probe);
         const QRgb a = actual.pixel(probe);
-        QVERIFY2(std::abs(qRed(e) - qRed(a)) <= 12 && std::abs(qGreen(e) - qGreen(a)) <= 12
-                     && std::abs(qBlue(e) - qBlue(a)) <= 12,
+        QVERIFY2(std::abs(qRed(e) - qRed(a)) <= 12 && std::abs(qGreen(e) - qGreen(a)) <= 12 &&
+                     std::abs(qBlue(e) - qBlue(a)) <= 12,
                  qPrintable(QStringLiteral("expected %1, got %2").arg(e, 8, 16).arg(a, 8, 16)));
     }
 }
@@ -540,17 +545,16 @@ void TestPdfPaintDevice::overlayIsolatesLeftoverState()
 {
     // A page whose content leaves a doubled scale and a red fill behind (no Q), with a
     // resources dictionary shared by two pages.
-    const QByteArray pdf =
-        "%PDF-1.4\n"
-        "1 0 obj << /Type /Catalog /Pages 2 0 R >> endobj\n"
-        "2 0 obj << /Type /Pages /Kids [3 0 R 4 0 R] /Count 2 /MediaBox [0 0 100 100] >> endobj\n"
-        "5 0 obj << /ExtGState << /Half << /ca 0.5 >> >> >> endobj\n"
-        "3 0 obj << /Type /Page /Parent 2 0 R /Resources 5 0 R /Contents 6 0 R >> endobj\n"
-        "4 0 obj << /Type /Page /Parent 2 0 R /Resources 5 0 R /Contents 6 0 R >> endobj\n"
-        "6 0 obj << /Length 38 >> stream\n"
-        "q 2 0 0 2 0 0 cm 1 0 0 rg 0 0 10 10 re f\n"
-        "endstream endobj\n"
-        "trailer << /Root 1 0 R >>\n%%EOF\n";
+    const QByteArray pdf = "%PDF-1.4\n"
+                           "1 0 obj << /Type /Catalog /Pages 2 0 R >> endobj\n"
+                           "2 0 obj << /Type /Pages /Kids [3 0 R 4 0 R] /Count 2 /MediaBox [0 0 100 100] >> endobj\n"
+                           "5 0 obj << /ExtGState << /Half << /ca 0.5 >> >> >> endobj\n"
+                           "3 0 obj << /Type /Page /Parent 2 0 R /Resources 5 0 R /Contents 6 0 R >> endobj\n"
+                           "4 0 obj << /Type /Page /Parent 2 0 R /Resources 5 0 R /Contents 6 0 R >> endobj\n"
+                           "6 0 obj << /Length 38 >> stream\n"
+                           "q 2 0 0 2 0 0 cm 1 0 0 rg 0 0 10 10 re f\n"
+                           "endstream endobj\n"
+                           "trailer << /Root 1 0 R >>\n%%EOF\n";
     PdfDocument doc = PdfDocument::openBytes(pdf, QStringLiteral("leftover.pdf"));
     QCOMPARE(doc.pageCount(), 2);
     auto device = PdfPaintDevice::forPageOverlay(doc.page(0));
@@ -618,7 +622,8 @@ void TestPdfPaintDevice::drawPageStaysVector()
             backdrop(p);
             p.setClipRect(box);
             p.setCompositionMode(QPainter::CompositionMode_Multiply);
-            p.setTransform(QTransform::fromScale(1 / sheetScale, 1 / sheetScale) * source.userToDisplay().inverted() * placement,
+            p.setTransform(QTransform::fromScale(1 / sheetScale, 1 / sheetScale) * source.userToDisplay().inverted() *
+                               placement,
                            true);
             p.drawImage(QPointF(0, 0), sheetImage);
         });

@@ -7,6 +7,7 @@
 #include "Persistence/MarkupCarrier.h"
 #include "Persistence/MarkupCollection.h"
 #include "Persistence/MarkupStore.h"
+#include "TestData.h"
 #include "TestMarkups.h"
 #include "TestPdfs.h"
 
@@ -60,10 +61,7 @@ private:
         return text.toLatin1();
     }
 
-    static QString source(const char* relative)
-    {
-        return QStringLiteral(AMBRELITH_TESTDATA "/") + QLatin1String(relative);
-    }
+    static QString source(const char* relative) { return testdata::path(relative); }
 
     // Markups of several kinds on the first sheets.
     static QList<Markup> markupsFor(int pages)

@@ -5,6 +5,7 @@
 #include "Persistence/ForeignConversion.h"
 #include "Persistence/MarkupCollection.h"
 #include "Persistence/UndoManager.h"
+#include "TestData.h"
 
 #include <QGuiApplication>
 #include <QUndoStack>
@@ -159,10 +160,9 @@ private slots:
     {
         PdfDocument doc;
         try {
-            doc = PdfDocument::open(
-                QStringLiteral(AMBRELITH_TESTDATA "/annotations/openoffice_highlight-stamp-strikeout-text.pdf"));
-        } catch (const std::exception&) {
-            QSKIP("test file not readable");
+            doc = PdfDocument::open(testdata::path("annotations/openoffice_highlight-stamp-strikeout-text.pdf"));
+        } catch (const std::exception& error) {
+            QFAIL(error.what()); // the fixture is part of the test: unreadable is a failure
         }
         MarkupCollection c(doc);
         UndoManager undo;

@@ -9,6 +9,7 @@
 #include "Persistence/PageMetadataAnnotation.h"
 #include "Persistence/UndoManager.h"
 #include "Persistence/WatermarkAnnotation.h"
+#include "TestData.h"
 #include "UndoableCollection.h"
 
 #include <QGuiApplication>
@@ -37,7 +38,7 @@ class TestMarkupCollection : public QObject
     Q_OBJECT
 
 private:
-    static QString testdata(const QString& relative) { return QStringLiteral(AMBRELITH_TESTDATA "/") + relative; }
+    static QString testdata(const QString& relative) { return testdata::path(relative); }
 
     static Markup rectangle(int page, double x, double y, const QString& label = QString())
     {

@@ -11,6 +11,7 @@
 #include "Persistence/MarkupStore.h"
 #include "Persistence/PageMetadataAnnotation.h"
 #include "Persistence/UndoManager.h"
+#include "TestData.h"
 #include "UndoableCollection.h"
 
 #include <QDir>
@@ -295,9 +296,11 @@ private slots:
         QCOMPARE(MarkupStore::markups(reopened).size(), 3);
         const PdfPage first = reopened.page(0);
         const QImage mupdf = first.renderAnnotations(first.annotations(), 1, QRect(0, 0, 400, 400));
+        if (QStandardPaths::findExecutable(QStringLiteral("pdftoppm")).isEmpty())
+            QSKIP("pdftoppm is not installed");
+        // Another reader that cannot read the file just saved is the fault this looks for.
         const QImage poppler = imagetest::popplerRender(bytes, 0, 1);
-        if (poppler.isNull())
-            QSKIP("pdftoppm could not render the saved file");
+        QVERIFY2(!poppler.isNull(), "poppler's pdftoppm could not read the saved file");
         // Page space is y up: (290, 280) is pixel (290, 120); the old place (140, 130) is (140, 270).
         for (const QImage& image : {mupdf, poppler}) {
             const QColor now = image.pixelColor(290, 120);
@@ -321,8 +324,7 @@ private slots:
 
         // Over an existing file: its permission bits stay.
         const QString existing = dir.filePath(QStringLiteral("Plan.pdf"));
-        QFile::copy(QStringLiteral(AMBRELITH_TESTDATA "/annotations/openoffice_highlight-stamp-strikeout-text.pdf"),
-                    existing);
+        QVERIFY(QFile::copy(testdata::path("annotations/openoffice_highlight-stamp-strikeout-text.pdf"), existing));
         QVERIFY(::chmod(QFile::encodeName(existing).constData(), 0640) == 0);
         MarkupStore::saveSmallest(doc, existing);
         struct stat info;
@@ -616,8 +618,7 @@ private slots:
     {
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("Plan.pdf"));
-        QVERIFY(QFile::copy(
-            QStringLiteral(AMBRELITH_TESTDATA "/annotations/openoffice_highlight-stamp-strikeout-text.pdf"), path));
+        QVERIFY(QFile::copy(testdata::path("annotations/openoffice_highlight-stamp-strikeout-text.pdf"), path));
         QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner));
         const auto foreign = [](const PdfDocument& doc) {
             QStringList result;
@@ -719,8 +720,7 @@ private slots:
     {
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("Plan.pdf"));
-        QVERIFY(QFile::copy(QStringLiteral(AMBRELITH_TESTDATA "/encrypted/rc4_owner-only_no-annots_4-rotations.pdf"),
-                            path));
+        QVERIFY(QFile::copy(testdata::path("encrypted/rc4_owner-only_no-annots_4-rotations.pdf"), path));
         QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner));
         PdfDocument doc = PdfDocument::open(path);
         const QImage before = doc.page(0).render(0.5);

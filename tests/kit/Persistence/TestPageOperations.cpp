@@ -8,6 +8,7 @@
 #include "Persistence/MarkupCollection.h"
 #include "Persistence/MarkupStore.h"
 #include "Persistence/UndoManager.h"
+#include "TestData.h"
 #include "UndoableCollection.h"
 
 #include <QGuiApplication>
@@ -267,7 +268,7 @@ private slots:
         c.add(rectangle(1), "Add");
         PdfDocument damaged;
         try {
-            damaged = PdfDocument::open(QStringLiteral(AMBRELITH_TESTDATA "/") + file);
+            damaged = PdfDocument::open(testdata::path(file));
         } catch (const std::exception&) {
             QCOMPARE(doc.pageCount(), 2);
             return;

@@ -6,6 +6,7 @@
 
 #include "RenderCases.h"
 #include "SnipEngine/SnipGeometry.h"
+#include "TestHome.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -156,6 +157,7 @@ private slots:
 
 int main(int argc, char** argv)
 {
+    const TestHome home;
     qputenv("AMBRELITH_SNIP_MASKED", "1");
     QGuiApplication app(argc, argv);
     if (argc == 3 && QByteArray(argv[1]) == "--draw-snip")

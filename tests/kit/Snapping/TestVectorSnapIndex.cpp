@@ -4,6 +4,7 @@
 #include "Pdf/PdfError.h"
 #include "Pdf/PdfPageBuilder.h"
 #include "Snapping/VectorSnapIndex.h"
+#include "TestData.h"
 
 #include <QDirIterator>
 #include <QtConcurrent>
@@ -562,8 +563,7 @@ void TestVectorSnapIndex::buildsOnAWorkerThreadFromBytes()
 
 void TestVectorSnapIndex::sharedDrawings()
 {
-    QDirIterator it(QStringLiteral(AMBRELITH_TESTDATA), {QStringLiteral("*.pdf")}, QDir::Files,
-                    QDirIterator::Subdirectories);
+    QDirIterator it(testdata::folder(), {QStringLiteral("*.pdf")}, QDir::Files, QDirIterator::Subdirectories);
     int files = 0;
     int densest = 0;
     while (it.hasNext()) {

@@ -3,6 +3,7 @@
 
 #include "RenderTestSupport.h"
 #include "SnipTestSupport.h"
+#include "TestData.h"
 
 #include "MarkupModel/Markup.h"
 #include "Persistence/MarkupCollection.h"
@@ -244,7 +245,7 @@ private slots:
     void sharedDrawingsMatchTheirSource_data()
     {
         QTest::addColumn<QString>("file");
-        const QDir folder(QStringLiteral(AMBRELITH_TESTDATA "/drawings"));
+        const QDir folder(testdata::path("drawings"));
         const QStringList files = folder.entryList({QStringLiteral("*.pdf")}, QDir::Files, QDir::Name);
         for (const QString& file : files)
             QTest::newRow(qPrintable(file)) << folder.filePath(file);
@@ -254,8 +255,7 @@ private slots:
     void sharedDrawingsMatchTheirSource()
     {
         QFETCH(QString, file);
-        if (file.isEmpty())
-            QSKIP("The shared drawings are not there (" AMBRELITH_TESTDATA "/drawings).");
+        QVERIFY2(!file.isEmpty(), qPrintable(testdata::path("drawings") + QStringLiteral(" holds no drawing")));
         // Vector whatever the size, to compare the vector path itself.
         const LimitsGuard limits(ceiling(qsizetype(1) << 40));
         const PdfPage source = PdfDocument::open(file).page(0);
