@@ -82,7 +82,9 @@ private slots:
 
     void drawSaveAndReopen()
     {
-        const QString path = m_env->copy(toolsPlan(), QStringLiteral("Plan A101.pdf"));
+        QFETCH(ToolKind, tool);
+        const QString name = ToolKindInfo::displayName(tool).toLower().replace(QLatin1Char(' '), QLatin1Char('-'));
+        const QString path = m_env->copy(toolsPlan(), QStringLiteral("Plan A101 %1.pdf").arg(name));
         AmbrelithDocument* document = ShellEnvironment::open(path);
         QVERIFY(document);
         DrawingWindow* window = DrawingWindow::windowOf(document);

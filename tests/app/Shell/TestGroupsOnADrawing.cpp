@@ -37,16 +37,6 @@ QString groupsPlan()
     return testdata::path("drawings/interior-plan_A101_A2.pdf");
 }
 
-void saveShot(QWidget* widget, const QString& name)
-{
-    const QString folder = qEnvironmentVariable("AMBRELITH_SCREENSHOT_DIR");
-    if (folder.isEmpty())
-        return;
-    QDir().mkpath(folder);
-    QTest::qWait(400); // the sheet's tiles
-    QVERIFY(widget->grab().save(QDir(folder).filePath(name)));
-}
-
 QList<Markup> ofKind(const MarkupCollection& collection, MarkupKind kind)
 {
     QList<Markup> result;

@@ -8,7 +8,7 @@
 #include "Tools/MoveCopyBar.h"
 #include "Tools/SelectTool.h"
 #include "Tools/TextEditingSession.h"
-#include "Tools/ToolDefaults.h"
+#include "Canvas/ToolDefaults.h"
 #include "Widgets/ChromePanel.h"
 
 #include "Measurement/PageMetadata.h"
