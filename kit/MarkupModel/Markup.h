@@ -31,6 +31,7 @@
 #include <QTransform>
 #include <QUuid>
 
+#include <algorithm>
 #include <cstddef>
 #include <functional>
 #include <optional>
@@ -197,6 +198,22 @@ struct Markup
     Markup settingBox(const PageRect& box) const;
     // A callout, or a cloud with a note.
     bool carriesLeaders() const;
+    // The leaders as stored, one by one, without making a list of them (a callout may carry
+    // very many): visit(tail, elbow, head), the tail being the elbow clamped into the text
+    // box. Stops when visit returns false.
+    template <typename Visit> void forEachLeader(Visit&& visit) const
+    {
+        if (!carriesLeaders())
+            return;
+        const PageRect box = textBox();
+        for (qsizetype head = textBoxIndex() + 2; head + 1 < points.size(); head += 2) {
+            const PagePoint& elbow = points.at(head + 1);
+            const PagePoint tail{std::clamp(elbow.x, box.x, box.x + box.width),
+                                 std::clamp(elbow.y, box.y, box.y + box.height)};
+            if (!visit(tail, elbow, points.at(head)))
+                return;
+        }
+    }
     QList<CalloutLeaderPair> calloutLeaderPairs() const;
     QList<PagePoint> calloutHeads() const;
     // Each leader with its tail: the elbow clamped into the text box.

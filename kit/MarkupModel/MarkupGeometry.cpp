@@ -53,18 +53,12 @@ bool insideGrown(const PageRect& r, double t, const PagePoint& p)
 // them, without making the list: a callout may carry very many leaders.
 bool nearLeader(const Markup& markup, const PagePoint& p, double reach)
 {
-    if (!markup.carriesLeaders())
-        return false;
-    const PageRect box = markup.textBox();
-    const QList<PagePoint>& points = markup.points;
-    for (qsizetype head = markup.textBoxIndex() + 2; head + 1 < points.size(); head += 2) {
-        const PagePoint& elbow = points.at(head + 1);
-        const PagePoint tail{std::clamp(elbow.x, box.x, box.x + box.width),
-                             std::clamp(elbow.y, box.y, box.y + box.height)};
-        if (Markup::distance(p, tail, elbow) <= reach || Markup::distance(p, elbow, points.at(head)) <= reach)
-            return true;
-    }
-    return false;
+    bool near = false;
+    markup.forEachLeader([&](const PagePoint& tail, const PagePoint& elbow, const PagePoint& head) {
+        near = Markup::distance(p, tail, elbow) <= reach || Markup::distance(p, elbow, head) <= reach;
+        return !near;
+    });
+    return near;
 }
 
 bool hitsPolygon(const QList<PagePoint>& points, bool filled, const PagePoint& p, double reach)

@@ -104,28 +104,13 @@ constexpr qsizetype manyLeaders = 64;
 // The part of a → b inside rect (Liang–Barsky); false when none.
 bool cutLeaderTo(QPointF& a, QPointF& b, const QRectF& rect)
 {
+    // A leader whose ends or run are beyond doubles (a record no program draws) is not cut.
+    const QPointF d = b - a;
+    if (!std::isfinite(a.x()) || !std::isfinite(a.y()) || !std::isfinite(d.x()) || !std::isfinite(d.y()))
+        return false;
     double t0 = 0, t1 = 1;
-    const double dx = b.x() - a.x();
-    const double dy = b.y() - a.y();
-    const double p[4] = {-dx, dx, -dy, dy};
-    const double q[4] = {a.x() - rect.left(), rect.right() - a.x(), a.y() - rect.top(), rect.bottom() - a.y()};
-    for (int k = 0; k < 4; ++k) {
-        if (!std::isfinite(p[k]) || !std::isfinite(q[k]))
-            return false;
-        if (p[k] == 0) {
-            if (q[k] < 0)
-                return false;
-            continue;
-        }
-        const double r = q[k] / p[k];
-        if (p[k] < 0)
-            t0 = std::max(t0, r);
-        else
-            t1 = std::min(t1, r);
-        if (t0 > t1)
-            return false;
-    }
-    const QPointF d(dx, dy);
+    if (!PointReduction::clipSegment(a, b, rect, t0, t1))
+        return false;
     const QPointF from = a;
     if (t1 < 1)
         b = from + t1 * d;
@@ -144,21 +129,12 @@ quint64 leaderCellOf(QPointF p, double cell)
     return (quint64(quint32(x)) << 32) | quint32(y);
 }
 
-// Leaders of a callout or a cloud's note as stored, one by one: tail (the elbow clamped into
-// the text box), elbow and head; stops when visit returns false. No list of them is made.
+// Leaders of a callout or a cloud's note as stored, in device-independent points.
 template <typename Visit> void forEachLeader(const Markup& markup, Visit&& visit)
 {
-    if (!markup.carriesLeaders())
-        return;
-    const PageRect box = markup.textBox();
-    const QList<PagePoint>& points = markup.points;
-    for (qsizetype head = markup.textBoxIndex() + 2; head + 1 < points.size(); head += 2) {
-        const PagePoint& elbow = points.at(head + 1);
-        const PagePoint tail{std::clamp(elbow.x, box.x, box.x + box.width),
-                             std::clamp(elbow.y, box.y, box.y + box.height)};
-        if (!visit(tail.qPointF(), elbow.qPointF(), points.at(head).qPointF()))
-            return;
-    }
+    markup.forEachLeader([&](const PagePoint& tail, const PagePoint& elbow, const PagePoint& head) {
+        return visit(tail.qPointF(), elbow.qPointF(), head.qPointF());
+    });
 }
 
 qsizetype leaderCountOf(const Markup& markup)

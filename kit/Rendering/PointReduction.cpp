@@ -31,31 +31,6 @@ double largestStretch(const QTransform& t)
     return std::sqrt(std::max(t.m11() * t.m11() + t.m12() * t.m12(), t.m21() * t.m21() + t.m22() * t.m22()));
 }
 
-// The part t0 ≤ t ≤ t1 of a → b inside rect; false when none.
-bool clipSegment(const QPointF& a, const QPointF& b, const QRectF& rect, double& t0, double& t1)
-{
-    t0 = 0;
-    t1 = 1;
-    const double dx = b.x() - a.x();
-    const double dy = b.y() - a.y();
-    const double p[4] = {-dx, dx, -dy, dy};
-    const double q[4] = {a.x() - rect.left(), rect.right() - a.x(), a.y() - rect.top(), rect.bottom() - a.y()};
-    for (int k = 0; k < 4; ++k) {
-        if (p[k] == 0) {
-            if (q[k] < 0)
-                return false;
-            continue;
-        }
-        const double r = q[k] / p[k];
-        if (p[k] < 0)
-            t0 = std::max(t0, r);
-        else
-            t1 = std::min(t1, r);
-        if (t0 > t1)
-            return false;
-    }
-    return true;
-}
 
 // One Sutherland–Hodgman pass: the polygon cut to the side of a line where inside() holds.
 template <typename Inside, typename Cross>
@@ -167,7 +142,7 @@ QList<QList<QPointF>> clippedThrough(const QList<Point>& points, bool closed, co
             const int codeB = outcode(b, rect);
             const int both = codeA & codeB;
             double t0 = 0, t1 = 1;
-            if (both != 0 || (codeA | codeB) & 16 || ((codeA | codeB) != 0 && !clipSegment(a, b, rect, t0, t1))) {
+            if (both != 0 || (codeA | codeB) & 16 || ((codeA | codeB) != 0 && !PointReduction::clipSegment(a, b, rect, t0, t1))) {
                 open = false;
             } else {
                 const QPointF enter = t0 > 0 ? a + t0 * (b - a) : a;
@@ -465,4 +440,29 @@ QList<QPointF> PointReduction::clippedPolygon(const QList<QPointF>& points, cons
     result = cutBy(
         result, [bottom](const QPointF& p) { return p.y() <= bottom; }, atY(bottom));
     return result;
+}
+
+bool PointReduction::clipSegment(const QPointF& a, const QPointF& b, const QRectF& rect, double& t0, double& t1)
+{
+    t0 = 0;
+    t1 = 1;
+    const double dx = b.x() - a.x();
+    const double dy = b.y() - a.y();
+    const double p[4] = {-dx, dx, -dy, dy};
+    const double q[4] = {a.x() - rect.left(), rect.right() - a.x(), a.y() - rect.top(), rect.bottom() - a.y()};
+    for (int k = 0; k < 4; ++k) {
+        if (p[k] == 0) {
+            if (q[k] < 0)
+                return false;
+            continue;
+        }
+        const double r = q[k] / p[k];
+        if (p[k] < 0)
+            t0 = std::max(t0, r);
+        else
+            t1 = std::min(t1, r);
+        if (t0 > t1)
+            return false;
+    }
+    return true;
 }

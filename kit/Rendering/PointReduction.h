@@ -69,6 +69,8 @@ public:
     // passed must turn (every point left out lies within tolerance of the segment drawn over
     // it). Linear in the points.
     static QList<QPointF> reduced(const QList<QPointF>& points, double tolerance);
+    // The part t0 ≤ t ≤ t1 of the segment a → b inside rect (Liang–Barsky); false when none.
+    static bool clipSegment(const QPointF& a, const QPointF& b, const QRectF& rect, double& t0, double& t1);
     // The pieces of the polyline inside rect, each segment cut at its edges (Liang–Barsky);
     // pieces that continue each other are one run.
     static QList<QList<QPointF>> clipped(const QList<QPointF>& points, bool closed, const QRectF& rect);
