@@ -13,7 +13,7 @@ class SidebarResizeHandle : public QWidget
     Q_OBJECT
 
 public:
-    static constexpr int kGripWidth = 6;
+    static constexpr int kGripWidth = 7;
 
     SidebarResizeHandle(QWidget* panel, const QString& settingsKey, double defaultWidth, int direction, double minimum,
                         double maximum);

@@ -91,7 +91,7 @@ QSize PanelSectionHeader::sizeHint() const
         width += kChevronWidth + kSpacing;
     if (m_count)
         width += kSpacing + QFontMetrics(countFont()).horizontalAdvance(QString::number(*m_count));
-    return QSize(width, title.height() + 2 * kVerticalPadding + 1);
+    return QSize(width, bandHeight());
 }
 
 QSize PanelSectionHeader::minimumSizeHint() const
@@ -102,8 +102,20 @@ QSize PanelSectionHeader::minimumSizeHint() const
 void PanelSectionHeader::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
+    paint(painter, rect(), m_title, m_count, m_collapsible ? std::optional<bool>(m_expanded) : std::nullopt);
+}
+
+int PanelSectionHeader::bandHeight()
+{
+    return QFontMetrics(titleFont()).height() + 2 * kVerticalPadding + 1;
+}
+
+void PanelSectionHeader::paint(QPainter& painter, const QRectF& rect, const QString& title, std::optional<int> count,
+                               std::optional<bool> expanded)
+{
+    painter.save();
     painter.setRenderHint(QPainter::Antialiasing, true);
-    const QRectF band = rect();
+    const QRectF band = rect;
 
     // Rounded top corners, square bottom corners.
     QPainterPath background;
@@ -119,21 +131,21 @@ void PanelSectionHeader::paintEvent(QPaintEvent*)
     painter.fillRect(QRectF(band.left(), band.bottom() - 1, band.width(), 1), rule);
 
     QRectF content = band.adjusted(kHorizontalPadding, 0, -kHorizontalPadding, -1);
-    if (m_collapsible) {
+    if (expanded) {
         const QRectF chevron(content.left(), content.center().y() - kChevronWidth / 2.0, kChevronWidth, kChevronWidth);
         painter.save();
         painter.translate(chevron.center());
-        if (m_expanded)
+        if (*expanded)
             painter.rotate(90);
         painter.translate(-chevron.center());
         PanelSymbols::paint(painter, PanelSymbols::Symbol::chevronRight, chevron, tint(), 1.3);
         painter.restore();
         content.setLeft(chevron.right() + kSpacing);
     }
-    if (m_count) {
+    if (count) {
         painter.setFont(countFont());
         painter.setPen(UtilityWindowStyle::secondaryText());
-        const QString number = QString::number(*m_count);
+        const QString number = QString::number(*count);
         const int width = painter.fontMetrics().horizontalAdvance(number);
         painter.drawText(QRectF(content.right() - width, content.top(), width, content.height()),
                          Qt::AlignRight | Qt::AlignVCenter, number);
@@ -141,8 +153,9 @@ void PanelSectionHeader::paintEvent(QPaintEvent*)
     }
     painter.setFont(titleFont());
     painter.setPen(tint());
-    const QString title = painter.fontMetrics().elidedText(m_title, Qt::ElideRight, int(content.width()));
-    painter.drawText(content, Qt::AlignLeft | Qt::AlignVCenter, title);
+    const QString shown = painter.fontMetrics().elidedText(title, Qt::ElideRight, int(content.width()));
+    painter.drawText(content, Qt::AlignLeft | Qt::AlignVCenter, shown);
+    painter.restore();
 }
 
 void PanelSectionHeader::mousePressEvent(QMouseEvent* event)

@@ -6,6 +6,8 @@
 
 #include <optional>
 
+class QPainter;
+
 // The header band of a panel's section: the title and, when given, a count at the trailing
 // end. A collapsible header shows a chevron and toggles its section's expanded flag when
 // clicked; a plain one is a static band.
@@ -33,6 +35,14 @@ public:
     bool isExpanded() const { return m_expanded; }
     // Sets the flag as its owner holds it; does not emit expandedChanged.
     void setExpanded(bool expanded);
+
+    // Draws a header band into rect: the one drawing of the header widget, the list rows
+    // that head sections and the pinned header over a list's top. expanded present: a
+    // collapsible header's chevron, turned down while expanded.
+    static void paint(QPainter& painter, const QRectF& rect, const QString& title, std::optional<int> count,
+                      std::optional<bool> expanded = std::nullopt);
+    // The height of a band.
+    static int bandHeight();
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;

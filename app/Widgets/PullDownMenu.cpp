@@ -69,6 +69,8 @@ void PullDownMenu::fill(QMenu* menu, const QList<Item>& items)
         if (item.symbolName) {
             if (const std::optional<PanelSymbols::Symbol> symbol = PanelSymbols::named(*item.symbolName))
                 action->setIcon(PanelSymbols::icon(*symbol, 14, menu->palette().color(QPalette::Text)));
+            else if (SymbolImages::has(*item.symbolName))
+                action->setIcon(SymbolImages::icon(*item.symbolName, 14, menu->palette().color(QPalette::Text)));
         }
         if (item.isHeader) {
             action->setEnabled(false);
@@ -91,6 +93,8 @@ void PullDownMenu::applyFace()
 {
     setEnabled(m_face.enabled);
     setToolTip(m_face.helpText);
+    // A face of a symbol alone is named by its help text.
+    setAccessibleName(m_face.title.value_or(m_face.helpText));
     const double fontSize = m_face.faceFontSize.value_or(kSmallFontSize);
     setFont(UtilityWindowStyle::font(fontSize));
 

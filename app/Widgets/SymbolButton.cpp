@@ -27,6 +27,12 @@ void SymbolButton::setBadge(const QString& badge)
     update();
 }
 
+void SymbolButton::setSymbolSide(double side)
+{
+    m_symbolSide = side;
+    update();
+}
+
 void SymbolButton::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
@@ -44,8 +50,7 @@ void SymbolButton::paintEvent(QPaintEvent*)
     }
     const double grey = active ? 1.0 : isEnabled() ? 0.78 : 0.4;
     const QColor ink = QColor::fromRgbF(grey, grey, grey, 1);
-    // The symbol at 14 points: a 17-pixel square in the middle of the face.
-    const double side = 17;
+    const double side = m_symbolSide;
     SymbolImages::paint(painter, m_symbolName,
                         QRectF(face.center().x() - side / 2, face.center().y() - side / 2, side, side), ink);
     if (!m_badge.isEmpty()) {

@@ -19,6 +19,10 @@ public:
     void setAccent(const QColor& accent);
     QString badge() const { return m_badge; }
     void setBadge(const QString& badge);
+    // The side of the square the symbol is drawn in, in pixels (17 by default: the tool
+    // bar's 14-point symbols).
+    double symbolSide() const { return m_symbolSide; }
+    void setSymbolSide(double side);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -27,4 +31,5 @@ private:
     QString m_symbolName;
     QColor m_accent;
     QString m_badge;
+    double m_symbolSide = 17;
 };
