@@ -4,6 +4,7 @@
 #include "Foundation/AppSettings.h"
 #include "SidebarResizeHandle.h"
 #include "Widgets/PaneContainerView.h"
+#include "Widgets/SymbolImages.h"
 #include "Widgets/UtilityWindowStyle.h"
 
 #include <QHBoxLayout>
@@ -14,6 +15,20 @@
 namespace {
 
 constexpr RightPanel::Tab kTabs[] = {RightPanel::Tab::library, RightPanel::Tab::details, RightPanel::Tab::markups};
+constexpr int kSymbolSide = 13;
+
+QString symbolOf(RightPanel::Tab tab)
+{
+    switch (tab) {
+    case RightPanel::Tab::details:
+        return QStringLiteral("books.vertical");
+    case RightPanel::Tab::markups:
+        return QStringLiteral("list.bullet.rectangle");
+    case RightPanel::Tab::library:
+        break;
+    }
+    return QStringLiteral("pencil.tip.crop.circle");
+}
 
 } // namespace
 
@@ -33,10 +48,16 @@ RightPanel::RightPanel(QWidget* parent) : QWidget(parent)
         button->setCheckable(true);
         button->setFocusPolicy(Qt::NoFocus);
         button->setFont(UtilityWindowStyle::font(10, QFont::Medium));
+        button->setIconSize(QSize(kSymbolSide, kSymbolSide));
         button->setStyleSheet(
-            QStringLiteral("QPushButton { color: white; border: none; padding: 3px; border-radius: 5px; }"
-                           "QPushButton:checked { background: %1; }")
-                .arg(PaneContainerView::accentColor().name()));
+            QStringLiteral("QPushButton { color: %2; border: none; padding: 3px; border-radius: 5px; }"
+                           "QPushButton:checked { color: white; background: %1; }"
+                           "QPushButton:disabled { color: %3; }")
+                .arg(PaneContainerView::accentColor().name(), UtilityWindowStyle::grey(0.62).name(),
+                     UtilityWindowStyle::grey(0.4).name()));
+        // The tool library and the detail library have no panel of their own here yet: their
+        // tabs show, but cannot be chosen.
+        button->setEnabled(kTabs[i] == Tab::markups);
         const Tab tab = kTabs[i];
         connect(button, &QPushButton::clicked, this,
                 [tab] { AppSettings::instance().setValue(tabKey, rawValue(tab)); });
@@ -106,8 +127,13 @@ void RightPanel::showOpenTab()
 {
     const Tab tab = openTab();
     m_stack->setCurrentIndex(int(tab));
-    for (int i = 0; i < m_buttons.size(); ++i)
-        m_buttons[i]->setChecked(kTabs[i] == tab);
+    for (int i = 0; i < m_buttons.size(); ++i) {
+        const bool open = kTabs[i] == tab;
+        m_buttons[i]->setChecked(open);
+        // The symbol in the ink of its title.
+        const double grey = open ? 1.0 : m_buttons[i]->isEnabled() ? 0.62 : 0.4;
+        m_buttons[i]->setIcon(SymbolImages::icon(symbolOf(kTabs[i]), kSymbolSide, UtilityWindowStyle::grey(grey)));
+    }
 }
 
 void RightPanel::applyWidth()

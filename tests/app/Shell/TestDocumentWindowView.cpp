@@ -122,9 +122,15 @@ private slots:
         AppSettings::instance().setValue(RightPanel::tabKey, QStringLiteral("tools"));
         QVERIFY(other->window()->rightPanel()->tabButtons().value(0)->isChecked());
         QCOMPARE(AppSettings::instance().value(RightPanel::tabKey).toString(), QStringLiteral("tools"));
-        // A tab button writes the setting.
-        plan->window()->rightPanel()->tabButtons().value(1)->click();
-        QCOMPARE(AppSettings::instance().value(RightPanel::tabKey).toString(), QStringLiteral("details"));
+        // A tab button writes the setting; the libraries' tabs cannot be chosen while they
+        // have no panel.
+        QVERIFY(!plan->window()->rightPanel()->tabButtons().value(1)->isEnabled());
+        QTest::mouseClick(plan->window()->rightPanel()->tabButtons().value(1), Qt::LeftButton);
+        QCOMPARE(AppSettings::instance().value(RightPanel::tabKey).toString(), QStringLiteral("tools"));
+        QTest::mouseClick(plan->window()->rightPanel()->tabButtons().value(2), Qt::LeftButton);
+        QCOMPARE(AppSettings::instance().value(RightPanel::tabKey).toString(), QStringLiteral("markups"));
+        QVERIFY(plan->window()->rightPanel()->tabButtons().value(2)->isChecked());
+        QVERIFY(!plan->window()->rightPanel()->tabButtons().value(2)->icon().isNull());
     }
 
     void theToolBarOpensTheShortcutsAndSettingsWindows()
