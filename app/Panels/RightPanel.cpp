@@ -2,6 +2,7 @@
 
 #include "Canvas/CanvasController.h"
 #include "Foundation/AppSettings.h"
+#include "MarkupsListPanel.h"
 #include "SidebarResizeHandle.h"
 #include "Widgets/PaneContainerView.h"
 #include "Widgets/SymbolImages.h"
@@ -75,8 +76,9 @@ RightPanel::RightPanel(QWidget* parent) : QWidget(parent)
     layout->addWidget(divider);
 
     m_stack = new QStackedWidget(this);
-    for (int i = 0; i < 3; ++i)
-        m_stack->addWidget(new QWidget(m_stack));
+    m_markupsList = new MarkupsListPanel(m_stack);
+    for (const Tab tab : kTabs)
+        m_stack->addWidget(tab == Tab::markups ? m_markupsList : new QWidget(m_stack));
     layout->addWidget(m_stack, 1);
 
     new SidebarResizeHandle(this, widthKey, kDefaultWidth, -1, kMinimumWidth, kMaximumWidth);
@@ -149,4 +151,5 @@ CanvasController* RightPanel::canvas() const
 void RightPanel::setCanvas(CanvasController* canvas)
 {
     m_canvas = canvas;
+    m_markupsList->setCanvas(canvas);
 }

@@ -6,6 +6,7 @@
 #include <QWidget>
 
 class CanvasController;
+class MarkupsListPanel;
 class QPushButton;
 class QStackedWidget;
 
@@ -40,6 +41,7 @@ public:
     // The content shown for a tab; its own panel fills it.
     QWidget* tabContent(Tab tab) const;
     QWidget* currentContent() const;
+    MarkupsListPanel* markupsList() const { return m_markupsList; }
 
 private:
     void showOpenTab();
@@ -48,4 +50,5 @@ private:
     QPointer<CanvasController> m_canvas;
     QList<QPushButton*> m_buttons;
     QStackedWidget* m_stack;
+    MarkupsListPanel* m_markupsList;
 };
