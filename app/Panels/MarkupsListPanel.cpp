@@ -4,6 +4,7 @@
 #include "Canvas/CollectionChangeFeed.h"
 #include "Foundation/AppSettings.h"
 #include "MarkupModel/StoredEnum.h"
+#include "MarkupRowMenu.h"
 #include "MarkupThumbnailCache.h"
 #include "MarkupsListDelegate.h"
 #include "MarkupsListModel.h"
@@ -108,6 +109,23 @@ MarkupsListPanel::MarkupsListPanel(QWidget* parent)
     };
 
     m_contextMenu = new CellContextMenu(m_view);
+    m_contextMenu->setItemsProvider([this](const QModelIndex& cell) {
+        const std::optional<QUuid> id = m_model->markupID(cell);
+        const std::shared_ptr<const Markup> markup = id ? m_model->markup(*id) : nullptr;
+        if (!m_canvas || !markup)
+            return QList<PullDownMenu::Item>();
+        MarkupRowMenu::Hooks hooks;
+        QPointer<MarkupsListPanel> self(this);
+        hooks.goTo = [self](const Markup& target) {
+            if (self)
+                self->goTo(target.id);
+        };
+        hooks.rename = [self](const QUuid& target) {
+            if (self)
+                self->startNaming(target);
+        };
+        return MarkupRowMenu::items(*m_canvas, *markup, hooks);
+    });
     m_contextMenu->setOnModifiedClick([this](const QModelIndex& cell, Qt::KeyboardModifiers modifiers) {
         if (const std::optional<QUuid> id = m_model->markupID(cell))
             handleRowClick(*id, modifiers);
