@@ -3,6 +3,7 @@
 #include "Canvas/CanvasController.h"
 #include "Canvas/CollectionChangeFeed.h"
 #include "Foundation/AppSettings.h"
+#include "MarkupActionsCluster.h"
 #include "MarkupModel/StoredEnum.h"
 #include "MarkupRowMenu.h"
 #include "MarkupThumbnailCache.h"
@@ -48,6 +49,8 @@ MarkupsListPanel::MarkupsListPanel(QWidget* parent)
     m_actionBar = new QHBoxLayout;
     m_actionBar->setContentsMargins(2, 0, 2, 4);
     m_actionBar->setSpacing(1);
+    m_actions = new MarkupActionsCluster(false, this);
+    m_actionBar->addWidget(m_actions);
     m_actionBar->addStretch(1);
     m_selectedCount = new QLabel(this);
     m_selectedCount->setFont(UtilityWindowStyle::monospaceFont(10));
@@ -174,6 +177,7 @@ void MarkupsListPanel::setCanvas(CanvasController* canvas)
         disconnect(connection);
     m_connections.clear();
     m_canvas = canvas;
+    m_actions->setCanvas(canvas);
     m_anchorID.reset();
     if (!canvas) {
         m_feed.reset();

@@ -14,6 +14,7 @@ class CanvasController;
 class CellContextMenu;
 class CollectionChangeFeed;
 class FilterField;
+class MarkupActionsCluster;
 class MarkupsListDelegate;
 class MarkupsListModel;
 class MarkupsListView;
@@ -54,6 +55,7 @@ public:
     QLabel* emptyLabel() const { return m_empty; }
     // The action bar's row, where the markup actions sit.
     QHBoxLayout* actionBar() const { return m_actionBar; }
+    MarkupActionsCluster* actions() const { return m_actions; }
 
     std::optional<QUuid> anchorID() const { return m_anchorID; }
     // Opens the label field of a listed markup that is not pinned.
@@ -83,6 +85,7 @@ private:
     QLabel* m_selectedCount;
     QLabel* m_empty;
     QHBoxLayout* m_actionBar;
+    MarkupActionsCluster* m_actions;
     QTimer* m_refresh;
     bool m_reloadPending = false;
     // The drawing changed (not only the selection): the model looks again.

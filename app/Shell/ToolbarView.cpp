@@ -6,11 +6,12 @@
 #include "Canvas/CanvasController.h"
 #include "DocumentWindowView.h"
 #include "Editing/MarkupClipboard.h"
+#include "Editing/SnipClipboard.h"
+#include "Panels/MarkupActionsCluster.h"
 #include "ResponderChain.h"
 #include "SettingsWindow.h"
 #include "SheetView/DrawingView.h"
 #include "ShortcutsWindow.h"
-#include "Editing/SnipClipboard.h"
 #include "Snips/SnipTool.h"
 #include "SplitController.h"
 #include "UndoRedoCluster.h"
@@ -212,7 +213,7 @@ ToolbarView::ToolbarView(QWidget* parent) : QWidget(parent)
     pasteFace.showsSystemArrow = true;
     m_paste->setFace(pasteFace);
     m_paste->setFixedSize(44, 26);
-    m_markupActions = makeButton(QStringLiteral("ellipsis.circle"), tr("Actions on the selected markups"));
+    m_markupActions = new MarkupActionsCluster(true, tools);
     toolLayout->addWidget(m_cut);
     toolLayout->addWidget(m_copy);
     toolLayout->addWidget(m_paste);
@@ -223,7 +224,7 @@ ToolbarView::ToolbarView(QWidget* parent) : QWidget(parent)
     bar->addWidget(m_toolRow);
 
     // Not in the program yet: shown, but never enabled.
-    for (SymbolButton* later : {m_export, m_detailLibrary, m_overlay, m_markupActions})
+    for (SymbolButton* later : {m_export, m_detailLibrary, m_overlay})
         later->setEnabled(false);
     for (const auto& [kind, button] : m_tools)
         button->setEnabled(ToolKindInfo::isBuilt(kind));
@@ -343,7 +344,7 @@ QToolButton* ToolbarView::copyButton() const
 {
     return m_copy;
 }
-QToolButton* ToolbarView::markupActionsButton() const
+MarkupActionsCluster* ToolbarView::markupActions() const
 {
     return m_markupActions;
 }
@@ -370,6 +371,7 @@ void ToolbarView::setCanvas(CanvasController* canvas)
         disconnect(connection);
     m_canvasConnections.clear();
     m_canvas = canvas;
+    m_markupActions->setCanvas(canvas);
     if (canvas)
         m_canvasConnections.append(connect(canvas, &CanvasController::willChange, this, &ToolbarView::scheduleRefresh));
     m_undoRedo->setHistory(canvas ? canvas->undoHistory() : nullptr);

@@ -11,6 +11,7 @@
 
 class CanvasController;
 class DeferredCall;
+class MarkupActionsCluster;
 class QToolButton;
 class SidewaysScrollArea;
 class SymbolButton;
@@ -60,7 +61,8 @@ public:
     QToolButton* cutButton() const;
     QToolButton* copyButton() const;
     PullDownMenu* pasteMenu() const { return m_paste; }
-    QToolButton* markupActionsButton() const;
+    // Duplicate, move, copy and delete of the focused pane's selected markups.
+    MarkupActionsCluster* markupActions() const;
     SidewaysScrollArea* appRow() const { return m_appRow; }
     SidewaysScrollArea* toolRow() const { return m_toolRow; }
 
@@ -105,5 +107,5 @@ private:
     SymbolButton* m_cut;
     SymbolButton* m_copy;
     PullDownMenu* m_paste;
-    SymbolButton* m_markupActions;
+    MarkupActionsCluster* m_markupActions;
 };

@@ -6,12 +6,14 @@
 #include "Canvas/CanvasController.h"
 #include "Canvas/MarkupOverlayView.h"
 #include "Editing/MarkupClipboard.h"
+#include "Editing/SnipClipboard.h"
+#include "Panels/MarkupActionsCluster.h"
 #include "SheetView/DrawingView.h"
 #include "Shell/DocumentWindowView.h"
 #include "Shell/SplitController.h"
 #include "Shell/ToolbarView.h"
 #include "Shell/UndoRedoCluster.h"
-#include "Editing/SnipClipboard.h"
+#include "Widgets/PanelActionButton.h"
 #include "Widgets/PullDownMenu.h"
 
 #include "Persistence/MarkupCollection.h"
@@ -130,11 +132,8 @@ private slots:
     void commandsNotBuiltYetShowDisabled()
     {
         const Drawing d = openDrawing();
-        const QList<QToolButton*> later{d.toolbar->exportButton(),
-                                        d.toolbar->detailLibraryButton(),
-                                        d.toolbar->overlayButton(),
-                                        d.toolbar->markupActionsButton(),
-                                        d.toolbar->toolButton(ToolKind::snip),
+        const QList<QToolButton*> later{d.toolbar->exportButton(), d.toolbar->detailLibraryButton(),
+                                        d.toolbar->overlayButton(), d.toolbar->toolButton(ToolKind::snip),
                                         d.toolbar->toolButton(ToolKind::snipPolygon)};
         for (QToolButton* button : later)
             QVERIFY2(!button->isEnabled(), qPrintable(button->toolTip()));
@@ -145,6 +144,25 @@ private slots:
             QVERIFY2(!button->isEnabled(), qPrintable(button->toolTip()));
         QVERIFY(d.toolbar->recentButton()->isEnabled());
         QVERIFY(d.toolbar->saveAsButton()->isEnabled());
+    }
+
+    void theMarkupActionsActOnTheFocusedPanesSelection()
+    {
+        const Drawing d = openDrawing();
+        MarkupActionsCluster* actions = d.toolbar->markupActions();
+        QVERIFY(!actions->duplicateButton()->isEnabled());
+        QCOMPARE(actions->moveMenu()->toolTip(), QStringLiteral("Move markup to another sheet"));
+        QCOMPARE(actions->duplicateButton()->size(), QSize(30, 26));
+        drawRectangle(d, 100);
+        drawRectangle(d, 200);
+        d.canvas->select({d.canvas->collection().all()[0].id, d.canvas->collection().all()[1].id});
+        ShellEnvironment::settle();
+        QVERIFY(actions->duplicateButton()->isEnabled());
+        QCOMPARE(actions->deleteButton()->toolTip(), QStringLiteral("Delete 2 markups"));
+        QCOMPARE(actions->deleteButton()->accessibleName(), QStringLiteral("Delete 2 markups"));
+        QTest::mouseClick(actions->duplicateButton(), Qt::LeftButton);
+        QCOMPARE(d.canvas->collection().all().size(), 4);
+        QCOMPARE(d.canvas->collection().undoManager()->undoActionName(), QStringLiteral("Duplicate markups"));
     }
 
     void cutCopyAndPaste()
