@@ -296,12 +296,12 @@ private slots:
         view.takeViewFromFitting();
         view.setScaleFactor(3);
         settle();
-        view.showPageRect(2, QRectF(500, 50, 40, 10));
+        view.showPageRect(2, QRectF(280, 180, 40, 10));
         QCOMPARE(view.currentPageIndex(), 2);
         QCOMPARE(view.scaleFactor(), 3.0);
-        QVERIFY(near(view.convertToPage(middle(), 2), QPointF(520, 55), 0.5));
+        QVERIFY(near(view.convertToPage(middle(), 2), QPointF(300, 185), 0.5));
         const QPointF before = view.convertToPage(middle(), 2);
-        view.showPageRect(2, QRectF(515, 52, 10, 6));
+        view.showPageRect(2, QRectF(310, 190, 10, 6));
         settle();
         QCOMPARE(view.convertToPage(middle(), 2), before);
         QVERIFY(view.backHistory().isEmpty());
