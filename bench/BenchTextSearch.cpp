@@ -20,6 +20,7 @@
 #include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QThread>
 
 #include <benchmark/benchmark.h>
 
@@ -151,7 +152,7 @@ void KeystrokeWhileFinding300(benchmark::State& state)
 }
 
 // The longest single turn of the main thread from the find's start until its 50,000
-// matches are shown (count, list model, tints).
+// matches are shown (count, list model, tints), once the sheet itself is drawn.
 void Deliver50000Matches(benchmark::State& state)
 {
     static const QByteArray crowded = textDocument(25, 100, {"WALL"}, 20);
@@ -159,16 +160,19 @@ void Deliver50000Matches(benchmark::State& state)
         SearchPane pane(crowded);
         bool finished = false;
         QObject::connect(pane.session, &SearchSession::finished, [&] { finished = true; });
+        pane.view->viewport()->repaint();
+        while (pane.view->pendingTileCount() > 0)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
+        pane.view->viewport()->repaint();
         pane.session->setQuery(QStringLiteral("wall"));
         double longest = 0;
         while (!finished) {
+            // Turns that never wait for an event: each one's time is work of the main thread.
             QElapsedTimer turn;
             turn.start();
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
-            const double spent = turn.nsecsElapsed() / 1e9;
-            // A turn that only waited for an event is no work of the main thread.
-            if (finished)
-                longest = std::max(longest, spent);
+            QCoreApplication::processEvents(QEventLoop::AllEvents);
+            longest = std::max(longest, turn.nsecsElapsed() / 1e9);
+            QThread::usleep(200);
         }
         pane.view->viewport()->repaint();
         state.counters["matches"] = double(pane.session->matches().size());
