@@ -69,6 +69,14 @@ void CanvasSheetClient::drawSheetAnnotations(int pageIndex, QPainter& painter, c
     m_canvas->drawSheetAnnotations(pageIndex, painter, viewRect);
 }
 
+QList<SheetHighlight> CanvasSheetClient::sheetHighlights(int pageIndex) const
+{
+    QList<SheetHighlight> highlights;
+    for (const PaneSession* session : m_canvas->sessions())
+        highlights.append(session->sheetHighlights(pageIndex));
+    return highlights;
+}
+
 bool CanvasSheetClient::handleKey(const QKeyEvent* event)
 {
     return m_canvas->handleKey(event);

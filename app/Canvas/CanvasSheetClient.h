@@ -24,6 +24,8 @@ public:
     void startMarkupTiles() override;
     bool finishMarkupTiles(const QRegion& region) override;
     void drawSheetAnnotations(int pageIndex, QPainter& painter, const QRectF& viewRect) override;
+    // The running sessions' highlights, in the order the sessions started.
+    QList<SheetHighlight> sheetHighlights(int pageIndex) const override;
 
     bool handleKey(const QKeyEvent* event) override;
     void claimFocus() override;

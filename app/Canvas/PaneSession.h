@@ -1,5 +1,8 @@
 #pragma once
 
+#include "SheetView/SheetHighlight.h"
+
+#include <QList>
 #include <QPointF>
 #include <QRectF>
 #include <QSizeF>
@@ -93,6 +96,13 @@ public:
     {
         (void)painter;
         (void)layer;
+    }
+    // What the session tints on a sheet beneath the markups (a search's matches), in page
+    // space; the sheet view asks for the sheets it shows.
+    virtual QList<SheetHighlight> sheetHighlights(int pageIndex) const
+    {
+        (void)pageIndex;
+        return {};
     }
     // A comparison shows the sheets as they are compared: the stored watermarks stay off.
     virtual bool hidesWatermarks() const { return false; }

@@ -438,5 +438,30 @@ void DrawingView::paintEvent(QPaintEvent* event)
     if (m_client) {
         for (const auto& [i, page] : std::as_const(shown))
             m_client->drawSheetAnnotations(i, painter, page);
+        for (const auto& [i, page] : std::as_const(shown))
+            paintHighlights(painter, i, page);
     }
+}
+
+void DrawingView::paintHighlights(QPainter& painter, int pageIndex, const QRectF& viewRect)
+{
+    const QList<SheetHighlight> highlights = m_client->sheetHighlights(pageIndex);
+    if (highlights.isEmpty())
+        return;
+    const QTransform toView = pageToView(pageIndex);
+    bool invertible = false;
+    const QRectF reach = toView.inverted(&invertible).mapRect(viewRect);
+    if (!invertible)
+        return;
+    painter.save();
+    painter.setClipRect(viewRect);
+    painter.setTransform(toView, true);
+    painter.setPen(Qt::NoPen);
+    // Multiplied, so the words under a tint stay as dark as they are.
+    painter.setCompositionMode(QPainter::CompositionMode_Multiply);
+    for (const SheetHighlight& highlight : highlights) {
+        if (highlight.box.intersects(reach))
+            painter.fillRect(highlight.box, highlight.color);
+    }
+    painter.restore();
 }

@@ -114,6 +114,10 @@ public:
     // --- Navigation --------------------------------------------------------------------
 
     void goToSheet(int pageIndex);
+    // Shows a rectangle of a page (page space) at the present scale: goes to its sheet when
+    // another one is current and centres it there, unless it is in view whole already.
+    // Records no history.
+    void showPageRect(int pageIndex, const QRectF& pageRect);
     void followLink(int pageIndex, std::optional<QPointF> destination);
     void recordViewForHistory();
     std::optional<ViewSnapshot> currentViewSnapshot() const;
@@ -234,6 +238,8 @@ private:
     void setDisplayMode(DisplayMode mode);
     void centre(int pageIndex, const QPointF& pagePoint);
     void centreNowAndLater(int pageIndex, const QPointF& pagePoint);
+    // The client's highlights of a page, within viewRect.
+    void paintHighlights(QPainter& painter, int pageIndex, const QRectF& viewRect);
     void applySnapshot(const ViewSnapshot& snapshot);
     void announceHistoryChange();
     void setCursorShape(Qt::CursorShape shape);

@@ -99,6 +99,21 @@ void DrawingView::goToSheet(int pageIndex)
     centreNowAndLater(pageIndex, point);
 }
 
+void DrawingView::showPageRect(int pageIndex, const QRectF& pageRect)
+{
+    if (m_document.isNull() || pageIndex < 0 || pageIndex >= pageCount())
+        return;
+    m_userOwnsView = true;
+    if (pageIndex != m_currentPage) {
+        const double scale = m_scale;
+        goToPage(pageIndex);
+        setScaleFactor(scale);
+    } else if (QRectF(viewport()->rect()).contains(pageToView(pageIndex).mapRect(pageRect))) {
+        return;
+    }
+    centreNowAndLater(pageIndex, pageRect.center());
+}
+
 void DrawingView::followLink(int pageIndex, std::optional<QPointF> destination)
 {
     if (m_document.isNull() || pageIndex < 0 || pageIndex >= pageCount())

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "SheetHighlight.h"
+
+#include <QList>
 #include <QObject>
 
 class QAction;
@@ -33,6 +36,13 @@ public:
     // Draws what lies on a sheet beneath the markups (highlights multiplied with the page)
     // within viewRect, the part of the page the paint reaches.
     virtual void drawSheetAnnotations(int pageIndex, QPainter& painter, const QRectF& viewRect) = 0;
+    // The boxes tinted on a sheet over its annotations and beneath the markups (the matches
+    // of a search), in the order drawn. Asked only for sheets on screen.
+    virtual QList<SheetHighlight> sheetHighlights(int pageIndex) const
+    {
+        (void)pageIndex;
+        return {};
+    }
 
     // --- Input -----------------------------------------------------------------------------
 

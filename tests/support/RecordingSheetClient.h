@@ -5,6 +5,7 @@
 #include "SheetView/SheetViewClient.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QKeyEvent>
 #include <QList>
 
@@ -16,6 +17,9 @@ public:
     QList<QByteArray> calls;
     // The commands validated.
     mutable QList<QByteArray> validated;
+    // The tints handed to the view per sheet, and the sheets it asked for them.
+    QHash<int, QList<SheetHighlight>> highlights;
+    mutable QList<int> highlightsAsked;
 
     void startMarkupTiles() override { calls.append("startMarkupTiles"); }
     bool finishMarkupTiles(const QRegion&) override
@@ -26,6 +30,11 @@ public:
     void drawSheetAnnotations(int pageIndex, QPainter&, const QRectF&) override
     {
         calls.append("drawSheetAnnotations " + QByteArray::number(pageIndex));
+    }
+    QList<SheetHighlight> sheetHighlights(int pageIndex) const override
+    {
+        highlightsAsked.append(pageIndex);
+        return highlights.value(pageIndex);
     }
     bool handleKey(const QKeyEvent*) override
     {

@@ -89,3 +89,26 @@ inline QByteArray blankPdf(int pageCount, const QRectF& mediaBox = QRectF(0, 0, 
 {
     return blankPdf(QList<QRectF>(pageCount, mediaBox));
 }
+
+// A PDF of text in Helvetica (WinAnsi: octal escapes for accented letters), one 612 × 792
+// page per list of lines, each line a text line of its own, 12 points apart from the top.
+inline QByteArray textPdf(const QList<QList<QByteArray>>& pages)
+{
+    QList<QByteArray> objects{"<< /Type /Catalog /Pages 2 0 R >>", QByteArray()};
+    QByteArray kids;
+    const int font = 3;
+    objects.append("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>");
+    for (const QList<QByteArray>& lines : pages) {
+        QByteArray content = "BT /F1 10 Tf 20 780 Td 12 TL\n";
+        for (const QByteArray& line : lines)
+            content += "(" + line + ") Tj T*\n";
+        content += "ET\n";
+        const int page = int(objects.size()) + 1;
+        objects.append("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents " + QByteArray::number(page + 1) +
+                       " 0 R /Resources << /Font << /F1 " + QByteArray::number(font) + " 0 R >> >> >>");
+        objects.append("<< /Length " + QByteArray::number(content.size()) + " >>\nstream\n" + content + "\nendstream");
+        kids += QByteArray::number(page) + " 0 R ";
+    }
+    objects[1] = "<< /Type /Pages /Kids [" + kids + "] /Count " + QByteArray::number(pages.size()) + " >>";
+    return assemblePdf(objects);
+}

@@ -216,12 +216,13 @@ private slots:
         pane.view->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(pane.view.get()));
 
-        // The search is not built yet: its field shows, takes the focus, but no typing.
+        // The search field takes the focus and the typing, which becomes the query.
         SearchSession::begin(*pane.canvas);
         QLineEdit* find = pane.overlay->sessionPanel(pane.overlay->canvas()->session<SearchSession>())->field();
         QTRY_VERIFY(find->hasFocus());
         QTest::keyClicks(find, QStringLiteral("beam"));
-        QCOMPARE(find->text(), QString());
+        QCOMPARE(find->text(), QStringLiteral("beam"));
+        QCOMPARE(pane.canvas->session<SearchSession>()->query(), QStringLiteral("beam"));
         QTest::keyClick(find, Qt::Key_Escape);
         QVERIFY(!pane.canvas->session<SearchSession>());
         QVERIFY(!visiblePanel(pane, QStringLiteral("Find")));

@@ -266,6 +266,47 @@ private slots:
         QCOMPARE(client.calls, (QList<QByteArray>{"startMarkupTiles", "finishMarkupTiles", "drawSheetAnnotations 0"}));
     }
 
+    // The client's tints lie on the sheets on screen, multiplied with the page: white turns
+    // the tint's colour at its alpha, and nothing outside the box changes.
+    void highlightsTintTheSheetsOnScreen()
+    {
+        DrawingView& view = makeView(sixSheets());
+        RecordingSheetClient client;
+        client.highlights[0] = {{QRectF(100, 100, 200, 100), QColor::fromRgbF(1, 1, 0, 0.6f)},
+                                {QRectF(400, 300, 50, 50), QColor::fromRgbF(1, 0.5f, 0, 1)}};
+        client.highlights[1] = {{QRectF(0, 0, 600, 400), Qt::red}};
+        view.setClient(&client);
+        const QImage picture = view.viewport()->grab().toImage();
+        QCOMPARE(client.highlightsAsked, QList<int>{0});
+        const auto pixel = [&](const QPointF& page) {
+            return picture.pixelColor(view.convertToView(page, 0).toPoint());
+        };
+        const QColor yellow = pixel(QPointF(200, 150));
+        QVERIFY2(yellow.red() > 250 && yellow.green() > 250 && std::abs(yellow.blue() - 102) < 4,
+                 qPrintable(yellow.name()));
+        QCOMPARE(pixel(QPointF(425, 325)).name(), QStringLiteral("#ff8000"));
+        QCOMPARE(pixel(QPointF(50, 50)).name(), QStringLiteral("#ffffff"));
+    }
+
+    // Showing a part of a sheet: another sheet is gone to at the same scale and the part
+    // centred; a part in view already leaves the view as it is; no history either way.
+    void showPageRectKeepsTheScale()
+    {
+        DrawingView& view = makeView(sixSheets());
+        view.takeViewFromFitting();
+        view.setScaleFactor(3);
+        settle();
+        view.showPageRect(2, QRectF(280, 180, 40, 10));
+        QCOMPARE(view.currentPageIndex(), 2);
+        QCOMPARE(view.scaleFactor(), 3.0);
+        QVERIFY(near(view.convertToPage(middle(), 2), QPointF(300, 185), 0.5));
+        const QPointF before = view.convertToPage(middle(), 2);
+        view.showPageRect(2, QRectF(310, 190, 10, 6));
+        settle();
+        QCOMPARE(view.convertToPage(middle(), 2), before);
+        QVERIFY(view.backHistory().isEmpty());
+    }
+
     void linksFitOrCentreTheTarget()
     {
         DrawingView& view = makeView(sixSheets());

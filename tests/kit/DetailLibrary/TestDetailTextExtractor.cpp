@@ -10,7 +10,7 @@
 namespace {
 
 // A one-page PDF whose text layer holds the given lines, or no text at all.
-QByteArray textPdf(const QList<QByteArray>& lines)
+QByteArray oneSheetTextPdf(const QList<QByteArray>& lines)
 {
     QByteArray content = "0 0 m 100 100 l S\n";
     if (!lines.isEmpty()) {
@@ -109,15 +109,15 @@ void TestDetailTextExtractor::markupText()
     QCOMPARE(DetailTextExtractor::text({label}), QString());
 
     Markup snip = makeMarkup(MarkupKind::snip, {{0, 0}, {100, 100}});
-    snip.snipData = textPdf({"Eaves  detail", "grid 3"});
+    snip.snipData = oneSheetTextPdf({"Eaves  detail", "grid 3"});
     snip.text = QStringLiteral("typed");
     QCOMPARE(DetailTextExtractor::text({snip}), QStringLiteral("Eaves detail\ngrid 3\ntyped"));
 }
 
 void TestDetailTextExtractor::snipText()
 {
-    QCOMPARE(DetailTextExtractor::text(textPdf({"Beam B1"})), std::optional<QString>("Beam B1"));
-    QCOMPARE(DetailTextExtractor::text(textPdf({})), std::nullopt); // no text layer
+    QCOMPARE(DetailTextExtractor::text(oneSheetTextPdf({"Beam B1"})), std::optional<QString>("Beam B1"));
+    QCOMPARE(DetailTextExtractor::text(oneSheetTextPdf({})), std::nullopt); // no text layer
     QCOMPARE(DetailTextExtractor::text(QByteArray("not a PDF at all")), std::nullopt);
     QCOMPARE(DetailTextExtractor::text(QByteArray()), std::nullopt);
 }
