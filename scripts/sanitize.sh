@@ -22,8 +22,8 @@ cmake -S . -B build-sanitize "${gen[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DAMB
 cmake --build build-sanitize -j"$jobs"
 
 # Qt, fontconfig and MuPDF keep process-wide caches that they never free: leaks are not
-# what this run looks for.
-export ASAN_OPTIONS="detect_leaks=0:abort_on_error=1:strict_string_checks=1:detect_stack_use_after_return=1"
+# what this run looks for. The suppressions name system libraries only (the file says why).
+export ASAN_OPTIONS="detect_leaks=0:abort_on_error=1:strict_string_checks=1:detect_stack_use_after_return=1:suppressions=$here/scripts/asan-suppressions.txt"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 export QT_QPA_PLATFORM=offscreen
 cd build-sanitize

@@ -80,8 +80,14 @@ void MarkupOverlayView::attach(DrawingView* pdfView, CanvasController* controlle
 
 bool MarkupOverlayView::eventFilter(QObject* watched, QEvent* event)
 {
-    if (m_pdfView && watched == m_pdfView->viewport() && event->type() == QEvent::Resize)
-        setGeometry(m_pdfView->viewport()->rect());
+    // The watched viewport is matched through its own parent, found by a checked cast: while the
+    // sheet view is being destroyed its viewport still gets events, and reading the guarded
+    // pointer would cast an object that is no longer a sheet view.
+    if (event->type() == QEvent::Resize && !m_pdfView.isNull()) {
+        auto* view = qobject_cast<DrawingView*>(watched->parent());
+        if (view && view == m_pdfView && watched == view->viewport())
+            setGeometry(view->viewport()->rect());
+    }
     return QWidget::eventFilter(watched, event);
 }
 

@@ -415,7 +415,12 @@ void GroupControls::addDivider()
 
 bool GroupControls::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_nameField) {
+    // A field being destroyed still gets its FocusOut, but is no line edit any more: the checked
+    // cast passes it over instead of reading the guarded pointer as one.
+    auto* field = event->type() == QEvent::KeyPress || event->type() == QEvent::FocusOut
+                      ? qobject_cast<QLineEdit*>(watched)
+                      : nullptr;
+    if (field && field == m_nameField) {
         if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
             revertName();
             giveFocusToSheet();

@@ -402,7 +402,10 @@ bool TextEditingSession::continueList()
 
 bool TextEditingSession::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched != m_editor || m_hasEnded)
+    // An editor being destroyed still gets events (FocusOut, Hide) but is no text edit any more:
+    // the checked cast passes it over instead of reading the guarded pointer as one.
+    auto* editor = qobject_cast<QPlainTextEdit*>(watched);
+    if (!editor || editor != m_editor || m_hasEnded)
         return QObject::eventFilter(watched, event);
     switch (event->type()) {
     case QEvent::ShortcutOverride: {

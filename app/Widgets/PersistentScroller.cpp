@@ -73,7 +73,9 @@ void PersistentScroller::stopObserving()
 
 bool PersistentScroller::eventFilter(QObject* watched, QEvent* event)
 {
-    if (m_pinned && m_observations.contains(watched)) {
+    // isNull() reads the guard without casting: the pinned area may be half destroyed, when its
+    // scroll bars still get their Hide events but it is no longer a scroll area.
+    if (!m_pinned.isNull() && m_observations.contains(watched)) {
         switch (event->type()) {
         case QEvent::Hide:        // the scroll bar was turned off or hidden as not needed
         case QEvent::Show:        // the area came on screen after changes made while hidden
