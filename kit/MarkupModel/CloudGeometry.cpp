@@ -124,6 +124,32 @@ void addScallop(QPainterPath& path, const PagePoint& a, const PagePoint& e, doub
     addArc(path, centre, radius, start, end, arcClockwise);
 }
 
+// The scallop from a to e bulging towards (nx, ny) as addScallop() lays it out: its circle,
+// the angle it starts at and its sweep (negative: clockwise).
+CloudGeometry::Piece scallopPiece(const PagePoint& a, const PagePoint& e, double nx, double ny)
+{
+    const double chord = a.distance(e);
+    const double h = CloudGeometry::bulgeRatio * chord;
+    const double radius = (chord * chord / 4 + h * h) / (2 * h);
+    const PagePoint m{(a.x + e.x) / 2, (a.y + e.y) / 2};
+    const PagePoint apex{m.x + nx * h, m.y + ny * h};
+    const PagePoint centre{m.x + nx * (h - radius), m.y + ny * (h - radius)};
+    const double start = std::atan2(a.y - centre.y, a.x - centre.x);
+    const double end = std::atan2(e.y - centre.y, e.x - centre.x);
+    const double top = std::atan2(apex.y - centre.y, apex.x - centre.x);
+    const bool arcClockwise = reducedAngle(end - start) < reducedAngle(top - start);
+    const double ccwSweep = reducedAngle(end - start);
+    CloudGeometry::Piece piece;
+    piece.from = a.qPointF();
+    piece.to = e.qPointF();
+    piece.isArc = true;
+    piece.centre = centre.qPointF();
+    piece.radius = radius;
+    piece.start = start;
+    piece.sweep = arcClockwise ? ccwSweep - twoPi : ccwSweep;
+    return piece;
+}
+
 // The box a scallop of this chord can reach: the chord's box grown by the scallop's height
 // (a scallop bulges beyond its chord's ends by less than that).
 QRectF scallopReach(const PagePoint& a, const PagePoint& e)
@@ -325,4 +351,80 @@ CloudGeometry::Parts CloudGeometry::visibleParts(const QList<PagePoint>& vertice
     }
     endRun();
     return parts;
+}
+
+double CloudGeometry::scallopLengthRatio()
+{
+    // Per unit of chord: the scallop's height h, its radius r = (1/4 + h²) / 2h, and the arc
+    // through the apex turns by 2 acos((r − h) / r) about the centre.
+    constexpr double h = bulgeRatio;
+    const double r = (0.25 + h * h) / (2 * h);
+    return 2 * r * std::acos((r - h) / r);
+}
+
+QList<double> CloudGeometry::outlineLengths(const QList<PagePoint>& vertices, double arc)
+{
+    const qsizetype n = vertices.size();
+    QList<double> lengths;
+    if (n < 2)
+        return lengths;
+    lengths.reserve(n + 1);
+    const bool clockwise = runsClockwise(vertices);
+    const double ratio = scallopLengthRatio();
+    double along = 0;
+    for (qsizetype i = 0; i < n; ++i) {
+        lengths.append(along);
+        if (const std::optional<Edge> edge = edgeOf(vertices.at(i), vertices.at((i + 1) % n), clockwise, arc))
+            along += ratio * std::hypot(edge->dx, edge->dy);
+    }
+    lengths.append(along);
+    return lengths;
+}
+
+QList<CloudGeometry::Piece> CloudGeometry::visiblePieces(const QList<PagePoint>& vertices,
+                                                         const QList<std::pair<qsizetype, qsizetype>>& edgeRanges,
+                                                         double arc, const QRectF& window, double flat, qint64 maxArcs,
+                                                         bool clockwise, const QList<double>& lengths)
+{
+    QList<Piece> pieces;
+    const qsizetype n = vertices.size();
+    if (n < 2 || lengths.size() != n + 1)
+        return pieces;
+    const double ratio = scallopLengthRatio();
+    qint64 arcs = 0;
+    for (const auto& [from, to] : edgeRanges) {
+        for (qsizetype i = std::max<qsizetype>(from, 0); i < std::min(to, n); ++i) {
+            const std::optional<Edge> edge = edgeOf(vertices.at(i), vertices.at((i + 1) % n), clockwise, arc);
+            if (!edge)
+                continue;
+            const double chord = edge->at(0).distance(edge->at(1));
+            const double scallopLength = ratio * chord;
+            const double along = lengths[i];
+            if (arcs >= maxArcs || bulgeRatio * chord <= flat) {
+                Piece straight;
+                straight.from = edge->at(0).qPointF();
+                straight.to = edge->at(edge->count).qPointF();
+                straight.along = along;
+                straight.length = lengths[i + 1] - along;
+                pieces.append(straight);
+                continue;
+            }
+            const auto [j0, j1] = scallopsNear(*edge, window);
+            for (qint64 j = j0; j < j1; ++j) {
+                const PagePoint a = edge->at(j);
+                const PagePoint e = edge->at(j + 1);
+                if (!scallopReach(a, e).intersects(window))
+                    continue;
+                Piece piece = arcs < maxArcs ? scallopPiece(a, e, edge->nx, edge->ny) : Piece{};
+                piece.from = a.qPointF();
+                piece.to = e.qPointF();
+                piece.along = along + scallopLength * double(j);
+                piece.length = scallopLength;
+                pieces.append(piece);
+                if (piece.isArc)
+                    ++arcs;
+            }
+        }
+    }
+    return pieces;
 }

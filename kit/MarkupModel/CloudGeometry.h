@@ -65,6 +65,33 @@ public:
     static Parts visibleParts(const QList<PagePoint>& vertices,
                               const QList<std::pair<qsizetype, qsizetype>>& edgeRanges, double arc,
                               const QRectF& window, double flat, qint64 maxArcs, bool clockwise);
+    // The length of a scallop's arc over its chord: an edge's scallops are as long as the edge
+    // times this.
+    static double scallopLengthRatio();
+    // The length of path() from its start to the start of each edge's scallops, and last its
+    // whole length: n + 1 values for n vertices (edges path() skips add nothing).
+    static QList<double> outlineLengths(const QList<PagePoint>& vertices, double arc);
+    // A piece of the outline near a window, with where it runs along path().
+    struct Piece
+    {
+        QPointF from, to; // its ends
+        // A scallop laid out as an arc round centre, from the angle start turning by sweep
+        // (radians, counter-clockwise positive); else the piece is drawn straight.
+        bool isArc = false;
+        QPointF centre;
+        double radius = 0, start = 0, sweep = 0;
+        // path()'s length where the piece starts, and the piece's own length along path()
+        // (a piece drawn straight may stand for scallops too flat to show).
+        double along = 0, length = 0;
+    };
+    // The pieces of the edges in edgeRanges that can reach window, as visibleParts() lays
+    // them out (at most maxArcs arcs, the flat scallops straight), each with where it runs
+    // along path(): lengths are outlineLengths(). Edges and scallops that cannot reach window
+    // are left out.
+    static QList<Piece> visiblePieces(const QList<PagePoint>& vertices,
+                                      const QList<std::pair<qsizetype, qsizetype>>& edgeRanges, double arc,
+                                      const QRectF& window, double flat, qint64 maxArcs, bool clockwise,
+                                      const QList<double>& lengths);
     // Whether the vertices run clockwise (y upwards), which sets the side scallops bulge to.
     static bool runsClockwise(const QList<PagePoint>& vertices);
     // The longest chord a scallop can have on an outline whose edges are at most longestEdge

@@ -8,6 +8,7 @@
 #include "PointReduction.h"
 #include "RasterStroker.h"
 #include "TextLayout/MarkupText.h"
+#include "VisibleDashes.h"
 
 #include <QPainter>
 #include <QPen>
@@ -282,7 +283,9 @@ constexpr double arcsPerPixel = 1.0 / 64;
 // walked (the outline's index finds the rest); the straight parts of the rest are cut to the
 // window and reduced to the device like any long line; a bounded number of the scallops that
 // reach the window are laid out as arcs. The region is the vertices' polygon cut to the
-// window with the bulges of those arcs added, its pattern anchored to the whole cloud.
+// window with the bulges of those arcs added, its pattern anchored to the whole cloud. A
+// dashed one lays out its dashes near the window only (VisibleDashes), where the length of
+// the whole outline up to them puts them in the pattern.
 void drawManyVertexCloud(QPainter& painter, const Markup& markup, const QList<PagePoint>& outline, int pageRotation)
 {
     const double arc = markup.cloudArcSize();
@@ -305,10 +308,9 @@ void drawManyVertexCloud(QPainter& painter, const Markup& markup, const QList<Pa
     const bool clockwise = kept(2, [&] { return CloudGeometry::runsClockwise(outline); });
     const QPen pen = painter.pen();
     const std::optional<PointReduction::Window> w = PointReduction::window(painter, pen.widthF() / 2 + reach);
-    if (pen.style() != Qt::SolidLine || !w) {
-        // A dash runs on from the outline's start: the whole outline, its arcs bounded in
-        // number and those too flat for the device their chords. (Without a window nothing
-        // can show but what Qt makes of it.)
+    if (!w) {
+        // Without a window nothing can show but what Qt makes of the whole outline, its arcs
+        // bounded in number.
         const QRectF everywhere(-1e300, -1e300, 2e300, 2e300);
         const QPainterPath path = CloudGeometry::visiblePath(outline, arc, everywhere, w ? w->unit : 0.0);
         MarkupRenderer::fillOrHatch(painter, path, style, pageRotation, anchor());
@@ -320,13 +322,33 @@ void drawManyVertexCloud(QPainter& painter, const Markup& markup, const QList<Pa
         edges = index->whole().segmentsNear(w->rect);
     const double area = w->deviceRect.width() * w->deviceRect.height();
     const auto maxArcs = qint64(std::clamp(area * arcsPerPixel, 256.0, double(CloudGeometry::maxArcs)));
+    const bool dashed = pen.style() != Qt::SolidLine;
     const CloudGeometry::Parts parts =
-        CloudGeometry::visibleParts(outline, edges, arc, w->rect, w->unit, maxArcs, clockwise);
+        !dashed || style.fill ? CloudGeometry::visibleParts(outline, edges, arc, w->rect, w->unit, maxArcs, clockwise)
+                              : CloudGeometry::Parts{};
 
     if (style.fill) {
         QPainterPath region = PointReduction::region(painter, outline, pen.widthF() / 2 + reach);
         region.addPath(parts.bulges);
         MarkupRenderer::fillOrHatch(painter, region, style, pageRotation, anchor());
+    }
+    if (dashed) {
+        // A dash runs on from the outline's start: each piece near the window takes up the
+        // pattern where its length along the whole outline puts it (worked out once).
+        const auto lengths = kept(3, [&] { return CloudGeometry::outlineLengths(outline, arc); });
+        VisibleDashes dashes(pen, *w);
+        for (const CloudGeometry::Piece& piece :
+             CloudGeometry::visiblePieces(outline, edges, arc, w->rect, w->unit, maxArcs, clockwise, lengths)) {
+            if (piece.isArc)
+                dashes.arc(piece.centre, piece.radius, piece.start, piece.sweep, piece.along,
+                           piece.along + piece.length);
+            else
+                dashes.line(piece.from, piece.to, piece.along, piece.along + piece.length);
+        }
+        QPen solid = pen;
+        solid.setStyle(Qt::SolidLine);
+        RasterStroker::stroke(painter, dashes.path(), solid);
+        return;
     }
     const QTransform back = w->toDevice.inverted();
     QPainterPath path = parts.arcs;

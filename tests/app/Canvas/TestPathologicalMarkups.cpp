@@ -72,17 +72,35 @@ class TestPathologicalMarkups : public QObject
 
     std::unique_ptr<TestSettingsStore> m_store;
 
-private slots:
-    void initTestCase() { m_store = std::make_unique<TestSettingsStore>(); }
+    enum class Family { clouds, strokes, polylines, textsAndOthers };
 
-    void opensShowsAndKeepsEachMarkup_data()
+    static Family familyOf(const Markup& markup)
+    {
+        switch (markup.kind) {
+        case MarkupKind::cloud:
+            return Family::clouds;
+        case MarkupKind::pen:
+        case MarkupKind::polygon:
+            return Family::strokes;
+        case MarkupKind::polyline:
+            return Family::polylines;
+        default:
+            return Family::textsAndOthers;
+        }
+    }
+
+    static void rowsOf(Family family)
     {
         QTest::addColumn<int>("index");
         const QList<PathologicalMarkup> table = pathologicalMarkups(sheetOf(plan()));
-        for (qsizetype i = 0; i < table.size(); ++i)
-            QTest::newRow(qPrintable(table[i].name)) << int(i);
+        for (qsizetype i = 0; i < table.size(); ++i) {
+            if (familyOf(table[i].markup) == family)
+                QTest::newRow(qPrintable(table[i].name)) << int(i);
+        }
     }
-    void opensShowsAndKeepsEachMarkup()
+
+    // The row's markup added to the drawing and saved: the record is stored as it is.
+    void opensShowsAndKeeps()
     {
         QFETCH(int, index);
         const Markup markup = pathologicalMarkups(sheetOf(plan()))[index].markup;
@@ -112,6 +130,21 @@ private slots:
         save(*collection, again);
         QCOMPARE(storedRecord(PdfDocument::open(again), markup.id), record);
     }
+
+private slots:
+    void initTestCase() { m_store = std::make_unique<TestSettingsStore>(); }
+
+    // The table's rows in families, each a test function of its own that CTest runs apart
+    // (the rows take long: a million points are saved, read and drawn): every row belongs to
+    // the family of its kind, and a kind no family names to the last.
+    void clouds_data() { rowsOf(Family::clouds); }
+    void clouds() { opensShowsAndKeeps(); }
+    void strokes_data() { rowsOf(Family::strokes); }
+    void strokes() { opensShowsAndKeeps(); }
+    void polylines_data() { rowsOf(Family::polylines); }
+    void polylines() { opensShowsAndKeeps(); }
+    void textsAndOthers_data() { rowsOf(Family::textsAndOthers); }
+    void textsAndOthers() { opensShowsAndKeeps(); }
 
     // A record beyond the limits: the drawing opens, the markup is kept as it is (saved back
     // byte for byte) and shows as an outline of its rectangle with its kind.

@@ -7,8 +7,10 @@
 #include "MarkupModel/Markup.h"
 #include "Rendering/LineIndex.h"
 #include "Rendering/MarkupRenderer.h"
+#include "Rendering/PainterHelpers.h"
 #include "Rendering/PointReduction.h"
 #include "Rendering/RasterStroker.h"
+#include "Rendering/VisibleDashes.h"
 
 #include <QImage>
 #include <QPainter>
@@ -343,6 +345,16 @@ private slots:
         Markup edge = cloud;
         edge.style.hatch.reset();
         QTest::newRow("cloud edge at 800 %") << edge << view(8, {3400, 100});
+        // A dashed one: its dashes laid out only near the window, each where its length along
+        // the whole outline puts it in the pattern.
+        Markup dashed = traced;
+        dashed.style.hatch.reset();
+        dashed.style.linePattern = LinePattern::dashed;
+        QTest::newRow("dashed traced cloud at fit") << dashed << view(1, {200, 150});
+        QTest::newRow("dashed traced cloud at 800 %") << dashed << view(8, {330, 150});
+        QTest::newRow("dashed traced cloud turned") << dashed << turned;
+        dashed.style.linePattern = LinePattern::dashDot;
+        QTest::newRow("dash-dotted traced cloud at 800 %") << dashed << view(8, {200, 262});
     }
     void reducedMarkupsLookAsDrawnWhole()
     {
@@ -355,13 +367,16 @@ private slots:
             MarkupRenderer::draw(painter, markup, 0);
         }
         // The whole path, stroked and filled as the renderer does but without reduction.
-        QImage whole = canvas({400, 300});
-        {
-            QPainter painter(&whole);
-            painter.setRenderHint(QPainter::Antialiasing, true);
-            painter.setTransform(transform);
+        const auto drawWhole = [&](QPainter& painter) {
             QPainterPath path;
-            if (markup.kind == MarkupKind::cloud) {
+            if (markup.kind == MarkupKind::cloud && markup.style.linePattern) {
+                // Flattened finely, so that Qt's dashes measure the scallops as arcs (a chord
+                // a thousandth of the scallop's length short would move the last dashes by
+                // pixels).
+                const QTransform fine = QTransform::fromScale(1e5, 1e5);
+                for (const QPolygonF& polygon : markup.cloudPath().toSubpathPolygons(fine))
+                    path.addPolygon(fine.inverted().map(polygon));
+            } else if (markup.kind == MarkupKind::cloud) {
                 path = markup.cloudPath();
             } else {
                 QPolygonF polygon;
@@ -375,9 +390,28 @@ private slots:
             pen.setWidthF(markup.style.lineWidth);
             pen.setCapStyle(Qt::RoundCap);
             pen.setJoinStyle(Qt::RoundJoin);
+            PainterHelpers::applyLinePattern(pen, markup.style.linePattern, markup.style.lineWidth);
             painter.setPen(pen);
             MarkupRenderer::fillOrHatch(painter, path, markup.style, 0);
             RasterStroker::stroke(painter, path, pen);
+        };
+        QImage whole = canvas({400, 300});
+        if (markup.style.linePattern) {
+            // Qt's dashes end in caps of its own, a little unlike the outlines the renderer
+            // fills: the true picture is drawn at eight times the resolution and averaged down.
+            QImage fine = canvas({3200, 2400});
+            QPainter painter(&fine);
+            painter.setRenderHint(QPainter::Antialiasing, true);
+            painter.setTransform(transform * QTransform::fromScale(8, 8));
+            drawWhole(painter);
+            painter.end();
+            whole = fine.scaled(400, 300, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                        .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        } else {
+            QPainter painter(&whole);
+            painter.setRenderHint(QPainter::Antialiasing, true);
+            painter.setTransform(transform);
+            drawWhole(painter);
         }
         if (markup.kind == MarkupKind::pen) {
             // A line of points a small fraction of a pixel apart, stroked whole, piles up the
@@ -417,6 +451,70 @@ private slots:
         QVERIFY2(differing <= 40, qPrintable(QStringLiteral("%1 pixels differ").arg(differing)));
         // Something was drawn.
         QVERIFY(differingPixels(reduced, canvas({400, 300})) > 100);
+    }
+
+    // A line handed over in pieces near the window, each with its length along the whole
+    // line, is dashed as the whole line: every dash that reaches the window, from where the
+    // pattern puts it to where it ends (or the window cuts it), one run however many pieces
+    // it crosses, and none beyond the window.
+    void piecesAreDashedAsTheWholeLine_data()
+    {
+        QTest::addColumn<double>("offset");
+        QTest::addColumn<QTransform>("transform");
+        QTest::newRow("at fit") << 0.0 << view(1, {200, 150});
+        QTest::newRow("zoomed in, offset") << 2.5 << view(8, {231, 150});
+        QTransform turned;
+        turned.translate(200, 150);
+        turned.rotate(90);
+        turned.scale(3, -3);
+        turned.translate(-210, -150);
+        QTest::newRow("turned") << 1.0 << turned;
+    }
+    void piecesAreDashedAsTheWholeLine()
+    {
+        QFETCH(double, offset);
+        QFETCH(QTransform, transform);
+        QImage image = canvas({400, 300});
+        QPainter painter(&image);
+        painter.setTransform(transform);
+        QPen pen;
+        pen.setWidthF(2);
+        PainterHelpers::setDashLengths(pen, {4, 3});
+        pen.setDashOffset(offset / 2);
+        const std::optional<PointReduction::Window> w = PointReduction::window(painter, 0);
+        QVERIFY(w);
+        // Along y = 150 from x = -1000 on: the line's length there is x + 1000. Pieces of
+        // uneven lengths, none a whole number of periods.
+        VisibleDashes dashes(pen, *w);
+        std::mt19937 rng(5);
+        std::uniform_real_distribution<double> step(0.3, 9.0);
+        for (double x = -1000; x < 1400;) {
+            const double next = x + step(rng);
+            dashes.line({x, 150}, {next, 150}, x + 1000, next + 1000);
+            x = next;
+        }
+        const QPainterPath path = dashes.path();
+        const QList<QPolygonF> runs = path.toSubpathPolygons();
+        // The window along the line, in the line's length.
+        const QRectF seen = w->rect;
+        QList<std::pair<double, double>> expected;
+        for (double start = -offset; start < 2400; start += 7) {
+            const double from = std::max(start, seen.left() + 1000);
+            const double to = std::min(start + 4, seen.right() + 1000);
+            if (to > from)
+                expected.append({from, to});
+        }
+        QVERIFY(expected.size() > 3);
+        QCOMPARE(runs.size(), expected.size());
+        QCOMPARE(dashes.runCount(), expected.size());
+        for (qsizetype i = 0; i < runs.size(); ++i) {
+            QVERIFY2(std::abs(runs[i].first().x() + 1000 - expected[i].first) < 1e-6,
+                     qPrintable(QStringLiteral("dash %1 starts at %2").arg(i).arg(runs[i].first().x() + 1000)));
+            QVERIFY2(std::abs(runs[i].last().x() + 1000 - expected[i].second) < 1e-6,
+                     qPrintable(QStringLiteral("dash %1 ends at %2").arg(i).arg(runs[i].last().x() + 1000)));
+            for (const QPointF& p : runs[i])
+                QVERIFY(std::abs(p.y() - 150) < 1e-9);
+        }
     }
 
     // A callout of very many leaders, drawn for what shows (cut to the window, leaders and
