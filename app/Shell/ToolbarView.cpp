@@ -6,11 +6,12 @@
 #include "Canvas/CanvasController.h"
 #include "DocumentWindowView.h"
 #include "Editing/MarkupClipboard.h"
+#include "Editing/SnipClipboard.h"
+#include "Output/ExportSession.h"
 #include "ResponderChain.h"
 #include "SettingsWindow.h"
 #include "SheetView/DrawingView.h"
 #include "ShortcutsWindow.h"
-#include "Editing/SnipClipboard.h"
 #include "Snips/SnipTool.h"
 #include "SplitController.h"
 #include "UndoRedoCluster.h"
@@ -223,7 +224,7 @@ ToolbarView::ToolbarView(QWidget* parent) : QWidget(parent)
     bar->addWidget(m_toolRow);
 
     // Not in the program yet: shown, but never enabled.
-    for (SymbolButton* later : {m_export, m_detailLibrary, m_overlay, m_markupActions})
+    for (SymbolButton* later : {m_detailLibrary, m_overlay, m_markupActions})
         later->setEnabled(false);
     for (const auto& [kind, button] : m_tools)
         button->setEnabled(ToolKindInfo::isBuilt(kind));
@@ -247,6 +248,10 @@ ToolbarView::ToolbarView(QWidget* parent) : QWidget(parent)
     connect(m_save, &QToolButton::clicked, this, [this] { ResponderChain::send("saveDocument", nullptr, window()); });
     connect(m_saveAs, &QToolButton::clicked, this,
             [this] { ResponderChain::send("saveDocumentAs", nullptr, window()); });
+    connect(m_export, &QToolButton::clicked, this, [this] {
+        if (m_canvas)
+            ExportSession::beginExport(*m_canvas);
+    });
     connect(m_recent, &QToolButton::clicked, this, [] {
         if (CanvasController::showRecentDrawings)
             CanvasController::showRecentDrawings();
