@@ -902,8 +902,6 @@ public:
     Markup settingDisplayedBoxSize(const Markup& markup, std::optional<double> width,
                                    std::optional<double> height) const;
     void exportOverlayPDF() {}
-    void beginExport() {}
-    void beginCSVExport() {}
     void beginPrint(const QList<int>& pageIndices) { Q_UNUSED(pageIndices); }
 
     // --- Markup clipboard and other sheets ------------------------------------------------

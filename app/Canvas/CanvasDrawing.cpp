@@ -116,9 +116,13 @@ void CanvasController::drawWatermark(QPainter& painter)
         const PdfPage page = pageOf(document, pageIndex);
         if (page.isNull())
             continue;
-        // The watermark bar's live draft takes the current sheet's place once the bar
-        // offers one; the stored watermark otherwise.
-        const std::optional<WatermarkSpec> spec = m_collection->watermark(pageIndex);
+        // A session's draft (the watermark bar's) takes the sheet's place; the stored
+        // watermark otherwise.
+        std::optional<WatermarkSpec> spec = m_collection->watermark(pageIndex);
+        for (const PaneSession* session : sessions()) {
+            if (std::optional<WatermarkSpec> draft = session->watermarkDraft(pageIndex))
+                spec = std::move(draft);
+        }
         if (!spec || !spec->hasContent())
             continue;
         painter.save();

@@ -11,19 +11,6 @@
 
 namespace {
 
-// Whether the drawing has anything that gives a spreadsheet row: a measurement other than
-// a legend, a callout or a cloud with a note.
-bool hasCSVRows(const QList<Markup>& markups)
-{
-    for (const Markup& markup : markups) {
-        if (markup.measurement && markup.measurement->type != MeasurementType::legend)
-            return true;
-        if (markup.kind == MarkupKind::callout || (markup.kind == MarkupKind::cloud && markup.cloudHasNote()))
-            return true;
-    }
-    return false;
-}
-
 std::optional<MarkupCollection::StackingChange> stackingChange(const QByteArray& command)
 {
     using Change = MarkupCollection::StackingChange;
@@ -122,8 +109,6 @@ bool CanvasSheetClient::validateCommand(const QByteArray& command, QAction* item
         return feature->validate && feature->validate(*m_canvas, item);
     if (command == "selectAll")
         return noTextSession;
-    if (command == "exportCSV")
-        return hasCSVRows(canvas->collection().all());
     if (command == "createSimilarMarkup")
         return noTextSession && canvas->canCreateSimilarToSelection();
     if (command == "groupMarkups")
@@ -174,8 +159,6 @@ void CanvasSheetClient::performCommand(const QByteArray& command)
     } else if (command == "duplicateMarkups") {
         if (noTextSession)
             canvas->duplicateSelection();
-    } else if (command == "exportPDF") {
-        canvas->beginExport();
     } else if (command == "printDocument") {
         canvas->beginPrint({});
     } else if (!validateCommand(command, nullptr)) {
@@ -191,8 +174,6 @@ void CanvasSheetClient::performCommand(const QByteArray& command)
         canvas->beginMoveCopy(CanvasController::MoveCopyMode::copyInstance);
     } else if (const std::optional<MarkupCollection::StackingChange> change = stackingChange(command)) {
         canvas->restackSelection(*change);
-    } else if (command == "exportCSV") {
-        canvas->beginCSVExport();
     } else if (command == "undo") {
         canvas->collection().undoManager()->undo();
     } else if (command == "redo") {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "MarkupModel/Watermark.h"
 #include "SheetView/SheetHighlight.h"
 
 #include <QList>
@@ -106,6 +107,13 @@ public:
     }
     // A comparison shows the sheets as they are compared: the stored watermarks stay off.
     virtual bool hidesWatermarks() const { return false; }
+    // The watermark shown on a sheet in place of its stored one while the session runs (a
+    // draft being edited; one without content shows none); absent keeps the stored one.
+    virtual std::optional<WatermarkSpec> watermarkDraft(int pageIndex) const
+    {
+        (void)pageIndex;
+        return std::nullopt;
+    }
     // The pointer's shape over the pane while the session runs; absent: the tool's.
     virtual bool wantsCrosshair() const { return false; }
 

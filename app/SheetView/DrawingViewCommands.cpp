@@ -43,9 +43,8 @@ bool needsMarkups(const QByteArray& command)
 
 bool DrawingView::isBuilt(const QByteArray& command)
 {
-    // Flattened export, the spreadsheet export and printing are not built yet: their items
-    // show disabled rather than doing nothing.
-    static const QSet<QByteArray> notBuiltYet = {"exportPDF", "exportCSV", "printDocument"};
+    // Printing is not built yet: its item shows disabled rather than doing nothing.
+    static const QSet<QByteArray> notBuiltYet = {"printDocument"};
     return !notBuiltYet.contains(command);
 }
 

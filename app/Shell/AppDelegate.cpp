@@ -8,6 +8,7 @@
 #include "Foundation/AppSettings.h"
 #include "LastSession.h"
 #include "MainMenu.h"
+#include "Output/ExportSession.h"
 #include "RecentDrawingsPanel.h"
 #include "SettingsWindow.h"
 #include "SheetView/DrawingView.h"
@@ -86,6 +87,14 @@ void AppDelegate::applicationWillFinishLaunching()
     CanvasController::activeCanvas = []() -> CanvasController* {
         AmbrelithDocument* document = DocumentController::shared().currentDocument();
         return document && document->split() ? document->split()->focused() : nullptr;
+    };
+    // An export copies an unedited drawing's file as it is; the drawing knows its edits.
+    ExportSession::drawingEdited() = [](const CanvasController& canvas) {
+        for (AmbrelithDocument* document : DocumentController::shared().documents()) {
+            if (document->collection().get() == &canvas.collection())
+                return document->isDocumentEdited();
+        }
+        return true;
     };
     CanvasController::presentNewDocument = [](const QString& sizeName, bool portrait) {
         for (const SheetSize& size : SheetSize::blankTemplates()) {

@@ -7,6 +7,7 @@
 #include "DocumentWindowView.h"
 #include "Editing/MarkupClipboard.h"
 #include "Editing/SnipClipboard.h"
+#include "Output/ExportSession.h"
 #include "Panels/MarkupActionsCluster.h"
 #include "ResponderChain.h"
 #include "SettingsWindow.h"
@@ -224,7 +225,7 @@ ToolbarView::ToolbarView(QWidget* parent) : QWidget(parent)
     bar->addWidget(m_toolRow);
 
     // Not in the program yet: shown, but never enabled.
-    for (SymbolButton* later : {m_export, m_detailLibrary, m_overlay})
+    for (SymbolButton* later : {m_detailLibrary, m_overlay})
         later->setEnabled(false);
     for (const auto& [kind, button] : m_tools)
         button->setEnabled(ToolKindInfo::isBuilt(kind));
@@ -248,6 +249,10 @@ ToolbarView::ToolbarView(QWidget* parent) : QWidget(parent)
     connect(m_save, &QToolButton::clicked, this, [this] { ResponderChain::send("saveDocument", nullptr, window()); });
     connect(m_saveAs, &QToolButton::clicked, this,
             [this] { ResponderChain::send("saveDocumentAs", nullptr, window()); });
+    connect(m_export, &QToolButton::clicked, this, [this] {
+        if (m_canvas)
+            ExportSession::beginExport(*m_canvas);
+    });
     connect(m_recent, &QToolButton::clicked, this, [] {
         if (CanvasController::showRecentDrawings)
             CanvasController::showRecentDrawings();

@@ -106,8 +106,7 @@ private slots:
         }
         if (!markup.isEmpty())
             pane.collection->add(added, QStringLiteral("Add"));
-        // Never enabled before the export itself is built.
-        QCOMPARE(TestDrawingViewCommands::enabled(pane, "exportCSV"), enabled && DrawingView::isBuilt("exportCSV"));
+        QCOMPARE(TestDrawingViewCommands::enabled(pane, "exportCSV"), enabled);
     }
 
     void editingCommandsWaitForAnOpenTextEdit()
@@ -149,7 +148,7 @@ private slots:
         QCOMPARE(int(pane.collection->all().size()), markups);
         MarkupClipboard::shared().clear();
         // Commands without a rule stay enabled.
-        QCOMPARE(enabled(pane, "exportPDF"), DrawingView::isBuilt("exportPDF"));
+        QVERIFY(enabled(pane, "exportPDF"));
         QVERIFY(enabled(pane, "toggleOverlay"));
 
         pane.canvas->endTextSession();

@@ -132,8 +132,8 @@ private slots:
     void commandsNotBuiltYetShowDisabled()
     {
         const Drawing d = openDrawing();
-        const QList<QToolButton*> later{d.toolbar->exportButton(), d.toolbar->detailLibraryButton(),
-                                        d.toolbar->overlayButton(), d.toolbar->toolButton(ToolKind::snip),
+        const QList<QToolButton*> later{d.toolbar->detailLibraryButton(), d.toolbar->overlayButton(),
+                                        d.toolbar->toolButton(ToolKind::snip),
                                         d.toolbar->toolButton(ToolKind::snipPolygon)};
         for (QToolButton* button : later)
             QVERIFY2(!button->isEnabled(), qPrintable(button->toolTip()));
@@ -144,6 +144,7 @@ private slots:
             QVERIFY2(!button->isEnabled(), qPrintable(button->toolTip()));
         QVERIFY(d.toolbar->recentButton()->isEnabled());
         QVERIFY(d.toolbar->saveAsButton()->isEnabled());
+        QVERIFY(d.toolbar->exportButton()->isEnabled());
     }
 
     void theMarkupActionsActOnTheFocusedPanesSelection()
