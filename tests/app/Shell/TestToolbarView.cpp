@@ -6,6 +6,7 @@
 #include "Canvas/CanvasController.h"
 #include "Canvas/MarkupOverlayView.h"
 #include "Editing/MarkupClipboard.h"
+#include "Overlay/OverlaySession.h"
 #include "SheetView/DrawingView.h"
 #include "Shell/DocumentWindowView.h"
 #include "Shell/SplitController.h"
@@ -132,7 +133,6 @@ private slots:
         const Drawing d = openDrawing();
         const QList<QToolButton*> later{d.toolbar->exportButton(),
                                         d.toolbar->detailLibraryButton(),
-                                        d.toolbar->overlayButton(),
                                         d.toolbar->markupActionsButton(),
                                         d.toolbar->toolButton(ToolKind::snip),
                                         d.toolbar->toolButton(ToolKind::snipPolygon)};
@@ -145,6 +145,22 @@ private slots:
             QVERIFY2(!button->isEnabled(), qPrintable(button->toolTip()));
         QVERIFY(d.toolbar->recentButton()->isEnabled());
         QVERIFY(d.toolbar->saveAsButton()->isEnabled());
+    }
+
+    // The overlay switch opens a comparison on the sheet shown and closes it again.
+    void overlaySwitchTogglesTheComparison()
+    {
+        const Drawing d = openDrawing();
+        QToolButton* overlay = d.toolbar->overlayButton();
+        QVERIFY(overlay->isEnabled());
+        QCOMPARE(overlay->toolTip(), QStringLiteral("Overlay sheets on this one (Ctrl Shift O)"));
+        QTest::mouseClick(overlay, Qt::LeftButton);
+        QVERIFY(d.canvas->session<OverlaySession>());
+        QVERIFY(overlay->isChecked());
+        QCOMPARE(overlay->toolTip(), QStringLiteral("Close the overlay"));
+        QTest::mouseClick(overlay, Qt::LeftButton);
+        QVERIFY(!d.canvas->session<OverlaySession>());
+        QVERIFY(!overlay->isChecked());
     }
 
     void cutCopyAndPaste()
