@@ -3,6 +3,9 @@
 #include "AmbrelithDocument.h"
 #include "AppDelegate.h"
 #include "DrawingWindow.h"
+#include "Overlay/OverlaySession.h"
+
+#include "Persistence/MarkupCollection.h"
 
 #include <QApplication>
 #include <QDir>
@@ -11,6 +14,23 @@
 #include <QStandardPaths>
 
 #include <memory>
+
+namespace {
+
+// The comparison offers the open drawings' sheets as layers.
+const bool overlayDrawingsInstalled = [] {
+    OverlaySession::openDrawings() = [] {
+        QList<OverlaySession::OpenDrawing> drawings;
+        for (const AmbrelithDocument* document : DocumentController::shared().documents()) {
+            if (const std::shared_ptr<MarkupCollection> collection = document->collection())
+                drawings.append({collection->document(), document->displayName(), document->filePath()});
+        }
+        return drawings;
+    };
+    return true;
+}();
+
+} // namespace
 
 DocumentController& DocumentController::shared()
 {

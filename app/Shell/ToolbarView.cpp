@@ -8,6 +8,7 @@
 #include "Editing/MarkupClipboard.h"
 #include "Editing/SnipClipboard.h"
 #include "Output/ExportSession.h"
+#include "Overlay/OverlaySession.h"
 #include "Panels/MarkupActionsCluster.h"
 #include "ResponderChain.h"
 #include "SettingsWindow.h"
@@ -225,11 +226,16 @@ ToolbarView::ToolbarView(QWidget* parent) : QWidget(parent)
     bar->addWidget(m_toolRow);
 
     // Not in the program yet: shown, but never enabled.
-    for (SymbolButton* later : {m_detailLibrary, m_overlay})
+    for (SymbolButton* later : {m_detailLibrary})
         later->setEnabled(false);
     for (const auto& [kind, button] : m_tools)
         button->setEnabled(ToolKindInfo::isBuilt(kind));
 
+    connect(m_overlay, &QToolButton::clicked, this, [this] {
+        if (m_canvas)
+            OverlaySession::toggle(*m_canvas);
+        refresh();
+    });
     connect(m_cut, &QToolButton::clicked, this, [this] {
         if (m_canvas)
             m_canvas->cutSelection();
@@ -406,6 +412,10 @@ void ToolbarView::refresh()
                                  : tr("Show the tool library and markups list"));
     for (const auto& [kind, button] : m_tools)
         button->setChecked(m_canvas && m_canvas->activeToolKind() == kind);
+    const bool overlaid = m_canvas && m_canvas->session<OverlaySession>();
+    m_overlay->setEnabled(view != nullptr);
+    m_overlay->setChecked(overlaid);
+    m_overlay->setToolTip(overlaid ? tr("Close the overlay") : tr("Overlay sheets on this one (Ctrl Shift O)"));
     const bool hasSelection = m_canvas && !m_canvas->selectedIDs().isEmpty();
     m_cut->setEnabled(hasSelection);
     m_copy->setEnabled(hasSelection);

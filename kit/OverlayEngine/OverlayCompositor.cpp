@@ -66,39 +66,23 @@ void drawRaster(const QList<OverlayCompositor::Layer>& layers, const QRectF& rec
         pixels &= *bounds;
     if (pixels.isEmpty())
         return;
-    painter.fillRect(rect, Qt::white);
-    const QTransform toImage = QTransform::fromTranslate(-pixels.left(), -pixels.top());
+    QList<OverlayCompositor::Render> renders;
     for (const OverlayCompositor::Layer& layer : layers) {
-        QImage image(pixels.size(), QImage::Format_ARGB32_Premultiplied);
+        QImage image = OverlayCompositor::renderLayer(layer.page, layer.transform * toPixels, pixels);
         if (image.isNull())
             continue;
-        image.fill(Qt::white);
-        QPainter layerPainter(&image);
-        if (!layer.page.isNull()) {
-            const QTransform layerToPixels = layer.transform * toPixels;
-            const QImage page = layer.page.renderTransparent(layerToPixels, pixels);
-            if (!page.isNull()) {
-                // As on the PDF device, a page shows only within its crop box.
-                layerPainter.setTransform(layerToPixels * toImage);
-                layerPainter.setClipRect(layer.page.cropBox());
-                layerPainter.resetTransform();
-                layerPainter.drawImage(0, 0, page);
-                layerPainter.setClipping(false);
-            }
-        }
-        layerPainter.setCompositionMode(QPainter::CompositionMode_Screen);
-        layerPainter.fillRect(image.rect(), screenColor(layer.color));
-        layerPainter.end();
-
-        painter.save();
-        // One image pixel on one device pixel.
-        painter.resetTransform();
-        painter.setWorldTransform(painter.deviceTransform().inverted());
-        painter.setCompositionMode(QPainter::CompositionMode_Multiply);
-        painter.setOpacity(unit(layer.opacity, 1));
-        painter.drawImage(pixels.topLeft(), image);
-        painter.restore();
+        renders.append({std::move(image), layer.color, layer.opacity});
     }
+    painter.fillRect(rect, Qt::white);
+    const QImage composite = OverlayCompositor::compose(renders);
+    if (composite.isNull())
+        return;
+    painter.save();
+    // One image pixel on one device pixel.
+    painter.resetTransform();
+    painter.setWorldTransform(painter.deviceTransform().inverted());
+    painter.drawImage(pixels.topLeft(), composite);
+    painter.restore();
 }
 
 } // namespace
@@ -158,6 +142,60 @@ std::optional<QByteArray> OverlayCompositor::makePDF(const QList<Layer>& layers,
     } catch (const PdfError&) {
         return std::nullopt;
     }
+}
+
+QImage OverlayCompositor::renderLayer(const PdfPage& page, const QTransform& layerToPixels, const QRect& pixels)
+{
+    if (pixels.isEmpty())
+        return {};
+    QImage image(pixels.size(), QImage::Format_ARGB32_Premultiplied);
+    if (image.isNull())
+        return {};
+    image.fill(Qt::white);
+    if (page.isNull())
+        return image;
+    QImage rendered;
+    try {
+        rendered = page.renderTransparent(layerToPixels, pixels);
+    } catch (const PdfError&) {
+        return image;
+    }
+    if (!rendered.isNull()) {
+        QPainter painter(&image);
+        const QTransform toImage = QTransform::fromTranslate(-pixels.left(), -pixels.top());
+        // As on the PDF device, a page shows only within its crop box.
+        painter.setTransform(layerToPixels * toImage);
+        painter.setClipRect(page.cropBox());
+        painter.resetTransform();
+        painter.drawImage(0, 0, rendered);
+    }
+    return image;
+}
+
+QImage OverlayCompositor::compose(const QList<Render>& renders)
+{
+    if (renders.isEmpty())
+        return {};
+    const QSize size = renders.first().image.size();
+    QImage composite(size, QImage::Format_ARGB32_Premultiplied);
+    if (composite.isNull())
+        return {};
+    composite.fill(Qt::white);
+    QPainter painter(&composite);
+    for (const Render& render : renders) {
+        if (render.image.size() != size)
+            return {};
+        QImage coloured = render.image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        {
+            QPainter colouring(&coloured);
+            colouring.setCompositionMode(QPainter::CompositionMode_Screen);
+            colouring.fillRect(coloured.rect(), screenColor(render.color));
+        }
+        painter.setCompositionMode(QPainter::CompositionMode_Multiply);
+        painter.setOpacity(unit(render.opacity, 1));
+        painter.drawImage(0, 0, coloured);
+    }
+    return composite;
 }
 
 QString OverlayCompositor::exportFileName(const QString& drawingPath, int basePageIndex)

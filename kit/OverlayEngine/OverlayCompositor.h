@@ -5,6 +5,7 @@
 #include "Pdf/PdfPage.h"
 
 #include <QByteArray>
+#include <QImage>
 #include <QList>
 #include <QRectF>
 #include <QString>
@@ -60,6 +61,24 @@ public:
     // empty rectangle, draws nothing at all, not even the white ground. The painter's
     // state is left as it was.
     static void drawComposite(const QList<Layer>& layers, const QRectF& rect, QPainter& painter);
+
+    // The raster composite in two steps, so that a render is kept and composed again when
+    // only colours or opacities change. Step one: the layer's page through layerToPixels
+    // (its raw space to pixels) over the pixel rectangle pixels, on white and uncoloured,
+    // shown only within its crop box. Runs on any thread for a page of a document opened on
+    // that thread. Null when the image cannot be made.
+    static QImage renderLayer(const PdfPage& page, const QTransform& layerToPixels, const QRect& pixels);
+
+    // A kept render of a layer and how it is laid down.
+    struct Render
+    {
+        QImage image;
+        MarkupColor color;
+        double opacity = 1;
+    };
+    // Step two: the renders (of one size) coloured and multiplied in list order onto white.
+    // Runs no page content. Null for an empty list or renders of different sizes.
+    static QImage compose(const QList<Render>& renders);
 
     // A one-page PDF of the composite, upright for the base page's rotation: the page is
     // the base media box's size (sides swapped unless the rotation is a multiple of 180),

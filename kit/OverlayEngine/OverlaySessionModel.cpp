@@ -358,3 +358,25 @@ std::shared_ptr<const VectorSnapIndex> OverlaySessionModel::snapIndex(const Laye
 {
     return snapIndex(layer.page);
 }
+
+void OverlaySessionModel::adoptSnapIndex(const PdfPage& page, std::shared_ptr<const VectorSnapIndex> index)
+{
+    if (!index || !inDocument(page))
+        return;
+    for (auto& [indexed, kept] : m_snapIndexes) {
+        if (indexed == page) {
+            kept = std::move(index);
+            return;
+        }
+    }
+    m_snapIndexes.emplace_back(page, std::move(index));
+}
+
+std::shared_ptr<const VectorSnapIndex> OverlaySessionModel::keptSnapIndex(const PdfPage& page) const
+{
+    for (const auto& [indexed, index] : m_snapIndexes) {
+        if (indexed == page)
+            return index;
+    }
+    return nullptr;
+}

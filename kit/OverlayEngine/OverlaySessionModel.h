@@ -174,6 +174,11 @@ public:
     // for the session, then reused. Null when the sheet is not in its document any more.
     std::shared_ptr<const VectorSnapIndex> baseSnapIndex();
     std::shared_ptr<const VectorSnapIndex> snapIndex(const Layer& layer);
+    // An index read elsewhere (on a worker, from a copy of the document) for a page, kept
+    // for the session in place of one read here.
+    void adoptSnapIndex(const PdfPage& page, std::shared_ptr<const VectorSnapIndex> index);
+    // The index kept for the page, never read here: null until one was read or adopted.
+    std::shared_ptr<const VectorSnapIndex> keptSnapIndex(const PdfPage& page) const;
 
 signals:
     void changed();

@@ -34,6 +34,15 @@
 
 namespace {
 
+// A layer of the drawing's second sheet on the pane's running comparison: its id.
+QUuid overlayLayer(CanvasController& canvas)
+{
+    OverlaySessionModel& model = canvas.session<OverlaySession>()->model();
+    model.setPending(OverlaySessionModel::PendingLayer::of(canvas.collection().document(), 1, QStringLiteral("this set")));
+    model.commitPending(OverlayCompositor::layerColors[0]);
+    return model.layers().last().id;
+}
+
 // Sends a key press to the canvas and says whether it was consumed.
 bool press(CanvasController& canvas, int key, const QString& text = QString(),
            Qt::KeyboardModifiers modifiers = Qt::NoModifier)
@@ -144,9 +153,9 @@ private slots:
         canvas.beginMoveCopy(CanvasController::MoveCopyMode::move);
         QCOMPARE(canvas.activeTool(), canvas.moveCopyController());
         OverlaySession::begin(canvas);
-        canvas.session<OverlaySession>()->sweepingRegion = true;
+        canvas.session<OverlaySession>()->model().setSweepingRegion(true);
         QCOMPARE(canvas.activeTool(), canvas.session<OverlaySession>()->regionTool());
-        canvas.session<OverlaySession>()->alignment = OverlaySession::AlignmentState{true, 0};
+        canvas.session<OverlaySession>()->model().beginAlignment(overlayLayer(canvas));
         QCOMPARE(canvas.activeTool(), canvas.session<OverlaySession>()->alignTool());
         CalibrationSession::begin(canvas, false, CalibrationSession::Purpose::measure);
         QCOMPARE(canvas.activeTool(), canvas.session<OverlaySession>()->alignTool()); // no line wanted yet
@@ -464,7 +473,14 @@ private slots:
         WatermarkSession::begin(canvas, WatermarkSession::Scope(1), QString());
         CalibrationSession::begin(canvas, false, CalibrationSession::Purpose::measure);
         OverlaySession::begin(canvas);
-        canvas.session<OverlaySession>()->alignment = OverlaySession::AlignmentState{false, 2};
+        {
+            // An alignment whose pairs are complete.
+            OverlaySessionModel& model = canvas.session<OverlaySession>()->model();
+            model.beginAlignment(overlayLayer(canvas));
+            for (const PagePoint& point : {PagePoint{10, 10}, PagePoint{12, 12}, PagePoint{100, 10}, PagePoint{102, 12}})
+                model.recordAlignmentClick(point);
+            QVERIFY(model.alignment() && !model.alignment()->collecting);
+        }
 
         QVERIFY(press(canvas, Qt::Key_Escape));
         QVERIFY(!canvas.snipCaptureOffer());
@@ -480,7 +496,7 @@ private slots:
         // The alignment is cancelled, the comparison stays.
         QVERIFY(press(canvas, Qt::Key_Escape));
         QVERIFY(canvas.session<OverlaySession>());
-        QVERIFY(!canvas.session<OverlaySession>()->alignment);
+        QVERIFY(!canvas.session<OverlaySession>()->model().alignment());
         QVERIFY(press(canvas, Qt::Key_Escape));
         QVERIFY(!canvas.session<SearchSession>());
         QVERIFY(canvas.session<OverlaySession>()); // not ended by Escape

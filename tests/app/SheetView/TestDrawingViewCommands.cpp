@@ -67,7 +67,9 @@ private slots:
         QVERIFY(pane.view->validateUserInterfaceItem(&item));
         QVERIFY(item.isChecked());
         QVERIFY(!enabled(pane, "exportOverlayPDF")); // no layer yet
-        pane.canvas->session<OverlaySession>()->layers.append(1);
+        OverlaySessionModel& model = pane.canvas->session<OverlaySession>()->model();
+        model.setPending(OverlaySessionModel::PendingLayer::of(pane.collection->document(), 1, QStringLiteral("this set")));
+        model.commitPending(OverlayCompositor::layerColors[0]);
         QVERIFY(enabled(pane, "exportOverlayPDF"));
 
         pane.view->toggleOverlay();

@@ -7,6 +7,7 @@
 #include "Canvas/MarkupOverlayView.h"
 #include "Editing/MarkupClipboard.h"
 #include "Editing/SnipClipboard.h"
+#include "Overlay/OverlaySession.h"
 #include "Panels/MarkupActionsCluster.h"
 #include "SheetView/DrawingView.h"
 #include "Shell/DocumentWindowView.h"
@@ -132,7 +133,7 @@ private slots:
     void commandsNotBuiltYetShowDisabled()
     {
         const Drawing d = openDrawing();
-        const QList<QToolButton*> later{d.toolbar->detailLibraryButton(), d.toolbar->overlayButton(),
+        const QList<QToolButton*> later{d.toolbar->detailLibraryButton(),
                                         d.toolbar->toolButton(ToolKind::snip),
                                         d.toolbar->toolButton(ToolKind::snipPolygon)};
         for (QToolButton* button : later)
@@ -164,6 +165,22 @@ private slots:
         QTest::mouseClick(actions->duplicateButton(), Qt::LeftButton);
         QCOMPARE(d.canvas->collection().all().size(), 4);
         QCOMPARE(d.canvas->collection().undoManager()->undoActionName(), QStringLiteral("Duplicate markups"));
+    }
+
+    // The overlay switch opens a comparison on the sheet shown and closes it again.
+    void overlaySwitchTogglesTheComparison()
+    {
+        const Drawing d = openDrawing();
+        QToolButton* overlay = d.toolbar->overlayButton();
+        QVERIFY(overlay->isEnabled());
+        QCOMPARE(overlay->toolTip(), QStringLiteral("Overlay sheets on this one (Ctrl Shift O)"));
+        QTest::mouseClick(overlay, Qt::LeftButton);
+        QVERIFY(d.canvas->session<OverlaySession>());
+        QVERIFY(overlay->isChecked());
+        QCOMPARE(overlay->toolTip(), QStringLiteral("Close the overlay"));
+        QTest::mouseClick(overlay, Qt::LeftButton);
+        QVERIFY(!d.canvas->session<OverlaySession>());
+        QVERIFY(!overlay->isChecked());
     }
 
     void cutCopyAndPaste()

@@ -9,6 +9,7 @@
 #include <QtTest>
 
 #include <cmath>
+#include <thread>
 
 using namespace overlaytest;
 using Layers = QList<OverlayCompositor::Layer>;
@@ -405,6 +406,43 @@ private slots:
         QVERIFY2(close(layerOnly, shown ? rgb(kRed) : QColor(Qt::white)), qPrintable(describe(layerOnly)));
         const MarkupColor g = OverlayCompositor::baseColor;
         QVERIFY(close(at(image, kBoth.center()), rgb(g.red * kRed.red, g.green * kRed.green, g.blue * kRed.blue)));
+    }
+
+    // A render kept from one composite is composed again in new colours and opacities
+    // exactly as a composite drawn afresh in them; a render made on a worker from the
+    // document's bytes is the one made on the main thread.
+    void keptRendersComposeAsAFreshComposite()
+    {
+        const PdfDocument base = baseSheet();
+        const PdfDocument layer = layerSheet();
+        const QTransform turn = QTransform().rotate(2);
+        const QTransform toPixels = rendertest::pageToImage(kSheet, 0, kScale);
+        const QRect pixels(QPoint(0, 0), (kSheet.size() * kScale).toSize());
+        const QImage baseRender = OverlayCompositor::renderLayer(base.page(0), toPixels, pixels);
+        QImage layerRender;
+        const QByteArray bytes = layer.contentSnapshot();
+        std::thread worker([&] {
+            const PdfDocument copy = PdfDocument::openBytes(bytes, QStringLiteral("layer.pdf"));
+            layerRender = OverlayCompositor::renderLayer(copy.page(0), turn * toPixels, pixels);
+        });
+        worker.join();
+        QVERIFY(!baseRender.isNull() && !layerRender.isNull());
+        QCOMPARE(layerRender, OverlayCompositor::renderLayer(layer.page(0), turn * toPixels, pixels));
+
+        const MarkupColor green = OverlayCompositor::layerColors[2];
+        const QImage recomposed =
+            OverlayCompositor::compose({{baseRender, OverlayCompositor::baseColor, 1}, {layerRender, green, 0.6}});
+        const QImage fresh = composite(
+            Reader::screen, {{base.page(0), OverlayCompositor::baseColor, 1, {}}, {layer.page(0), green, 0.6, turn}});
+        QCOMPARE(recomposed.size(), fresh.size());
+        const rendertest::Difference d = rendertest::compare(fresh, recomposed, 2);
+        QVERIFY2(d.differingShare < 0.0005, qPrintable(d.describe()));
+        QVERIFY(close(at(recomposed, kBaseOnly.center()), rgb(OverlayCompositor::baseColor)));
+
+        // Renders of different sizes are not composed.
+        QVERIFY(
+            OverlayCompositor::compose({{baseRender, kRed, 1}, {baseRender.copy(0, 0, 10, 10), kBlue, 1}}).isNull());
+        QVERIFY(OverlayCompositor::compose({}).isNull());
     }
 
     void exportFileName_data()

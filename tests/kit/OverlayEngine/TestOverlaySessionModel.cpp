@@ -1,6 +1,7 @@
 #include "OverlayFixtures.h"
 
 #include "OverlayEngine/OverlaySessionModel.h"
+#include "Pdf/PdfContext.h"
 #include "Pdf/PdfPage.h"
 #include "Snapping/VectorSnapIndex.h"
 
@@ -352,6 +353,25 @@ private slots:
         f.session.setPending(Session::PendingLayer::of(f.base, 0, QStringLiteral("this set")));
         f.session.commitPending(OverlayCompositor::layerColors[1]);
         QCOMPARE(f.session.snapIndex(f.session.layers().last()), base);
+    }
+
+    // An index read on a worker is kept in place of one read here; until one arrives the
+    // session reads none of its own when asked for the kept one.
+    void keepsIndexesReadElsewhere()
+    {
+        Fixture f;
+        const QUuid id = f.addLayer();
+        const PdfPage layerPage = f.session.layer(id)->page;
+        QVERIFY(!f.session.keptSnapIndex(layerPage));
+        QVERIFY(!f.session.keptSnapIndex(f.base.page(0)));
+        auto read = std::make_shared<const VectorSnapIndex>(PdfContext::main(), f.other.contentSnapshot(), 0);
+        f.session.adoptSnapIndex(layerPage, read);
+        QCOMPARE(f.session.keptSnapIndex(layerPage), read);
+        QCOMPARE(f.session.snapIndex(*f.session.layer(id)), read);
+        QVERIFY(read->nearestPoint(QPointF(61, 11), 2));
+        QVERIFY(!f.session.keptSnapIndex(f.base.page(0)));
+        f.session.adoptSnapIndex(layerPage, nullptr);
+        QCOMPARE(f.session.keptSnapIndex(layerPage), read);
     }
 
     // A drawing rewritten on disk, or with sheets moved and not saved, still shows the
