@@ -130,8 +130,7 @@ void CanvasController::openDimensionEntry(const std::optional<QString>& draft)
         return;
     emit willChange();
     m_dimensionEntrySession = DimensionEntrySession{*page, draft};
-    m_moveCopyFieldNeedsFocus = true;
-    m_moveCopyFieldSelectsAll = false;
+    requestTypedEntryFocus(false);
     refreshChrome();
 }
 

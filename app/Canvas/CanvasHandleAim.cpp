@@ -18,7 +18,7 @@ void CanvasController::beginHandleAim(const Markup& markup, int handleID, const 
     suppressMarkups({markup.id});
     // On a calibrated sheet the Resize bar takes the typing.
     if (workingCalibration())
-        m_moveCopyFieldNeedsFocus = true;
+        requestTypedEntryFocus();
     refreshChrome();
     invalidateCanvasCursor();
 }

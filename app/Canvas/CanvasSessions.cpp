@@ -49,16 +49,6 @@ void CanvasController::giveFocusBack()
     m_pdfView->setFocus(Qt::OtherFocusReason);
 }
 
-void CanvasController::endMoveCopy()
-{
-    if (!m_moveCopySession)
-        return;
-    emit willChange();
-    m_moveCopySession.reset();
-    refreshChrome();
-    invalidateCanvasCursor();
-}
-
 void CanvasController::endFormatPainter()
 {
     if (!m_formatPainter)
@@ -131,7 +121,6 @@ void CanvasController::standDownForPaneClose()
     select({});
     endEditingGroup();
     endSessionsWhere([](const PaneSession&) { return true; });
-    endMoveCopy();
     endHandleAim();
     endFormatPainter();
     if (m_dimensionEntrySession) {

@@ -259,7 +259,7 @@ void CanvasController::armFormatPainter()
         return;
     if (m_textSession)
         m_textSession->commit();
-    endMoveCopy();
+    endSessionsOn(PaneSession::PaneEvent::formatPainterArmed);
     endHandleAim();
     endDimensionEdit();
     emit willChange();

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "MarkupModel/PagePoint.h"
+
+#include <QChar>
 #include <QPointF>
 #include <QRectF>
 #include <QSizeF>
@@ -87,6 +90,19 @@ public:
     // session ends.
     virtual bool escape();
 
+    // --- Typing and straightening ----------------------------------------------------------
+
+    // A character typed on the sheet without a modifier (a digit, a decimal point, a minus):
+    // true when the session took it into its typed value.
+    virtual bool typeCharacter(QChar c)
+    {
+        (void)c;
+        return false;
+    }
+    // The page point of the current sheet the pointer is straightened about (held to the
+    // angle steps, aligned with the sheet's linework); absent for none.
+    virtual std::optional<PagePoint> straighteningAnchor() const { return std::nullopt; }
+
     // --- Drawing and the cursor ---------------------------------------------------------
 
     virtual void draw(QPainter& painter, Layer layer)
@@ -147,8 +163,8 @@ public:
     // markups went: false ends the session.
     virtual bool survivesPageStructureChange() const { return true; }
     // What the user does on the pane that ends the session: picking another tool kind,
-    // arming a stamp, arming a remembered snip for placing.
-    enum class PaneEvent { toolPicked, stampArmed, snipPasteArmed };
+    // arming a stamp, arming a remembered snip for placing, picking up the format painter.
+    enum class PaneEvent { toolPicked, stampArmed, snipPasteArmed, formatPainterArmed };
     virtual bool endsOn(PaneEvent event) const
     {
         (void)event;

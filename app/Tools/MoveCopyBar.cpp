@@ -2,6 +2,7 @@
 
 #include "DimensionEntryBarContent.h"
 #include "DistanceBarContent.h"
+#include "MoveCopySession.h"
 
 #include "Canvas/CanvasController.h"
 
@@ -40,6 +41,12 @@ QString translatingLabel(Mode mode)
     }
 }
 
+// The instrument open on a canvas, if any.
+MoveCopySession* instrument(const CanvasController& canvas)
+{
+    return canvas.session<MoveCopySession>();
+}
+
 // The pane's typed-entry bar is this one.
 [[maybe_unused]] const bool typedEntryHooksRegistered = [] {
     PaneTypedEntry::Hooks& hooks = PaneTypedEntry::hooks();
@@ -63,7 +70,7 @@ MoveCopyBar::MoveCopyBar(CanvasController* canvas, QWidget* parent)
 std::optional<MoveCopyBar::Shown> MoveCopyBar::shown(CanvasController& canvas)
 {
     const bool calibrated = canvas.typedDistanceCalibration().has_value();
-    if (const auto& session = canvas.moveCopySession(); session && session->basePoint) {
+    if (const MoveCopySession* session = instrument(canvas); session && session->basePoint) {
         switch (session->mode) {
         case Mode::move:
         case Mode::copy:
@@ -114,16 +121,20 @@ QWidget* MoveCopyBar::makeContent(const QString& identity)
     };
     DistanceBarContent::Configuration configuration;
     if (identity == QLatin1String("translate")) {
-        configuration = {translatingLabel(canvas->moveCopySession()->mode),
+        configuration = {translatingLabel(instrument(*canvas)->mode),
                          QStringLiteral("mm"),
                          false,
                          QStringLiteral("Aim with the cursor and type the distance — Return moves that far, a click "
                                         "moves to the click (Esc starts over)"),
                          [guarded](double mm) {
                              if (guarded)
-                                 guarded->commitMoveCopy(mm);
+                                 if (MoveCopySession* session = instrument(*guarded))
+                                     session->commitDistance(mm);
                          },
-                         then([](CanvasController& c) { c.clearMoveCopyBase(); })};
+                         then([](CanvasController& c) {
+                             if (MoveCopySession* session = instrument(c))
+                                 session->stepBack();
+                         })};
     } else if (identity == QLatin1String("rotate")) {
         configuration = {QStringLiteral("Rotate"),
                          QString(QChar(0x00B0)),
@@ -132,9 +143,13 @@ QWidget* MoveCopyBar::makeContent(const QString& identity)
                                         "point and swing it where it goes (Esc steps back)"),
                          [guarded](double degrees) {
                              if (guarded)
-                                 guarded->commitRotateInstrument(degrees);
+                                 if (MoveCopySession* session = instrument(*guarded))
+                                     session->commitRotation(degrees);
                          },
-                         then([](CanvasController& c) { c.clearMoveCopyBase(); })};
+                         then([](CanvasController& c) {
+                             if (MoveCopySession* session = instrument(c))
+                                 session->stepBack();
+                         })};
     } else if (identity.startsWith(QLatin1String("scale-field-"))) {
         const bool realLength = identity.endsWith(QLatin1String("true"));
         configuration = {QStringLiteral("Scale"),
@@ -147,9 +162,13 @@ QWidget* MoveCopyBar::makeContent(const QString& identity)
                                               "point and then where it lands (Esc steps back)"),
                          [guarded](double number) {
                              if (guarded)
-                                 guarded->commitScaleBarValue(number);
+                                 if (MoveCopySession* session = instrument(*guarded))
+                                     session->commitScaleBarValue(number);
                          },
-                         then([](CanvasController& c) { c.clearMoveCopyBase(); })};
+                         then([](CanvasController& c) {
+                             if (MoveCopySession* session = instrument(c))
+                                 session->stepBack();
+                         })};
     } else if (identity == QLatin1String("resize")) {
         configuration = {QStringLiteral("Resize"),
                          QStringLiteral("mm"),
@@ -211,7 +230,7 @@ bool MoveCopyBar::sync()
     if (canvas && now) {
         if (identity == QLatin1String("translate") || identity == QLatin1String("rotate") ||
             identity.startsWith(QLatin1String("scale-field-")))
-            draft = canvas->moveCopySession()->distanceDraft;
+            draft = instrument(*canvas)->distanceDraft;
         else if (identity == QLatin1String("resize"))
             draft = canvas->handleAimSession()->distanceDraft;
         else if (identity.startsWith(QLatin1String("dimension-")))
@@ -249,7 +268,7 @@ bool MoveCopyBar::sync()
     if (!now)
         return false;
     if (auto* distance = distanceBar(); distance && identity == QLatin1String("translate"))
-        distance->setLabel(translatingLabel(canvas->moveCopySession()->mode));
+        distance->setLabel(translatingLabel(instrument(*canvas)->mode));
     if (auto* entry = dimensionBar())
         entry->sync();
     adjustSize();

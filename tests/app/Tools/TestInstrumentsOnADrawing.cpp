@@ -9,6 +9,7 @@
 
 #include "Foundation/AppSettings.h"
 #include "Tools/MoveCopyBar.h"
+#include "Tools/MoveCopySession.h"
 #include "Tools/MoveCopyTool.h"
 #include "Widgets/ChromePanel.h"
 
@@ -66,7 +67,7 @@ private slots:
 
         // A rotation swung by clicks about the slab's corner, with the readout at the pointer.
         pane.canvas->select({slab.id, wall.id});
-        pane.canvas->beginMoveCopy(CanvasController::MoveCopyMode::rotate);
+        MoveCopySession::begin(*pane.canvas, CanvasController::MoveCopyMode::rotate);
         const PagePoint base{cx - 4 * unit, cy - 3 * unit};
         OverlayInput::click(pane.overlay, at(base));
         OverlayInput::click(pane.overlay, at({base.x + 6 * unit, base.y}));
@@ -77,7 +78,7 @@ private slots:
         QTest::keyClick(pane.view.get(), Qt::Key_Escape);
         QTest::keyClick(pane.view.get(), Qt::Key_Escape);
         QTest::keyClick(pane.view.get(), Qt::Key_Escape);
-        QVERIFY(!pane.canvas->moveCopySession());
+        QVERIFY(!pane.canvas->session<MoveCopySession>());
 
         // The slab alone: its chips, then the bar of its width chip.
         OverlayInput::waitPastDoubleClick();
