@@ -125,15 +125,6 @@ public:
         std::optional<QString> draft;
         bool operator==(const DimensionEntrySession&) const = default;
     };
-    struct HandleAimSession
-    {
-        QUuid markupID;
-        int pageIndex = 0;
-        int handleID = 0;
-        PagePoint anchor;
-        std::optional<QString> distanceDraft;
-        bool operator==(const HandleAimSession&) const = default;
-    };
     // What the move/copy instrument does with the selection.
     enum class MoveCopyMode { move, copy, copyInstance, rotate, scale };
     struct SnipCaptureOffer
@@ -273,7 +264,6 @@ public:
     PaneTextEdit* textSession() const { return m_textSession.get(); }
     const std::optional<TableSelection>& tableSelection() const { return m_tableSelection; }
     void setTableSelection(const std::optional<TableSelection>& selection);
-    const std::optional<HandleAimSession>& handleAimSession() const { return m_handleAimSession; }
     const std::optional<DimensionEntrySession>& dimensionEntrySession() const { return m_dimensionEntrySession; }
     const std::optional<DimensionEditSession>& dimensionEditSession() const { return m_dimensionEditSession; }
     const std::optional<FormatPainterSession>& formatPainter() const { return m_formatPainter; }
@@ -319,7 +309,6 @@ public:
     void endDimensionEdit();
     void endDimensionEntry();
     void endEditingGroup();
-    void endHandleAim();
     void disarmStamp();
     // Quiets the controller before its pane closes or shows another drawing.
     void standDownForPaneClose();
@@ -787,10 +776,6 @@ public:
     // Arms the stamp of a steel section at the working scale of the current sheet.
     void armProfileStamp(const QString& designation);
     void beginEditingGroup(const QUuid& groupID);
-    void beginHandleAim(const HandleAimSession& session);
-    // Opens the typed aim on a handle of a markup: the markup is left out of the drawing
-    // while the selection tool shows it being aimed.
-    void beginHandleAim(const Markup& markup, int handleID, const PagePoint& anchor);
     // The aim's base mark at a point of the current sheet, and the dashed line from the
     // anchor to the pointer with its length on a calibrated sheet.
     void drawAimMark(const PagePoint& point, QPainter& painter) const;
@@ -858,8 +843,6 @@ public:
 
     // --- Handle aim and dimension entry -----------------------------------------------------
 
-    // Moves the aimed handle by a typed real distance (negative shrinks).
-    void commitHandleAim(double mm);
     // A typed length, or width and height, handed to the drawing tool.
     void commitDimensionEntry(const QString& input);
     // A typed diameter or radius (by the circle entry mode) handed to the drawing tool.
@@ -1014,7 +997,6 @@ private:
     std::optional<SnipCaptureOffer> m_snipCaptureOffer;
     bool m_typedEntryNeedsFocus = false;
     bool m_typedEntrySelectsAll = true;
-    std::optional<HandleAimSession> m_handleAimSession;
     std::optional<DimensionEntrySession> m_dimensionEntrySession;
     CircleEntryMode m_circleEntryMode = CircleEntryMode::diameter;
     std::optional<DimensionEditSession> m_dimensionEditSession;

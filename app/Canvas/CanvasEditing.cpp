@@ -158,13 +158,6 @@ void CanvasController::endTextSession()
         giveFocusBack();
 }
 
-void CanvasController::beginHandleAim(const HandleAimSession& session)
-{
-    emit willChange();
-    m_handleAimSession = session;
-    refreshChrome();
-}
-
 void CanvasController::beginFormatPainter(const FormatPainterSession& session)
 {
     emit willChange();

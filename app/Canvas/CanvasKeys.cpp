@@ -107,20 +107,12 @@ bool CanvasController::handleKey(const QKeyEvent* event)
         return false;
     const QChar c = characters.front();
     const bool decimal = c == QLatin1Char('.') || c == QLatin1Char(',');
-    const bool minus = c == QLatin1Char('-');
 
-    // A value a running session types (the move/copy instrument's distance, angle or factor).
+    // A value a running session types (the move/copy instrument's distance, angle or factor,
+    // a handle aim's distance).
     for (PaneSession* session : sessions()) {
         if (session->typeCharacter(c))
             return true;
-    }
-    // A typed handle distance (negative shrinks), on a calibrated sheet.
-    if (m_handleAimSession && workingCalibration() && (isNumeric(c) || decimal || minus)) {
-        emit willChange();
-        m_handleAimSession->distanceDraft = m_handleAimSession->distanceDraft.value_or(QString()) + c;
-        requestTypedEntryFocus(false);
-        refreshChrome();
-        return true;
     }
     // A size typed while a shape is drawn on a calibrated sheet opens the entry, or goes on
     // with the one open.

@@ -89,19 +89,6 @@ void CanvasController::endEditingGroup()
     refreshChrome();
 }
 
-void CanvasController::endHandleAim()
-{
-    if (!m_handleAimSession)
-        return;
-    emit willChange();
-    m_handleAimSession.reset();
-    suppressMarkups({});
-    if (PaneSelectTool* select = selectController())
-        select->clearAimCursor();
-    refreshChrome();
-    invalidateCanvasCursor();
-}
-
 void CanvasController::disarmStamp()
 {
     if (!m_armedStamp)
@@ -121,7 +108,6 @@ void CanvasController::standDownForPaneClose()
     select({});
     endEditingGroup();
     endSessionsWhere([](const PaneSession&) { return true; });
-    endHandleAim();
     endFormatPainter();
     if (m_dimensionEntrySession) {
         emit willChange();

@@ -139,8 +139,6 @@ PagePoint CanvasController::straighteningDisplacement(const PagePoint& point, co
         if ((anchor = session->straighteningAnchor()))
             break;
     }
-    if (!anchor && m_handleAimSession)
-        anchor = m_handleAimSession->anchor;
     if (!anchor)
         return point;
     const bool locked = angleLockIsOn();

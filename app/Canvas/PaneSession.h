@@ -32,6 +32,7 @@ public:
     enum EscapeRank : int {
         snipCaptureOffer = 10,
         toolWork = 20,
+        handleAim = 25,
         calibration = 30,
         sectionPicker = 40,
         watermark = 50,
@@ -163,8 +164,9 @@ public:
     // markups went: false ends the session.
     virtual bool survivesPageStructureChange() const { return true; }
     // What the user does on the pane that ends the session: picking another tool kind,
-    // arming a stamp, arming a remembered snip for placing, picking up the format painter.
-    enum class PaneEvent { toolPicked, stampArmed, snipPasteArmed, formatPainterArmed };
+    // arming a stamp, arming a remembered snip for placing, picking up the format painter,
+    // deleting the selected markups or moving them to another sheet.
+    enum class PaneEvent { toolPicked, stampArmed, snipPasteArmed, formatPainterArmed, selectionRemoved };
     virtual bool endsOn(PaneEvent event) const
     {
         (void)event;

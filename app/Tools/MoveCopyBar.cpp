@@ -2,6 +2,7 @@
 
 #include "DimensionEntryBarContent.h"
 #include "DistanceBarContent.h"
+#include "HandleAimSession.h"
 #include "MoveCopySession.h"
 
 #include "Canvas/CanvasController.h"
@@ -88,7 +89,7 @@ std::optional<MoveCopyBar::Shown> MoveCopyBar::shown(CanvasController& canvas)
         }
         }
     }
-    if (const auto& aim = canvas.handleAimSession(); aim && calibrated)
+    if (const HandleAimSession* aim = canvas.session<HandleAimSession>(); aim && calibrated)
         return Shown{QStringLiteral("resize"), aim->anchor};
     if (const auto& edit = canvas.dimensionEditSession(); edit && canvas.dimensionEditHasScale())
         return Shown{QStringLiteral("dimension-") + edit->markupID.toString(QUuid::WithoutBraces) + QLatin1Char('-') +
@@ -176,10 +177,12 @@ QWidget* MoveCopyBar::makeContent(const QString& identity)
                          QStringLiteral("Type the distance to grow — negative shrinks — or aim with the cursor first; "
                                         "Return commits, a click commits at the click (Esc cancels)"),
                          [guarded](double mm) {
-                             if (guarded)
-                                 guarded->commitHandleAim(mm);
+                             if (!guarded)
+                                 return;
+                             if (HandleAimSession* aim = guarded->session<HandleAimSession>())
+                                 aim->commitDistance(mm);
                          },
-                         then([](CanvasController& c) { c.endHandleAim(); })};
+                         then([](CanvasController& c) { c.endSession<HandleAimSession>(); })};
     } else if (identity.startsWith(QLatin1String("dimension-"))) {
         const CanvasController::ShapeDimension::Kind kind = canvas->dimensionEditSession()->dimension.kind;
         QString label = QStringLiteral("Length");
@@ -232,7 +235,7 @@ bool MoveCopyBar::sync()
             identity.startsWith(QLatin1String("scale-field-")))
             draft = instrument(*canvas)->distanceDraft;
         else if (identity == QLatin1String("resize"))
-            draft = canvas->handleAimSession()->distanceDraft;
+            draft = canvas->session<HandleAimSession>()->distanceDraft;
         else if (identity.startsWith(QLatin1String("dimension-")))
             draft = canvas->dimensionEditSession()->draft;
         else

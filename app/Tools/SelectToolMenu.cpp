@@ -4,6 +4,8 @@
 // named step.
 #include "SelectTool.h"
 
+#include "HandleAimSession.h"
+
 #include "MoveCopySession.h"
 
 #include "Canvas/CanvasController.h"
@@ -40,7 +42,7 @@ QList<SelectTool::MarkupMenuItems>& SelectTool::markupMenuItems()
 void SelectTool::rightMouseDown(const PagePoint& point, const PointerEvent& event)
 {
     CanvasController* canvas = this->canvas();
-    canvas->endHandleAim();
+    canvas->endSession<HandleAimSession>();
     // Every right click builds its menu anew; an earlier one still open goes.
     delete m_contextMenu.data();
     const double tolerance = viewDistance(6);

@@ -25,6 +25,7 @@
 
 #include "Persistence/UndoManager.h"
 #include "ToolLibrary/BuiltinToolSets.h"
+#include "Tools/HandleAimSession.h"
 
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -236,7 +237,7 @@ private slots:
         canvas.endDimensionEdit();
         canvas.endEditingGroup();
         canvas.endSession<OverlaySession>();
-        canvas.endHandleAim();
+        canvas.endSession<HandleAimSession>();
         canvas.endSession<SearchSession>();
         canvas.endSession<WatermarkSession>();
         canvas.disarmStamp();

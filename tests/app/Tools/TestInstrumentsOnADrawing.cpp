@@ -16,6 +16,7 @@
 #include "Measurement/PageMetadata.h"
 #include "Pdf/PdfPage.h"
 #include "Persistence/UndoManager.h"
+#include "Tools/HandleAimSession.h"
 
 #include <QGuiApplication>
 #include <QLineEdit>
@@ -117,13 +118,13 @@ private slots:
         OverlayInput::waitPastDoubleClick();
         pane.canvas->select({wall.id});
         OverlayInput::click(pane.overlay, at({cx + 7 * unit, cy + 2 * unit}));
-        QVERIFY(pane.canvas->handleAimSession());
+        QVERIFY(pane.canvas->session<HandleAimSession>());
         OverlayInput::hover(pane.overlay, at({cx + 7 * unit, cy + 4 * unit}));
         QVERIFY(panel->isVisible());
         QCOMPARE(bar()->identity(), QStringLiteral("resize"));
         Screenshots::save(pane.view.get(), QStringLiteral("instruments-resize.png"));
         QTest::keyClick(bar()->field(), Qt::Key_Escape);
-        QVERIFY(!pane.canvas->handleAimSession());
+        QVERIFY(!pane.canvas->session<HandleAimSession>());
     }
 };
 
