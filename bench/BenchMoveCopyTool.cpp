@@ -11,6 +11,7 @@
 #include "Canvas/MarkupOverlayView.h"
 #include "Foundation/AppSettings.h"
 #include "SheetView/DrawingView.h"
+#include "Tools/MoveCopySession.h"
 #include "Tools/MoveCopyTool.h"
 
 #include "Pdf/PdfDocument.h"
@@ -45,7 +46,7 @@ struct InstrumentSheet : BenchPane
         }
         QCoreApplication::processEvents();
         canvas->select(QSet<QUuid>(ids.begin(), ids.begin() + 200));
-        canvas->beginMoveCopy(mode);
+        MoveCopySession::begin(*canvas, mode);
         const QPointF centre = overlay->rect().center();
         PointerEvent press;
         press.button = Qt::LeftButton;
@@ -78,8 +79,8 @@ void moveWithRepaint(benchmark::State& state, Mode mode)
         QCoreApplication::processEvents();
         next = (next + 1) % path.size();
     }
-    state.counters["acted"] = double(sheet.canvas->moveCopyMarkups().size());
-    state.counters["previewing"] = sheet.canvas->moveCopyController()->hasWorkInProgress() ? 1 : 0;
+    state.counters["acted"] = double(sheet.canvas->session<MoveCopySession>()->markups().size());
+    state.counters["previewing"] = sheet.canvas->session<MoveCopySession>()->tool()->hasWorkInProgress() ? 1 : 0;
 }
 
 // The pointer move alone, without painting: what the tool and the canvas do per event.
@@ -107,7 +108,7 @@ void BM_MoveCopyGhostsOnly(benchmark::State& state)
     for (auto _ : state) {
         image.fill(Qt::transparent);
         QPainter painter(&image);
-        sheet.canvas->moveCopyController()->drawOverlay(painter);
+        sheet.canvas->session<MoveCopySession>()->tool()->drawOverlay(painter);
     }
 }
 BENCHMARK(BM_MoveCopyGhostsOnly)->Unit(benchmark::kMillisecond);

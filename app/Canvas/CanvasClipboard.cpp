@@ -266,7 +266,7 @@ void CanvasController::moveSelectionToSheet(int pageIndex)
         return;
     if (m_textSession)
         m_textSession->commit();
-    endHandleAim();
+    endSessionsOn(PaneSession::PaneEvent::selectionRemoved);
     const QString name = countedName(movers.size(), "Move markup to sheet", "Move markups to sheet");
     ScaledGroupAreas areas(m_collection->markupsInDrawOrder(pageIndex));
     inChangeBatch([&] {

@@ -36,6 +36,12 @@ std::function<void(CanvasController&, const SnipClipboard::Entry&)>& CanvasContr
     return place;
 }
 
+CanvasController::InstrumentEntry& CanvasController::instrumentEntry()
+{
+    static InstrumentEntry entry;
+    return entry;
+}
+
 CanvasController::CanvasController(std::shared_ptr<MarkupCollection> collection, QObject* parent)
     : QObject(parent), m_collection(std::move(collection))
 {

@@ -125,26 +125,8 @@ public:
         std::optional<QString> draft;
         bool operator==(const DimensionEntrySession&) const = default;
     };
-    struct HandleAimSession
-    {
-        QUuid markupID;
-        int pageIndex = 0;
-        int handleID = 0;
-        PagePoint anchor;
-        std::optional<QString> distanceDraft;
-        bool operator==(const HandleAimSession&) const = default;
-    };
+    // What the move/copy instrument does with the selection.
     enum class MoveCopyMode { move, copy, copyInstance, rotate, scale };
-    struct MoveCopySession
-    {
-        MoveCopyMode mode = MoveCopyMode::move;
-        QSet<QUuid> ids;
-        int pageIndex = 0;
-        std::optional<PagePoint> basePoint;
-        std::optional<PagePoint> referencePoint;
-        std::optional<QString> distanceDraft;
-        bool operator==(const MoveCopySession&) const = default;
-    };
     struct SnipCaptureOffer
     {
         SnipClipboard::Entry entry;
@@ -195,6 +177,15 @@ public:
     // placed. While it is empty no command offers a remembered snip: Paste takes the copied
     // markups.
     static std::function<void(CanvasController& canvas, const SnipClipboard::Entry& entry)>& placeSnip();
+    // The move/copy instrument's entry, installed by the instrument as the library loads:
+    // the sheet view's "Copy as instance" command opens it through these. While they are
+    // empty the command is off.
+    struct InstrumentEntry
+    {
+        std::function<bool(const CanvasController& canvas, MoveCopyMode mode)> canBegin;
+        std::function<void(CanvasController& canvas, MoveCopyMode mode)> begin;
+    };
+    static InstrumentEntry& instrumentEntry();
 
     // --- Construction and views ----------------------------------------------------------------
 
@@ -260,7 +251,6 @@ public:
     void replaceTool(ToolKind kind, std::unique_ptr<ToolController> tool);
     // The special tools (the tool registry makes them on first use).
     ToolController* stampController();
-    ToolController* moveCopyController();
     ToolController* formatPainterController();
 
     const std::optional<SavedTool>& armedStamp() const { return m_armedStamp; }
@@ -274,22 +264,30 @@ public:
     PaneTextEdit* textSession() const { return m_textSession.get(); }
     const std::optional<TableSelection>& tableSelection() const { return m_tableSelection; }
     void setTableSelection(const std::optional<TableSelection>& selection);
-    const std::optional<MoveCopySession>& moveCopySession() const { return m_moveCopySession; }
-    const std::optional<HandleAimSession>& handleAimSession() const { return m_handleAimSession; }
     const std::optional<DimensionEntrySession>& dimensionEntrySession() const { return m_dimensionEntrySession; }
     const std::optional<DimensionEditSession>& dimensionEditSession() const { return m_dimensionEditSession; }
     const std::optional<FormatPainterSession>& formatPainter() const { return m_formatPainter; }
     const std::optional<SnipCaptureOffer>& snipCaptureOffer() const { return m_snipCaptureOffer; }
     std::optional<QUuid> editingGroupID() const { return m_editingGroupID; }
     CircleEntryMode circleEntryMode() const { return m_circleEntryMode; }
-    bool moveCopyFieldNeedsFocus() const { return m_moveCopyFieldNeedsFocus; }
-    bool moveCopyFieldSelectsAll() const { return m_moveCopyFieldSelectsAll; }
-    // The chrome took the field flags: focus is asked for no more, and the next request
-    // selects the whole text unless it says otherwise.
-    void consumeMoveCopyFieldFocus()
+    // The typed-entry bar's field (PaneTypedEntry), which the sessions that take a typed
+    // value share: a session asks for it to take the keyboard at the chrome's next layout,
+    // its whole text selected or the caret behind characters typed on the sheet.
+    bool typedEntryNeedsFocus() const { return m_typedEntryNeedsFocus; }
+    bool typedEntrySelectsAll() const { return m_typedEntrySelectsAll; }
+    // Asks for the focus and leaves the selection of the text as the last request had it.
+    void requestTypedEntryFocus() { m_typedEntryNeedsFocus = true; }
+    void requestTypedEntryFocus(bool selectsAll)
     {
-        m_moveCopyFieldNeedsFocus = false;
-        m_moveCopyFieldSelectsAll = true;
+        m_typedEntryNeedsFocus = true;
+        m_typedEntrySelectsAll = selectsAll;
+    }
+    // The chrome took the request: focus is asked for no more, and the next request selects
+    // the whole text unless it says otherwise.
+    void consumeTypedEntryFocus()
+    {
+        m_typedEntryNeedsFocus = false;
+        m_typedEntrySelectsAll = true;
     }
     const QSet<QUuid>& suppressedMarkupIDs() const { return m_suppressedMarkupIDs; }
     std::optional<PagePoint> currentSnapTarget() const { return m_currentSnapTarget; }
@@ -307,12 +305,10 @@ public:
     // takes the focus.
     void returnFocusToSheet() { giveFocusBack(); }
     // Each does nothing when its session is not open.
-    void endMoveCopy();
     void endFormatPainter();
     void endDimensionEdit();
     void endDimensionEntry();
     void endEditingGroup();
-    void endHandleAim();
     void disarmStamp();
     // Quiets the controller before its pane closes or shows another drawing.
     void standDownForPaneClose();
@@ -775,22 +771,11 @@ public:
     void createSimilarToSelection();
     // Picks up the selected markup's style and font size for painting onto others.
     void armFormatPainter();
-    // Opens the instrument on the selection of the current sheet; refuses an empty one and,
-    // but for copying, one that holds a pinned markup.
-    void beginMoveCopy(MoveCopyMode mode);
-    // Whether beginMoveCopy would open the instrument now, for menus and buttons.
-    bool canBeginMoveCopy(MoveCopyMode mode) const;
-    // Sets the base point as the instrument's first click does.
-    void setMoveCopyBasePoint(const PagePoint& point);
     void beginTextSession(std::unique_ptr<PaneTextEdit> session);
     void endTextSession();
     // Arms the stamp of a steel section at the working scale of the current sheet.
     void armProfileStamp(const QString& designation);
     void beginEditingGroup(const QUuid& groupID);
-    void beginHandleAim(const HandleAimSession& session);
-    // Opens the typed aim on a handle of a markup: the markup is left out of the drawing
-    // while the selection tool shows it being aimed.
-    void beginHandleAim(const Markup& markup, int handleID, const PagePoint& anchor);
     // The aim's base mark at a point of the current sheet, and the dashed line from the
     // anchor to the pointer with its length on a calibrated sheet.
     void drawAimMark(const PagePoint& point, QPainter& painter) const;
@@ -856,29 +841,8 @@ public:
     // right (horizontally) or up and down as the sheet is shown.
     void flipSelection(bool horizontally);
 
-    // --- Move, copy, rotate and scale instrument ------------------------------------------
-
-    // One click of the instrument: the base point, the reference point (rotate, scale),
-    // then the point that commits. A click on another sheet ends the instrument.
-    void moveCopyClick(const PagePoint& point);
-    // A typed distance in millimetres toward the pointer (move, copy, copy as instance).
-    void commitMoveCopy(double mm);
-    // Turns the instrument's markups about the base point; ends the instrument.
-    void commitRotateInstrument(double degrees);
-    // Scales them about the base point; a factor outside (0.001, 1000) leaves it open.
-    void commitScaleInstrument(double factor);
-    // The Scale bar's number: a real length in millimetres for the reference distance once
-    // a reference point is set on a calibrated sheet, otherwise the factor itself.
-    void commitScaleBarValue(double number);
-    // Steps the instrument back one click: the reference point, else the base point.
-    void clearMoveCopyBase();
-    // The markups the instrument acts on, in collection order.
-    QList<Markup> moveCopyMarkups() const;
-
     // --- Handle aim and dimension entry -----------------------------------------------------
 
-    // Moves the aimed handle by a typed real distance (negative shrinks).
-    void commitHandleAim(double mm);
     // A typed length, or width and height, handed to the drawing tool.
     void commitDimensionEntry(const QString& input);
     // A typed diameter or radius (by the circle entry mode) handed to the drawing tool.
@@ -1010,7 +974,6 @@ private:
     std::optional<TableSelection> m_tableSelection;
     std::map<ToolKind, std::unique_ptr<ToolController>> m_tools;
     std::unique_ptr<ToolController> m_stampController;
-    std::unique_ptr<ToolController> m_moveCopyController;
     std::unique_ptr<ToolController> m_formatPainterController;
     std::shared_ptr<UndoHistory> m_undoHistory;
     bool m_hasWiredCollection = false;
@@ -1030,10 +993,8 @@ private:
     std::optional<QUuid> m_adHocStampID;
     std::optional<DetailRecord> m_armedDetail;
     std::optional<SnipCaptureOffer> m_snipCaptureOffer;
-    std::optional<MoveCopySession> m_moveCopySession;
-    bool m_moveCopyFieldNeedsFocus = false;
-    bool m_moveCopyFieldSelectsAll = true;
-    std::optional<HandleAimSession> m_handleAimSession;
+    bool m_typedEntryNeedsFocus = false;
+    bool m_typedEntrySelectsAll = true;
     std::optional<DimensionEntrySession> m_dimensionEntrySession;
     CircleEntryMode m_circleEntryMode = CircleEntryMode::diameter;
     std::optional<DimensionEditSession> m_dimensionEditSession;

@@ -166,8 +166,7 @@ void CanvasController::beginDimensionEdit(const ShapeDimension& dimension)
     emit willChange();
     m_dimensionEditSession =
         DimensionEditSession{markup->id, sheetIndex(*markup), dimension, *anchor, dimensionText(label->mm)};
-    m_moveCopyFieldNeedsFocus = true;
-    m_moveCopyFieldSelectsAll = true;
+    requestTypedEntryFocus(true);
     refreshChrome();
 }
 

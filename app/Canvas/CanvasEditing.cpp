@@ -130,8 +130,7 @@ void CanvasController::openDimensionEntry(const std::optional<QString>& draft)
         return;
     emit willChange();
     m_dimensionEntrySession = DimensionEntrySession{*page, draft};
-    m_moveCopyFieldNeedsFocus = true;
-    m_moveCopyFieldSelectsAll = false;
+    requestTypedEntryFocus(false);
     refreshChrome();
 }
 
@@ -157,13 +156,6 @@ void CanvasController::endTextSession()
     refreshChrome();
     if (m_isFocusedPane)
         giveFocusBack();
-}
-
-void CanvasController::beginHandleAim(const HandleAimSession& session)
-{
-    emit willChange();
-    m_handleAimSession = session;
-    refreshChrome();
 }
 
 void CanvasController::beginFormatPainter(const FormatPainterSession& session)

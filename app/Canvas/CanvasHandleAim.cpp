@@ -1,41 +1,13 @@
-// The typed handle aim of the selection tool: opening it on a handle, and the marks it
-// draws (the handle's base and the dashed displacement with its length).
+// The marks of an aim, which the handle aim and the move/copy instrument draw: the base
+// mark and the dashed displacement with its length.
 #include "CanvasController.h"
 
 #include "MarkupOverlayView.h"
 #include "SheetView/DrawingView.h"
-#include "PaneSelectTool.h"
 
 #include <QPainter>
 
 #include <cmath>
-
-void CanvasController::beginHandleAim(const Markup& markup, int handleID, const PagePoint& anchor)
-{
-    emit willChange();
-    m_handleAimSession = HandleAimSession{markup.id, sheetIndex(markup), handleID, anchor, std::nullopt};
-    // Only the selection tool's preview of the markup shows while it is aimed.
-    suppressMarkups({markup.id});
-    // On a calibrated sheet the Resize bar takes the typing.
-    if (workingCalibration())
-        m_moveCopyFieldNeedsFocus = true;
-    refreshChrome();
-    invalidateCanvasCursor();
-}
-
-void CanvasController::commitHandleAim(double mm)
-{
-    const std::optional<PageCalibration> calibration = workingCalibration();
-    if (!m_handleAimSession || !calibration || !(calibration->mmPerPoint > 0) || mm == 0 || !std::isfinite(mm))
-        return;
-    // A distance whose page points cannot be stored is refused.
-    const double points = mm / calibration->mmPerPoint;
-    if (!std::isfinite(points))
-        return;
-    if (PaneSelectTool* select = selectController())
-        select->commitHandleAim(points);
-    giveFocusBack();
-}
 
 void CanvasController::drawAimMark(const PagePoint& point, QPainter& painter) const
 {

@@ -43,12 +43,6 @@ bool CanvasController::escapeInTurn()
                       refreshChrome();
                       return true;
                   }});
-    steps.append({PaneSession::moveCopy, [this] {
-                      if (!m_moveCopySession)
-                          return false;
-                      endMoveCopy();
-                      return true;
-                  }});
     steps.append({PaneSession::selection, [this] {
                       if (m_selectedIDs.isEmpty())
                           return false;
@@ -113,30 +107,12 @@ bool CanvasController::handleKey(const QKeyEvent* event)
         return false;
     const QChar c = characters.front();
     const bool decimal = c == QLatin1Char('.') || c == QLatin1Char(',');
-    const bool minus = c == QLatin1Char('-');
 
-    // A typed move/copy distance (an angle in rotate mode, a factor in scale mode).
-    if (m_moveCopySession && m_moveCopySession->basePoint) {
-        const MoveCopyMode mode = m_moveCopySession->mode;
-        const bool unitless = mode == MoveCopyMode::rotate || mode == MoveCopyMode::scale;
-        if ((unitless || workingCalibration()) &&
-            (isNumeric(c) || decimal || (minus && mode == MoveCopyMode::rotate))) {
-            emit willChange();
-            m_moveCopySession->distanceDraft = m_moveCopySession->distanceDraft.value_or(QString()) + c;
-            m_moveCopyFieldNeedsFocus = true;
-            m_moveCopyFieldSelectsAll = false;
-            refreshChrome();
+    // A value a running session types (the move/copy instrument's distance, angle or factor,
+    // a handle aim's distance).
+    for (PaneSession* session : sessions()) {
+        if (session->typeCharacter(c))
             return true;
-        }
-    }
-    // A typed handle distance (negative shrinks), on a calibrated sheet.
-    if (m_handleAimSession && workingCalibration() && (isNumeric(c) || decimal || minus)) {
-        emit willChange();
-        m_handleAimSession->distanceDraft = m_handleAimSession->distanceDraft.value_or(QString()) + c;
-        m_moveCopyFieldNeedsFocus = true;
-        m_moveCopyFieldSelectsAll = false;
-        refreshChrome();
-        return true;
     }
     // A size typed while a shape is drawn on a calibrated sheet opens the entry, or goes on
     // with the one open.

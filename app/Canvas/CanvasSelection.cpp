@@ -152,7 +152,7 @@ void CanvasController::deleteSelection()
     // A selection holding a pinned markup is refused before anything else changes.
     if (m_selectedIDs.isEmpty() || selectionContainsPinned())
         return;
-    endHandleAim();
+    endSessionsOn(PaneSession::PaneEvent::selectionRemoved);
     const QSet<QUuid> ids = m_selectedIDs;
     select({});
     const QString name = ids.size() == 1 ? QStringLiteral("Delete markup") : QStringLiteral("Delete markups");

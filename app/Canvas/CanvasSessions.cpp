@@ -49,16 +49,6 @@ void CanvasController::giveFocusBack()
     m_pdfView->setFocus(Qt::OtherFocusReason);
 }
 
-void CanvasController::endMoveCopy()
-{
-    if (!m_moveCopySession)
-        return;
-    emit willChange();
-    m_moveCopySession.reset();
-    refreshChrome();
-    invalidateCanvasCursor();
-}
-
 void CanvasController::endFormatPainter()
 {
     if (!m_formatPainter)
@@ -99,19 +89,6 @@ void CanvasController::endEditingGroup()
     refreshChrome();
 }
 
-void CanvasController::endHandleAim()
-{
-    if (!m_handleAimSession)
-        return;
-    emit willChange();
-    m_handleAimSession.reset();
-    suppressMarkups({});
-    if (PaneSelectTool* select = selectController())
-        select->clearAimCursor();
-    refreshChrome();
-    invalidateCanvasCursor();
-}
-
 void CanvasController::disarmStamp()
 {
     if (!m_armedStamp)
@@ -131,8 +108,6 @@ void CanvasController::standDownForPaneClose()
     select({});
     endEditingGroup();
     endSessionsWhere([](const PaneSession&) { return true; });
-    endMoveCopy();
-    endHandleAim();
     endFormatPainter();
     if (m_dimensionEntrySession) {
         emit willChange();

@@ -116,7 +116,8 @@ bool CanvasSheetClient::validateCommand(const QByteArray& command, QAction* item
     if (command == "ungroupMarkups")
         return noTextSession && canvas->canUngroupSelection();
     if (command == "copyMarkupsAsInstance")
-        return noTextSession && canvas->canBeginMoveCopy(CanvasController::MoveCopyMode::copyInstance);
+        return noTextSession && CanvasController::instrumentEntry().canBegin &&
+               CanvasController::instrumentEntry().canBegin(*canvas, CanvasController::MoveCopyMode::copyInstance);
     if (const std::optional<MarkupCollection::StackingChange> change = stackingChange(command))
         return noTextSession && canvas->canRestackSelection(*change);
     // The text editor keeps its own undo while it is open.
@@ -171,7 +172,8 @@ void CanvasSheetClient::performCommand(const QByteArray& command)
     } else if (command == "createSimilarMarkup") {
         canvas->createSimilarToSelection();
     } else if (command == "copyMarkupsAsInstance") {
-        canvas->beginMoveCopy(CanvasController::MoveCopyMode::copyInstance);
+        if (CanvasController::instrumentEntry().begin)
+            CanvasController::instrumentEntry().begin(*canvas, CanvasController::MoveCopyMode::copyInstance);
     } else if (const std::optional<MarkupCollection::StackingChange> change = stackingChange(command)) {
         canvas->restackSelection(*change);
     } else if (command == "undo") {

@@ -135,10 +135,10 @@ std::optional<PagePoint> CanvasController::sheetSnapTarget(const PagePoint& near
 PagePoint CanvasController::straighteningDisplacement(const PagePoint& point, const PointerEvent& event) const
 {
     std::optional<PagePoint> anchor;
-    if (m_moveCopySession && m_moveCopySession->basePoint)
-        anchor = m_moveCopySession->basePoint;
-    else if (m_handleAimSession)
-        anchor = m_handleAimSession->anchor;
+    for (const std::unique_ptr<PaneSession>& session : m_sessions) {
+        if ((anchor = session->straighteningAnchor()))
+            break;
+    }
     if (!anchor)
         return point;
     const bool locked = angleLockIsOn();

@@ -259,8 +259,7 @@ void CanvasController::armFormatPainter()
         return;
     if (m_textSession)
         m_textSession->commit();
-    endMoveCopy();
-    endHandleAim();
+    endSessionsOn(PaneSession::PaneEvent::formatPainterArmed);
     endDimensionEdit();
     emit willChange();
     m_formatPainter = FormatPainterSession{source->id, source->style, source->fontSize};

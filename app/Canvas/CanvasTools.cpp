@@ -1,20 +1,19 @@
 // The canvas's tools: which one receives events, how they are made, and what a change of
 // the picked tool kind ends. Every tool comes from the tool registry, which each tool enters
 // from its own folder: the tools the user picks by kind, and the special tools the pane runs
-// for a state of its own (the armed stamp, the move/copy instrument, the format painter).
+// for a state of its own (the armed stamp, the format painter); a running session lends its
+// own (the move/copy instrument's, calibration's line).
 #include "CanvasController.h"
 #include "ToolRegistry.h"
 
 ToolController* CanvasController::activeTool()
 {
-    // Calibration's line and the comparison's instruments come before the move/copy
-    // instrument, which comes before the format painter, snip crop and snip alignment: the
-    // ranks the sessions give.
+    // Calibration's line, the comparison's instruments and the move/copy instrument come
+    // before the format painter, which comes before snip crop and snip alignment: the ranks
+    // the sessions give.
     PaneSession* lending = sessionLendingTool();
-    if (lending && lending->toolRank() < PaneSession::instrument)
+    if (lending && lending->toolRank() <= PaneSession::instrument)
         return lending->tool();
-    if (m_moveCopySession)
-        return moveCopyController();
     if (m_formatPainter)
         return formatPainterController();
     if (lending)
@@ -59,11 +58,6 @@ ToolController* CanvasController::stampController()
     return specialMadeOnFirstUse(m_stampController, this, ToolRegistry::Special::stamp);
 }
 
-ToolController* CanvasController::moveCopyController()
-{
-    return specialMadeOnFirstUse(m_moveCopyController, this, ToolRegistry::Special::moveCopy);
-}
-
 ToolController* CanvasController::formatPainterController()
 {
     return specialMadeOnFirstUse(m_formatPainterController, this, ToolRegistry::Special::formatPainter);
@@ -95,7 +89,6 @@ void CanvasController::changeActiveToolKind(ToolKind previous)
     if (m_transientStyle && m_transientStyle->tool != m_activeToolKind)
         m_transientStyle.reset();
     endSessionsOn(PaneSession::PaneEvent::toolPicked);
-    endMoveCopy();
     endFormatPainter();
     if (m_dimensionEntrySession) {
         emit willChange();

@@ -234,8 +234,7 @@ void CanvasController::applyEntryDimension(const TypedDimension& dimension)
         // The tool takes more (the next point of a polyline): the bar stays, emptied.
         const int page = m_dimensionEntrySession ? m_dimensionEntrySession->pageIndex : currentPageIndex().value_or(0);
         m_dimensionEntrySession = DimensionEntrySession{page, QString()};
-        m_moveCopyFieldNeedsFocus = true;
-        m_moveCopyFieldSelectsAll = false;
+        requestTypedEntryFocus(false);
     } else {
         m_dimensionEntrySession.reset();
         giveFocusBack();

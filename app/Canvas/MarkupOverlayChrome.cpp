@@ -169,11 +169,11 @@ void MarkupOverlayView::layoutChrome()
     placeBar(Bar::moveCopy, anchor.has_value(),
              [&](const QSizeF& size) { return *anchor + QPointF(16, -size.height() - 16); });
     if (ChromePanel* panel = m_panels[size_t(Bar::moveCopy)];
-        typed && panel->isVisible() && canvas->moveCopyFieldNeedsFocus()) {
+        typed && panel->isVisible() && canvas->typedEntryNeedsFocus()) {
         // The field takes the keyboard on a later turn: the whole value selected, or the
         // caret behind characters typed on the sheet so that typing goes on there.
-        const bool selectsAll = canvas->moveCopyFieldSelectsAll();
-        canvas->consumeMoveCopyFieldFocus();
+        const bool selectsAll = canvas->typedEntrySelectsAll();
+        canvas->consumeTypedEntryFocus();
         typed->takeFocus(selectsAll);
     }
 

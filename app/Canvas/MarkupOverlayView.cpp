@@ -123,10 +123,6 @@ void MarkupOverlayView::canvasDidMove()
             const std::optional<int> sheet = session.boundSheet();
             return sheet && !canvas->showsSheet(*sheet);
         });
-        if (const auto& session = canvas->moveCopySession(); session && !canvas->showsSheet(session->pageIndex))
-            canvas->endMoveCopy();
-        if (const auto& session = canvas->handleAimSession(); session && !canvas->showsSheet(session->pageIndex))
-            canvas->endHandleAim();
         if (const auto& session = canvas->dimensionEntrySession(); session && !canvas->showsSheet(session->pageIndex))
             canvas->endDimensionEntry();
         if (const auto& session = canvas->dimensionEditSession(); session && !canvas->showsSheet(session->pageIndex))
@@ -273,8 +269,7 @@ void MarkupOverlayView::refreshCursor()
         shape = Qt::OpenHandCursor;
     else if (!canvas)
         shape = Qt::CrossCursor;
-    else if (canvas->sessionWantsCrosshair() || canvas->moveCopySession() || canvas->handleAimSession()
-             || canvas->formatPainter() || canvas->armedStamp())
+    else if (canvas->sessionWantsCrosshair() || canvas->formatPainter() || canvas->armedStamp())
         shape = Qt::CrossCursor;
     else if (canvas->activeToolKind() == ToolKind::textHighlight)
         shape = Qt::IBeamCursor;

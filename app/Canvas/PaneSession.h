@@ -1,8 +1,10 @@
 #pragma once
 
+#include "MarkupModel/PagePoint.h"
 #include "MarkupModel/Watermark.h"
 #include "SheetView/SheetHighlight.h"
 
+#include <QChar>
 #include <QList>
 #include <QPointF>
 #include <QRectF>
@@ -33,6 +35,7 @@ public:
     enum EscapeRank : int {
         snipCaptureOffer = 10,
         toolWork = 20,
+        handleAim = 25,
         calibration = 30,
         sectionPicker = 40,
         watermark = 50,
@@ -90,6 +93,19 @@ public:
     // What Escape does in the session's turn: true when it took the key. By default the
     // session ends.
     virtual bool escape();
+
+    // --- Typing and straightening ----------------------------------------------------------
+
+    // A character typed on the sheet without a modifier (a digit, a decimal point, a minus):
+    // true when the session took it into its typed value.
+    virtual bool typeCharacter(QChar c)
+    {
+        (void)c;
+        return false;
+    }
+    // The page point of the current sheet the pointer is straightened about (held to the
+    // angle steps, aligned with the sheet's linework); absent for none.
+    virtual std::optional<PagePoint> straighteningAnchor() const { return std::nullopt; }
 
     // --- Drawing and the cursor ---------------------------------------------------------
 
@@ -165,8 +181,9 @@ public:
     // markups went: false ends the session.
     virtual bool survivesPageStructureChange() const { return true; }
     // What the user does on the pane that ends the session: picking another tool kind,
-    // arming a stamp, arming a remembered snip for placing.
-    enum class PaneEvent { toolPicked, stampArmed, snipPasteArmed };
+    // arming a stamp, arming a remembered snip for placing, picking up the format painter,
+    // deleting the selected markups or moving them to another sheet.
+    enum class PaneEvent { toolPicked, stampArmed, snipPasteArmed, formatPainterArmed, selectionRemoved };
     virtual bool endsOn(PaneEvent event) const
     {
         (void)event;

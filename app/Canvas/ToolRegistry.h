@@ -55,9 +55,10 @@ public:
     }
 
     // The tools the pane runs for a state of its own rather than for a picked kind: the armed
-    // stamp, the move/copy instrument and the format painter. Registered the same way, each
-    // from its own source file; the pane makes each once, on first use.
-    enum class Special { stamp, moveCopy, formatPainter };
+    // stamp and the format painter. Registered the same way, each from its own source file;
+    // the pane makes each once, on first use. (A session's tool, such as the move/copy
+    // instrument's, comes with its session.)
+    enum class Special { stamp, formatPainter };
     using SpecialFactory = std::function<std::unique_ptr<ToolController>(CanvasController*)>;
     static SpecialFactory setSpecialFactory(Special which, SpecialFactory factory);
     // The special tool for a canvas; the inert tool when nobody registered it.

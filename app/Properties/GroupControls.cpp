@@ -4,6 +4,7 @@
 #include "Canvas/CanvasController.h"
 #include "Measuring/CalibrationSession.h"
 #include "SheetView/DrawingView.h"
+#include "Tools/MoveCopySession.h"
 #include "Widgets/SymbolButton.h"
 #include "Widgets/SymbolImages.h"
 
@@ -261,9 +262,9 @@ void GroupControls::buildMultiSelection()
            "them all"),
         [canvas] {
             if (canvas)
-                canvas->beginMoveCopy(CanvasController::MoveCopyMode::copyInstance);
+                MoveCopySession::begin(*canvas, MoveCopySession::Mode::copyInstance);
         },
-        m_canvas.canBeginMoveCopy(CanvasController::MoveCopyMode::copyInstance));
+        MoveCopySession::canBegin(m_canvas, MoveCopySession::Mode::copyInstance));
     if (auto* symbol = qobject_cast<SymbolButton*>(instance))
         symbol->setAccent(badgeAccent());
     if (group) {

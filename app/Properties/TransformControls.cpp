@@ -5,6 +5,7 @@
 
 #include "Canvas/CanvasController.h"
 #include "MarkupModel/TextBlanks.h"
+#include "Tools/MoveCopySession.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -90,17 +91,17 @@ void TransformControls::build()
 
     add(QStringLiteral("arrow.up.and.down.and.arrow.left.and.right"),
         QStringLiteral("Move: click a start point, then where it goes — both points snap"),
-        call([](CanvasController& c) { c.beginMoveCopy(Mode::move); }));
+        call([](CanvasController& c) { MoveCopySession::begin(c, Mode::move); }));
     add(QStringLiteral("plus.square.on.square"),
         QStringLiteral("Copy: click a start point, then where the copy goes — both points snap"),
-        call([](CanvasController& c) { c.beginMoveCopy(Mode::copy); }));
+        call([](CanvasController& c) { MoveCopySession::begin(c, Mode::copy); }));
     if (m_withRotation)
         add(QStringLiteral("angle"),
             QStringLiteral("Rotate: click the pivot, a reference point, then where it swings to — or type the degrees"),
-            call([](CanvasController& c) { c.beginMoveCopy(Mode::rotate); }));
+            call([](CanvasController& c) { MoveCopySession::begin(c, Mode::rotate); }));
     add(QStringLiteral("arrow.up.left.and.arrow.down.right"),
         QStringLiteral("Scale: click the base point, a reference point, then where it lands — or type the factor"),
-        call([](CanvasController& c) { c.beginMoveCopy(Mode::scale); }));
+        call([](CanvasController& c) { MoveCopySession::begin(c, Mode::scale); }));
     add(QStringLiteral("rotate.left"), QStringLiteral("Rotate 90° anticlockwise"),
         call([](CanvasController& c) { c.rotateSelectionQuarterTurn(false); }));
     add(QStringLiteral("rotate.right"), QStringLiteral("Rotate 90° clockwise"),

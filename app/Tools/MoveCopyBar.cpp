@@ -2,6 +2,8 @@
 
 #include "DimensionEntryBarContent.h"
 #include "DistanceBarContent.h"
+#include "HandleAimSession.h"
+#include "MoveCopySession.h"
 
 #include "Canvas/CanvasController.h"
 
@@ -40,6 +42,12 @@ QString translatingLabel(Mode mode)
     }
 }
 
+// The instrument open on a canvas, if any.
+MoveCopySession* instrument(const CanvasController& canvas)
+{
+    return canvas.session<MoveCopySession>();
+}
+
 // The pane's typed-entry bar is this one.
 [[maybe_unused]] const bool typedEntryHooksRegistered = [] {
     PaneTypedEntry::Hooks& hooks = PaneTypedEntry::hooks();
@@ -63,7 +71,7 @@ MoveCopyBar::MoveCopyBar(CanvasController* canvas, QWidget* parent)
 std::optional<MoveCopyBar::Shown> MoveCopyBar::shown(CanvasController& canvas)
 {
     const bool calibrated = canvas.typedDistanceCalibration().has_value();
-    if (const auto& session = canvas.moveCopySession(); session && session->basePoint) {
+    if (const MoveCopySession* session = instrument(canvas); session && session->basePoint) {
         switch (session->mode) {
         case Mode::move:
         case Mode::copy:
@@ -81,7 +89,7 @@ std::optional<MoveCopyBar::Shown> MoveCopyBar::shown(CanvasController& canvas)
         }
         }
     }
-    if (const auto& aim = canvas.handleAimSession(); aim && calibrated)
+    if (const HandleAimSession* aim = canvas.session<HandleAimSession>(); aim && calibrated)
         return Shown{QStringLiteral("resize"), aim->anchor};
     if (const auto& edit = canvas.dimensionEditSession(); edit && canvas.dimensionEditHasScale())
         return Shown{QStringLiteral("dimension-") + edit->markupID.toString(QUuid::WithoutBraces) + QLatin1Char('-') +
@@ -114,16 +122,20 @@ QWidget* MoveCopyBar::makeContent(const QString& identity)
     };
     DistanceBarContent::Configuration configuration;
     if (identity == QLatin1String("translate")) {
-        configuration = {translatingLabel(canvas->moveCopySession()->mode),
+        configuration = {translatingLabel(instrument(*canvas)->mode),
                          QStringLiteral("mm"),
                          false,
                          QStringLiteral("Aim with the cursor and type the distance — Return moves that far, a click "
                                         "moves to the click (Esc starts over)"),
                          [guarded](double mm) {
                              if (guarded)
-                                 guarded->commitMoveCopy(mm);
+                                 if (MoveCopySession* session = instrument(*guarded))
+                                     session->commitDistance(mm);
                          },
-                         then([](CanvasController& c) { c.clearMoveCopyBase(); })};
+                         then([](CanvasController& c) {
+                             if (MoveCopySession* session = instrument(c))
+                                 session->stepBack();
+                         })};
     } else if (identity == QLatin1String("rotate")) {
         configuration = {QStringLiteral("Rotate"),
                          QString(QChar(0x00B0)),
@@ -132,9 +144,13 @@ QWidget* MoveCopyBar::makeContent(const QString& identity)
                                         "point and swing it where it goes (Esc steps back)"),
                          [guarded](double degrees) {
                              if (guarded)
-                                 guarded->commitRotateInstrument(degrees);
+                                 if (MoveCopySession* session = instrument(*guarded))
+                                     session->commitRotation(degrees);
                          },
-                         then([](CanvasController& c) { c.clearMoveCopyBase(); })};
+                         then([](CanvasController& c) {
+                             if (MoveCopySession* session = instrument(c))
+                                 session->stepBack();
+                         })};
     } else if (identity.startsWith(QLatin1String("scale-field-"))) {
         const bool realLength = identity.endsWith(QLatin1String("true"));
         configuration = {QStringLiteral("Scale"),
@@ -147,9 +163,13 @@ QWidget* MoveCopyBar::makeContent(const QString& identity)
                                               "point and then where it lands (Esc steps back)"),
                          [guarded](double number) {
                              if (guarded)
-                                 guarded->commitScaleBarValue(number);
+                                 if (MoveCopySession* session = instrument(*guarded))
+                                     session->commitScaleBarValue(number);
                          },
-                         then([](CanvasController& c) { c.clearMoveCopyBase(); })};
+                         then([](CanvasController& c) {
+                             if (MoveCopySession* session = instrument(c))
+                                 session->stepBack();
+                         })};
     } else if (identity == QLatin1String("resize")) {
         configuration = {QStringLiteral("Resize"),
                          QStringLiteral("mm"),
@@ -157,10 +177,12 @@ QWidget* MoveCopyBar::makeContent(const QString& identity)
                          QStringLiteral("Type the distance to grow — negative shrinks — or aim with the cursor first; "
                                         "Return commits, a click commits at the click (Esc cancels)"),
                          [guarded](double mm) {
-                             if (guarded)
-                                 guarded->commitHandleAim(mm);
+                             if (!guarded)
+                                 return;
+                             if (HandleAimSession* aim = guarded->session<HandleAimSession>())
+                                 aim->commitDistance(mm);
                          },
-                         then([](CanvasController& c) { c.endHandleAim(); })};
+                         then([](CanvasController& c) { c.endSession<HandleAimSession>(); })};
     } else if (identity.startsWith(QLatin1String("dimension-"))) {
         const CanvasController::ShapeDimension::Kind kind = canvas->dimensionEditSession()->dimension.kind;
         QString label = QStringLiteral("Length");
@@ -211,9 +233,9 @@ bool MoveCopyBar::sync()
     if (canvas && now) {
         if (identity == QLatin1String("translate") || identity == QLatin1String("rotate") ||
             identity.startsWith(QLatin1String("scale-field-")))
-            draft = canvas->moveCopySession()->distanceDraft;
+            draft = instrument(*canvas)->distanceDraft;
         else if (identity == QLatin1String("resize"))
-            draft = canvas->handleAimSession()->distanceDraft;
+            draft = canvas->session<HandleAimSession>()->distanceDraft;
         else if (identity.startsWith(QLatin1String("dimension-")))
             draft = canvas->dimensionEditSession()->draft;
         else
@@ -249,7 +271,7 @@ bool MoveCopyBar::sync()
     if (!now)
         return false;
     if (auto* distance = distanceBar(); distance && identity == QLatin1String("translate"))
-        distance->setLabel(translatingLabel(canvas->moveCopySession()->mode));
+        distance->setLabel(translatingLabel(instrument(*canvas)->mode));
     if (auto* entry = dimensionBar())
         entry->sync();
     adjustSize();

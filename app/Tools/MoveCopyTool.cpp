@@ -1,8 +1,9 @@
 #include "MoveCopyTool.h"
 
+#include "MoveCopySession.h"
+
 #include "Canvas/CanvasController.h"
 #include "Canvas/MarkupOverlayView.h"
-#include "Canvas/ToolRegistry.h"
 #include "SheetView/DrawingView.h"
 
 #include <QFontMetricsF>
@@ -21,14 +22,16 @@ bool pivoting(Mode mode)
     return mode == Mode::rotate || mode == Mode::scale;
 }
 
-[[maybe_unused]] const bool moveCopyToolRegistered =
-    ToolRegistry::registerSpecial<MoveCopyTool>(ToolRegistry::Special::moveCopy);
-
 } // namespace
+
+MoveCopyTool::MoveCopyTool(CanvasController* canvas, MoveCopySession& session)
+    : ToolController(canvas), m_session(&session)
+{
+}
 
 void MoveCopyTool::mouseDown(const PagePoint& point, const PointerEvent&)
 {
-    canvas()->moveCopyClick(point);
+    m_session->click(point);
 }
 
 void MoveCopyTool::mouseMoved(const PagePoint& point, const PointerEvent&)
@@ -40,13 +43,13 @@ void MoveCopyTool::mouseMoved(const PagePoint& point, const PointerEvent&)
 
 bool MoveCopyTool::hasWorkInProgress() const
 {
-    const auto& session = canvas()->moveCopySession();
+    const MoveCopySession* session = m_session;
     return session && session->basePoint;
 }
 
 void MoveCopyTool::cancel()
 {
-    canvas()->clearMoveCopyBase();
+    m_session->stepBack();
     cursor.reset();
 }
 
@@ -83,11 +86,12 @@ QString MoveCopyTool::factorReadout(double factor)
 const MoveCopyTool::Acted& MoveCopyTool::acted() const
 {
     const CanvasController* canvas = this->canvas();
-    const auto& session = canvas->moveCopySession();
-    if (m_acted.session != session || m_acted.changes != canvas->collectionChanges()) {
-        m_acted.session = session;
+    // The instrument's markups stay the same while it runs: only a change of the drawing
+    // reads them again.
+    if (!m_acted.read || m_acted.changes != canvas->collectionChanges()) {
+        m_acted.read = true;
         m_acted.changes = canvas->collectionChanges();
-        m_acted.markups = canvas->moveCopyMarkups();
+        m_acted.markups = m_session->markups();
         m_acted.bounds = QRectF();
         for (const Markup& markup : std::as_const(m_acted.markups))
             m_acted.bounds |= markup.renderBounds().qRectF();
@@ -97,7 +101,7 @@ const MoveCopyTool::Acted& MoveCopyTool::acted() const
 
 std::optional<QTransform> MoveCopyTool::ghostMotion() const
 {
-    const auto& session = canvas()->moveCopySession();
+    const MoveCopySession* session = m_session;
     if (!session || !session->basePoint || !cursor)
         return std::nullopt;
     const PagePoint base = *session->basePoint;
@@ -140,7 +144,7 @@ const MoveCopyTool::Sprite& MoveCopyTool::sprite(int pageIndex) const
     const QTransform pageToOverlay = canvas->pageToOverlayTransform(pageIndex);
     const QWidget* overlay = canvas->overlay();
     const qreal ratio = overlay ? overlay->devicePixelRatioF() : 1;
-    const QSet<QUuid> ids = now.session ? now.session->ids : QSet<QUuid>();
+    const QSet<QUuid>& ids = m_session->ids;
     if (m_sprite.ids == ids && m_sprite.changes == now.changes && m_sprite.pageToOverlay == pageToOverlay &&
         m_sprite.ratio == ratio)
         return m_sprite;
@@ -169,7 +173,7 @@ const MoveCopyTool::Sprite& MoveCopyTool::sprite(int pageIndex) const
 
 QList<Markup> MoveCopyTool::ghosts() const
 {
-    const auto& session = canvas()->moveCopySession();
+    const MoveCopySession* session = m_session;
     if (!session || !session->basePoint || !cursor)
         return {};
     const PagePoint base = *session->basePoint;
@@ -199,7 +203,7 @@ QList<Markup> MoveCopyTool::ghosts() const
 
 std::optional<std::pair<QPointF, QString>> MoveCopyTool::readout() const
 {
-    const auto& session = canvas()->moveCopySession();
+    const MoveCopySession* session = m_session;
     const std::optional<int> page = canvas()->currentPageIndex();
     if (!session || !session->basePoint || !session->referencePoint || !cursor || !page)
         return std::nullopt;
@@ -222,7 +226,7 @@ std::optional<std::pair<QPointF, QString>> MoveCopyTool::readout() const
 void MoveCopyTool::drawOverlay(QPainter& painter)
 {
     CanvasController* canvas = this->canvas();
-    const auto& session = canvas->moveCopySession();
+    const MoveCopySession* session = m_session;
     if (!session || !session->basePoint)
         return;
     const PagePoint base = *session->basePoint;
@@ -284,7 +288,7 @@ void MoveCopyTool::drawOverlay(QPainter& painter)
 QRectF MoveCopyTool::previewBounds() const
 {
     const CanvasController* canvas = this->canvas();
-    const auto& session = canvas->moveCopySession();
+    const MoveCopySession* session = m_session;
     const std::optional<int> page = canvas->currentPageIndex();
     if (!session || !session->basePoint || !page)
         return QRectF();

@@ -11,14 +11,16 @@
 
 #include <optional>
 
-// The tool of the move, copy, rotate and scale instrument while the canvas has one open:
-// its clicks go to the instrument, and it previews the result under the pointer (the
-// markups moved, turned or scaled at reduced opacity, the arms from the base point and a
-// readout of the angle or factor).
+class MoveCopySession;
+
+// The tool of the move, copy, rotate and scale instrument, which the instrument's session
+// owns and lends the pane while it runs: its clicks go to the instrument, and it previews the result under the pointer
+// (the markups moved, turned or scaled at reduced opacity, the arms from the base point and a readout of the angle or
+// factor).
 class MoveCopyTool : public ToolController
 {
 public:
-    using ToolController::ToolController;
+    MoveCopyTool(CanvasController* canvas, MoveCopySession& session);
 
     void mouseDown(const PagePoint& point, const PointerEvent& event) override;
     void mouseMoved(const PagePoint& point, const PointerEvent& event) override;
@@ -44,7 +46,7 @@ private:
     // the session or the drawing changed: the preview follows every pointer move.
     struct Acted
     {
-        std::optional<CanvasController::MoveCopySession> session;
+        bool read = false;
         quint64 changes = 0;
         QList<Markup> markups;
         QRectF bounds;
@@ -73,6 +75,7 @@ private:
     };
     const Sprite& sprite(int pageIndex) const;
 
+    MoveCopySession* m_session;
     mutable Acted m_acted;
     mutable Sprite m_sprite;
     // Where the readout is drawn and its text; absent when none shows.

@@ -2,6 +2,8 @@
 // marquee, the chooser for overlapping markups, and what a release writes.
 #include "SelectTool.h"
 
+#include "HandleAimSession.h"
+
 #include "Canvas/CanvasController.h"
 #include "Canvas/MarkupOverlayView.h"
 #include "Canvas/ToolRegistry.h"
@@ -50,7 +52,7 @@ void SelectTool::setCursor(Qt::CursorShape shape)
 void SelectTool::mouseDown(const PagePoint& point, const PointerEvent& event)
 {
     CanvasController* canvas = this->canvas();
-    if (canvas->handleAimSession()) {
+    if (canvas->session<HandleAimSession>()) {
         commitAim(point);
         return;
     }
@@ -472,7 +474,7 @@ void SelectTool::openAimOnHandle(const Drag& drag)
         }
     }
     aimCursor.reset();
-    canvas()->beginHandleAim(markup, drag.handleID, anchor);
+    HandleAimSession::begin(*canvas(), markup, drag.handleID, anchor);
 }
 
 // --- Work in progress, finish and cancel --------------------------------------------------------
@@ -480,28 +482,28 @@ void SelectTool::openAimOnHandle(const Drag& drag)
 bool SelectTool::hasWorkInProgress() const
 {
     return (m_drag && m_drag->moved) || m_pendingLeaderCalloutID || m_marqueeStart ||
-           canvas()->handleAimSession().has_value();
+           (canvas()->session<HandleAimSession>() != nullptr);
 }
 
 bool SelectTool::wantsLineworkSnapping() const
 {
-    return canvas()->handleAimSession().has_value() || (m_drag && m_drag->kind == DragKind::handle);
+    return (canvas()->session<HandleAimSession>() != nullptr) || (m_drag && m_drag->kind == DragKind::handle);
 }
 
 void SelectTool::finish()
 {
-    if (!canvas()->handleAimSession())
+    if (!canvas()->session<HandleAimSession>())
         return;
     if (aimCursor)
         commitAim(*aimCursor);
     else
-        canvas()->endHandleAim();
+        canvas()->endSession<HandleAimSession>();
 }
 
 void SelectTool::cancel()
 {
     CanvasController* canvas = this->canvas();
-    canvas->endHandleAim();
+    canvas->endSession<HandleAimSession>();
     if (m_drag && m_drag->moved)
         canvas->suppressMarkups({});
     m_drag.reset();

@@ -2,6 +2,8 @@
 // every kind, the typed handle aim's commits, and the node operations.
 #include "SelectTool.h"
 
+#include "HandleAimSession.h"
+
 #include "Canvas/CanvasController.h"
 #include "Canvas/ToolKind.h"
 #include "SheetView/DrawingView.h"
@@ -422,14 +424,14 @@ bool SelectTool::grabIsOnNote(const Markup& m, const PagePoint& s) const
 void SelectTool::commitAim(const PagePoint& point)
 {
     CanvasController* canvas = this->canvas();
-    const auto& session = canvas->handleAimSession();
+    const HandleAimSession* session = canvas->session<HandleAimSession>();
     if (!session)
         return;
     // Taken by value: ending the aim empties the session the reference points into.
     const int handleID = session->handleID;
     const PagePoint anchor = session->anchor;
     const std::optional<Markup> markup = canvas->collection().markup(session->markupID);
-    canvas->endHandleAim();
+    canvas->endSession<HandleAimSession>();
     if (!markup)
         return;
     // An aim committed where it began changes nothing and writes nothing; a point that
@@ -444,12 +446,12 @@ void SelectTool::commitAim(const PagePoint& point)
 void SelectTool::commitHandleAim(double distancePoints)
 {
     CanvasController* canvas = this->canvas();
-    const auto& session = canvas->handleAimSession();
+    const HandleAimSession* session = canvas->session<HandleAimSession>();
     if (!session)
         return;
     const std::optional<Markup> markup = canvas->collection().markup(session->markupID);
     if (!markup) {
-        canvas->endHandleAim();
+        canvas->endSession<HandleAimSession>();
         return;
     }
     const PagePoint a = session->anchor;

@@ -4,6 +4,10 @@
 // named step.
 #include "SelectTool.h"
 
+#include "HandleAimSession.h"
+
+#include "MoveCopySession.h"
+
 #include "Canvas/CanvasController.h"
 #include "Canvas/MarkupOverlayView.h"
 #include "SheetView/DrawingView.h"
@@ -38,7 +42,7 @@ QList<SelectTool::MarkupMenuItems>& SelectTool::markupMenuItems()
 void SelectTool::rightMouseDown(const PagePoint& point, const PointerEvent& event)
 {
     CanvasController* canvas = this->canvas();
-    canvas->endHandleAim();
+    canvas->endSession<HandleAimSession>();
     // Every right click builds its menu anew; an earlier one still open goes.
     delete m_contextMenu.data();
     const double tolerance = viewDistance(6);
@@ -359,12 +363,12 @@ void SelectTool::addGroupingItems(QMenu* menu)
         addItem(menu, QObject::tr("Group"), [canvas] { canvas->groupSelectedMarkups(); });
     addItem(
         menu, QObject::tr("Copy as instance"),
-        [canvas] { canvas->beginMoveCopy(CanvasController::MoveCopyMode::copyInstance); },
-        canvas->canBeginMoveCopy(CanvasController::MoveCopyMode::copyInstance));
+        [canvas] { MoveCopySession::begin(*canvas, MoveCopySession::Mode::copyInstance); },
+        MoveCopySession::canBegin(*canvas, MoveCopySession::Mode::copyInstance));
     addItem(
         menu, QObject::tr("Copy independent"),
-        [canvas] { canvas->beginMoveCopy(CanvasController::MoveCopyMode::copy); },
-        canvas->canBeginMoveCopy(CanvasController::MoveCopyMode::copy));
+        [canvas] { MoveCopySession::begin(*canvas, MoveCopySession::Mode::copy); },
+        MoveCopySession::canBegin(*canvas, MoveCopySession::Mode::copy));
     if (canvas->canUngroupSelection())
         addItem(menu, QObject::tr("Ungroup"), [canvas] { canvas->ungroupSelectedMarkups(); });
 }

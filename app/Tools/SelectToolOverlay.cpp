@@ -3,6 +3,8 @@
 // its double click.
 #include "SelectTool.h"
 
+#include "HandleAimSession.h"
+
 #include "Canvas/CanvasController.h"
 #include "SheetView/DrawingView.h"
 
@@ -57,7 +59,7 @@ void SelectTool::drawOverlay(QPainter& painter)
         }
     }
 
-    if (const auto& aim = canvas->handleAimSession()) {
+    if (const HandleAimSession* aim = canvas->session<HandleAimSession>()) {
         if (const std::optional<Markup> markup = canvas->collection().markup(aim->markupID)) {
             canvas->drawAimMark(aim->anchor, painter);
             if (!aimCursor) {
@@ -92,7 +94,7 @@ void SelectTool::drawOverlay(QPainter& painter)
 void SelectTool::mouseMoved(const PagePoint& point, const PointerEvent&)
 {
     CanvasController* canvas = this->canvas();
-    if (canvas->handleAimSession()) {
+    if (canvas->session<HandleAimSession>()) {
         aimCursor = point;
         canvas->refreshChrome();
         return;
@@ -119,12 +121,12 @@ void SelectTool::mouseMoved(const PagePoint& point, const PointerEvent&)
 void SelectTool::doubleClick(const PagePoint& point, const PointerEvent&)
 {
     CanvasController* canvas = this->canvas();
-    if (const auto& aim = canvas->handleAimSession()) {
+    if (const HandleAimSession* aim = canvas->session<HandleAimSession>()) {
         if (distance(point, aim->anchor) > viewDistance(6)) {
             commitAim(point);
             return;
         }
-        canvas->endHandleAim();
+        canvas->endSession<HandleAimSession>();
     }
     const QList<Markup> hits = canvas->hits(point);
 

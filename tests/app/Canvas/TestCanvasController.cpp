@@ -15,6 +15,7 @@
 #include "Snips/SnipAlignTool.h"
 #include "Snips/SnipTool.h"
 #include "Tools/MoveCopyBar.h"
+#include "Tools/MoveCopySession.h"
 #include "Tools/MoveCopyTool.h"
 #include "Tools/ShapeTool.h"
 #include "Tools/TextEditingSession.h"
@@ -24,6 +25,7 @@
 
 #include "Persistence/UndoManager.h"
 #include "ToolLibrary/BuiltinToolSets.h"
+#include "Tools/HandleAimSession.h"
 
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -84,10 +86,10 @@ private slots:
         CanvasController canvas(CanvasPane::drawing());
         QCOMPARE(canvas.activeToolKind(), ToolKind::select);
         QVERIFY(canvas.selectedIDs().isEmpty());
-        QVERIFY(!canvas.session<CalibrationSession>() && !canvas.moveCopySession() && !canvas.armedStamp());
+        QVERIFY(!canvas.session<CalibrationSession>() && !canvas.session<MoveCopySession>() && !canvas.armedStamp());
         QCOMPARE(canvas.circleEntryMode(), CanvasController::CircleEntryMode::diameter);
         QVERIFY(canvas.isFocusedPane());
-        QVERIFY(canvas.moveCopyFieldSelectsAll());
+        QVERIFY(canvas.typedEntrySelectsAll());
         QVERIFY(!canvas.hasWiredCollection());
     }
 
@@ -150,8 +152,8 @@ private slots:
         canvas.beginFormatPainter({markup.id, MarkupStyle(), std::nullopt});
         QCOMPARE(canvas.activeTool(), canvas.formatPainterController());
         canvas.select({markup.id});
-        canvas.beginMoveCopy(CanvasController::MoveCopyMode::move);
-        QCOMPARE(canvas.activeTool(), canvas.moveCopyController());
+        MoveCopySession::begin(canvas, CanvasController::MoveCopyMode::move);
+        QCOMPARE(canvas.activeTool(), canvas.session<MoveCopySession>()->tool());
         OverlaySession::begin(canvas);
         canvas.session<OverlaySession>()->model().setSweepingRegion(true);
         QCOMPARE(canvas.activeTool(), canvas.session<OverlaySession>()->regionTool());
@@ -165,8 +167,8 @@ private slots:
         // Each session's end hands the events back one level.
         canvas.endSession<CalibrationSession>();
         canvas.endSession<OverlaySession>();
-        QCOMPARE(canvas.activeTool(), canvas.moveCopyController());
-        canvas.endMoveCopy();
+        QCOMPARE(canvas.activeTool(), canvas.session<MoveCopySession>()->tool());
+        canvas.endSession<MoveCopySession>();
         canvas.endFormatPainter();
         canvas.endSession<SnipCropSession>();
         canvas.endSession<SnipAlignSession>();
@@ -239,12 +241,12 @@ private slots:
         canvas.endSession<CalibrationSession>();
         canvas.endSession<SnipCropSession>();
         canvas.endSession<SnipAlignSession>();
-        canvas.endMoveCopy();
+        canvas.endSession<MoveCopySession>();
         canvas.endFormatPainter();
         canvas.endDimensionEdit();
         canvas.endEditingGroup();
         canvas.endSession<OverlaySession>();
-        canvas.endHandleAim();
+        canvas.endSession<HandleAimSession>();
         canvas.endSession<SearchSession>();
         canvas.endSession<WatermarkSession>();
         canvas.disarmStamp();
@@ -516,10 +518,10 @@ private slots:
         const Markup markup = CanvasPane::rectangle(0, 100, 100);
         pane.collection->add(markup, QStringLiteral("Add"));
         canvas.select({markup.id});
-        canvas.beginMoveCopy(CanvasController::MoveCopyMode::copy);
-        QVERIFY(canvas.moveCopySession());
+        MoveCopySession::begin(canvas, CanvasController::MoveCopyMode::copy);
+        QVERIFY(canvas.session<MoveCopySession>());
         QVERIFY(press(canvas, Qt::Key_Escape));
-        QVERIFY(!canvas.moveCopySession());
+        QVERIFY(!canvas.session<MoveCopySession>());
         QCOMPARE(canvas.selectedIDs(), QSet<QUuid>{markup.id});
     }
 
@@ -559,38 +561,38 @@ private slots:
         LibraryController::shared().setUserSets({set}, set.id);
 
         canvas.select({markup.id});
-        canvas.beginMoveCopy(CanvasController::MoveCopyMode::move);
-        canvas.setMoveCopyBasePoint({100, 100});
+        MoveCopySession::begin(canvas, CanvasController::MoveCopyMode::move);
+        canvas.session<MoveCopySession>()->setBasePoint({100, 100});
         // Without a calibration a move distance cannot be typed: 7 places the seventh tool.
         QVERIFY(press(canvas, Qt::Key_7, QStringLiteral("7")));
         QCOMPARE(canvas.armedStamp()->id, set.tools[6].id);
         canvas.disarmStamp();
 
         canvas.select({markup.id});
-        canvas.beginMoveCopy(CanvasController::MoveCopyMode::rotate);
-        canvas.setMoveCopyBasePoint({100, 100});
+        MoveCopySession::begin(canvas, CanvasController::MoveCopyMode::rotate);
+        canvas.session<MoveCopySession>()->setBasePoint({100, 100});
         QVERIFY(press(canvas, Qt::Key_Minus, QStringLiteral("-")));
         QVERIFY(press(canvas, Qt::Key_4, QStringLiteral("4")));
         QVERIFY(press(canvas, Qt::Key_5, QStringLiteral("5")));
-        QCOMPARE(canvas.moveCopySession()->distanceDraft, QStringLiteral("-45"));
+        QCOMPARE(canvas.session<MoveCopySession>()->distanceDraft, QStringLiteral("-45"));
         // An angle needs no calibration: the bar shows the typed angle and took the focus.
         const ChromePanel* bar = canvas.overlay()->panel(MarkupOverlayView::Bar::moveCopy);
         QVERIFY(bar->isVisible());
         QCOMPARE(qobject_cast<MoveCopyBar*>(bar->content())->field()->text(), QStringLiteral("-45"));
-        QVERIFY(!canvas.moveCopyFieldNeedsFocus());
+        QVERIFY(!canvas.typedEntryNeedsFocus());
         QVERIFY(!canvas.armedStamp());
-        canvas.endMoveCopy();
+        canvas.endSession<MoveCopySession>();
 
         // A move distance on a calibrated sheet; "-" is refused and offered on: no tool takes it.
         PageMetadata metadata;
         metadata.calibrations = {PageCalibration{1.0}};
         pane.collection->setMetadata(metadata, 0, QStringLiteral("Calibrate page"));
-        canvas.beginMoveCopy(CanvasController::MoveCopyMode::move);
-        canvas.setMoveCopyBasePoint({100, 100});
+        MoveCopySession::begin(canvas, CanvasController::MoveCopyMode::move);
+        canvas.session<MoveCopySession>()->setBasePoint({100, 100});
         QVERIFY(press(canvas, Qt::Key_7, QStringLiteral("7")));
         QVERIFY(!press(canvas, Qt::Key_Minus, QStringLiteral("-")));
-        QCOMPARE(canvas.moveCopySession()->distanceDraft, QStringLiteral("7"));
-        canvas.endMoveCopy();
+        QCOMPARE(canvas.session<MoveCopySession>()->distanceDraft, QStringLiteral("7"));
+        canvas.endSession<MoveCopySession>();
 
         // Fewer tools than the digit: not consumed.
         set.tools.resize(4);

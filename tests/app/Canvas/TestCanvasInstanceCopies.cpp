@@ -3,6 +3,7 @@
 #include "TestSettingsStore.h"
 
 #include "Persistence/UndoManager.h"
+#include "Tools/MoveCopySession.h"
 
 #include <QTest>
 #include <QUndoStack>
@@ -295,17 +296,17 @@ private slots:
 
         // Move by two clicks: the anchor moves as the members do.
         pane.canvas->select({a1.id, a2.id});
-        pane.canvas->beginMoveCopy(CanvasController::MoveCopyMode::move);
-        pane.canvas->moveCopyClick({0, 0});
-        pane.canvas->moveCopyClick({30, -10});
+        MoveCopySession::begin(*pane.canvas, CanvasController::MoveCopyMode::move);
+        pane.canvas->session<MoveCopySession>()->click({0, 0});
+        pane.canvas->session<MoveCopySession>()->click({30, -10});
         QCOMPARE(frameOf(a1.id).anchor, (PagePoint{130, 90}));
         QCOMPARE(frameOf(a2.id).anchor, (PagePoint{130, 90}));
 
         // Rotate about a base point by a typed angle.
         pane.canvas->select({a1.id, a2.id});
-        pane.canvas->beginMoveCopy(CanvasController::MoveCopyMode::rotate);
-        pane.canvas->moveCopyClick({130, 90});
-        pane.canvas->commitRotateInstrument(45);
+        MoveCopySession::begin(*pane.canvas, CanvasController::MoveCopyMode::rotate);
+        pane.canvas->session<MoveCopySession>()->click({130, 90});
+        pane.canvas->session<MoveCopySession>()->commitRotation(45);
         QCOMPARE(frameOf(a1.id).degrees, 45.0);
         QVERIFY(near(frameOf(a2.id).anchor, PagePoint{130, 90}, 1e-9));
 
@@ -318,9 +319,9 @@ private slots:
         // Only one member moved: the copy's frame stays where it was.
         const InstanceFrame before = frameOf(a1.id);
         pane.canvas->select({a1.id});
-        pane.canvas->beginMoveCopy(CanvasController::MoveCopyMode::move);
-        pane.canvas->moveCopyClick({0, 0});
-        pane.canvas->moveCopyClick({50, 0});
+        MoveCopySession::begin(*pane.canvas, CanvasController::MoveCopyMode::move);
+        pane.canvas->session<MoveCopySession>()->click({0, 0});
+        pane.canvas->session<MoveCopySession>()->click({50, 0});
         QCOMPARE(frameOf(a1.id), before);
     }
 
@@ -345,9 +346,9 @@ private slots:
         undo.closeGroup();
         for (int i = 1; i <= 40; ++i) {
             pane.canvas->select({a.id});
-            pane.canvas->beginMoveCopy(CanvasController::MoveCopyMode::move);
-            pane.canvas->moveCopyClick({0, 0});
-            pane.canvas->moveCopyClick({i / 3.0 + 0.1, -i / 7.0});
+            MoveCopySession::begin(*pane.canvas, CanvasController::MoveCopyMode::move);
+            pane.canvas->session<MoveCopySession>()->click({0, 0});
+            pane.canvas->session<MoveCopySession>()->click({i / 3.0 + 0.1, -i / 7.0});
             undo.closeGroup();
             QCOMPARE(*pane.collection->markup(b.id), b);
         }

@@ -2,6 +2,7 @@
 #include "TestSettingsStore.h"
 
 #include "Persistence/UndoManager.h"
+#include "Tools/HandleAimSession.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -192,12 +193,12 @@ private slots:
         // A pinned markup in the selection: nothing goes, the selection and an open handle
         // aim stay.
         pane.canvas->select({first.id, fixed.id});
-        pane.canvas->beginHandleAim({first.id, 0, 0, first.points[0], std::nullopt});
+        pane.canvas->startSession(std::make_unique<HandleAimSession>(*pane.canvas, first.id, 0, 0, first.points[0]));
         pane.canvas->deleteSelection();
         QVERIFY(pane.collection->markup(first.id));
         QCOMPARE(pane.canvas->selectedIDs(), (QSet<QUuid>{first.id, fixed.id}));
-        QVERIFY(pane.canvas->handleAimSession());
-        pane.canvas->endHandleAim();
+        QVERIFY(pane.canvas->session<HandleAimSession>());
+        pane.canvas->endSession<HandleAimSession>();
 
         // Unpinning writes only the pinned one, and stores no pin at all.
         pane.canvas->setSelectionPinned(false);

@@ -6,6 +6,7 @@
 
 #include "Pdf/PdfDocument.h"
 #include "Snapping/VectorSnapIndex.h"
+#include "Tools/MoveCopySession.h"
 
 #include <QFile>
 #include <QSignalSpy>
@@ -70,9 +71,9 @@ class TestCanvasSnapping : public QObject
         Markup markup = CanvasPane::rectangle(0, 400, 300, 10, 10);
         pane.collection->add(markup, QStringLiteral("Add"));
         pane.canvas->select({markup.id});
-        pane.canvas->beginMoveCopy(CanvasController::MoveCopyMode::move);
-        pane.canvas->setMoveCopyBasePoint(base);
-        QVERIFY(pane.canvas->moveCopySession() && pane.canvas->moveCopySession()->basePoint);
+        MoveCopySession::begin(*pane.canvas, CanvasController::MoveCopyMode::move);
+        pane.canvas->session<MoveCopySession>()->setBasePoint(base);
+        QVERIFY(pane.canvas->session<MoveCopySession>() && pane.canvas->session<MoveCopySession>()->basePoint);
     }
 
 private slots:

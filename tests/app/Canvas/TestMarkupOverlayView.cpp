@@ -8,6 +8,7 @@
 #include "Measuring/CalibrationSession.h"
 #include "Panels/SearchSession.h"
 #include "Tools/MoveCopyBar.h"
+#include "Tools/MoveCopySession.h"
 #include "Widgets/ChromePanel.h"
 
 #include <QDragEnterEvent>
@@ -232,10 +233,10 @@ private slots:
         const Markup box = CanvasPane::rectangle(0, 200, 150);
         pane.collection->add(box, QStringLiteral("Add"));
         pane.canvas->select({box.id});
-        pane.canvas->beginMoveCopy(CanvasController::MoveCopyMode::rotate);
-        pane.canvas->setMoveCopyBasePoint({100, 100});
+        MoveCopySession::begin(*pane.canvas, CanvasController::MoveCopyMode::rotate);
+        pane.canvas->session<MoveCopySession>()->setBasePoint({100, 100});
         QTest::keyClick(pane.view.get(), Qt::Key_4, Qt::NoModifier);
-        QCOMPARE(pane.canvas->moveCopySession()->distanceDraft, QStringLiteral("4"));
+        QCOMPARE(pane.canvas->session<MoveCopySession>()->distanceDraft, QStringLiteral("4"));
         auto* typed = qobject_cast<MoveCopyBar*>(pane.overlay->panel(MarkupOverlayView::Bar::moveCopy)->content());
         QLineEdit* distance = typed->field();
         QTRY_VERIFY(distance->hasFocus());
@@ -243,10 +244,10 @@ private slots:
         QCOMPARE(distance->text(), QStringLiteral("45"));
         // Escape in the field steps back a click and gives the keys back to the sheet.
         QTest::keyClick(distance, Qt::Key_Escape);
-        QVERIFY(pane.canvas->moveCopySession());
-        QVERIFY(!pane.canvas->moveCopySession()->basePoint);
+        QVERIFY(pane.canvas->session<MoveCopySession>());
+        QVERIFY(!pane.canvas->session<MoveCopySession>()->basePoint);
         QVERIFY(pane.view->hasFocus());
-        pane.canvas->endMoveCopy();
+        pane.canvas->endSession<MoveCopySession>();
     }
 
     void propertiesBarSitsAboveTheSelection()

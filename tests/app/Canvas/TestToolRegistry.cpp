@@ -10,16 +10,17 @@
 #include "Tools/CalloutTool.h"
 #include "Tools/CloudTool.h"
 #include "Tools/FreehandTool.h"
+#include "Tools/MoveCopyBar.h"
+#include "Tools/MoveCopySession.h"
+#include "Tools/MoveCopyTool.h"
 #include "Tools/PolyTool.h"
 #include "Tools/SelectTool.h"
 #include "Tools/ShapeTool.h"
 #include "Tools/TableTool.h"
+#include "Tools/TextEditingSession.h"
 #include "Tools/TextHighlightTool.h"
 #include "Tools/TextTool.h"
 #include "Tools/Tools.h"
-#include "Tools/MoveCopyTool.h"
-#include "Tools/MoveCopyBar.h"
-#include "Tools/TextEditingSession.h"
 #include "Tools/TriangleTool.h"
 
 #include <QTest>
@@ -153,8 +154,17 @@ private slots:
         QTest::failOnWarning(QRegularExpression(QStringLiteral("No tool is registered")));
         CanvasPane pane(CanvasPane::drawing(1));
         QVERIFY(isA<StampTool>(pane.canvas->stampController()));
-        QVERIFY(isA<MoveCopyTool>(pane.canvas->moveCopyController()));
         QVERIFY(isA<FormatPainterTool>(pane.canvas->formatPainterController()));
+        // The instrument brings its own tool, and the sheet view's "Copy as instance" reaches
+        // it through the entry it installs.
+        QVERIFY(CanvasController::instrumentEntry().begin && CanvasController::instrumentEntry().canBegin);
+        pane.canvas->addMarkup(CanvasPane::rectangle(0, 10, 10), QStringLiteral("Add rectangle"));
+        QVERIFY(
+            CanvasController::instrumentEntry().canBegin(*pane.canvas, CanvasController::MoveCopyMode::copyInstance));
+        CanvasController::instrumentEntry().begin(*pane.canvas, CanvasController::MoveCopyMode::copyInstance);
+        QVERIFY(pane.canvas->session<MoveCopySession>());
+        QVERIFY(isA<MoveCopyTool>(pane.canvas->activeTool()));
+        pane.canvas->endSession<MoveCopySession>();
 
         Markup text = CanvasPane::rectangle(0, 100, 100);
         text.kind = MarkupKind::text;

@@ -9,6 +9,7 @@
 #include "Widgets/SymbolImages.h"
 
 #include "Persistence/UndoManager.h"
+#include "Tools/MoveCopySession.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -100,9 +101,9 @@ private slots:
         QVERIFY(qobject_cast<SymbolButton*>(two.button("copyAsInstance")));
         QVERIFY(two.button("copyAsInstance")->text().isEmpty());
         QTest::mouseClick(two.button("copyAsInstance"), Qt::LeftButton);
-        QVERIFY(p.canvas().moveCopySession());
-        QCOMPARE(p.canvas().moveCopySession()->mode, CanvasController::MoveCopyMode::copyInstance);
-        p.canvas().endMoveCopy();
+        QVERIFY(p.canvas().session<MoveCopySession>());
+        QCOMPARE(p.canvas().session<MoveCopySession>()->mode, CanvasController::MoveCopyMode::copyInstance);
+        p.canvas().endSession<MoveCopySession>();
         // Selected on a sheet not shown, the instrument cannot start: shown, disabled.
         p.pane.view->goToPage(1);
         CanvasPane::settle();

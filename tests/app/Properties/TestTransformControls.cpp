@@ -5,6 +5,7 @@
 #include "Properties/TransformControls.h"
 
 #include "Persistence/UndoManager.h"
+#include "Tools/MoveCopySession.h"
 
 #include <QLineEdit>
 #include <QTest>
@@ -162,8 +163,8 @@ private slots:
              {QStringLiteral("arrow.up.and.down.and.arrow.left.and.right"), QStringLiteral("plus.square.on.square"),
               QStringLiteral("angle"), QStringLiteral("arrow.up.left.and.arrow.down.right")}) {
             p.press(symbol);
-            QVERIFY(p.canvas().moveCopySession());
-            p.canvas().endMoveCopy();
+            QVERIFY(p.canvas().session<MoveCopySession>());
+            p.canvas().endSession<MoveCopySession>();
         }
         p.press(QStringLiteral("rotate.right"));
         QCOMPARE(p.undo.stack()->undoText(), QStringLiteral("Rotate markups"));

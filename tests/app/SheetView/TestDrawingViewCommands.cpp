@@ -5,6 +5,7 @@
 #include "Editing/MarkupClipboard.h"
 #include "Overlay/OverlaySession.h"
 #include "RecordingSheetClient.h"
+#include "Tools/MoveCopySession.h"
 #include "Tools/TextEditingSession.h"
 
 #include "Persistence/UndoManager.h"
@@ -41,7 +42,7 @@ private slots:
 
         QVERIFY(!enabled(pane, "copyMarkupsAsInstance"));
         pane.view->copyMarkupsAsInstance(); // the key pressed anyway
-        QVERIFY(!pane.canvas->moveCopySession());
+        QVERIFY(!pane.canvas->session<MoveCopySession>());
 
         pane.canvas->select({box.id, fixed.id});
         QVERIFY(!enabled(pane, "copyMarkupsAsInstance"));
@@ -49,8 +50,8 @@ private slots:
         pane.canvas->select({box.id});
         QVERIFY(enabled(pane, "copyMarkupsAsInstance"));
         pane.view->copyMarkupsAsInstance();
-        QVERIFY(pane.canvas->moveCopySession());
-        QCOMPARE(pane.canvas->moveCopySession()->mode, CanvasController::MoveCopyMode::copyInstance);
+        QVERIFY(pane.canvas->session<MoveCopySession>());
+        QCOMPARE(pane.canvas->session<MoveCopySession>()->mode, CanvasController::MoveCopyMode::copyInstance);
     }
 
     void exportOverlayNeedsAnOverlayWithLayers()

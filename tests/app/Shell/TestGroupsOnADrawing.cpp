@@ -18,6 +18,7 @@
 #include "Shell/DocumentWindowView.h"
 #include "Shell/SplitController.h"
 #include "Shell/ToolbarView.h"
+#include "Tools/MoveCopySession.h"
 #include "Tools/SelectTool.h"
 
 #include "Persistence/MarkupCollection.h"
@@ -225,10 +226,10 @@ private slots:
         copyAsInstance->trigger();
         menu->close();
         ShellEnvironment::settle();
-        QVERIFY(canvas->moveCopySession());
+        QVERIFY(canvas->session<MoveCopySession>());
         click(at(0.5, 0.4));
         click(at(0.5, 0.75));
-        QVERIFY(!canvas->moveCopySession());
+        QVERIFY(!canvas->session<MoveCopySession>());
         QCOMPARE(undo->undoActionName(), QStringLiteral("Copy as instance"));
         QCOMPARE(ofKind(*collection, MarkupKind::rectangle).size(), 4);
 

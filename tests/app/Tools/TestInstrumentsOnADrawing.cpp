@@ -9,12 +9,14 @@
 
 #include "Foundation/AppSettings.h"
 #include "Tools/MoveCopyBar.h"
+#include "Tools/MoveCopySession.h"
 #include "Tools/MoveCopyTool.h"
 #include "Widgets/ChromePanel.h"
 
 #include "Measurement/PageMetadata.h"
 #include "Pdf/PdfPage.h"
 #include "Persistence/UndoManager.h"
+#include "Tools/HandleAimSession.h"
 
 #include <QGuiApplication>
 #include <QLineEdit>
@@ -66,7 +68,7 @@ private slots:
 
         // A rotation swung by clicks about the slab's corner, with the readout at the pointer.
         pane.canvas->select({slab.id, wall.id});
-        pane.canvas->beginMoveCopy(CanvasController::MoveCopyMode::rotate);
+        MoveCopySession::begin(*pane.canvas, CanvasController::MoveCopyMode::rotate);
         const PagePoint base{cx - 4 * unit, cy - 3 * unit};
         OverlayInput::click(pane.overlay, at(base));
         OverlayInput::click(pane.overlay, at({base.x + 6 * unit, base.y}));
@@ -77,7 +79,7 @@ private slots:
         QTest::keyClick(pane.view.get(), Qt::Key_Escape);
         QTest::keyClick(pane.view.get(), Qt::Key_Escape);
         QTest::keyClick(pane.view.get(), Qt::Key_Escape);
-        QVERIFY(!pane.canvas->moveCopySession());
+        QVERIFY(!pane.canvas->session<MoveCopySession>());
 
         // The slab alone: its chips, then the bar of its width chip.
         OverlayInput::waitPastDoubleClick();
@@ -116,13 +118,13 @@ private slots:
         OverlayInput::waitPastDoubleClick();
         pane.canvas->select({wall.id});
         OverlayInput::click(pane.overlay, at({cx + 7 * unit, cy + 2 * unit}));
-        QVERIFY(pane.canvas->handleAimSession());
+        QVERIFY(pane.canvas->session<HandleAimSession>());
         OverlayInput::hover(pane.overlay, at({cx + 7 * unit, cy + 4 * unit}));
         QVERIFY(panel->isVisible());
         QCOMPARE(bar()->identity(), QStringLiteral("resize"));
         Screenshots::save(pane.view.get(), QStringLiteral("instruments-resize.png"));
         QTest::keyClick(bar()->field(), Qt::Key_Escape);
-        QVERIFY(!pane.canvas->handleAimSession());
+        QVERIFY(!pane.canvas->session<HandleAimSession>());
     }
 };
 

@@ -6,6 +6,7 @@
 #include "Foundation/AppSettings.h"
 #include "Tools/DistanceBarContent.h"
 #include "Tools/MoveCopyBar.h"
+#include "Tools/MoveCopySession.h"
 #include "Tools/MoveCopyTool.h"
 #include "Widgets/ChromePanel.h"
 
@@ -54,7 +55,7 @@ struct InstrumentPane : EditingPane
     void begin(Mode mode, const QList<Markup>& markups)
     {
         select(markups);
-        canvas().beginMoveCopy(mode);
+        MoveCopySession::begin(canvas(), mode);
     }
     // Waits for the bar's field to take the keyboard, then types into it.
     QLineEdit* field()
@@ -98,15 +99,15 @@ private slots:
         const Markup a = p.add(CanvasPane::rectangle(0, 100, 100));
         const Markup b = p.add(CanvasPane::rectangle(0, 200, 100));
         p.begin(Mode::move, {a, b});
-        QVERIFY(p.canvas().moveCopySession());
+        QVERIFY(p.canvas().session<MoveCopySession>());
         // Nothing previewed before the first click, and no bar on an uncalibrated sheet.
         p.hover({150, 150});
-        QVERIFY(!p.canvas().moveCopyController()->hasWorkInProgress());
+        QVERIFY(!p.canvas().session<MoveCopySession>()->tool()->hasWorkInProgress());
         p.click({100, 100});
-        QVERIFY(p.canvas().moveCopySession()->basePoint);
+        QVERIFY(p.canvas().session<MoveCopySession>()->basePoint);
         QVERIFY(!p.barShown());
         p.click({130, 80});
-        QVERIFY(!p.canvas().moveCopySession());
+        QVERIFY(!p.canvas().session<MoveCopySession>());
         QVERIFY(near(p.stored(a).points[0], {130, 80}));
         QVERIFY(near(p.stored(b).points[0], {230, 80}));
         QCOMPARE(p.steps(), 1);
@@ -119,10 +120,10 @@ private slots:
         p.add(pinned);
         for (const Mode mode : {Mode::move, Mode::copyInstance, Mode::rotate, Mode::scale}) {
             p.begin(mode, {pinned});
-            QVERIFY(!p.canvas().moveCopySession());
+            QVERIFY(!p.canvas().session<MoveCopySession>());
         }
         p.begin(Mode::copy, {pinned});
-        QVERIFY(p.canvas().moveCopySession());
+        QVERIFY(p.canvas().session<MoveCopySession>());
     }
 
     void copyMakesNewGroupsUnpinnedAndSelected()
@@ -145,7 +146,7 @@ private slots:
         p.begin(Mode::copy, {a, b, c});
         p.click({100, 100});
         p.click({100, 150});
-        QVERIFY(!p.canvas().moveCopySession());
+        QVERIFY(!p.canvas().session<MoveCopySession>());
         QCOMPARE(p.steps(), 1);
         QCOMPARE(p.stack()->undoText(), QStringLiteral("Copy"));
         const QSet<QUuid> selected = p.canvas().selectedIDs();
@@ -218,17 +219,17 @@ private slots:
         p.begin(Mode(mode), {box});
         p.click({200, 200});
         // A reference within 0.01 pt of the base is no reference.
-        p.canvas().moveCopyClick({200.005, 200});
-        QVERIFY(!p.canvas().moveCopySession()->referencePoint);
+        p.canvas().session<MoveCopySession>()->click({200.005, 200});
+        QVERIFY(!p.canvas().session<MoveCopySession>()->referencePoint);
         p.click({210, 200});
-        QVERIFY(p.canvas().moveCopySession()->referencePoint);
+        QVERIFY(p.canvas().session<MoveCopySession>()->referencePoint);
         if (Mode(mode) == Mode::scale) {
             // A click on the base itself scales nothing; the instrument waits.
-            p.canvas().moveCopyClick({200, 200});
-            QVERIFY(p.canvas().moveCopySession());
+            p.canvas().session<MoveCopySession>()->click({200, 200});
+            QVERIFY(p.canvas().session<MoveCopySession>());
         }
         p.click(third);
-        QVERIFY(!p.canvas().moveCopySession());
+        QVERIFY(!p.canvas().session<MoveCopySession>());
         QCOMPARE(p.steps(), 1);
         const Markup after = p.stored(box);
         if (Mode(mode) == Mode::rotate) {
@@ -249,8 +250,8 @@ private slots:
         p.click({100, 100});
         p.pane.view->goToPage(1);
         CanvasPane::settle();
-        p.canvas().moveCopyClick({50, 50});
-        QVERIFY(!p.canvas().moveCopySession());
+        p.click({50, 50});
+        QVERIFY(!p.canvas().session<MoveCopySession>());
         QCOMPARE(p.stored(box), box);
         QCOMPARE(p.steps(), 0);
     }
@@ -267,7 +268,7 @@ private slots:
         p.hover({60, 100});
         // 250 mm at 0.5 mm per point is 500 points to the right.
         p.type(QStringLiteral("250"));
-        QVERIFY(!p.canvas().moveCopySession());
+        QVERIFY(!p.canvas().session<MoveCopySession>());
         QVERIFY(near(p.stored(box).points[0], {540, 100}, 1e-6));
         QCOMPARE(p.steps(), 1);
         QVERIFY(p.pane.view->hasFocus());
@@ -299,12 +300,12 @@ private slots:
         p.click({40, 100});
         p.hover({60, 100});
         p.type(text);
-        QVERIFY(p.canvas().moveCopySession());
+        QVERIFY(p.canvas().session<MoveCopySession>());
         QCOMPARE(p.bar()->field()->text(), text);
         QCOMPARE(p.steps(), 0);
         // A decimal comma is a point: 0,01 mm is 10 points at 0.001 mm per point.
         p.type(QStringLiteral("0,01"));
-        QVERIFY(!p.canvas().moveCopySession());
+        QVERIFY(!p.canvas().session<MoveCopySession>());
         QCOMPARE(p.pane.collection->markups(0).size(), 2);
     }
 
@@ -318,7 +319,7 @@ private slots:
         p.click({200, 200});
         QCOMPARE(p.bar()->distanceBar()->labelText(), QStringLiteral("Rotate"));
         p.type(QStringLiteral("-90"));
-        QVERIFY(!p.canvas().moveCopySession());
+        QVERIFY(!p.canvas().session<MoveCopySession>());
         QVERIFY(std::abs(*p.stored(box).rotation - 270) < 1e-9);
         QCOMPARE(p.steps(), 1);
 
@@ -326,7 +327,7 @@ private slots:
         p.begin(Mode::rotate, {box});
         p.click({200, 200});
         p.type(QStringLiteral("360"));
-        QVERIFY(!p.canvas().moveCopySession());
+        QVERIFY(!p.canvas().session<MoveCopySession>());
         QCOMPARE(p.steps(), 1);
 
         // Scale "2" doubles; 1000 is refused and the instrument stays.
@@ -335,9 +336,9 @@ private slots:
         QCOMPARE(p.bar()->identity(), QStringLiteral("scale-field-false"));
         QCOMPARE(p.bar()->distanceBar()->unitText(), QString(QChar(0x00D7)));
         p.type(QStringLiteral("1000"));
-        QVERIFY(p.canvas().moveCopySession());
+        QVERIFY(p.canvas().session<MoveCopySession>());
         p.type(QStringLiteral("2"));
-        QVERIFY(!p.canvas().moveCopySession());
+        QVERIFY(!p.canvas().session<MoveCopySession>());
         QVERIFY(std::abs(p.stored(box).geometryBounds().width - 80) < 1e-6);
         QCOMPARE(p.steps(), 2);
         QCOMPARE(p.stack()->undoText(), QStringLiteral("Scale markup"));
@@ -349,7 +350,7 @@ private slots:
         QCOMPARE(p.bar()->identity(), QStringLiteral("scale-field-true"));
         QCOMPARE(p.bar()->distanceBar()->unitText(), QStringLiteral("mm"));
         p.type(QStringLiteral("100"));
-        QVERIFY(!p.canvas().moveCopySession());
+        QVERIFY(!p.canvas().session<MoveCopySession>());
         QVERIFY(std::abs(p.stored(box).geometryBounds().width - 160) < 1e-6);
         QCOMPARE(p.steps(), 3);
     }
@@ -366,15 +367,15 @@ private slots:
         QLineEdit* edit = p.field();
         QVERIFY(edit);
         QTest::keyClick(edit, Qt::Key_Escape);
-        QVERIFY(p.canvas().moveCopySession()->basePoint);
-        QVERIFY(!p.canvas().moveCopySession()->referencePoint);
+        QVERIFY(p.canvas().session<MoveCopySession>()->basePoint);
+        QVERIFY(!p.canvas().session<MoveCopySession>()->referencePoint);
         QTRY_VERIFY(p.pane.view->hasFocus());
         // Escape on the sheet: the base goes; once more: the instrument ends.
         QTest::keyClick(p.pane.view.get(), Qt::Key_Escape);
-        QVERIFY(p.canvas().moveCopySession());
-        QVERIFY(!p.canvas().moveCopySession()->basePoint);
+        QVERIFY(p.canvas().session<MoveCopySession>());
+        QVERIFY(!p.canvas().session<MoveCopySession>()->basePoint);
         QTest::keyClick(p.pane.view.get(), Qt::Key_Escape);
-        QVERIFY(!p.canvas().moveCopySession());
+        QVERIFY(!p.canvas().session<MoveCopySession>());
         QCOMPARE(p.steps(), 0);
     }
 
@@ -389,7 +390,7 @@ private slots:
         // The sheet takes the keys again; what is typed there lands in the field, caret last.
         p.pane.view->setFocus();
         QTest::keyClicks(p.pane.view.get(), QStringLiteral("-4"));
-        QCOMPARE(p.canvas().moveCopySession()->distanceDraft, std::optional<QString>(QStringLiteral("-4")));
+        QCOMPARE(p.canvas().session<MoveCopySession>()->distanceDraft, std::optional<QString>(QStringLiteral("-4")));
         QTRY_VERIFY(edit->hasFocus());
         QCOMPARE(edit->text(), QStringLiteral("-4"));
         QTRY_COMPARE(edit->cursorPosition(), 2);
@@ -439,18 +440,18 @@ private slots:
         }
         QVERIFY(accent > 10);
         // The preview's rectangle covers the turned ghost, the arms and the readout.
-        const QRectF bounds = p.canvas().moveCopyController()->previewBounds();
+        const QRectF bounds = p.canvas().session<MoveCopySession>()->tool()->previewBounds();
         QVERIFY(bounds.contains(p.at({200, 200})));
         QVERIFY(bounds.contains(p.at({190, 270})));
         Screenshots::save(p.pane.view.get(), QStringLiteral("instrument-rotate.png"));
 
-        p.canvas().endMoveCopy();
+        p.canvas().endSession<MoveCopySession>();
         p.begin(Mode::scale, {box});
         p.click({200, 200});
         p.click({210, 200});
         p.hover({205, 200});
         Screenshots::save(p.pane.view.get(), QStringLiteral("instrument-scale.png"));
-        p.canvas().endMoveCopy();
+        p.canvas().endSession<MoveCopySession>();
         p.begin(Mode::copy, {box});
         p.click({220, 220});
         p.hover({320, 300});

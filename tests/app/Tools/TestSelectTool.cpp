@@ -15,6 +15,7 @@
 #include "Pdf/PdfPage.h"
 #include "Persistence/UndoManager.h"
 #include "Rendering/MarkupRenderer.h"
+#include "Tools/HandleAimSession.h"
 
 #include <QDesktopServices>
 #include <QGuiApplication>
@@ -183,12 +184,12 @@ private slots:
         p.add({other, box});
         p.canvas().select({box.id});
         OverlayInput::click(p.overlay(), p.handleAt(box, {150, 130}));
-        QVERIFY(p.canvas().handleAimSession());
+        QVERIFY(p.canvas().session<HandleAimSession>());
         QCOMPARE(p.canvas().suppressedMarkupIDs(), QSet<QUuid>{box.id});
         // The press lands on another markup, but commits the aim there instead of picking.
         OverlayInput::click(p.overlay(), p.at({320, 110}));
         p.settle();
-        QVERIFY(!p.canvas().handleAimSession());
+        QVERIFY(!p.canvas().session<HandleAimSession>());
         QVERIFY(p.canvas().suppressedMarkupIDs().isEmpty());
         QCOMPARE(p.stack()->undoText(), QStringLiteral("Resize markup"));
         QVERIFY(near(p.stored(box).geometryBounds(), PageRect{100, 100, 220, 10}, 0.01));
@@ -213,7 +214,7 @@ private slots:
         p.canvas().select({polygon.id});
         OverlayInput::click(p.overlay(), there);
         p.settle();
-        QVERIFY(!p.canvas().handleAimSession());
+        QVERIFY(!p.canvas().session<HandleAimSession>());
         p.pause();
         for (const QPointF& at : {there, edge}) {
             p.canvas().select({polygon.id});
@@ -785,10 +786,10 @@ private slots:
         p.add({line});
         p.canvas().select({line.id});
         OverlayInput::click(p.overlay(), p.at({200, 100}));
-        QVERIFY(p.canvas().handleAimSession());
+        QVERIFY(p.canvas().session<HandleAimSession>());
         // Before the pointer moved, Return only ends the aim.
         QTest::keyClick(p.pane.view.get(), Qt::Key_Return);
-        QVERIFY(!p.canvas().handleAimSession());
+        QVERIFY(!p.canvas().session<HandleAimSession>());
         QCOMPARE(p.stack()->count(), 0);
         SelectPane::pause();
         OverlayInput::click(p.overlay(), p.at({200, 100}));
@@ -886,7 +887,7 @@ private slots:
         doubleClick({100, 150});
         QCOMPARE(p.stored(polygon).points.size(), 6);
         QVERIFY(near(p.stored(polygon).points[5], PagePoint{100, 150}, 0.01));
-        QVERIFY(!p.canvas().handleAimSession());
+        QVERIFY(!p.canvas().session<HandleAimSession>());
 
         doubleClick({200, 200});
         QCOMPARE(p.stack()->undoText(), QStringLiteral("Delete node"));
@@ -926,7 +927,7 @@ private slots:
         p.add({box});
         p.canvas().select({box.id});
         OverlayInput::click(p.overlay(), p.handleAt(box, {150, 130}));
-        QVERIFY(p.canvas().handleAimSession());
+        QVERIFY(p.canvas().session<HandleAimSession>());
         QVERIFY(!p.tool()->aimCursor);
         const auto accentPixels = [&](const QRect& area) {
             const QImage image = p.overlay()->grab().toImage();
@@ -956,11 +957,11 @@ private slots:
         auto* typed = qobject_cast<MoveCopyBar*>(bar->content());
         QCOMPARE(typed->identity(), QStringLiteral("resize"));
         QCOMPARE(typed->field()->text(), QStringLiteral("12"));
-        QVERIFY(p.canvas().handleAimSession());
+        QVERIFY(p.canvas().session<HandleAimSession>());
 
         // Escape writes nothing.
         QTest::keyClick(p.pane.view.get(), Qt::Key_Escape);
-        QVERIFY(!p.canvas().handleAimSession());
+        QVERIFY(!p.canvas().session<HandleAimSession>());
         QCOMPARE(p.stack()->count(), 0);
         QVERIFY(p.canvas().suppressedMarkupIDs().isEmpty());
 
@@ -968,10 +969,10 @@ private slots:
         SelectPane::pause();
         OverlayInput::click(p.overlay(), p.handleAt(box, {150, 130}));
         SelectPane::pause();
-        QVERIFY(p.canvas().handleAimSession());
+        QVERIFY(p.canvas().session<HandleAimSession>());
         OverlayInput::click(p.overlay(), p.handleAt(box, {150, 130}));
         p.settle();
-        QVERIFY(!p.canvas().handleAimSession());
+        QVERIFY(!p.canvas().session<HandleAimSession>());
         QCOMPARE(p.stack()->count(), 0);
         SelectPane::pause();
         OverlayInput::click(p.overlay(), p.handleAt(box, {150, 130}));
@@ -984,7 +985,7 @@ private slots:
         // A typed distance moves the handle outward when the pointer gives no direction.
         SelectPane::pause();
         OverlayInput::click(p.overlay(), p.handleAt(box, {190, 100}));
-        QVERIFY(p.canvas().handleAimSession());
+        QVERIFY(p.canvas().session<HandleAimSession>());
         p.tool()->commitHandleAim(10);
         p.settle();
         const PageRect r = p.stored(box).geometryBounds();

@@ -5,6 +5,7 @@
 #include "OverlayInput.h"
 #include "TestSettingsStore.h"
 
+#include "Tools/MoveCopySession.h"
 #include "Tools/SelectTool.h"
 #include "Tools/TextEditingSession.h"
 
@@ -228,7 +229,7 @@ private slots:
             else if (effect == "text")
                 QVERIFY(p.canvas().textSession());
             else if (effect.startsWith("instrument:")) {
-                const std::optional<CanvasController::MoveCopySession>& session = p.canvas().moveCopySession();
+                const MoveCopySession* session = p.canvas().session<MoveCopySession>();
                 QVERIFY(session);
                 QCOMPARE(session->mode, effect.endsWith("copyInstance") ? CanvasController::MoveCopyMode::copyInstance
                                                                         : CanvasController::MoveCopyMode::copy);

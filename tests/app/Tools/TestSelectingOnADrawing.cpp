@@ -14,6 +14,7 @@
 #include "Measurement/PageMetadata.h"
 #include "Pdf/PdfPage.h"
 #include "Persistence/UndoManager.h"
+#include "Tools/HandleAimSession.h"
 
 #include <QDir>
 #include <QGuiApplication>
@@ -122,7 +123,7 @@ private slots:
         OverlayInput::waitPastDoubleClick();
         const PagePoint end = collection->markup(line.id)->points[1];
         OverlayInput::click(pane.overlay, at(end.x, end.y));
-        QVERIFY(pane.canvas->handleAimSession());
+        QVERIFY(pane.canvas->session<HandleAimSession>());
         OverlayInput::hover(pane.overlay, at(end.x + 3 * unit, end.y - unit));
         saveShot(pane.view.get(), QStringLiteral("select-aim.png"));
         OverlayInput::click(pane.overlay, at(end.x + 3 * unit, end.y - unit));

@@ -10,6 +10,7 @@
 
 #include "Measurement/PageMetadata.h"
 #include "Persistence/UndoManager.h"
+#include "Tools/HandleAimSession.h"
 
 #include <QGuiApplication>
 #include <QLineEdit>
@@ -237,7 +238,7 @@ private slots:
         p.canvas().select({line.id});
         CanvasPane::settle();
         p.click({200, 100});
-        QVERIFY(p.canvas().handleAimSession());
+        QVERIFY(p.canvas().session<HandleAimSession>());
         if (!calibrated) {
             QTest::keyClicks(p.pane.view.get(), typed);
             QVERIFY(!p.barShown());
@@ -254,7 +255,7 @@ private slots:
         const Markup after = *p.pane.collection->markup(line.id);
         QVERIFY(std::abs(after.points[1].x - (100 + length)) < 1e-6);
         QCOMPARE(p.steps(), length == 100 ? 0 : 1);
-        QCOMPARE(bool(p.canvas().handleAimSession()), length == 100);
+        QCOMPARE(bool(p.canvas().session<HandleAimSession>()), length == 100);
     }
 };
 
