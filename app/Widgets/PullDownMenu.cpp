@@ -4,7 +4,9 @@
 #include "SymbolImages.h"
 #include "UtilityWindowStyle.h"
 
+#include <QIcon>
 #include <QMenu>
+#include <QPixmap>
 
 namespace {
 
@@ -70,6 +72,8 @@ void PullDownMenu::fill(QMenu* menu, const QList<Item>& items)
             if (const std::optional<PanelSymbols::Symbol> symbol = PanelSymbols::named(*item.symbolName))
                 action->setIcon(PanelSymbols::icon(*symbol, 14, menu->palette().color(QPalette::Text)));
         }
+        if (!item.image.isNull())
+            action->setIcon(QIcon(QPixmap::fromImage(item.image)));
         if (item.isHeader) {
             action->setEnabled(false);
             continue;

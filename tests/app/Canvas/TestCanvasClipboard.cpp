@@ -12,6 +12,8 @@
 #include "Measurement/MeasurementInfo.h"
 #include "Measurement/PageMetadata.h"
 #include "Persistence/UndoManager.h"
+#include "Pdf/PdfPage.h"
+#include "SnipEngine/SnipEngine.h"
 #include "SnipEngine/SystemImagePasteboard.h"
 
 #include <QBuffer>
@@ -510,7 +512,7 @@ private slots:
             pane.canvas->pasteFromClipboards();
             return pane.collection->markups(0).size() - before;
         };
-        const auto armed = [&]() -> std::optional<SnipClipboard::Entry> {
+        const auto armed = [&]() -> std::optional<SnipEntry> {
             if (pane.canvas->activeToolKind() != ToolKind::snip)
                 return std::nullopt;
             return static_cast<SnipTool*>(pane.canvas->tool(ToolKind::snip))->armedEntry();
@@ -521,7 +523,7 @@ private slots:
         QVERIFY(!armed());
 
         // Markups copied, then an image in another program: the image becomes a snip entry,
-        // remembered; snips cannot be placed yet, so nothing is armed.
+        // remembered and armed for placing.
         pane.canvas->select({source.id});
         pane.canvas->copySelection();
         auto* image = new QMimeData;
@@ -530,33 +532,31 @@ private slots:
         QVERIFY(SystemImagePasteboard::holdsNewerImage());
         QCOMPARE(pastedMarkups(), 0);
         QCOMPARE(SnipClipboard::shared().entries().size(), 1);
-        const SnipClipboard::Entry entry = SnipClipboard::shared().entries().first();
+        const SnipEntry entry = SnipClipboard::shared().entries().first();
         QVERIFY(entry.isImportedImage);
-        QCOMPARE(entry.imageData, pngBytes());
+        QCOMPARE(SnipEngine::page(entry.data).mediaBox().size(), QImage::fromData(pngBytes()).size().toSizeF());
         QVERIFY(entry.label.startsWith(QStringLiteral("Image · ")));
-        QVERIFY(!armed());
-        QCOMPARE(pane.canvas->activeToolKind(), ToolKind::select);
+        QCOMPARE(armed(), std::optional<SnipEntry>(entry));
         QVERIFY(!SystemImagePasteboard::holdsNewerImage());
 
-        // The remembered image is newer than the copy, but cannot be placed: the markups
-        // copied before it are pasted, again and again.
-        QCOMPARE(pastedMarkups(), 1);
-        QCOMPARE(pastedMarkups(), 1);
-        QVERIFY(!armed());
+        // The remembered image is newer than the copy: Paste arms it again, pasting nothing.
+        pane.canvas->setActiveToolKind(ToolKind::select);
+        QCOMPARE(pastedMarkups(), 0);
+        QCOMPARE(armed(), std::optional<SnipEntry>(entry));
+        pane.canvas->setActiveToolKind(ToolKind::select);
 
         // Markups copied after the image: they are pasted.
         pane.canvas->select({source.id});
         pane.canvas->copySelection();
         QCOMPARE(pastedMarkups(), 1);
 
-        // A snip remembered after the copy is not offered either.
-        SnipClipboard::Entry capture;
+        // A snip remembered after the copy is armed instead.
+        SnipEntry capture;
         capture.label = QStringLiteral("Sheet 1 · 60 × 40 mm");
         SnipClipboard::shared().remember(capture);
-        QCOMPARE(pastedMarkups(), 1);
-        QVERIFY(!armed());
-        pane.canvas->armSnipPaste(capture);
-        QVERIFY(!armed());
+        pane.canvas->setActiveToolKind(ToolKind::select);
+        QCOMPARE(pastedMarkups(), 0);
+        QCOMPARE(armed(), std::optional<SnipEntry>(capture));
 
         // Data that is no image: nothing is remembered, the markups are not pasted instead.
         auto* broken = new QMimeData;
@@ -577,9 +577,11 @@ private slots:
         QVERIFY(SystemImagePasteboard::holdsNewerImage());
         pane.canvas->pasteFromClipboards();
         QCOMPARE(SnipClipboard::shared().entries().size(), 1);
-        const QImage pasted = QImage::fromData(SnipClipboard::shared().entries().first().imageData, "PNG");
-        QCOMPARE(pasted.size(), picture.size());
-        QCOMPARE(pasted.pixelColor(10, 10), QColor(Qt::magenta));
+        // Wrapped at its size in points (72 dpi), its pixels kept.
+        const PdfPage pasted = SnipEngine::page(SnipClipboard::shared().entries().first().data);
+        QCOMPARE(pasted.mediaBox().size(), QSizeF(picture.size()));
+        const QImage drawn = pasted.renderTransparent(QTransform(), QRect(0, 0, 64, 48));
+        QCOMPARE(drawn.pixelColor(10, 10), QColor(Qt::magenta));
     }
 
     void imageFilesOnTheClipboard_data()
@@ -623,11 +625,10 @@ private slots:
             return;
         }
         QCOMPARE(SnipClipboard::shared().entries().size(), 1);
-        QFile file(folder.filePath(expected));
-        QVERIFY(file.open(QIODevice::ReadOnly));
-        QCOMPARE(SnipClipboard::shared().entries().first().imageData, file.readAll());
-        // Placed only once snips can be placed; until then it is remembered, nothing armed.
-        QCOMPARE(pane.canvas->activeToolKind(), SnipTool::placesSnips ? ToolKind::snip : ToolKind::select);
+        // The 20 × 10 pixel image at 72 dpi (the text file beside it is no image).
+        QCOMPARE(SnipEngine::page(SnipClipboard::shared().entries().first().data).mediaBox().size(), QSizeF(20, 10));
+        // Remembered and armed for placing.
+        QCOMPARE(pane.canvas->activeToolKind(), ToolKind::snip);
     }
 
     void moveToSheet()

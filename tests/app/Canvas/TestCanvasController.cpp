@@ -355,7 +355,7 @@ private slots:
             {'o', ToolKind::ellipse},     {'n', ToolKind::polyline},    {'g', ToolKind::polygon},
             {'i', ToolKind::triangle},    {'d', ToolKind::cloud},       {'b', ToolKind::table},
             {'m', ToolKind::measureLength}, {'k', ToolKind::measurePath}, {'e', ToolKind::measureArea},
-            {'q', ToolKind::count},
+            {'q', ToolKind::count},       {'s', ToolKind::snip},        {'w', ToolKind::snipPolygon},
         };
         for (const auto& [letter, kind] : letters) {
             QTest::addRow("%c", letter) << QString(QLatin1Char(letter)) << int(Qt::Key_A + (letter - 'a')) << 0
@@ -363,6 +363,8 @@ private slots:
         }
         QTest::addRow("Shift+R") << QStringLiteral("R") << int(Qt::Key_R) << int(Qt::ShiftModifier)
                                  << int(ToolKind::rectangle);
+        QTest::addRow("Shift+W") << QStringLiteral("W") << int(Qt::Key_W) << int(Qt::ShiftModifier)
+                                 << int(ToolKind::snipPolygon);
     }
 
     void toolLettersPickTheirTools()
@@ -395,9 +397,6 @@ private slots:
         QTest::newRow("Escape, nothing open") << int(Qt::Key_Escape) << QString() << 0;
         QTest::newRow("page down") << int(Qt::Key_PageDown) << QString() << 0;
         QTest::newRow("x") << int(Qt::Key_X) << QStringLiteral("x") << 0;
-        // The snip captures are not in the program yet: their buttons show disabled.
-        QTest::newRow("s, snip") << int(Qt::Key_S) << QStringLiteral("s") << 0;
-        QTest::newRow("Shift+W, polygon snip") << int(Qt::Key_W) << QStringLiteral("W") << int(Qt::ShiftModifier);
         QTest::newRow("0") << int(Qt::Key_0) << QStringLiteral("0") << 0;
         QTest::newRow("1 without a tool set") << int(Qt::Key_1) << QStringLiteral("1") << 0;
     }
@@ -459,7 +458,7 @@ private slots:
 
         canvas.setActiveToolKind(ToolKind::rectangle);
         canvas.activeTool()->mouseDown({10, 10}, click());
-        canvas.showSnipCaptureOffer({SnipClipboard::Entry(), QPointF(5, 5), 0});
+        canvas.showSnipCaptureOffer({SnipEntry(), QPointF(5, 5), 0});
         SearchSession::begin(canvas);
         WatermarkSession::begin(canvas, WatermarkSession::Scope(1), QString());
         CalibrationSession::begin(canvas, false, CalibrationSession::Purpose::measure);
