@@ -625,8 +625,9 @@ private slots:
             return;
         }
         QCOMPARE(SnipClipboard::shared().entries().size(), 1);
-        // The 20 × 10 pixel image at 72 dpi (the text file beside it is no image).
-        QCOMPARE(SnipEngine::page(SnipClipboard::shared().entries().first().data).mediaBox().size(), QSizeF(20, 10));
+        // The 20 × 10 pixel image at the 96 dpi it states: 15 × 7.5 points.
+        const QSizeF size = SnipEngine::page(SnipClipboard::shared().entries().first().data).mediaBox().size();
+        QVERIFY(std::abs(size.width() - 15) < 0.01 && std::abs(size.height() - 7.5) < 0.01);
         // Remembered and armed for placing.
         QCOMPARE(pane.canvas->activeToolKind(), ToolKind::snip);
     }

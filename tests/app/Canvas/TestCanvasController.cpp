@@ -1,5 +1,6 @@
 #include "Output/WatermarkSession.h"
 #include "Snips/SnipCropSession.h"
+#include "Snips/SnipCropTool.h"
 #include "Snips/SnipAlignSession.h"
 #include "CanvasPane.h"
 #include "TestSettingsStore.h"
@@ -14,6 +15,8 @@
 #include "Sections/ProfilePickerSession.h"
 #include "Snips/SnipAlignTool.h"
 #include "Snips/SnipTool.h"
+#include "SnipEngine/SnipEngine.h"
+#include "SnipEngine/SnipGeometry.h"
 #include "Tools/MoveCopyBar.h"
 #include "Tools/MoveCopyTool.h"
 #include "Tools/ShapeTool.h"
@@ -124,7 +127,11 @@ private slots:
     {
         CanvasPane pane(CanvasPane::drawing());
         CanvasController& canvas = *pane.canvas;
-        const Markup markup = CanvasPane::rectangle(0, 100, 100);
+        // A snip cut from the sheet it lies on, which can be cropped and aligned.
+        const PageRect cut{100, 100, 60, 40};
+        const Markup markup =
+            SnipGeometry::snip(*SnipEngine::extract(pane.collection->document().page(0), cut), 0, cut, {130, 120}, 0,
+                               0, 0, MarkupStyle(), 1, std::nullopt, std::nullopt);
         pane.collection->add(markup, QStringLiteral("Add"));
         canvas.setActiveToolKind(ToolKind::line);
         QVERIFY(dynamic_cast<ShapeTool*>(canvas.activeTool()));
@@ -134,7 +141,9 @@ private slots:
         // Arming a stamp drops the line tool's work and picks the selection tool beneath it.
         QCOMPARE(canvas.activeToolKind(), ToolKind::select);
 
+        // The three-point scale puts the stamp away.
         SnipAlignSession::begin(canvas, markup.id);
+        QVERIFY(!canvas.armedStamp());
         QCOMPARE(canvas.activeTool(), canvas.session<SnipAlignSession>()->alignTool());
         SnipCropSession::begin(canvas, markup.id);
         QCOMPARE(canvas.activeTool(), canvas.session<SnipCropSession>()->cropTool());
@@ -161,8 +170,6 @@ private slots:
         canvas.endFormatPainter();
         canvas.endSession<SnipCropSession>();
         canvas.endSession<SnipAlignSession>();
-        QCOMPARE(canvas.activeTool(), canvas.stampController());
-        canvas.disarmStamp();
         QCOMPARE(canvas.activeTool(), canvas.existingTool(ToolKind::select));
     }
 
