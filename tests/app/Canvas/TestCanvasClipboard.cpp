@@ -11,8 +11,8 @@
 #include "MarkupModel/TriangleSpec.h"
 #include "Measurement/MeasurementInfo.h"
 #include "Measurement/PageMetadata.h"
-#include "Persistence/UndoManager.h"
 #include "Pdf/PdfPage.h"
+#include "Persistence/UndoManager.h"
 #include "SnipEngine/SnipEngine.h"
 #include "SnipEngine/SystemImagePasteboard.h"
 
@@ -114,6 +114,18 @@ QByteArray pngBytes()
     buffer.open(QIODevice::WriteOnly);
     image.save(&buffer, "PNG");
     return bytes;
+}
+
+// An image's size in points at the resolution it states (Qt writes one into every PNG).
+QSizeF pointsOf(const QImage& image)
+{
+    return QSizeF(image.width() * 72 / (image.dotsPerMeterX() * 0.0254),
+                  image.height() * 72 / (image.dotsPerMeterY() * 0.0254));
+}
+
+bool sameSize(const QSizeF& a, const QSizeF& b)
+{
+    return std::abs(a.width() - b.width()) < 0.01 && std::abs(a.height() - b.height()) < 0.01;
 }
 
 // Puts data on the application's clipboard as another program would.
@@ -534,7 +546,7 @@ private slots:
         QCOMPARE(SnipClipboard::shared().entries().size(), 1);
         const SnipEntry entry = SnipClipboard::shared().entries().first();
         QVERIFY(entry.isImportedImage);
-        QCOMPARE(SnipEngine::page(entry.data).mediaBox().size(), QImage::fromData(pngBytes()).size().toSizeF());
+        QVERIFY(sameSize(SnipEngine::page(entry.data).mediaBox().size(), pointsOf(QImage::fromData(pngBytes()))));
         QVERIFY(entry.label.startsWith(QStringLiteral("Image · ")));
         QCOMPARE(armed(), std::optional<SnipEntry>(entry));
         QVERIFY(!SystemImagePasteboard::holdsNewerImage());
@@ -577,9 +589,9 @@ private slots:
         QVERIFY(SystemImagePasteboard::holdsNewerImage());
         pane.canvas->pasteFromClipboards();
         QCOMPARE(SnipClipboard::shared().entries().size(), 1);
-        // Wrapped at its size in points (72 dpi), its pixels kept.
+        // Wrapped at its size in points at the resolution the image states, its pixels kept.
         const PdfPage pasted = SnipEngine::page(SnipClipboard::shared().entries().first().data);
-        QCOMPARE(pasted.mediaBox().size(), QSizeF(picture.size()));
+        QVERIFY(sameSize(pasted.mediaBox().size(), pointsOf(picture)));
         const QImage drawn = pasted.renderTransparent(QTransform(), QRect(0, 0, 64, 48));
         QCOMPARE(drawn.pixelColor(10, 10), QColor(Qt::magenta));
     }

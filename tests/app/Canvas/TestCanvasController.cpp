@@ -1,8 +1,8 @@
+#include "CanvasPane.h"
 #include "Output/WatermarkSession.h"
+#include "Snips/SnipAlignSession.h"
 #include "Snips/SnipCropSession.h"
 #include "Snips/SnipCropTool.h"
-#include "Snips/SnipAlignSession.h"
-#include "CanvasPane.h"
 #include "TestSettingsStore.h"
 
 #include "Editing/UndoHistory.h"
@@ -13,10 +13,10 @@
 #include "Overlay/OverlayTools.h"
 #include "Panels/SearchSession.h"
 #include "Sections/ProfilePickerSession.h"
-#include "Snips/SnipAlignTool.h"
-#include "Snips/SnipTool.h"
 #include "SnipEngine/SnipEngine.h"
 #include "SnipEngine/SnipGeometry.h"
+#include "Snips/SnipAlignTool.h"
+#include "Snips/SnipTool.h"
 #include "Tools/MoveCopyBar.h"
 #include "Tools/MoveCopyTool.h"
 #include "Tools/ShapeTool.h"
@@ -59,6 +59,16 @@ SavedTool stampTool()
     tool.name = QStringLiteral("Stamp");
     tool.markups = {CanvasPane::rectangle(0, 0, 0)};
     return tool;
+}
+
+// A snip cut from the sheet it lies on and added to it: one that can be cropped and aligned.
+Markup sheetSnip(CanvasPane& pane)
+{
+    const PageRect cut{100, 100, 60, 40};
+    const Markup markup = SnipGeometry::snip(*SnipEngine::extract(pane.collection->document().page(0), cut), 0, cut,
+                                             {130, 120}, 0, 0, 0, MarkupStyle(), 1, std::nullopt, std::nullopt);
+    pane.collection->add(markup, QStringLiteral("Add"));
+    return markup;
 }
 
 } // namespace
@@ -127,12 +137,7 @@ private slots:
     {
         CanvasPane pane(CanvasPane::drawing());
         CanvasController& canvas = *pane.canvas;
-        // A snip cut from the sheet it lies on, which can be cropped and aligned.
-        const PageRect cut{100, 100, 60, 40};
-        const Markup markup =
-            SnipGeometry::snip(*SnipEngine::extract(pane.collection->document().page(0), cut), 0, cut, {130, 120}, 0,
-                               0, 0, MarkupStyle(), 1, std::nullopt, std::nullopt);
-        pane.collection->add(markup, QStringLiteral("Add"));
+        const Markup markup = sheetSnip(pane);
         canvas.setActiveToolKind(ToolKind::line);
         QVERIFY(dynamic_cast<ShapeTool*>(canvas.activeTool()));
 
@@ -253,13 +258,12 @@ private slots:
     void endingCropOrAlignmentSelectsTheSnip()
     {
         CanvasPane pane(CanvasPane::drawing());
-        const Markup snip = CanvasPane::rectangle(0, 10, 10);
-        pane.collection->add(snip, QStringLiteral("Add"));
-        SnipCropSession::begin(*pane.canvas, snip.id);
+        const Markup snip = sheetSnip(pane);
+        QVERIFY(SnipCropSession::begin(*pane.canvas, snip.id));
         pane.canvas->endSession<SnipCropSession>();
         QCOMPARE(pane.canvas->selectedIDs(), QSet<QUuid>{snip.id});
         pane.canvas->select({});
-        SnipAlignSession::begin(*pane.canvas, snip.id);
+        QVERIFY(SnipAlignSession::begin(*pane.canvas, snip.id));
         pane.canvas->endSession<SnipAlignSession>();
         QCOMPARE(pane.canvas->selectedIDs(), QSet<QUuid>{snip.id});
     }
@@ -271,7 +275,8 @@ private slots:
         pane.canvas->session<CalibrationSession>()->setPendingProfileDesignation(QStringLiteral("UB 203x133x25"));
         pane.canvas->endSession<CalibrationSession>();
         // A later calibration of the sheet arms nothing.
-        CalibrationSession::begin(*pane.canvas, false, CalibrationSession::Purpose::measure)->applyCalibration(PageCalibration{1.0});
+        CalibrationSession::begin(*pane.canvas, false, CalibrationSession::Purpose::measure)
+            ->applyCalibration(PageCalibration{1.0});
         QVERIFY(!pane.canvas->armedStamp());
     }
 
@@ -356,13 +361,13 @@ private slots:
         QTest::addColumn<int>("modifiers");
         QTest::addColumn<int>("kind");
         const QList<std::pair<char, ToolKind>> letters{
-            {'v', ToolKind::select},      {'t', ToolKind::text},        {'c', ToolKind::callout},
-            {'p', ToolKind::pen},         {'h', ToolKind::highlighter}, {'y', ToolKind::textHighlight},
-            {'l', ToolKind::line},        {'a', ToolKind::arrow},       {'r', ToolKind::rectangle},
-            {'o', ToolKind::ellipse},     {'n', ToolKind::polyline},    {'g', ToolKind::polygon},
-            {'i', ToolKind::triangle},    {'d', ToolKind::cloud},       {'b', ToolKind::table},
+            {'v', ToolKind::select},        {'t', ToolKind::text},        {'c', ToolKind::callout},
+            {'p', ToolKind::pen},           {'h', ToolKind::highlighter}, {'y', ToolKind::textHighlight},
+            {'l', ToolKind::line},          {'a', ToolKind::arrow},       {'r', ToolKind::rectangle},
+            {'o', ToolKind::ellipse},       {'n', ToolKind::polyline},    {'g', ToolKind::polygon},
+            {'i', ToolKind::triangle},      {'d', ToolKind::cloud},       {'b', ToolKind::table},
             {'m', ToolKind::measureLength}, {'k', ToolKind::measurePath}, {'e', ToolKind::measureArea},
-            {'q', ToolKind::count},       {'s', ToolKind::snip},        {'w', ToolKind::snipPolygon},
+            {'q', ToolKind::count},         {'s', ToolKind::snip},        {'w', ToolKind::snipPolygon},
         };
         for (const auto& [letter, kind] : letters) {
             QTest::addRow("%c", letter) << QString(QLatin1Char(letter)) << int(Qt::Key_A + (letter - 'a')) << 0
