@@ -266,6 +266,14 @@ private slots:
         QVERIFY(SnipAlignSession::begin(*pane.canvas, snip.id));
         pane.canvas->endSession<SnipAlignSession>();
         QCOMPARE(pane.canvas->selectedIDs(), QSet<QUuid>{snip.id});
+
+        // A markup that is no snip starts neither, and the selection stays.
+        const Markup rectangle = CanvasPane::rectangle(0, 10, 10);
+        pane.collection->add(rectangle, QStringLiteral("Add"));
+        QVERIFY(!SnipCropSession::begin(*pane.canvas, rectangle.id));
+        QVERIFY(!SnipAlignSession::begin(*pane.canvas, rectangle.id));
+        QVERIFY(!pane.canvas->session<SnipCropSession>() && !pane.canvas->session<SnipAlignSession>());
+        QCOMPARE(pane.canvas->selectedIDs(), QSet<QUuid>{snip.id});
     }
 
     void endingCalibrationDropsTheWaitingSection()
