@@ -213,6 +213,33 @@ private slots:
         QVERIFY(p.bar()->texts().value(0).startsWith(QStringLiteral("Scaled to ")));
     }
 
+    // Points that want the snip turned 37°, which its box cannot do: the bar says so,
+    // nothing changes, and "Scale anyway" is offered.
+    void pointsTurnedByAnAngleDisagree()
+    {
+        AlignPane p;
+        const int steps = p.steps();
+        const Markup before = p.snip();
+        p.beginAlign();
+        const QPointF centre = p.region.qRectF().center();
+        QTransform turn;
+        turn.translate(centre.x(), centre.y());
+        turn.rotate(37);
+        turn.translate(-centre.x(), -centre.y());
+        for (const QPointF& offset : {QPointF(-50, -30), QPointF(50, -30), QPointF(0, 40)}) {
+            const QPointF spot = centre + offset;
+            // Alt: exactly where clicked, nothing snapped.
+            p.click(p.onSnip(PagePoint::fromQPointF(spot)), Qt::AltModifier);
+            p.click(PagePoint::fromQPointF(turn.map(spot)), Qt::AltModifier);
+        }
+        QCOMPARE(p.bar()->texts().value(0),
+                 QString::fromUtf8("The points do not line up without turning the snip about 37°, which its box "
+                                   "cannot do."));
+        QVERIFY(p.bar()->button(QStringLiteral("Scale anyway")));
+        QCOMPARE(p.steps(), steps);
+        QCOMPARE(p.snip(), before);
+    }
+
     // Escape first forgets a pending point, then ends the scale and selects the snip.
     void escapeInTwoSteps()
     {
