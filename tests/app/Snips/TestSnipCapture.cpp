@@ -22,6 +22,7 @@
 #include <QToolButton>
 #include <QUndoStack>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -251,6 +252,24 @@ private slots:
         QCOMPARE(p.canvas().activeToolKind(), captures ? ToolKind::select : ToolKind::snip);
         if (captures)
             QVERIFY(std::abs(newest().sourceRect.width - viewPoints.width() / 2) < 0.01);
+    }
+
+    // Nine captures in a row: the memory keeps the newest eight, newest first, each with
+    // its thumbnail; the first is dropped.
+    void aNinthCaptureDropsTheOldest()
+    {
+        SnipPane p(planFile);
+        const PagePoint o = p.middle();
+        QList<QUuid> captured;
+        for (int i = 0; i < 9; ++i)
+            captured.append(captureOf(p, {o.x + 4 * i, o.y}).id);
+        const QList<SnipEntry> entries = SnipClipboard::shared().entries();
+        QCOMPARE(entries.size(), 8);
+        QCOMPARE(entries.first().id, captured.last());
+        QVERIFY(std::none_of(entries.begin(), entries.end(),
+                             [&](const SnipEntry& entry) { return entry.id == captured.first(); }));
+        QVERIFY(std::none_of(entries.begin(), entries.end(),
+                             [](const SnipEntry& entry) { return entry.preview.isNull(); }));
     }
 
     // Shift squares the capture about its start, each side keeping its direction.
