@@ -129,7 +129,7 @@ void CanvasController::pasteFromClipboards()
     const MarkupClipboard& clipboard = MarkupClipboard::shared();
     // A snip that cannot be placed is never what Paste takes: it would leave the markups
     // copied before it out of reach until the next copy.
-    const std::optional<SnipClipboard::Entry> latest =
+    const std::optional<SnipEntry> latest =
         placeSnip() ? SnipClipboard::shared().latest() : std::nullopt;
     // The newer of the two internal copies wins, by their order, not by the clock.
     if (clipboard.copySequence() > 0 &&
@@ -183,7 +183,7 @@ void CanvasController::pasteCopiedMarkups()
     refreshChrome();
 }
 
-std::optional<SnipClipboard::Entry> CanvasController::imageSnipEntry(const QByteArray& bytes) const
+std::optional<SnipEntry> CanvasController::imageSnipEntry(const QByteArray& bytes) const
 {
     std::optional<QRectF> mediaBox;
     if (const std::optional<int> page = currentPageIndex()) {
@@ -194,16 +194,7 @@ std::optional<SnipClipboard::Entry> CanvasController::imageSnipEntry(const QByte
                 mediaBox = sheet.mediaBox();
         }
     }
-    const std::optional<SnipEntry> image = SnipMemory::imageEntry(bytes, mediaBox);
-    if (!image)
-        return std::nullopt;
-    SnipClipboard::Entry entry;
-    entry.id = image->id;
-    entry.label = image->label;
-    entry.capturedAt = image->capturedAt;
-    entry.isImportedImage = true;
-    entry.imageData = bytes;
-    return entry;
+    return SnipMemory::imageEntry(bytes, mediaBox);
 }
 
 void CanvasController::pasteImageFromSystemPasteboard()
@@ -214,7 +205,7 @@ void CanvasController::pasteImageFromSystemPasteboard()
     const std::optional<QByteArray> bytes = SystemImagePasteboard::imageData(*clipboard);
     if (!bytes)
         return;
-    const std::optional<SnipClipboard::Entry> entry = imageSnipEntry(*bytes);
+    const std::optional<SnipEntry> entry = imageSnipEntry(*bytes);
     if (!entry)
         return;
     SnipClipboard::shared().remember(*entry);

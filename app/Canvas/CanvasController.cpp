@@ -30,9 +30,9 @@ std::function<void(const SavedTool&)>& CanvasController::noteToolUsed()
     return note;
 }
 
-std::function<void(CanvasController&, const SnipClipboard::Entry&)>& CanvasController::placeSnip()
+std::function<void(CanvasController&, const SnipEntry&)>& CanvasController::placeSnip()
 {
-    static std::function<void(CanvasController&, const SnipClipboard::Entry&)> place;
+    static std::function<void(CanvasController&, const SnipEntry&)> place;
     return place;
 }
 

@@ -129,7 +129,7 @@ public:
     enum class MoveCopyMode { move, copy, copyInstance, rotate, scale };
     struct SnipCaptureOffer
     {
-        SnipClipboard::Entry entry;
+        SnipEntry entry;
         QPointF overlayPoint;
         int pageIndex = 0;
         bool operator==(const SnipCaptureOffer&) const = default;
@@ -176,7 +176,7 @@ public:
     // Arms the snip tool to place a remembered snip; installed by the snips once a snip can be
     // placed. While it is empty no command offers a remembered snip: Paste takes the copied
     // markups.
-    static std::function<void(CanvasController& canvas, const SnipClipboard::Entry& entry)>& placeSnip();
+    static std::function<void(CanvasController& canvas, const SnipEntry& entry)>& placeSnip();
     // The move/copy instrument's entry, installed by the instrument as the library loads:
     // the sheet view's "Copy as instance" command opens it through these. While they are
     // empty the command is off.
@@ -740,7 +740,7 @@ public:
     // and size, thickness and label switch then replace info's (type and scale stay).
     MeasurementInfo measurementInfo(const MeasurementInfo& info, ToolKind kind) const;
     // Arms a remembered capture for placing with the snip tool.
-    void armSnipPaste(const SnipClipboard::Entry& entry);
+    void armSnipPaste(const SnipEntry& entry);
     std::optional<PageCalibration> effectiveCalibration(const PagePoint& point, int pageIndex) const;
     void openDimensionEntry(const std::optional<QString>& draft);
     void beginDimensionEdit(const ShapeDimension& dimension);
@@ -887,7 +887,7 @@ public:
     void pasteImageFromSystemPasteboard();
     // Image bytes as a snip entry, no larger than 60 % of the current sheet's shorter side;
     // absent when the bytes are no image.
-    std::optional<SnipClipboard::Entry> imageSnipEntry(const QByteArray& bytes) const;
+    std::optional<SnipEntry> imageSnipEntry(const QByteArray& bytes) const;
     // Duplicates every selected markup on its own sheet, 12 page points right and down, as one
     // step; pinned markups too (the copies are unpinned).
     void duplicateSelection();

@@ -109,7 +109,7 @@ std::optional<PageCalibration> CanvasController::workingCalibration() const
     return currentCalibration();
 }
 
-void CanvasController::armSnipPaste(const SnipClipboard::Entry& entry)
+void CanvasController::armSnipPaste(const SnipEntry& entry)
 {
     if (!placeSnip())
         return;

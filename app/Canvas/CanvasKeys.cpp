@@ -143,12 +143,9 @@ bool CanvasController::handleKey(const QKeyEvent* event)
             armStamp(tool);
         return true;
     }
-    // Tool letters; Shift with a letter picks the same tool. The letter of a tool not in the
-    // program yet is left unhandled, as a disabled command's shortcut is.
+    // Tool letters; Shift with a letter picks the same tool.
     for (const ToolKind kind : allCases<ToolKind>()) {
         if (ToolKindInfo::shortcutKey(kind) == c) {
-            if (!ToolKindInfo::isBuilt(kind))
-                return false;
             setActiveToolKind(kind);
             return true;
         }

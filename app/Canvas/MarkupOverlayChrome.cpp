@@ -34,6 +34,8 @@ void MarkupOverlayView::makePanels()
     // The properties panel shows the properties bar, which draws its own dark ground.
     if (PaneBarContent::makeProperties())
         m_panels[size_t(Bar::properties)]->setContent(PaneBarContent::makeProperties()(m_canvas));
+    if (PaneBarContent::makeCaptureBar())
+        m_panels[size_t(Bar::capture)]->setContent(PaneBarContent::makeCaptureBar()(m_canvas));
 
 }
 

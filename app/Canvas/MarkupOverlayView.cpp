@@ -8,13 +8,15 @@
 #include "PaneTextEdit.h"
 #include "Widgets/ChromePanel.h"
 
+#include "SnipEngine/SystemClipboard.h"
+#include "SnipEngine/SystemImagePasteboard.h"
+
 #include <QApplication>
 #include <QCursor>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFile>
 #include <QFileInfo>
-#include <QImageReader>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QMouseEvent>
@@ -28,7 +30,11 @@
 #include <memory>
 
 std::function<void(const QString&)> MarkupOverlayView::openDroppedDocument;
-std::function<bool(CanvasController&, const QByteArray&, const QPointF&)> MarkupOverlayView::placeDroppedImage;
+std::function<bool(CanvasController&, const QByteArray&, const QPointF&)>& MarkupOverlayView::placeDroppedImage()
+{
+    static std::function<bool(CanvasController&, const QByteArray&, const QPointF&)> place;
+    return place;
+}
 
 MarkupOverlayView::MarkupOverlayView(DrawingView* pdfView) : QWidget(pdfView->viewport()), m_pdfView(pdfView)
 {
@@ -297,31 +303,25 @@ QByteArray MarkupOverlayView::droppedImageData(const QMimeData* data)
 {
     if (!data)
         return {};
-    for (const char* type : {"image/png", "image/tiff"}) {
-        if (data->hasFormat(QLatin1String(type)))
-            return data->data(QLatin1String(type));
-    }
-    if (!data->hasUrls())
-        return {};
-    for (const QUrl& url : data->urls()) {
-        if (!url.isLocalFile())
-            continue;
-        // An image file is one an image reader recognises by its content.
-        const QString path = url.toLocalFile();
-        if (QImageReader::imageFormat(path).isEmpty())
-            continue;
-        QFile file(path);
-        if (file.open(QIODevice::ReadOnly))
-            return file.readAll();
-    }
-    return {};
+    // The drag's data read as the system clipboard's is: image files by their extension
+    // (so that one no reader here takes still says why), else image data.
+    struct DraggedData : SystemClipboard
+    {
+        const QMimeData* mime;
+        explicit DraggedData(const QMimeData* dragged) : mime(dragged) {}
+        QList<QUrl> urls() const override { return mime->hasUrls() ? mime->urls() : QList<QUrl>(); }
+        QByteArray data(const QString& type) const override { return mime->data(type); }
+        bool hasFormat(const QString& type) const override { return mime->hasFormat(type); }
+        qint64 changeCount() const override { return 0; }
+    };
+    return SystemImagePasteboard::imageData(DraggedData(data)).value_or(QByteArray());
 }
 
 void MarkupOverlayView::dragEnterEvent(QDragEnterEvent* event)
 {
     // The answer on entering stands for the whole drag.
     if (!droppedPDFs(event->mimeData()).isEmpty()
-        || (m_canvas && placeDroppedImage && !droppedImageData(event->mimeData()).isEmpty())) {
+        || (m_canvas && placeDroppedImage() && !droppedImageData(event->mimeData()).isEmpty())) {
         event->setDropAction(Qt::CopyAction);
         event->accept();
         return;
@@ -343,7 +343,7 @@ void MarkupOverlayView::dropEvent(QDropEvent* event)
         return;
     }
     const QByteArray bytes = m_canvas ? droppedImageData(event->mimeData()) : QByteArray();
-    if (bytes.isEmpty() || !placeDroppedImage || !placeDroppedImage(*m_canvas, bytes, event->position())) {
+    if (bytes.isEmpty() || !placeDroppedImage() || !placeDroppedImage()(*m_canvas, bytes, event->position())) {
         event->ignore();
         return;
     }

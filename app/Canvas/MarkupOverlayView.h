@@ -42,9 +42,10 @@ public:
     static std::function<void(const QString& path)> openDroppedDocument;
     // Places dropped image bytes as an image snip centred at an overlay point on the
     // canvas's current sheet; answers whether it was placed. Installed by the snips; while
-    // it is absent a dropped image is not taken.
-    static std::function<bool(CanvasController& canvas, const QByteArray& bytes, const QPointF& overlayPoint)>
-        placeDroppedImage;
+    // it is absent a dropped image is not taken. (A function, so that it exists before any
+    // library's static registrations run.)
+    static std::function<bool(CanvasController& canvas, const QByteArray& bytes, const QPointF& overlayPoint)>&
+    placeDroppedImage();
 
     explicit MarkupOverlayView(DrawingView* pdfView);
     ~MarkupOverlayView() override;

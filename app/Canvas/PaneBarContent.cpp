@@ -8,6 +8,12 @@ std::function<QWidget*(CanvasController*)>& PaneBarContent::makeProperties()
     return make;
 }
 
+std::function<QWidget*(CanvasController*)>& PaneBarContent::makeCaptureBar()
+{
+    static std::function<QWidget*(CanvasController*)> make;
+    return make;
+}
+
 PaneBarContent* PaneBarContent::of(QWidget* widget)
 {
     return dynamic_cast<PaneBarContent*>(widget);

@@ -21,6 +21,8 @@ public:
     // While it is empty the pane shows no properties panel. (A function, so that it exists
     // before any library's static registrations run.)
     static std::function<QWidget*(CanvasController* canvas)>& makeProperties();
+    // Makes the content of the panel that offers a capture just made; installed by the snips.
+    static std::function<QWidget*(CanvasController* canvas)>& makeCaptureBar();
     // The content interface of a panel's widget; null for another widget.
     static PaneBarContent* of(QWidget* widget);
 };

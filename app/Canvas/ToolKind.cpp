@@ -11,11 +11,6 @@ QChar ToolKindInfo::shortcutKey(ToolKind kind)
     return index < sizeof(keys) - 1 ? QChar(keys[index]) : QChar();
 }
 
-bool ToolKindInfo::isBuilt(ToolKind kind)
-{
-    return kind != ToolKind::snip && kind != ToolKind::snipPolygon;
-}
-
 QString ToolKindInfo::displayName(ToolKind kind)
 {
     static const char* const names[] = {

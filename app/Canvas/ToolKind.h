@@ -56,7 +56,4 @@ public:
     // The first tool kind, in tool-bar order, that draws a markup kind: measurement gives
     // measureLength, snip gives snip; symbols, rebar, group frames and sections none.
     static std::optional<ToolKind> tool(MarkupKind kind);
-    // False for the tools not in the program yet (the snip captures): their buttons show
-    // disabled and their letters pick nothing.
-    static bool isBuilt(ToolKind kind);
 };

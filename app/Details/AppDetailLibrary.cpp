@@ -17,14 +17,14 @@ DetailLibraryController& AppDetailLibrary::controller()
 
 bool AppDetailLibrary::canFile() const
 {
-    const std::optional<SnipClipboard::Entry> latest = SnipClipboard::shared().latest();
-    return latest && latest->capture;
+    const std::optional<SnipEntry> latest = SnipClipboard::shared().latest();
+    return latest && !latest->data.isEmpty();
 }
 
-void AppDetailLibrary::file(const SnipClipboard::Entry& entry)
+void AppDetailLibrary::file(const SnipEntry& entry)
 {
-    if (entry.capture)
-        controller().file(*entry.capture);
+    if (!entry.data.isEmpty())
+        controller().file(entry);
 }
 
 void AppDetailLibrary::setRootDirectory(const QString& path)

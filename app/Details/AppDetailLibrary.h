@@ -21,12 +21,12 @@ public:
     // The controller every detail library view observes.
     DetailLibraryController& controller();
 
-    // Whether the latest remembered snip can be filed: it must carry its capture, so that
+    // Whether the latest remembered snip can be filed: it must carry its payload, so that
     // "File as detail" shows disabled rather than doing nothing.
     bool canFile() const;
-    // Files a remembered snip as a new detail in the Inbox; an entry without its capture is
-    // not filed.
-    void file(const SnipClipboard::Entry& entry);
+    // Files a remembered snip (a capture or an imported image) as a new detail in the Inbox;
+    // an entry without a payload is not filed.
+    void file(const SnipEntry& entry);
     // The folder chosen in the settings: stored, and the live library switches to it. Before
     // the library is first used only the setting is stored.
     void setRootDirectory(const QString& path);

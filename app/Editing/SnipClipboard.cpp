@@ -8,26 +8,18 @@ SnipClipboard& SnipClipboard::shared()
     return *memory;
 }
 
-std::optional<SnipClipboard::Entry> SnipClipboard::latest() const
+void SnipClipboard::remember(const SnipEntry& entry)
 {
-    if (m_entries.isEmpty())
-        return std::nullopt;
-    return m_entries.first();
-}
-
-void SnipClipboard::remember(const Entry& entry)
-{
-    m_latestSequence = SystemImagePasteboard::recordInternalCopy();
-    m_entries.prepend(entry);
-    while (m_entries.size() > kMaximumEntries)
-        m_entries.removeLast();
+    // The memory records the internal copy; its place in the order is kept for Paste.
+    m_memory.remember(entry);
+    m_latestSequence = SystemImagePasteboard::lastInternalCopySequence();
     emit changed();
 }
 
 void SnipClipboard::clear()
 {
-    if (m_entries.isEmpty())
+    if (m_memory.entries().isEmpty())
         return;
-    m_entries.clear();
+    m_memory.clear();
     emit changed();
 }

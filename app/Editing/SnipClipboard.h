@@ -1,55 +1,37 @@
 #pragma once
 
 #include "SnipEngine/SnipEntry.h"
+#include "SnipEngine/SnipMemory.h"
 
-#include <QByteArray>
-#include <QDateTime>
 #include <QList>
 #include <QObject>
-#include <QString>
 #include <QUuid>
 
 #include <optional>
 
-// The application-wide snip memory: the captures remembered for pasting again, newest
-// first. Observers follow changed(). Main thread only.
+// The application-wide snip memory: the kit's memory of captures and imported images,
+// newest first, with a signal for the menus that show it. Main thread only.
 class SnipClipboard : public QObject
 {
     Q_OBJECT
 
 public:
-    struct Entry
-    {
-        QUuid id = QUuid::createUuid();
-        // The menu text, such as "Sheet 3 · 60 × 40 mm".
-        QString label;
-        // What was captured, for filing it as a detail; absent while the capture is not kept.
-        std::optional<SnipEntry> capture;
-        // When it was captured or made, for display.
-        QDateTime capturedAt = QDateTime::currentDateTimeUtc();
-        // Taken from outside the drawing (an image another program copied): its bytes as
-        // they came, to be placed as an image snip.
-        bool isImportedImage = false;
-        QByteArray imageData{};
-        bool operator==(const Entry&) const = default;
-    };
-
-    static constexpr int kMaximumEntries = 8;
-
     static SnipClipboard& shared();
 
-    const QList<Entry>& entries() const { return m_entries; }
+    const QList<SnipEntry>& entries() const { return m_memory.entries(); }
     // The newest entry; absent while the memory is empty.
-    std::optional<Entry> latest() const;
+    std::optional<SnipEntry> latest() const { return m_memory.latest(); }
+    // The entry with that id; absent once it has been forgotten.
+    std::optional<SnipEntry> entry(const QUuid& id) const { return m_memory.entry(id); }
 
-    // Puts a capture first; the oldest beyond the limit is forgotten. Remembering the same
-    // capture twice keeps it twice. Counts as an internal copy: the system clipboard's change
-    // count is recorded, so that an image already on it no longer counts as newer.
-    void remember(const Entry& entry);
+    // Puts an entry first; the oldest beyond the memory's capacity is forgotten. Remembering
+    // the same entry twice keeps it twice. Counts as an internal copy: the system clipboard's
+    // change count is recorded, so that an image already on it no longer counts as newer.
+    void remember(const SnipEntry& entry);
     // The place of the newest entry among the program's internal copies (markup copies and
     // remembered snips): Paste takes the newer of the markup clipboard and the newest entry
     // by this number, never by the clock. 0 while the memory is empty.
-    quint64 latestSequence() const { return m_entries.isEmpty() ? 0 : m_latestSequence; }
+    quint64 latestSequence() const { return m_memory.entries().isEmpty() ? 0 : m_latestSequence; }
     // Forgets everything (tests start from an empty memory).
     void clear();
 
@@ -59,6 +41,6 @@ signals:
 private:
     SnipClipboard() = default;
 
-    QList<Entry> m_entries;
+    SnipMemory m_memory;
     quint64 m_latestSequence = 0;
 };

@@ -8,7 +8,6 @@
 #include "DrawingWindow.h"
 #include "MainMenu.h"
 #include "Editing/SnipClipboard.h"
-#include "Snips/SnipTool.h"
 #include "SplitController.h"
 #include "Canvas/PaneTextEdit.h"
 #include "Widgets/UtilityWindowStyle.h"
@@ -509,9 +508,9 @@ void AmbrelithDocument::pasteSnipEntry(QAction* sender)
     const QUuid id = sender->data().toUuid();
     if (id.isNull())
         return;
-    const QList<SnipClipboard::Entry>& entries = SnipClipboard::shared().entries();
+    const QList<SnipEntry>& entries = SnipClipboard::shared().entries();
     const auto entry =
-        std::find_if(entries.begin(), entries.end(), [&id](const SnipClipboard::Entry& e) { return e.id == id; });
+        std::find_if(entries.begin(), entries.end(), [&id](const SnipEntry& e) { return e.id == id; });
     if (entry != entries.end() && m_split)
         m_split->focused()->armSnipPaste(*entry);
 }
@@ -555,7 +554,7 @@ bool AmbrelithDocument::validateUserInterfaceItem(QAction* item)
     if (command == "deleteSelection")
         return m_split && !m_split->focused()->selectedIDs().isEmpty();
     if (command == "pasteSnipEntry")
-        return SnipTool::placesSnips && !SnipClipboard::shared().entries().isEmpty() &&
+        return !SnipClipboard::shared().entries().isEmpty() &&
                !(m_split && m_split->focused()->textSession());
     if (command == "toggleSplitView" || command == "splitSideBySide" || command == "splitStacked") {
         if (!m_split)

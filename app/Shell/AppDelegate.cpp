@@ -3,6 +3,7 @@
 #include "AmbrelithDocument.h"
 #include "Canvas/CanvasController.h"
 #include "Canvas/MarkupOverlayView.h"
+#include "Details/AppDetailLibrary.h"
 #include "DocumentController.h"
 #include "DrawingWindow.h"
 #include "Foundation/AppSettings.h"
@@ -12,6 +13,7 @@
 #include "RecentDrawingsPanel.h"
 #include "SettingsWindow.h"
 #include "SheetView/DrawingView.h"
+#include "Snips/SnipCaptureBar.h"
 #include "SplitController.h"
 #include "TabContextMenu.h"
 #include "UpdaterController.h"
@@ -84,6 +86,8 @@ void AppDelegate::applicationWillFinishLaunching()
         if (AppDelegate* delegate = instance())
             delegate->open({path});
     };
+    // A capture offered on a pane is filed in the application's detail library.
+    SnipCaptureBar::fileAsDetail() = [](const SnipEntry& entry) { AppDetailLibrary::shared().file(entry); };
     CanvasController::activeCanvas = []() -> CanvasController* {
         AmbrelithDocument* document = DocumentController::shared().currentDocument();
         return document && document->split() ? document->split()->focused() : nullptr;

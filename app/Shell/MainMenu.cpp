@@ -9,8 +9,10 @@
 #include "Measurement/SheetSize.h"
 
 #include <QAction>
+#include <QIcon>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPixmap>
 #include <QPointer>
 
 namespace {
@@ -56,15 +58,20 @@ void fillSnipMenu(QMenu* menu, QWidget* window)
         menu->removeAction(action);
         action->deleteLater();
     }
-    const QList<SnipClipboard::Entry>& entries = SnipClipboard::shared().entries();
+    const QList<SnipEntry>& entries = SnipClipboard::shared().entries();
     if (entries.isEmpty()) {
         menu->addAction(QObject::tr("No snips captured yet"))->setEnabled(false);
         return;
     }
     // An ampersand in a label is text, not a mnemonic.
-    for (const SnipClipboard::Entry& entry : entries)
-        addChainItem(menu, QString(entry.label).replace(u'&', QStringLiteral("&&")), "pasteSnipEntry", window)
-            ->setData(entry.id);
+    for (const SnipEntry& entry : entries) {
+        QAction* item =
+            addChainItem(menu, QString(entry.label).replace(u'&', QStringLiteral("&&")), "pasteSnipEntry", window);
+        item->setData(entry.id);
+        // The entry's thumbnail beside its label.
+        if (!entry.preview.isNull())
+            item->setIcon(QIcon(QPixmap::fromImage(entry.preview)));
+    }
 }
 
 // Automatic enabling: while the menu is open its items show what can be done now; while it

@@ -235,7 +235,7 @@ StatusBarView::StatusBarView(DocumentWindowView* window) : QWidget(window), m_wi
             controller->openSplit(other);
     });
     connect(m_fileAsDetail, &QToolButton::clicked, this, [] {
-        if (const std::optional<SnipClipboard::Entry> latest = SnipClipboard::shared().latest())
+        if (const std::optional<SnipEntry> latest = SnipClipboard::shared().latest())
             AppDetailLibrary::shared().file(*latest);
     });
     connect(m_placeLegend, &QToolButton::clicked, this, [this] {
@@ -496,12 +496,12 @@ void StatusBarView::refresh()
     m_secondPaneMenu->setItems(splitChoiceItems());
 
     // The snip memory.
-    const QList<SnipClipboard::Entry>& entries = SnipClipboard::shared().entries();
+    const QList<SnipEntry>& entries = SnipClipboard::shared().entries();
     m_snipMenu->setVisible(!entries.isEmpty());
     m_fileAsDetail->setVisible(!entries.isEmpty());
     m_fileAsDetail->setEnabled(AppDetailLibrary::shared().canFile());
     QPointer<StatusBarView> self(this);
-    m_snipMenu->setEntries(entries, [self](const SnipClipboard::Entry& entry) {
+    m_snipMenu->setEntries(entries, [self](const SnipEntry& entry) {
         if (!self)
             return;
         if (CanvasController* target = self->focusedCanvas())

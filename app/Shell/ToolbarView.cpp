@@ -14,7 +14,6 @@
 #include "SettingsWindow.h"
 #include "SheetView/DrawingView.h"
 #include "ShortcutsWindow.h"
-#include "Snips/SnipTool.h"
 #include "SplitController.h"
 #include "UndoRedoCluster.h"
 #include "Widgets/SidewaysScrollArea.h"
@@ -228,8 +227,6 @@ ToolbarView::ToolbarView(QWidget* parent) : QWidget(parent)
     // Not in the program yet: shown, but never enabled.
     for (SymbolButton* later : {m_detailLibrary})
         later->setEnabled(false);
-    for (const auto& [kind, button] : m_tools)
-        button->setEnabled(ToolKindInfo::isBuilt(kind));
 
     connect(m_overlay, &QToolButton::clicked, this, [this] {
         if (m_canvas)
@@ -425,14 +422,14 @@ void ToolbarView::refresh()
 
 QList<PullDownMenu::Item> ToolbarView::pasteItems() const
 {
-    const QList<SnipClipboard::Entry>& entries = SnipClipboard::shared().entries();
+    const QList<SnipEntry>& entries = SnipClipboard::shared().entries();
     QPointer<CanvasController> canvas = m_canvas;
     PullDownMenu::Item paste;
     paste.title = tr("Paste");
     // The system clipboard is looked at only when neither of the program's own holds anything.
     paste.enabled =
         canvas &&
-        (MarkupClipboard::shared().hasMarkups() || (SnipTool::placesSnips && !entries.isEmpty()) ||
+        (MarkupClipboard::shared().hasMarkups() || !entries.isEmpty() ||
          (SystemImagePasteboard::general() && SystemImagePasteboard::holdsImage(*SystemImagePasteboard::general())));
     paste.action = [canvas] {
         if (canvas)
@@ -443,10 +440,11 @@ QList<PullDownMenu::Item> ToolbarView::pasteItems() const
         return items;
     items.append(PullDownMenu::Item::separator());
     items.append(PullDownMenu::Item::header(tr("Snips in memory")));
-    for (const SnipClipboard::Entry& entry : entries) {
+    for (const SnipEntry& entry : entries) {
         PullDownMenu::Item row;
         row.title = QString(entry.label).replace(u'&', QStringLiteral("&&"));
-        row.enabled = bool(canvas) && SnipTool::placesSnips;
+        row.image = entry.preview;
+        row.enabled = bool(canvas);
         row.action = [canvas, entry] {
             if (canvas)
                 canvas->armSnipPaste(entry);

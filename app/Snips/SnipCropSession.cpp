@@ -1,12 +1,11 @@
 #include "SnipCropSession.h"
 
-#include "SnipAlignSession.h"
-#include "SnipTool.h"
+#include "SnipCapture.h"
+#include "SnipCropTool.h"
 
 #include "Canvas/CanvasController.h"
-#include "Tools/SelectTool.h"
-
-#include <QMenu>
+#include "Pdf/PdfDocument.h"
+#include "Persistence/MarkupCollection.h"
 
 SnipCropSession::SnipCropSession(CanvasController& canvas, const QUuid& snipID)
     : PaneSession(canvas), m_snipID(snipID), m_tool(std::make_unique<SnipCropTool>(&canvas))
@@ -15,9 +14,26 @@ SnipCropSession::SnipCropSession(CanvasController& canvas, const QUuid& snipID)
 
 SnipCropSession::~SnipCropSession() = default;
 
+bool SnipCropSession::canCrop(const CanvasController& canvas, const Markup& markup)
+{
+    if (markup.kind != MarkupKind::snip || markup.isPinned() || (markup.rotation && *markup.rotation != 0) ||
+        !markup.snipData || !markup.snipSourcePageIndex || !markup.snipSourceRect || markup.snipSourcePolygon)
+        return false;
+    const PdfDocument document = SnipCapture::document(canvas);
+    return !document.isNull() && *markup.snipSourcePageIndex >= 0 &&
+           *markup.snipSourcePageIndex < document.pageCount();
+}
+
 SnipCropSession* SnipCropSession::begin(CanvasController& canvas, const QUuid& snipID)
 {
-    return canvas.startSession(std::make_unique<SnipCropSession>(canvas, snipID), {.commitsTextEdit = false});
+    const std::optional<Markup> snip = canvas.collection().markup(snipID);
+    if (!snip || !canCrop(canvas, *snip))
+        return nullptr;
+    SnipCropSession* session =
+        canvas.startSession(std::make_unique<SnipCropSession>(canvas, snipID), {.commitsTextEdit = true});
+    canvas.select({});
+    canvas.refreshChrome();
+    return session;
 }
 
 ToolController* SnipCropSession::tool()
@@ -39,22 +55,3 @@ void SnipCropSession::ended()
 {
     canvas().select({m_snipID});
 }
-
-namespace {
-
-// A snip's context menu offers its crop and its three-point scale: entered as the library
-// loads.
-const bool snipMenuItemsInstalled = [] {
-    SelectTool::markupMenuItems().append([](QMenu& menu, CanvasController& canvas, const Markup& markup) {
-        if (markup.kind != MarkupKind::snip)
-            return;
-        const QUuid id = markup.id;
-        QObject::connect(menu.addAction(QObject::tr("Adjust crop")), &QAction::triggered, &menu,
-                         [&canvas, id] { SnipCropSession::begin(canvas, id); });
-        QObject::connect(menu.addAction(QObject::tr("3-point scale…")), &QAction::triggered, &menu,
-                         [&canvas, id] { SnipAlignSession::begin(canvas, id); });
-    });
-    return true;
-}();
-
-} // namespace

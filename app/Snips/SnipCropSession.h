@@ -8,6 +8,7 @@
 
 class CanvasController;
 class SnipCropTool;
+struct Markup;
 
 // Adjusting the crop of one snip: its tool takes the clicks while it runs; it ends when the
 // snip goes or another tool is picked, and the snip is selected again.
@@ -17,6 +18,10 @@ public:
     SnipCropSession(CanvasController& canvas, const QUuid& snipID);
     ~SnipCropSession() override;
 
+    // Whether the snip can be cropped: an unpinned, unturned snip cut as a rectangle whose
+    // source sheet is still in the drawing.
+    static bool canCrop(const CanvasController& canvas, const Markup& markup);
+    // Starts cropping a snip of the drawing; nothing for a snip that cannot be cropped.
     static SnipCropSession* begin(CanvasController& canvas, const QUuid& snipID);
 
     const QUuid& snipID() const { return m_snipID; }

@@ -12,9 +12,9 @@ class SnipMemoryMenu : public PullDownMenu
     Q_OBJECT
 
 public:
-    using Arm = std::function<void(const SnipClipboard::Entry& entry)>;
+    using Arm = std::function<void(const SnipEntry& entry)>;
 
     explicit SnipMemoryMenu(QWidget* parent = nullptr);
 
-    void setEntries(const QList<SnipClipboard::Entry>& entries, const Arm& arm);
+    void setEntries(const QList<SnipEntry>& entries, const Arm& arm);
 };

@@ -1,45 +1,60 @@
 #pragma once
 
 #include "Canvas/ToolController.h"
-#include "Editing/SnipClipboard.h"
+
+#include "MarkupModel/Markup.h"
+#include "SnipEngine/SnipEntry.h"
 
 #include <optional>
 
-// The snip capture tools and snip cropping. So far stand-ins with the interface's answers;
-// capturing and cropping come with snips.
-
+// The snip tool: a drag cuts a rectangle of the sheet into a remembered snip; armed with a
+// remembered snip it places it instead, at its captured size by a click or at the size a
+// drag from its centre sets.
 class SnipTool : public ToolController
 {
 public:
-    // Whether a remembered snip or a pasted image can be placed on a sheet. Until it can,
-    // no command offers a remembered snip: Paste takes the copied markups, and the rows of
-    // the snip memory show disabled.
-    static constexpr bool placesSnips = false;
+    // A capture smaller than this (view points, each side) cuts nothing.
+    static constexpr double minimumSide = 8;
+    // A placement drag up to this (view points) is a click: the snip keeps its size.
+    static constexpr double clickTolerance = 6;
 
     using ToolController::ToolController;
+
+    // Enters paste mode with the entry (replacing one armed before); a capture in progress
+    // is dropped.
+    void arm(const SnipEntry& entry);
+    const std::optional<SnipEntry>& armedEntry() const { return m_captured; }
+
     void mouseDown(const PagePoint& point, const PointerEvent& event) override;
+    void mouseDragged(const PagePoint& point, const PointerEvent& event) override;
+    void mouseUp(const PagePoint& point, const PointerEvent& event) override;
+    void mouseMoved(const PagePoint& point, const PointerEvent& event) override;
+    void drawOverlay(QPainter& painter) override;
+    QRectF previewBounds() const override;
+    // A capture from its press, a placement from its press; an armed entry alone is not
+    // work in progress, so that the sheet under the pointer follows it until the press.
+    bool hasWorkInProgress() const override;
     void cancel() override;
 
-    // A remembered capture to place instead of cutting a new one.
-    void armPaste(const SnipClipboard::Entry& entry) { m_armedEntry = entry; }
-    const std::optional<SnipClipboard::Entry>& armedEntry() const { return m_armedEntry; }
+    // The markup a placement at the point and scale adds on the current sheet; absent
+    // without an armed entry or a sheet.
+    std::optional<Markup> placement(const PagePoint& centre, double scale) const;
+
+    // The point squared about start: both sides the larger distance, each keeping its
+    // direction.
+    static PagePoint squared(const PagePoint& start, const PagePoint& point);
 
 private:
-    std::optional<SnipClipboard::Entry> m_armedEntry;
-};
+    void capture(const PagePoint& end);
+    void place(const PagePoint& end);
+    // The ghost's markup at this moment; absent when none is drawn.
+    std::optional<Markup> ghost() const;
 
-class PolygonSnipTool : public ToolController
-{
-public:
-    using ToolController::ToolController;
-    void mouseDown(const PagePoint& point, const PointerEvent& event) override;
-};
-
-class SnipCropTool : public ToolController
-{
-public:
-    using ToolController::ToolController;
-    void mouseDown(const PagePoint& point, const PointerEvent& event) override;
-    // Abandons a corner drag and refreshes the chrome; cropping stays open.
-    void cancel() override;
+    std::optional<PagePoint> m_captureStart;
+    std::optional<PagePoint> m_captureCurrent;
+    std::optional<int> m_capturePageIndex;
+    std::optional<SnipEntry> m_captured;
+    std::optional<PagePoint> m_hover;
+    std::optional<PagePoint> m_pasteAnchor;
+    std::optional<PagePoint> m_pasteCurrent;
 };

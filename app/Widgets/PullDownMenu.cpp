@@ -4,7 +4,9 @@
 #include "SymbolImages.h"
 #include "UtilityWindowStyle.h"
 
+#include <QIcon>
 #include <QMenu>
+#include <QPixmap>
 
 namespace {
 
@@ -72,6 +74,8 @@ void PullDownMenu::fill(QMenu* menu, const QList<Item>& items)
             else if (SymbolImages::has(*item.symbolName))
                 action->setIcon(SymbolImages::icon(*item.symbolName, 14, menu->palette().color(QPalette::Text)));
         }
+        if (!item.image.isNull())
+            action->setIcon(QIcon(QPixmap::fromImage(item.image)));
         if (item.isHeader) {
             action->setEnabled(false);
             continue;

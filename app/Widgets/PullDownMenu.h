@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QImage>
 #include <QList>
 #include <QString>
 #include <QToolButton>
@@ -29,6 +30,9 @@ public:
         bool isHeader = false;
         // A row that cannot be chosen now.
         bool enabled = true;
+        // A picture the row shows as its icon (a thumbnail of what it stands for), in place
+        // of a symbol; null for none.
+        QImage image;
 
         static Item header(const QString& title);
         static Item separator();

@@ -75,6 +75,13 @@ public:
 
     PdfDocument document() const { return m_document; }
 
+    // A new id for every opened drawing: what remembers where something came from keeps this
+    // rather than the collection's address, which a drawing opened later may be given.
+    const QUuid& drawingID() const { return m_drawingID; }
+    // Raised by every page operation (move, remove, insert, rotate) and by its undo and
+    // redo: a page index taken at one generation names the same sheet only while it lasts.
+    quint64 pageStructureGeneration() const { return m_pageStructureGeneration; }
+
     // Not owned; the collection forgets it when it is destroyed.
     UndoManager* undoManager() const { return m_undoManager; }
     void setUndoManager(UndoManager* undoManager);
@@ -304,6 +311,8 @@ private:
     void performSetOrder(const QList<QUuid>& order, int pageIndex, const QList<QUuid>& previous);
 
     PdfDocument m_document;
+    QUuid m_drawingID = QUuid::createUuid();
+    quint64 m_pageStructureGeneration = 0;
     QPointer<UndoManager> m_undoManager;
     std::function<void(const QList<ChangedRegion>&)> m_onChange;
     std::function<void()> m_onPagesChange;

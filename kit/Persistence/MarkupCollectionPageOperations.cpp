@@ -90,6 +90,7 @@ void MarkupCollection::pagesChanged()
     // The PDF's labels belong to positions: rewritten from the labels stored with the
     // sheets, they name the same sheets in every reader.
     writePageLabels();
+    ++m_pageStructureGeneration;
     m_document.setDivergedFromDisk(true);
     if (m_onPagesChange)
         m_onPagesChange();

@@ -140,8 +140,14 @@ Markup SnipGeometry::settingSnipScale(const Markup& markup, double factor)
     const double w = factor * (odd ? media->height() : media->width());
     const double h = factor * (odd ? media->width() : media->height());
     const PagePoint c = markup.geometryBounds().center();
+    const PagePoint low{c.x - w / 2, c.y - h / 2};
+    const PagePoint high{c.x + w / 2, c.y + h / 2};
+    // A factor that is finite but huge would make corners no drawing can store.
+    if (!std::isfinite(low.x) || !std::isfinite(low.y) || !std::isfinite(high.x) || !std::isfinite(high.y) ||
+        !(high.x - low.x > 0) || !(high.y - low.y > 0))
+        return markup;
     Markup copy = markup;
-    copy.points = {{c.x - w / 2, c.y - h / 2}, {c.x + w / 2, c.y + h / 2}};
+    copy.points = {low, high};
     return copy;
 }
 

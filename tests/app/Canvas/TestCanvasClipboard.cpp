@@ -11,7 +11,9 @@
 #include "MarkupModel/TriangleSpec.h"
 #include "Measurement/MeasurementInfo.h"
 #include "Measurement/PageMetadata.h"
+#include "Pdf/PdfPage.h"
 #include "Persistence/UndoManager.h"
+#include "SnipEngine/SnipEngine.h"
 #include "SnipEngine/SystemImagePasteboard.h"
 
 #include <QBuffer>
@@ -112,6 +114,18 @@ QByteArray pngBytes()
     buffer.open(QIODevice::WriteOnly);
     image.save(&buffer, "PNG");
     return bytes;
+}
+
+// An image's size in points at the resolution it states (Qt writes one into every PNG).
+QSizeF pointsOf(const QImage& image)
+{
+    return QSizeF(image.width() * 72 / (image.dotsPerMeterX() * 0.0254),
+                  image.height() * 72 / (image.dotsPerMeterY() * 0.0254));
+}
+
+bool sameSize(const QSizeF& a, const QSizeF& b)
+{
+    return std::abs(a.width() - b.width()) < 0.01 && std::abs(a.height() - b.height()) < 0.01;
 }
 
 // Puts data on the application's clipboard as another program would.
@@ -510,7 +524,7 @@ private slots:
             pane.canvas->pasteFromClipboards();
             return pane.collection->markups(0).size() - before;
         };
-        const auto armed = [&]() -> std::optional<SnipClipboard::Entry> {
+        const auto armed = [&]() -> std::optional<SnipEntry> {
             if (pane.canvas->activeToolKind() != ToolKind::snip)
                 return std::nullopt;
             return static_cast<SnipTool*>(pane.canvas->tool(ToolKind::snip))->armedEntry();
@@ -521,7 +535,7 @@ private slots:
         QVERIFY(!armed());
 
         // Markups copied, then an image in another program: the image becomes a snip entry,
-        // remembered; snips cannot be placed yet, so nothing is armed.
+        // remembered and armed for placing.
         pane.canvas->select({source.id});
         pane.canvas->copySelection();
         auto* image = new QMimeData;
@@ -530,33 +544,31 @@ private slots:
         QVERIFY(SystemImagePasteboard::holdsNewerImage());
         QCOMPARE(pastedMarkups(), 0);
         QCOMPARE(SnipClipboard::shared().entries().size(), 1);
-        const SnipClipboard::Entry entry = SnipClipboard::shared().entries().first();
+        const SnipEntry entry = SnipClipboard::shared().entries().first();
         QVERIFY(entry.isImportedImage);
-        QCOMPARE(entry.imageData, pngBytes());
+        QVERIFY(sameSize(SnipEngine::page(entry.data).mediaBox().size(), pointsOf(QImage::fromData(pngBytes()))));
         QVERIFY(entry.label.startsWith(QStringLiteral("Image · ")));
-        QVERIFY(!armed());
-        QCOMPARE(pane.canvas->activeToolKind(), ToolKind::select);
+        QCOMPARE(armed(), std::optional<SnipEntry>(entry));
         QVERIFY(!SystemImagePasteboard::holdsNewerImage());
 
-        // The remembered image is newer than the copy, but cannot be placed: the markups
-        // copied before it are pasted, again and again.
-        QCOMPARE(pastedMarkups(), 1);
-        QCOMPARE(pastedMarkups(), 1);
-        QVERIFY(!armed());
+        // The remembered image is newer than the copy: Paste arms it again, pasting nothing.
+        pane.canvas->setActiveToolKind(ToolKind::select);
+        QCOMPARE(pastedMarkups(), 0);
+        QCOMPARE(armed(), std::optional<SnipEntry>(entry));
+        pane.canvas->setActiveToolKind(ToolKind::select);
 
         // Markups copied after the image: they are pasted.
         pane.canvas->select({source.id});
         pane.canvas->copySelection();
         QCOMPARE(pastedMarkups(), 1);
 
-        // A snip remembered after the copy is not offered either.
-        SnipClipboard::Entry capture;
+        // A snip remembered after the copy is armed instead.
+        SnipEntry capture;
         capture.label = QStringLiteral("Sheet 1 · 60 × 40 mm");
         SnipClipboard::shared().remember(capture);
-        QCOMPARE(pastedMarkups(), 1);
-        QVERIFY(!armed());
-        pane.canvas->armSnipPaste(capture);
-        QVERIFY(!armed());
+        pane.canvas->setActiveToolKind(ToolKind::select);
+        QCOMPARE(pastedMarkups(), 0);
+        QCOMPARE(armed(), std::optional<SnipEntry>(capture));
 
         // Data that is no image: nothing is remembered, the markups are not pasted instead.
         auto* broken = new QMimeData;
@@ -577,9 +589,11 @@ private slots:
         QVERIFY(SystemImagePasteboard::holdsNewerImage());
         pane.canvas->pasteFromClipboards();
         QCOMPARE(SnipClipboard::shared().entries().size(), 1);
-        const QImage pasted = QImage::fromData(SnipClipboard::shared().entries().first().imageData, "PNG");
-        QCOMPARE(pasted.size(), picture.size());
-        QCOMPARE(pasted.pixelColor(10, 10), QColor(Qt::magenta));
+        // Wrapped at its size in points at the resolution the image states, its pixels kept.
+        const PdfPage pasted = SnipEngine::page(SnipClipboard::shared().entries().first().data);
+        QVERIFY(sameSize(pasted.mediaBox().size(), pointsOf(picture)));
+        const QImage drawn = pasted.renderTransparent(QTransform(), QRect(0, 0, 64, 48));
+        QCOMPARE(drawn.pixelColor(10, 10), QColor(Qt::magenta));
     }
 
     void imageFilesOnTheClipboard_data()
@@ -623,11 +637,11 @@ private slots:
             return;
         }
         QCOMPARE(SnipClipboard::shared().entries().size(), 1);
-        QFile file(folder.filePath(expected));
-        QVERIFY(file.open(QIODevice::ReadOnly));
-        QCOMPARE(SnipClipboard::shared().entries().first().imageData, file.readAll());
-        // Placed only once snips can be placed; until then it is remembered, nothing armed.
-        QCOMPARE(pane.canvas->activeToolKind(), SnipTool::placesSnips ? ToolKind::snip : ToolKind::select);
+        // The 20 × 10 pixel image at the 96 dpi it states: 15 × 7.5 points.
+        const QSizeF size = SnipEngine::page(SnipClipboard::shared().entries().first().data).mediaBox().size();
+        QVERIFY(std::abs(size.width() - 15) < 0.01 && std::abs(size.height() - 7.5) < 0.01);
+        // Remembered and armed for placing.
+        QCOMPARE(pane.canvas->activeToolKind(), ToolKind::snip);
     }
 
     void moveToSheet()

@@ -1,7 +1,8 @@
-#include "Output/WatermarkSession.h"
-#include "Snips/SnipCropSession.h"
-#include "Snips/SnipAlignSession.h"
 #include "CanvasPane.h"
+#include "Output/WatermarkSession.h"
+#include "Snips/SnipAlignSession.h"
+#include "Snips/SnipCropSession.h"
+#include "Snips/SnipCropTool.h"
 #include "TestSettingsStore.h"
 
 #include "Editing/UndoHistory.h"
@@ -12,6 +13,8 @@
 #include "Overlay/OverlayTools.h"
 #include "Panels/SearchSession.h"
 #include "Sections/ProfilePickerSession.h"
+#include "SnipEngine/SnipEngine.h"
+#include "SnipEngine/SnipGeometry.h"
 #include "Snips/SnipAlignTool.h"
 #include "Snips/SnipTool.h"
 #include "Tools/MoveCopyBar.h"
@@ -67,6 +70,16 @@ SavedTool stampTool()
     tool.name = QStringLiteral("Stamp");
     tool.markups = {CanvasPane::rectangle(0, 0, 0)};
     return tool;
+}
+
+// A snip cut from the sheet it lies on and added to it: one that can be cropped and aligned.
+Markup sheetSnip(CanvasPane& pane)
+{
+    const PageRect cut{100, 100, 60, 40};
+    const Markup markup = SnipGeometry::snip(*SnipEngine::extract(pane.collection->document().page(0), cut), 0, cut,
+                                             {130, 120}, 0, 0, 0, MarkupStyle(), 1, std::nullopt, std::nullopt);
+    pane.collection->add(markup, QStringLiteral("Add"));
+    return markup;
 }
 
 } // namespace
@@ -135,8 +148,7 @@ private slots:
     {
         CanvasPane pane(CanvasPane::drawing());
         CanvasController& canvas = *pane.canvas;
-        const Markup markup = CanvasPane::rectangle(0, 100, 100);
-        pane.collection->add(markup, QStringLiteral("Add"));
+        const Markup markup = sheetSnip(pane);
         canvas.setActiveToolKind(ToolKind::line);
         QVERIFY(dynamic_cast<ShapeTool*>(canvas.activeTool()));
 
@@ -145,7 +157,9 @@ private slots:
         // Arming a stamp drops the line tool's work and picks the selection tool beneath it.
         QCOMPARE(canvas.activeToolKind(), ToolKind::select);
 
+        // The three-point scale puts the stamp away.
         SnipAlignSession::begin(canvas, markup.id);
+        QVERIFY(!canvas.armedStamp());
         QCOMPARE(canvas.activeTool(), canvas.session<SnipAlignSession>()->alignTool());
         SnipCropSession::begin(canvas, markup.id);
         QCOMPARE(canvas.activeTool(), canvas.session<SnipCropSession>()->cropTool());
@@ -172,8 +186,6 @@ private slots:
         canvas.endFormatPainter();
         canvas.endSession<SnipCropSession>();
         canvas.endSession<SnipAlignSession>();
-        QCOMPARE(canvas.activeTool(), canvas.stampController());
-        canvas.disarmStamp();
         QCOMPARE(canvas.activeTool(), canvas.existingTool(ToolKind::select));
     }
 
@@ -257,14 +269,21 @@ private slots:
     void endingCropOrAlignmentSelectsTheSnip()
     {
         CanvasPane pane(CanvasPane::drawing());
-        const Markup snip = CanvasPane::rectangle(0, 10, 10);
-        pane.collection->add(snip, QStringLiteral("Add"));
-        SnipCropSession::begin(*pane.canvas, snip.id);
+        const Markup snip = sheetSnip(pane);
+        QVERIFY(SnipCropSession::begin(*pane.canvas, snip.id));
         pane.canvas->endSession<SnipCropSession>();
         QCOMPARE(pane.canvas->selectedIDs(), QSet<QUuid>{snip.id});
         pane.canvas->select({});
-        SnipAlignSession::begin(*pane.canvas, snip.id);
+        QVERIFY(SnipAlignSession::begin(*pane.canvas, snip.id));
         pane.canvas->endSession<SnipAlignSession>();
+        QCOMPARE(pane.canvas->selectedIDs(), QSet<QUuid>{snip.id});
+
+        // A markup that is no snip starts neither, and the selection stays.
+        const Markup rectangle = CanvasPane::rectangle(0, 10, 10);
+        pane.collection->add(rectangle, QStringLiteral("Add"));
+        QVERIFY(!SnipCropSession::begin(*pane.canvas, rectangle.id));
+        QVERIFY(!SnipAlignSession::begin(*pane.canvas, rectangle.id));
+        QVERIFY(!pane.canvas->session<SnipCropSession>() && !pane.canvas->session<SnipAlignSession>());
         QCOMPARE(pane.canvas->selectedIDs(), QSet<QUuid>{snip.id});
     }
 
@@ -275,7 +294,8 @@ private slots:
         pane.canvas->session<CalibrationSession>()->setPendingProfileDesignation(QStringLiteral("UB 203x133x25"));
         pane.canvas->endSession<CalibrationSession>();
         // A later calibration of the sheet arms nothing.
-        CalibrationSession::begin(*pane.canvas, false, CalibrationSession::Purpose::measure)->applyCalibration(PageCalibration{1.0});
+        CalibrationSession::begin(*pane.canvas, false, CalibrationSession::Purpose::measure)
+            ->applyCalibration(PageCalibration{1.0});
         QVERIFY(!pane.canvas->armedStamp());
     }
 
@@ -360,13 +380,13 @@ private slots:
         QTest::addColumn<int>("modifiers");
         QTest::addColumn<int>("kind");
         const QList<std::pair<char, ToolKind>> letters{
-            {'v', ToolKind::select},      {'t', ToolKind::text},        {'c', ToolKind::callout},
-            {'p', ToolKind::pen},         {'h', ToolKind::highlighter}, {'y', ToolKind::textHighlight},
-            {'l', ToolKind::line},        {'a', ToolKind::arrow},       {'r', ToolKind::rectangle},
-            {'o', ToolKind::ellipse},     {'n', ToolKind::polyline},    {'g', ToolKind::polygon},
-            {'i', ToolKind::triangle},    {'d', ToolKind::cloud},       {'b', ToolKind::table},
+            {'v', ToolKind::select},        {'t', ToolKind::text},        {'c', ToolKind::callout},
+            {'p', ToolKind::pen},           {'h', ToolKind::highlighter}, {'y', ToolKind::textHighlight},
+            {'l', ToolKind::line},          {'a', ToolKind::arrow},       {'r', ToolKind::rectangle},
+            {'o', ToolKind::ellipse},       {'n', ToolKind::polyline},    {'g', ToolKind::polygon},
+            {'i', ToolKind::triangle},      {'d', ToolKind::cloud},       {'b', ToolKind::table},
             {'m', ToolKind::measureLength}, {'k', ToolKind::measurePath}, {'e', ToolKind::measureArea},
-            {'q', ToolKind::count},
+            {'q', ToolKind::count},         {'s', ToolKind::snip},        {'w', ToolKind::snipPolygon},
         };
         for (const auto& [letter, kind] : letters) {
             QTest::addRow("%c", letter) << QString(QLatin1Char(letter)) << int(Qt::Key_A + (letter - 'a')) << 0
@@ -374,6 +394,8 @@ private slots:
         }
         QTest::addRow("Shift+R") << QStringLiteral("R") << int(Qt::Key_R) << int(Qt::ShiftModifier)
                                  << int(ToolKind::rectangle);
+        QTest::addRow("Shift+W") << QStringLiteral("W") << int(Qt::Key_W) << int(Qt::ShiftModifier)
+                                 << int(ToolKind::snipPolygon);
     }
 
     void toolLettersPickTheirTools()
@@ -406,9 +428,6 @@ private slots:
         QTest::newRow("Escape, nothing open") << int(Qt::Key_Escape) << QString() << 0;
         QTest::newRow("page down") << int(Qt::Key_PageDown) << QString() << 0;
         QTest::newRow("x") << int(Qt::Key_X) << QStringLiteral("x") << 0;
-        // The snip captures are not in the program yet: their buttons show disabled.
-        QTest::newRow("s, snip") << int(Qt::Key_S) << QStringLiteral("s") << 0;
-        QTest::newRow("Shift+W, polygon snip") << int(Qt::Key_W) << QStringLiteral("W") << int(Qt::ShiftModifier);
         QTest::newRow("0") << int(Qt::Key_0) << QStringLiteral("0") << 0;
         QTest::newRow("1 without a tool set") << int(Qt::Key_1) << QStringLiteral("1") << 0;
     }
@@ -470,7 +489,7 @@ private slots:
 
         canvas.setActiveToolKind(ToolKind::rectangle);
         canvas.activeTool()->mouseDown({10, 10}, click());
-        canvas.showSnipCaptureOffer({SnipClipboard::Entry(), QPointF(5, 5), 0});
+        canvas.showSnipCaptureOffer({SnipEntry(), QPointF(5, 5), 0});
         SearchSession::begin(canvas);
         WatermarkSession::begin(canvas, WatermarkSession::Scope(1), QString());
         CalibrationSession::begin(canvas, false, CalibrationSession::Purpose::measure);

@@ -6,6 +6,7 @@
 #include "Canvas/PaneTypedEntry.h"
 #include "Canvas/ToolRegistry.h"
 #include "Measuring/MeasureTools.h"
+#include "Snips/PolygonSnipTool.h"
 #include "Snips/SnipTool.h"
 #include "Tools/CalloutTool.h"
 #include "Tools/CloudTool.h"

@@ -95,8 +95,8 @@ void TestAppDetailLibrary::fileAsDetailFilesTheLatestSnip()
     QVERIFY(plan);
     StatusBarView* bar = plan->window()->statusBar();
 
-    // A remembered snip without its capture cannot be filed: shown, but disabled.
-    SnipClipboard::Entry bare;
+    // A remembered snip without a payload cannot be filed: shown, but disabled.
+    SnipEntry bare;
     bare.label = QStringLiteral("Sheet 1 · 60 × 40 mm");
     SnipClipboard::shared().remember(bare);
     bar->refresh();
@@ -104,14 +104,12 @@ void TestAppDetailLibrary::fileAsDetailFilesTheLatestSnip()
     QVERIFY(!bar->fileAsDetailButton()->isEnabled());
     QVERIFY(!library.canFile());
 
-    SnipClipboard::Entry captured = bare;
+    SnipEntry captured = bare;
     captured.id = QUuid::createUuid();
-    SnipEntry capture;
-    capture.data = makeTestPdf({TestPage{QSizeF(170, 113)}});
-    capture.sourceRect = PageRect{100, 100, 170, 113};
-    capture.sourcePageIndex = 0;
-    capture.sourceSheetLabel = QStringLiteral("S-201");
-    captured.capture = capture;
+    captured.data = makeTestPdf({TestPage{QSizeF(170, 113)}});
+    captured.sourceRect = PageRect{100, 100, 170, 113};
+    captured.sourcePageIndex = 0;
+    captured.sourceSheetLabel = QStringLiteral("S-201");
     SnipClipboard::shared().remember(captured);
     bar->refresh();
     QVERIFY(library.canFile());

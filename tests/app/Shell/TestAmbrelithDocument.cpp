@@ -926,7 +926,7 @@ private slots:
         CanvasController* focused = plan->split()->focused();
         QAction item(QStringLiteral("Sheet 1"));
         MainMenu::setCommand(&item, "pasteSnipEntry");
-        SnipClipboard::Entry first;
+        SnipEntry first;
         first.label = QStringLiteral("Sheet 1 · 60 × 40 mm");
         item.setData(QVariant::fromValue(first.id));
         // Nothing remembered: the item is off and does nothing.
@@ -934,21 +934,15 @@ private slots:
         plan->pasteSnipEntry(&item);
         QCOMPARE(focused->activeToolKind(), ToolKind::select);
 
-        SnipClipboard::Entry second;
+        SnipEntry second;
         second.label = QStringLiteral("Sheet 2 · 10 × 10 mm");
         SnipClipboard::shared().remember(first);
         SnipClipboard::shared().remember(second);
-        // While snips cannot be placed the item stays off and arms nothing.
-        QCOMPARE(plan->validateUserInterfaceItem(&item), SnipTool::placesSnips);
+        QVERIFY(plan->validateUserInterfaceItem(&item));
         plan->pasteSnipEntry(&item);
-        if (!SnipTool::placesSnips) {
-            QCOMPARE(focused->activeToolKind(), ToolKind::select);
-            SnipClipboard::shared().clear();
-            return;
-        }
         QCOMPARE(focused->activeToolKind(), ToolKind::snip);
         QCOMPARE(static_cast<SnipTool*>(focused->tool(ToolKind::snip))->armedEntry(),
-                 std::optional<SnipClipboard::Entry>(first));
+                 std::optional<SnipEntry>(first));
         QCOMPARE(plan->split()->primary()->activeToolKind(), ToolKind::select);
 
         // Not while text is being typed in the focused pane.

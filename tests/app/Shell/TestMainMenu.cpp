@@ -486,14 +486,21 @@ private slots:
         DrawingWindow* window = DrawingWindow::windowOf(document);
         QMenu* snips =
             find(topMenu(window->menuBar(), QStringLiteral("Edit")), QStringLiteral("Paste earlier snip"))->menu();
-        SnipClipboard::Entry older{QUuid::createUuid(), QStringLiteral("Detail at door"), std::nullopt};
-        SnipClipboard::Entry newer{QUuid::createUuid(), QStringLiteral("Stair section"), std::nullopt};
+        SnipEntry older;
+        older.label = QStringLiteral("Detail at door");
+        older.preview = QImage(144, 96, QImage::Format_ARGB32_Premultiplied);
+        older.preview.fill(Qt::white);
+        SnipEntry newer;
+        newer.label = QStringLiteral("Stair section");
         SnipClipboard::shared().remember(older);
         SnipClipboard::shared().remember(newer);
         show(snips);
         QCOMPARE(menuTitles(snips), (QStringList{"Stair section", "Detail at door"}));
         QCOMPARE(MainMenu::commandOf(snips->actions().first()), QByteArray("pasteSnipEntry"));
         QVERIFY(snips->actions().first()->shortcuts().isEmpty());
+        // An entry's thumbnail is its item's icon; one without a thumbnail shows its label.
+        QVERIFY(snips->actions().first()->icon().isNull());
+        QVERIFY(!snips->actions().last()->icon().isNull());
 
         auto* recorder = new CommandRecorder(window->centralWidget());
         recorder->setFocusPolicy(Qt::StrongFocus);

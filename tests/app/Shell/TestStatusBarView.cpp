@@ -332,7 +332,7 @@ private slots:
         StatusBarView* bar = barOf(plan);
         CanvasController* canvas = plan->split()->focused();
 
-        SnipClipboard::Entry entry;
+        SnipEntry entry;
         entry.label = QStringLiteral("Sheet 1 · 60 × 40 mm");
         SnipClipboard::shared().remember(entry);
         ShellEnvironment::settle();
@@ -340,14 +340,18 @@ private slots:
         QVERIFY(!bar->fileAsDetailButton()->isHidden());
         // Shown, but never enabled while filing a detail does nothing.
         QCOMPARE(bar->fileAsDetailButton()->isEnabled(), AppDetailLibrary::shared().canFile());
-        // Snips cannot be placed yet: the face does not promise a paste, its row is disabled.
-        QCOMPARE(bar->snipMenu()->text(), QStringLiteral("Sheet 1 · 60 × 40 mm"));
+        // The face names the newest snip and what Ctrl V does with it.
+        QCOMPARE(bar->snipMenu()->text(), QString::fromUtf8("Sheet 1 · 60 × 40 mm — Ctrl V pastes"));
         // Both sit between the second-pane controls and the place kept for the legend.
         QVERIFY(bar->snipMenu()->geometry().left() > bar->secondPaneMenu()->geometry().right());
         const QList<QAction*> snips = openedMenu(bar->snipMenu());
         QCOMPARE(snips.size(), 1);
-        QVERIFY(!snips.first()->isEnabled());
+        QVERIFY(snips.first()->isEnabled());
         QCOMPARE(canvas->activeToolKind(), ToolKind::select);
+        // Choosing the row arms its snip on the pane.
+        snips.first()->trigger();
+        QCOMPARE(canvas->activeToolKind(), ToolKind::snip);
+        canvas->setActiveToolKind(ToolKind::select);
 
         // A measurement on the current sheet offers a legend; a legend alone does not.
         QVERIFY(!canvas->currentPageHasMeasurements());

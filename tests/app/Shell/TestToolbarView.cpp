@@ -133,9 +133,10 @@ private slots:
     void commandsNotBuiltYetShowDisabled()
     {
         const Drawing d = openDrawing();
-        const QList<QToolButton*> later{d.toolbar->detailLibraryButton(),
-                                        d.toolbar->toolButton(ToolKind::snip),
-                                        d.toolbar->toolButton(ToolKind::snipPolygon)};
+        const QList<QToolButton*> later{d.toolbar->detailLibraryButton()};
+        // Every drawing tool is in the program, the snip captures too.
+        for (const ToolKind kind : {ToolKind::snip, ToolKind::snipPolygon})
+            QVERIFY(d.toolbar->toolButton(kind)->isEnabled());
         for (QToolButton* button : later)
             QVERIFY2(!button->isEnabled(), qPrintable(button->toolTip()));
         // Drawing and selecting a markup enables none of them.
@@ -215,11 +216,13 @@ private slots:
         QCOMPARE(d.document->collection()->markups(0).size(), 1);
         QVERIFY(!d.toolbar->cutButton()->isEnabled());
 
-        // Remembered snips follow Paste, under their heading, disabled while snips cannot be
-        // placed; they alone do not offer Paste.
+        // Remembered snips follow Paste, under their heading, each with its thumbnail; they
+        // alone offer Paste, and a row arms its snip.
         MarkupClipboard::shared().clear();
-        SnipClipboard::Entry capture;
+        SnipEntry capture;
         capture.label = QStringLiteral("Sheet 1 · 60 × 40 mm");
+        capture.preview = QImage(144, 96, QImage::Format_ARGB32_Premultiplied);
+        capture.preview.fill(Qt::white);
         SnipClipboard::shared().remember(capture);
         ShellEnvironment::settle();
         const QList<PullDownMenu::Item> items = d.toolbar->pasteMenu()->items();
@@ -228,10 +231,12 @@ private slots:
         QVERIFY(items[2].isHeader);
         QCOMPARE(items[2].title, QStringLiteral("Snips in memory"));
         QCOMPARE(items[3].title, capture.label);
-        QVERIFY(!items[3].enabled);
-        QVERIFY(!items[0].enabled);
+        QCOMPARE(items[3].image, capture.preview);
+        QVERIFY(items[3].enabled);
+        QVERIFY(items[0].enabled);
         items[3].action();
-        QCOMPARE(d.canvas->activeToolKind(), ToolKind::select);
+        QCOMPARE(d.canvas->activeToolKind(), ToolKind::snip);
+        d.canvas->setActiveToolKind(ToolKind::select);
         SnipClipboard::shared().clear();
         MarkupClipboard::shared().clear();
     }

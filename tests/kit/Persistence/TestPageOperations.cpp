@@ -485,6 +485,49 @@ private slots:
         QCOMPARE(doc.page(0).rotation(), 270);
     }
 
+    // What remembers a sheet by its index checks the generation: every structural change
+    // moves it on, also its undo and redo; edits that leave the pages where they are do not.
+    void pageStructureGeneration_data()
+    {
+        QTest::addColumn<int>("operation");
+        QTest::newRow("move") << 0;
+        QTest::newRow("remove") << 1;
+        QTest::newRow("insert blank") << 2;
+        QTest::newRow("rotate") << 3;
+    }
+
+    void pageStructureGeneration()
+    {
+        QFETCH(int, operation);
+        UndoableCollection drawing(numbered(3));
+        auto& [doc, undo, c] = drawing;
+        const quint64 start = c.pageStructureGeneration();
+        c.add(rectangle(0), "Add");
+        c.renamePage(1, QStringLiteral("A-2"), "Rename sheet");
+        undo.closeGroup();
+        QCOMPARE(c.pageStructureGeneration(), start);
+
+        switch (operation) {
+        case 0: c.movePages({2}, 0, "Move sheets"); break;
+        case 1: c.removePages({1}, "Remove sheet"); break;
+        case 2: c.insertBlankPage(QSizeF(200, 100), 1, "Add sheet"); break;
+        default: c.rotatePages({0}, 1, "Rotate sheet"); break;
+        }
+        undo.closeGroup();
+        const quint64 changed = c.pageStructureGeneration();
+        QVERIFY(changed > start);
+        undo.undo();
+        QVERIFY(c.pageStructureGeneration() > changed);
+        const quint64 undone = c.pageStructureGeneration();
+        undo.redo();
+        QVERIFY(c.pageStructureGeneration() > undone);
+
+        // Every opened drawing is one of its own, whatever its file.
+        const MarkupCollection again(numbered(3));
+        QVERIFY(!c.drawingID().isNull());
+        QVERIFY(again.drawingID() != c.drawingID());
+    }
+
     void renaming()
     {
         UndoableCollection drawing(numbered(2));

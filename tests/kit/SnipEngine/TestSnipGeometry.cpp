@@ -134,6 +134,10 @@ private slots:
         QTest::newRow("negative") << -1.0 << true << true;
         QTest::newRow("infinite") << std::numeric_limits<double>::infinity() << true << true;
         QTest::newRow("not a number") << std::numeric_limits<double>::quiet_NaN() << true << true;
+        // Finite, but the corners it gives are not.
+        QTest::newRow("1e308") << 1e308 << true << true;
+        // Finite, but the sides it gives vanish.
+        QTest::newRow("1e-320") << 1e-320 << true << true;
         QTest::newRow("not a snip") << 2.0 << false << true;
         QTest::newRow("unreadable payload") << 2.0 << true << false;
     }
