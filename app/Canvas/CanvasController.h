@@ -110,21 +110,6 @@ public:
         int segment = 0;
         bool operator==(const ShapeDimension&) const = default;
     };
-    struct DimensionEditSession
-    {
-        QUuid markupID;
-        int pageIndex = 0;
-        ShapeDimension dimension;
-        PagePoint anchor;
-        std::optional<QString> draft;
-        bool operator==(const DimensionEditSession&) const = default;
-    };
-    struct DimensionEntrySession
-    {
-        int pageIndex = 0;
-        std::optional<QString> draft;
-        bool operator==(const DimensionEntrySession&) const = default;
-    };
     // What the move/copy instrument does with the selection.
     enum class MoveCopyMode { move, copy, copyInstance, rotate, scale };
     struct SnipCaptureOffer
@@ -264,8 +249,6 @@ public:
     PaneTextEdit* textSession() const { return m_textSession.get(); }
     const std::optional<TableSelection>& tableSelection() const { return m_tableSelection; }
     void setTableSelection(const std::optional<TableSelection>& selection);
-    const std::optional<DimensionEntrySession>& dimensionEntrySession() const { return m_dimensionEntrySession; }
-    const std::optional<DimensionEditSession>& dimensionEditSession() const { return m_dimensionEditSession; }
     const std::optional<FormatPainterSession>& formatPainter() const { return m_formatPainter; }
     const std::optional<SnipCaptureOffer>& snipCaptureOffer() const { return m_snipCaptureOffer; }
     std::optional<QUuid> editingGroupID() const { return m_editingGroupID; }
@@ -995,9 +978,7 @@ private:
     std::optional<SnipCaptureOffer> m_snipCaptureOffer;
     bool m_typedEntryNeedsFocus = false;
     bool m_typedEntrySelectsAll = true;
-    std::optional<DimensionEntrySession> m_dimensionEntrySession;
     CircleEntryMode m_circleEntryMode = CircleEntryMode::diameter;
-    std::optional<DimensionEditSession> m_dimensionEditSession;
     QList<DimensionLabelHit> m_dimensionLabelHitRects;
     std::optional<FormatPainterSession> m_formatPainter;
     // The running sessions, in the order they started, and those ended during the event

@@ -1,6 +1,7 @@
 // Dimension chips: the real lengths of the selected shape's segments, its box's width and
 // height or its circle's diameter, drawn beside it; a click on one opens the dimension edit.
 #include "CanvasController.h"
+#include "DimensionEditSession.h"
 
 #include "SheetView/DrawingView.h"
 
@@ -53,9 +54,10 @@ std::optional<double> CanvasController::dimensionScale(const Markup& markup) con
 
 bool CanvasController::dimensionEditHasScale() const
 {
-    if (!m_dimensionEditSession)
+    const DimensionEditSession* edit = session<DimensionEditSession>();
+    if (!edit)
         return false;
-    const std::optional<Markup> markup = m_collection->markup(m_dimensionEditSession->markupID);
+    const std::optional<Markup> markup = m_collection->markup(edit->markupID);
     return markup && dimensionScale(*markup);
 }
 
@@ -129,10 +131,10 @@ QList<CanvasController::DimensionLabel> CanvasController::dimensionLabels(const 
 void CanvasController::drawDimensionLabels(const Markup& markup, QPainter& painter)
 {
     m_dimensionLabelHitRects.clear();
+    const DimensionEditSession* edit = session<DimensionEditSession>();
     for (const DimensionLabel& label : dimensionLabels(markup)) {
         // The bar of an open edit stands for its chip.
-        if (m_dimensionEditSession && m_dimensionEditSession->markupID == markup.id &&
-            m_dimensionEditSession->dimension == label.dimension)
+        if (edit && edit->markupID == markup.id && edit->dimension == label.dimension)
             continue;
         m_dimensionLabelHitRects.append(
             DimensionLabelHit{label.dimension, drawDimensionChip(label.text, label.center, painter)});
@@ -163,23 +165,28 @@ void CanvasController::beginDimensionEdit(const ShapeDimension& dimension)
     const std::optional<PagePoint> anchor = pagePoint(label->center);
     if (!anchor)
         return;
-    emit willChange();
-    m_dimensionEditSession =
-        DimensionEditSession{markup->id, sheetIndex(*markup), dimension, *anchor, dimensionText(label->mm)};
+    // The press that opens it has committed an open text edit already.
+    PaneSession::Start start;
+    start.commitsTextEdit = false;
+    startSession(std::make_unique<DimensionEditSession>(*this, markup->id, sheetIndex(*markup), dimension, *anchor,
+                                                        dimensionText(label->mm)),
+                 start);
     requestTypedEntryFocus(true);
     refreshChrome();
 }
 
 void CanvasController::commitDimensionEdit(double mm)
 {
-    if (!m_dimensionEditSession)
+    const DimensionEditSession* running = session<DimensionEditSession>();
+    if (!running)
         return;
-    const DimensionEditSession session = *m_dimensionEditSession;
+    const QUuid markupID = running->markupID;
+    const ShapeDimension dimension = running->dimension;
     endDimensionEdit();
     giveFocusBack();
     if (!(mm > 0))
         return;
-    const std::optional<Markup> markup = m_collection->markup(session.markupID);
+    const std::optional<Markup> markup = m_collection->markup(markupID);
     if (!markup || markup->isPinned())
         return;
     const std::optional<double> scale = dimensionScale(*markup);
@@ -190,9 +197,9 @@ void CanvasController::commitDimensionEdit(double mm)
     if (!std::isfinite(points))
         return;
     Markup edited = *markup;
-    switch (session.dimension.kind) {
+    switch (dimension.kind) {
     case ShapeDimension::Kind::segment:
-        edited = markup->settingSegmentLength(points, session.dimension.segment);
+        edited = markup->settingSegmentLength(points, dimension.segment);
         break;
     case ShapeDimension::Kind::boxWidth:
         edited = settingDisplayedBoxSize(*markup, points, std::nullopt);

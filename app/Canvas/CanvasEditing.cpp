@@ -2,6 +2,7 @@
 // ones the canvas core itself relies on, each as small as it can be; the rest come with
 // canvas editing.
 #include "CanvasController.h"
+#include "DimensionEntrySession.h"
 
 #include "MarkupOverlayView.h"
 #include "Persistence/MarkupCarrier.h"
@@ -128,8 +129,10 @@ void CanvasController::openDimensionEntry(const std::optional<QString>& draft)
     const std::optional<int> page = currentPageIndex();
     if (!page || !m_pdfView || m_pdfView->document().isNull())
         return;
-    emit willChange();
-    m_dimensionEntrySession = DimensionEntrySession{*page, draft};
+    // The typing belongs to the sheet: no text edit is open.
+    PaneSession::Start start;
+    start.commitsTextEdit = false;
+    startSession(std::make_unique<DimensionEntrySession>(*this, *page, draft), start);
     requestTypedEntryFocus(false);
     refreshChrome();
 }

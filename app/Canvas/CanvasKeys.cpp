@@ -114,14 +114,12 @@ bool CanvasController::handleKey(const QKeyEvent* event)
         if (session->typeCharacter(c))
             return true;
     }
-    // A size typed while a shape is drawn on a calibrated sheet opens the entry, or goes on
-    // with the one open.
+    // A size typed while a shape is drawn on a calibrated sheet opens the entry; the entry
+    // open takes the digits that follow as a session above.
     if (const std::optional<TypedDimensionRequest> request = activeTool()->typedDimensionRequest()) {
         const std::optional<int> page = currentPageIndex();
         if (page && effectiveCalibration(request->anchor, *page) && (isNumeric(c) || decimal)) {
-            const QString before =
-                m_dimensionEntrySession ? m_dimensionEntrySession->draft.value_or(QString()) : QString();
-            openDimensionEntry(before + c);
+            openDimensionEntry(QString(c));
             return true;
         }
     }

@@ -2,6 +2,8 @@
 // every state change ends with.
 #include "CanvasController.h"
 
+#include "DimensionEditSession.h"
+#include "DimensionEntrySession.h"
 #include "MarkupOverlayView.h"
 #include "SheetView/DrawingView.h"
 #include "PaneSelectTool.h"
@@ -15,11 +17,12 @@
 
 void CanvasController::refreshChrome()
 {
-    if (m_dimensionEntrySession) {
+    // A typed size lasts while the tool asks for one.
+    if (DimensionEntrySession* entry = session<DimensionEntrySession>()) {
         ToolController* tool = activeTool();
         if (!tool || !tool->typedDimensionRequest()) {
-            emit willChange();
-            m_dimensionEntrySession.reset();
+            endSession(entry);
+            return;
         }
     }
     if (!m_overlay)
@@ -61,20 +64,12 @@ void CanvasController::endFormatPainter()
 
 void CanvasController::endDimensionEdit()
 {
-    if (!m_dimensionEditSession)
-        return;
-    emit willChange();
-    m_dimensionEditSession.reset();
-    refreshChrome();
+    endSession<DimensionEditSession>();
 }
 
 void CanvasController::endDimensionEntry()
 {
-    if (!m_dimensionEntrySession)
-        return;
-    emit willChange();
-    m_dimensionEntrySession.reset();
-    refreshChrome();
+    endSession<DimensionEntrySession>();
 }
 
 void CanvasController::endEditingGroup()
@@ -109,12 +104,6 @@ void CanvasController::standDownForPaneClose()
     endEditingGroup();
     endSessionsWhere([](const PaneSession&) { return true; });
     endFormatPainter();
-    if (m_dimensionEntrySession) {
-        emit willChange();
-        m_dimensionEntrySession.reset();
-        refreshChrome();
-    }
-    endDimensionEdit();
     disarmStamp();
     setActiveToolKind(ToolKind::select);
     // The pane no longer shows this drawing: stop following it, so that a pane that showed

@@ -260,7 +260,6 @@ void CanvasController::armFormatPainter()
     if (m_textSession)
         m_textSession->commit();
     endSessionsOn(PaneSession::PaneEvent::formatPainterArmed);
-    endDimensionEdit();
     emit willChange();
     m_formatPainter = FormatPainterSession{source->id, source->style, source->fontSize};
     refreshChrome();

@@ -90,12 +90,6 @@ void CanvasController::changeActiveToolKind(ToolKind previous)
         m_transientStyle.reset();
     endSessionsOn(PaneSession::PaneEvent::toolPicked);
     endFormatPainter();
-    if (m_dimensionEntrySession) {
-        emit willChange();
-        m_dimensionEntrySession.reset();
-        refreshChrome();
-    }
-    endDimensionEdit();
     if (m_activeToolKind != ToolKind::select)
         select({});
     setTableSelection(std::nullopt);

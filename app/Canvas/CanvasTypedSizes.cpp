@@ -3,6 +3,7 @@
 // drawing tools show while they draw.
 #include "CanvasController.h"
 
+#include "DimensionEntrySession.h"
 #include "Foundation/AppSettings.h"
 #include "MarkupOverlayView.h"
 #include "SheetView/DrawingView.h"
@@ -232,11 +233,14 @@ void CanvasController::applyEntryDimension(const TypedDimension& dimension)
     emit willChange();
     if (goesOn) {
         // The tool takes more (the next point of a polyline): the bar stays, emptied.
-        const int page = m_dimensionEntrySession ? m_dimensionEntrySession->pageIndex : currentPageIndex().value_or(0);
-        m_dimensionEntrySession = DimensionEntrySession{page, QString()};
+        if (DimensionEntrySession* entry = session<DimensionEntrySession>())
+            entry->draft = QString();
+        else
+            startSession(std::make_unique<DimensionEntrySession>(*this, currentPageIndex().value_or(0), QString()),
+                         PaneSession::Start{false, false});
         requestTypedEntryFocus(false);
     } else {
-        m_dimensionEntrySession.reset();
+        endDimensionEntry();
         giveFocusBack();
     }
     refreshChrome();

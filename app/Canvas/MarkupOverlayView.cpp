@@ -129,10 +129,6 @@ void MarkupOverlayView::canvasDidMove()
             const std::optional<int> sheet = session.boundSheet();
             return sheet && !canvas->showsSheet(*sheet);
         });
-        if (const auto& session = canvas->dimensionEntrySession(); session && !canvas->showsSheet(session->pageIndex))
-            canvas->endDimensionEntry();
-        if (const auto& session = canvas->dimensionEditSession(); session && !canvas->showsSheet(session->pageIndex))
-            canvas->endDimensionEdit();
     }
     layoutChrome();
     if (m_canvas && m_canvas->textSession())

@@ -3,6 +3,8 @@
 #include "BarStyle.h"
 #include "Widgets/BarNumber.h"
 
+#include "Canvas/DimensionEntrySession.h"
+
 #include "MarkupModel/TextBlanks.h"
 
 #include <QEvent>
@@ -135,8 +137,8 @@ void DimensionEntryBarContent::commitTyped()
     QPointer<DimensionEntryBarContent> self(this);
     m_canvas->commitDimensionEntry(input);
     // A tool that takes more keeps the entry open, emptied for the next value.
-    if (self && m_canvas && m_canvas->dimensionEntrySession() &&
-        m_canvas->dimensionEntrySession()->draft.value_or(QString()).isEmpty()) {
+    if (self && m_canvas && m_canvas->session<DimensionEntrySession>() &&
+        m_canvas->session<DimensionEntrySession>()->draft.value_or(QString()).isEmpty()) {
         m_first->clear();
         m_second->clear();
     }

@@ -6,6 +6,8 @@
 #include "MoveCopySession.h"
 
 #include "Canvas/CanvasController.h"
+#include "Canvas/DimensionEditSession.h"
+#include "Canvas/DimensionEntrySession.h"
 
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -91,11 +93,12 @@ std::optional<MoveCopyBar::Shown> MoveCopyBar::shown(CanvasController& canvas)
     }
     if (const HandleAimSession* aim = canvas.session<HandleAimSession>(); aim && calibrated)
         return Shown{QStringLiteral("resize"), aim->anchor};
-    if (const auto& edit = canvas.dimensionEditSession(); edit && canvas.dimensionEditHasScale())
+    if (const DimensionEditSession* edit = canvas.session<DimensionEditSession>();
+        edit && canvas.dimensionEditHasScale())
         return Shown{QStringLiteral("dimension-") + edit->markupID.toString(QUuid::WithoutBraces) + QLatin1Char('-') +
                          description(edit->dimension),
                      edit->anchor};
-    if (canvas.dimensionEntrySession()) {
+    if (canvas.session<DimensionEntrySession>()) {
         const std::optional<int> page = canvas.currentPageIndex();
         ToolController* tool = canvas.activeTool();
         const std::optional<TypedDimensionRequest> request = tool ? tool->typedDimensionRequest() : std::nullopt;
@@ -184,7 +187,7 @@ QWidget* MoveCopyBar::makeContent(const QString& identity)
                          },
                          then([](CanvasController& c) { c.endSession<HandleAimSession>(); })};
     } else if (identity.startsWith(QLatin1String("dimension-"))) {
-        const CanvasController::ShapeDimension::Kind kind = canvas->dimensionEditSession()->dimension.kind;
+        const CanvasController::ShapeDimension::Kind kind = canvas->session<DimensionEditSession>()->dimension.kind;
         QString label = QStringLiteral("Length");
         if (kind == CanvasController::ShapeDimension::Kind::boxWidth)
             label = QStringLiteral("Width");
@@ -237,9 +240,9 @@ bool MoveCopyBar::sync()
         else if (identity == QLatin1String("resize"))
             draft = canvas->session<HandleAimSession>()->distanceDraft;
         else if (identity.startsWith(QLatin1String("dimension-")))
-            draft = canvas->dimensionEditSession()->draft;
+            draft = canvas->session<DimensionEditSession>()->draft;
         else
-            draft = canvas->dimensionEntrySession()->draft;
+            draft = canvas->session<DimensionEntrySession>()->draft;
     }
     if (identity != m_identity) {
         // Another place: a new bar whose text starts from the draft.

@@ -1,4 +1,5 @@
 #include "CanvasPane.h"
+#include "Canvas/DimensionEntrySession.h"
 #include "Output/WatermarkSession.h"
 #include "Snips/SnipAlignSession.h"
 #include "Snips/SnipCropSession.h"
@@ -307,10 +308,10 @@ private slots:
         canvas.activeTool()->mouseDown({10, 10}, click());
         canvas.openDimensionEntry(QStringLiteral("1"));
         canvas.refreshChrome();
-        QVERIFY(canvas.dimensionEntrySession());
+        QVERIFY(canvas.session<DimensionEntrySession>());
         canvas.activeTool()->cancel();
         canvas.refreshChrome();
-        QVERIFY(!canvas.dimensionEntrySession());
+        QVERIFY(!canvas.session<DimensionEntrySession>());
     }
 
     void applyingACalibrationRescalesLengthsOnly()
@@ -628,14 +629,14 @@ private slots:
         canvas.setActiveToolKind(ToolKind::rectangle);
         canvas.activeTool()->mouseDown({10, 10}, click());
         QVERIFY(!press(canvas, Qt::Key_3, QStringLiteral("3"))); // no scale, no tool set
-        QVERIFY(!canvas.dimensionEntrySession());
+        QVERIFY(!canvas.session<DimensionEntrySession>());
         PageMetadata metadata;
         metadata.calibrations = {PageCalibration{1.0}};
         pane.collection->setMetadata(metadata, 0, QStringLiteral("Calibrate page"));
         QVERIFY(press(canvas, Qt::Key_3, QStringLiteral("3")));
         QVERIFY(press(canvas, Qt::Key_Period, QStringLiteral(".")));
-        QVERIFY(canvas.dimensionEntrySession());
-        QCOMPARE(canvas.dimensionEntrySession()->draft, std::optional<QString>(QStringLiteral("3.")));
+        QVERIFY(canvas.session<DimensionEntrySession>());
+        QCOMPARE(canvas.session<DimensionEntrySession>()->draft, std::optional<QString>(QStringLiteral("3.")));
         QVERIFY(canvas.activeTool()->hasWorkInProgress());
     }
 };

@@ -4,6 +4,7 @@
 #include "TestSettingsStore.h"
 
 #include "Canvas/ClickCounter.h"
+#include "Canvas/DimensionEditSession.h"
 #include "Foundation/AppSettings.h"
 #include "Tools/TextEditingSession.h"
 
@@ -159,16 +160,16 @@ private slots:
         pane.canvas->setDimensionLabelHitRects({{width, chip}});
 
         pane.canvas->mouseDown(QPointF(chip.right() + 2.5, chip.center().y()), press());
-        QVERIFY(pane.canvas->dimensionEditSession());
-        QCOMPARE(pane.canvas->dimensionEditSession()->dimension, width);
+        QVERIFY(pane.canvas->session<DimensionEditSession>());
+        QCOMPARE(pane.canvas->session<DimensionEditSession>()->dimension, width);
         QVERIFY(tool->calls.isEmpty());
         // Any other click ends the edit before the tool sees it.
         pane.canvas->mouseDown(QPointF(chip.right() + 10, chip.center().y()), press());
-        QVERIFY(!pane.canvas->dimensionEditSession());
+        QVERIFY(!pane.canvas->session<DimensionEditSession>());
         QCOMPARE(tool->calls.size(), 1);
         // A double click on the chip goes to the tool.
         pane.canvas->mouseDown(chip.center(), press(2));
-        QVERIFY(!pane.canvas->dimensionEditSession());
+        QVERIFY(!pane.canvas->session<DimensionEditSession>());
         QCOMPARE(tool->calls.last().operation, QStringLiteral("double"));
     }
 

@@ -2,6 +2,7 @@
 #include "OverlayInput.h"
 #include "TestSettingsStore.h"
 
+#include "Canvas/DimensionEditSession.h"
 #include "Foundation/AppSettings.h"
 #include "Tools/DistanceBarContent.h"
 #include "Tools/MoveCopyBar.h"
@@ -130,7 +131,7 @@ private slots:
         const std::optional<QRectF> width = p.chipRect(Kind::boxWidth);
         QVERIFY(width);
         OverlayInput::click(p.pane.overlay, width->center());
-        QVERIFY(p.canvas().dimensionEditSession());
+        QVERIFY(p.canvas().session<DimensionEditSession>());
         QCOMPARE(p.bar()->identity(),
                  QStringLiteral("dimension-") + box.id.toString(QUuid::WithoutBraces) + QStringLiteral("-boxWidth"));
         QCOMPARE(p.bar()->distanceBar()->labelText(), QStringLiteral("Width"));
@@ -144,7 +145,7 @@ private slots:
         QVERIFY(!p.chipRect(Kind::boxWidth));
         QTest::keyClicks(edit, QStringLiteral("75"));
         QTest::keyClick(edit, Qt::Key_Return);
-        QVERIFY(!p.canvas().dimensionEditSession());
+        QVERIFY(!p.canvas().session<DimensionEditSession>());
         CanvasPane::settle();
         QCOMPARE(p.undo.stack()->count(), 1);
         QCOMPARE(p.undo.stack()->undoText(), QStringLiteral("Set dimension"));
@@ -154,15 +155,15 @@ private slots:
         // The same value again writes nothing; another click elsewhere closes the edit.
         p.draw();
         OverlayInput::click(p.pane.overlay, p.chipRect(Kind::boxWidth)->center());
-        QVERIFY(p.canvas().dimensionEditSession());
+        QVERIFY(p.canvas().session<DimensionEditSession>());
         p.canvas().commitDimensionEdit(75);
         CanvasPane::settle();
         QCOMPARE(p.undo.stack()->count(), 1);
         p.draw();
         OverlayInput::click(p.pane.overlay, p.chipRect(Kind::boxHeight)->center());
-        QVERIFY(p.canvas().dimensionEditSession());
+        QVERIFY(p.canvas().session<DimensionEditSession>());
         OverlayInput::click(p.pane.overlay, p.pane.overlayPointOf({500, 300}, 0));
-        QVERIFY(!p.canvas().dimensionEditSession());
+        QVERIFY(!p.canvas().session<DimensionEditSession>());
     }
 
     void refusedDimensions()
@@ -175,9 +176,9 @@ private slots:
         p.canvas().select({line.id});
         for (const double mm : {0.0, -4.0, 1e308}) {
             p.canvas().beginDimensionEdit({Kind::segment, 0});
-            QVERIFY(p.canvas().dimensionEditSession());
+            QVERIFY(p.canvas().session<DimensionEditSession>());
             p.canvas().commitDimensionEdit(mm);
-            QVERIFY(!p.canvas().dimensionEditSession());
+            QVERIFY(!p.canvas().session<DimensionEditSession>());
         }
         CanvasPane::settle();
         QCOMPARE(p.undo.stack()->count(), 0);
@@ -205,7 +206,7 @@ private slots:
         };
         const QPointF before = topLeft(box);
         p.canvas().beginDimensionEdit({Kind::boxWidth, 0});
-        QCOMPARE(p.canvas().dimensionEditSession()->draft, std::optional<QString>(QStringLiteral("20")));
+        QCOMPARE(p.canvas().session<DimensionEditSession>()->draft, std::optional<QString>(QStringLiteral("20")));
         p.canvas().commitDimensionEdit(30);
         const Markup after = *p.pane.collection->markup(box.id);
         // The screen width is the page height: 30 mm is 60 points of page height.

@@ -7,6 +7,7 @@
 #include "Screenshots.h"
 #include "TestSettingsStore.h"
 
+#include "Canvas/DimensionEditSession.h"
 #include "Foundation/AppSettings.h"
 #include "Tools/MoveCopyBar.h"
 #include "Tools/MoveCopySession.h"
@@ -89,11 +90,11 @@ private slots:
         Screenshots::save(pane.view.get(), QStringLiteral("instruments-chips.png"));
         const QRectF width = pane.canvas->dimensionLabelHitRects().first().rect;
         OverlayInput::click(pane.overlay, width.center());
-        QVERIFY(pane.canvas->dimensionEditSession());
+        QVERIFY(pane.canvas->session<DimensionEditSession>());
         QTRY_VERIFY(bar()->field()->hasFocus());
         Screenshots::save(pane.view.get(), QStringLiteral("instruments-dimension-edit.png"));
         QTest::keyClick(bar()->field(), Qt::Key_Escape);
-        QVERIFY(!pane.canvas->dimensionEditSession());
+        QVERIFY(!pane.canvas->session<DimensionEditSession>());
 
         // A circle being drawn: the size bar with its three modes, a number typed.
         OverlayInput::waitPastDoubleClick();

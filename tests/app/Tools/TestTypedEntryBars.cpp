@@ -2,6 +2,7 @@
 #include "OverlayInput.h"
 #include "TestSettingsStore.h"
 
+#include "Canvas/DimensionEntrySession.h"
 #include "Foundation/AppSettings.h"
 #include "Tools/DimensionEntryBarContent.h"
 #include "Tools/DistanceBarContent.h"
@@ -108,7 +109,7 @@ private slots:
         QVERIFY(std::abs(box.width - size.width()) < 1e-6);
         QVERIFY(std::abs(box.height - size.height()) < 1e-6);
         // The box finished: the entry closed and the sheet has the keys.
-        QVERIFY(!p.canvas().dimensionEntrySession());
+        QVERIFY(!p.canvas().session<DimensionEntrySession>());
         QVERIFY(!p.barShown());
     }
 
@@ -139,7 +140,7 @@ private slots:
         QTest::keyClick(edit, Qt::Key_Return);
         // The polyline goes on: the bar stays, emptied, for the next length.
         QVERIFY(poly.barShown());
-        QVERIFY(poly.canvas().dimensionEntrySession());
+        QVERIFY(poly.canvas().session<DimensionEntrySession>());
         QCOMPARE(poly.bar()->field()->text(), QString());
         poly.hover({140, 200});
         QTest::keyClicks(poly.bar()->field(), QStringLiteral("30"));
@@ -148,7 +149,7 @@ private slots:
         QCOMPARE(poly.bar()->field()->text(), QString());
         // Escape closes the entry, the polyline still under way.
         QTest::keyClick(poly.bar()->field(), Qt::Key_Escape);
-        QVERIFY(!poly.canvas().dimensionEntrySession());
+        QVERIFY(!poly.canvas().session<DimensionEntrySession>());
         QVERIFY(!poly.barShown());
     }
 
@@ -210,7 +211,7 @@ private slots:
         p.click({100, 100});
         p.hover({130, 140});
         QTest::keyClicks(p.pane.view.get(), QStringLiteral("4"));
-        QVERIFY(!p.canvas().dimensionEntrySession());
+        QVERIFY(!p.canvas().session<DimensionEntrySession>());
         QVERIFY(!p.barShown());
     }
 
