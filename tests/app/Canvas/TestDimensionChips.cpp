@@ -27,6 +27,7 @@ using Kind = CanvasController::ShapeDimension::Kind;
 struct ChipPane : EditingPane
 {
     explicit ChipPane(int rotate = 0, double zoom = 1) : EditingPane({TestPage{QSizeF(600, 400), rotate}}, 0.5, zoom) {}
+    explicit ChipPane(const QList<TestPage>& pages, double zoom) : EditingPane(pages, 0.5, zoom) {}
 
     QStringList texts(const Markup& m)
     {
@@ -164,6 +165,43 @@ private slots:
         QVERIFY(p.canvas().session<DimensionEditSession>());
         OverlayInput::click(p.pane.overlay, p.pane.overlayPointOf({500, 300}, 0));
         QVERIFY(!p.canvas().session<DimensionEditSession>());
+    }
+
+    // The edit goes with the selection (Escape on the sheet clears it in its turn), with a
+    // tool picked and with its sheet going out of sight, leaving the shape as it was.
+    void theEditEndsWithTheSelectionTheToolAndItsSheet()
+    {
+        ChipPane p({TestPage{QSizeF(600, 400)}, TestPage{QSizeF(600, 400)}}, 1);
+        const Markup box = p.add(CanvasPane::rectangle(0, 100, 100, 100, 40));
+        // Each on another chip than the last, so that no click counts as a double click.
+        const auto openEdit = [&](Kind kind) {
+            p.canvas().select({box.id});
+            p.draw();
+            const std::optional<QRectF> chip = p.chipRect(kind);
+            QVERIFY(chip);
+            OverlayInput::click(p.pane.overlay, chip->center());
+            QVERIFY(p.canvas().session<DimensionEditSession>());
+        };
+
+        openEdit(Kind::boxWidth);
+        QTest::keyClick(p.pane.view.get(), Qt::Key_Escape);
+        QVERIFY(!p.canvas().session<DimensionEditSession>());
+        QVERIFY(p.canvas().selectedIDs().isEmpty());
+        QVERIFY(!p.bar()->identity().startsWith(QStringLiteral("dimension-")));
+
+        openEdit(Kind::boxHeight);
+        p.canvas().setActiveToolKind(ToolKind::line);
+        QVERIFY(!p.canvas().session<DimensionEditSession>());
+
+        p.canvas().setActiveToolKind(ToolKind::select);
+        openEdit(Kind::boxWidth);
+        QVERIFY(p.canvas().session<DimensionEditSession>());
+        p.pane.view->goToSheet(1);
+        CanvasPane::settle();
+        QVERIFY(!p.canvas().showsSheet(0));
+        QVERIFY(!p.canvas().session<DimensionEditSession>());
+        QCOMPARE(p.undo.stack()->count(), 0);
+        QCOMPARE(p.pane.collection->markup(box.id)->geometryBounds(), (PageRect{100, 100, 100, 40}));
     }
 
     void refusedDimensions()
