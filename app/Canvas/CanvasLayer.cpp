@@ -95,7 +95,7 @@ std::function<void(QPainter&, const Markup&)> CanvasController::layerDrawer(int 
         const Markup& markup = *shared;
         if (markup.kind != MarkupKind::snip)
             continue;
-        const QRect reach = pageToDevice.mapRect(markup.renderBounds().qRectF()).toAlignedRect().adjusted(-2, -2, 2, 2);
+        const QRect reach = CanvasMarkupLayer::pixelReach(pageToDevice.mapRect(markup.renderBounds().qRectF()));
         const QRect needed = reach & area;
         const auto found = kept.constFind(markup.id);
         if (found != kept.cend() && found->markup == markup && found->pageToDevice == pageToDevice &&

@@ -219,11 +219,20 @@ void CanvasMarkupLayer::invalidateTiles(int pageIndex, const QRectF& pageRect)
     }
 }
 
+QRect CanvasMarkupLayer::pixelReach(const QRectF& rect)
+{
+    // A stored markup may reach far past any int pixel: its reach is held well inside the int
+    // range first, so the margin never overflows.
+    const auto held = [](qreal v) { return std::clamp(v, qreal(-(1 << 29)), qreal(1 << 29)); };
+    const QRectF heldRect(QPointF(held(rect.left()), held(rect.top())), QPointF(held(rect.right()), held(rect.bottom())));
+    return heldRect.toAlignedRect().adjusted(-2, -2, 2, 2);
+}
+
 QList<qsizetype> CanvasMarkupLayer::reaching(const PageState& page, const QTransform& toTile, const QRegion& target)
 {
     QList<qsizetype> result;
     for (qsizetype i = 0; i < page.markups.size(); ++i) {
-        const QRect device = toTile.mapRect(page.bounds[i]).toAlignedRect().adjusted(-2, -2, 2, 2);
+        const QRect device = pixelReach(toTile.mapRect(page.bounds[i]));
         if (target.intersects(device))
             result.append(i);
     }
@@ -486,7 +495,7 @@ void CanvasMarkupLayer::startMissing(int pageIndex, const PageView& view, const 
     QList<QList<qsizetype>> reached(qsizetype(columns) * bandRows); // by band row, then column
     const auto cell = [](int pixel, int size) { return int(std::floor(double(pixel) / size)); };
     for (qsizetype i = 0; i < page.bounds.size(); ++i) {
-        const QRect reach = toDevice.mapRect(page.bounds[i]).toAlignedRect().adjusted(-2, -2, 2, 2);
+        const QRect reach = pixelReach(toDevice.mapRect(page.bounds[i]));
         if (reach.isEmpty())
             continue;
         const int fromColumn = std::max(cell(reach.left(), tileSize), c0) - c0;

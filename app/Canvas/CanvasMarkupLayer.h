@@ -84,6 +84,9 @@ public:
     // under Qt's process-wide font lock, which the first busy sheet would otherwise wait
     // for. Returns at once.
     static void prepareWorkers();
+    // The device pixels a rectangle reaches, with two pixels of margin for antialiasing, held
+    // inside the int range however far the rectangle reaches.
+    static QRect pixelReach(const QRectF& rect);
 
     // Called when a stretched stand-in should be replaced by a sharp tile, or a late tile is
     // done: the owner repaints.

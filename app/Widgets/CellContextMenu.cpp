@@ -19,6 +19,18 @@ QMenu* CellContextMenu::openMenu() const
 
 bool CellContextMenu::eventFilter(QObject* watched, QEvent* event)
 {
+    // Only pointer and menu events are looked at: the view is asked for its viewport only
+    // then, never while the view is being taken apart.
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove:
+    case QEvent::MouseButtonRelease:
+    case QEvent::ContextMenu:
+        break;
+    default:
+        return QObject::eventFilter(watched, event);
+    }
     const bool onViewport = watched == m_view->viewport();
     switch (event->type()) {
     case QEvent::MouseButtonPress:

@@ -202,7 +202,9 @@ private slots:
         p.pane.collection->rotatePages({1}, 1, QStringLiteral("Rotate"));
         CanvasPane::settle();
         QCOMPARE(p.canvas().sessions(), QList<PaneSession*>{keeps});
-        QVERIFY(!goes->isRunning());
+        // An ended session is freed once the event under way is handled: it is read only
+        // through what it logged.
+        QVERIFY(p.log.contains(QStringLiteral("goes end")));
 
         auto* second = p.start<SessionA>(QStringLiteral("second"), 300);
         QCOMPARE(p.canvas().sessions(), QList<PaneSession*>{second});
