@@ -848,7 +848,6 @@ public:
     // A box sized as seen on screen (page points), its on-screen top-left corner kept.
     Markup settingDisplayedBoxSize(const Markup& markup, std::optional<double> width,
                                    std::optional<double> height) const;
-    void exportOverlayPDF() {}
     void beginPrint(const QList<int>& pageIndices) { Q_UNUSED(pageIndices); }
 
     // --- Markup clipboard and other sheets ------------------------------------------------
