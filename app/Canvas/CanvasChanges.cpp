@@ -352,12 +352,7 @@ void CanvasController::syncGroupFrames(const QSet<int>& pages)
 
 void CanvasController::pagesDidChange()
 {
-    QSet<QUuid> kept;
-    for (const QUuid& id : std::as_const(m_selectedIDs)) {
-        if (m_collection->markup(id))
-            kept.insert(id);
-    }
-    if (kept != m_selectedIDs)
+    if (const QSet<QUuid> kept = m_selection.existingIn(*m_collection); kept != m_selection.ids())
         select(kept);
     endSessionsWhere([](const PaneSession& session) { return !session.survivesPageStructureChange(); });
     QSet<int> allPages;

@@ -81,7 +81,7 @@ QList<Markup> CanvasController::copies(const QList<Markup>& markups, std::option
 QList<Markup> CanvasController::selectedMarkupsInDrawOrder() const
 {
     QSet<int> pages;
-    for (const QUuid& id : m_selectedIDs) {
+    for (const QUuid& id : m_selection.ids()) {
         if (const std::optional<Markup> markup = m_collection->markup(id))
             pages.insert(sheetIndex(*markup));
     }
@@ -90,7 +90,7 @@ QList<Markup> CanvasController::selectedMarkupsInDrawOrder() const
     QList<Markup> result;
     for (const int page : std::as_const(ordered)) {
         for (const Markup& markup : m_collection->markupsInDrawOrder(page)) {
-            if (m_selectedIDs.contains(markup.id))
+            if (m_selection.contains(markup.id))
                 result.append(markup);
         }
     }
@@ -110,12 +110,12 @@ void CanvasController::copySelection()
 
 void CanvasController::cutSelection()
 {
-    if (m_selectedIDs.isEmpty() || selectionContainsPinned())
+    if (m_selection.isEmpty() || selectionContainsPinned())
         return;
     copySelection();
-    if (m_selectedIDs.isEmpty())
+    if (m_selection.isEmpty())
         return;
-    const QString name = countedName(m_selectedIDs.size(), "Delete markup", "Delete markups");
+    const QString name = countedName(m_selection.size(), "Delete markup", "Delete markups");
     inChangeBatch([this] { deleteSelection(); });
     nameStep(name);
 }
@@ -272,7 +272,7 @@ void CanvasController::moveSelectionToSheet(int pageIndex)
         }
     });
     nameStep(name);
-    goToSheetAndSelect(pageIndex, m_selectedIDs);
+    goToSheetAndSelect(pageIndex, m_selection.ids());
 }
 
 void CanvasController::copySelectionToSheet(int pageIndex)

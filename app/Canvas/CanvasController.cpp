@@ -69,13 +69,13 @@ MarkupOverlayView* CanvasController::overlay() const
 
 void CanvasController::select(const QSet<QUuid>& ids)
 {
-    if (ids == m_selectedIDs)
+    if (ids == m_selection.ids())
         return;
     endDimensionEdit();
     if (m_tableSelection && ids != QSet<QUuid>{m_tableSelection->markupID})
         setTableSelection(std::nullopt);
     emit willChange();
-    m_selectedIDs = ids;
+    m_selection.set(ids);
     refreshChrome();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "PaneCoordinates.h"
+#include "PaneSelection.h"
 #include "PaneSession.h"
 #include "PointerEvent.h"
 #include "ToolController.h"
@@ -213,7 +214,7 @@ public:
 
     // --- Selection -----------------------------------------------------------------------
 
-    const QSet<QUuid>& selectedIDs() const { return m_selectedIDs; }
+    const QSet<QUuid>& selectedIDs() const { return m_selection.ids(); }
     void select(const QSet<QUuid>& ids);
     // Selects every markup of the current sheet (group frames follow their groups and are
     // not picked themselves); false without a current sheet.
@@ -951,7 +952,7 @@ private:
     ToolKind m_activeToolKind = ToolKind::select;
     std::optional<SavedTool> m_armedStamp;
     std::optional<TransientStyle> m_transientStyle;
-    QSet<QUuid> m_selectedIDs;
+    PaneSelection m_selection;
     std::unique_ptr<PaneTextEdit> m_textSession;
     std::optional<TableSelection> m_tableSelection;
     std::map<ToolKind, std::unique_ptr<ToolController>> m_tools;
@@ -990,17 +991,6 @@ private:
     PaneSession* sessionLendingTool() const;
     bool m_syncingGroupFrames = false;
     quint64 m_collectionChanges = 0;
-    // The selected markups of the current sheet as last read: every repaint of the handles
-    // asks, and reading them means copying the sheet's markups in drawing order.
-    struct SelectionOnSheet
-    {
-        quint64 changes = 0;
-        int pagesGeneration = 0;
-        int page = -1;
-        QSet<QUuid> ids;
-        QList<Markup> markups;
-    };
-    mutable std::optional<SelectionOnSheet> m_selectionOnSheet;
     bool m_syncingLegends = false;
     std::optional<PagePoint> m_currentSnapTarget;
     // Where the snap marker and the tool's preview were last drawn (overlay coordinates),

@@ -17,7 +17,7 @@ void CanvasController::notePointerPage(const QPointF& overlayPoint, bool fromMov
 {
     if (!m_pdfView || !isContinuous() || !m_overlay)
         return;
-    if (fromMove && (!m_selectedIDs.isEmpty() || m_textSession))
+    if (fromMove && (!m_selection.isEmpty() || m_textSession))
         return;
     // A tool half way through a markup keeps the sheet it began on: its points are in that
     // sheet's space, so a click over the next sheet must not move them onto another.

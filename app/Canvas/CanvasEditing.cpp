@@ -12,30 +12,23 @@
 
 std::optional<Markup> CanvasController::selectedMarkup() const
 {
-    if (m_selectedIDs.size() != 1)
+    const std::optional<QUuid> id = m_selection.single();
+    if (!id)
         return std::nullopt;
-    return m_collection->markup(*m_selectedIDs.cbegin());
+    return m_collection->markup(*id);
 }
 
 QList<Markup> CanvasController::selectedMarkupsOnCurrentSheet() const
 {
     const std::optional<int> page = currentPageIndex();
-    if (!page || m_selectedIDs.isEmpty())
+    if (!page)
         return {};
-    // Kept while the drawing, the sheets, the sheet shown and the selection stay the same;
-    // only a canvas that follows the drawing's changes can tell.
-    const auto& kept = m_selectionOnSheet;
-    if (m_hasWiredCollection && kept && kept->changes == m_collectionChanges &&
-        kept->pagesGeneration == m_pagesGeneration && kept->page == *page && kept->ids == m_selectedIDs)
-        return kept->markups;
-    QList<Markup> result;
-    for (const MarkupCarrier* carrier : m_collection->markupAnnotationsInDrawOrder(*page)) {
-        if (m_selectedIDs.contains(carrier->storedMarkup().id))
-            result.append(carrier->storedMarkup());
-    }
+    // Only a canvas that follows the drawing's changes can tell that the sheet's markups
+    // are as they were when last read.
+    std::optional<PaneSelection::DrawingState> state;
     if (m_hasWiredCollection)
-        m_selectionOnSheet = SelectionOnSheet{m_collectionChanges, m_pagesGeneration, *page, m_selectedIDs, result};
-    return result;
+        state = PaneSelection::DrawingState{m_collectionChanges, m_pagesGeneration};
+    return m_selection.onSheet(*m_collection, *page, state);
 }
 
 void CanvasController::redisplayCurrentSheet()
@@ -95,7 +88,7 @@ std::optional<double> CanvasController::selectionGroupScaleMMPerPoint() const
     // The first selected markup in collection order, so the answer never depends on how
     // the selection set happens to be hashed.
     for (const Markup& markup : m_collection->all()) {
-        if (m_selectedIDs.contains(markup.id))
+        if (m_selection.contains(markup.id))
             return markup.groupMMPerPoint;
     }
     return std::nullopt;
@@ -172,11 +165,7 @@ void CanvasController::beginFormatPainter(const FormatPainterSession& session)
 
 bool CanvasController::selectionContainsPinned() const
 {
-    for (const QUuid& id : m_selectedIDs) {
-        if (const std::optional<Markup> markup = m_collection->markup(id); markup && markup->isPinned())
-            return true;
-    }
-    return false;
+    return m_selection.containsPinned(*m_collection);
 }
 
 QList<Markup> CanvasController::narrowSelectionToCurrentSheet()
@@ -185,7 +174,7 @@ QList<Markup> CanvasController::narrowSelectionToCurrentSheet()
     QSet<QUuid> ids;
     for (const Markup& markup : onSheet)
         ids.insert(markup.id);
-    if (ids != m_selectedIDs)
+    if (ids != m_selection.ids())
         select(ids);
     return onSheet;
 }

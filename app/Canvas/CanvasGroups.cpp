@@ -64,9 +64,9 @@ bool CanvasController::canGroupSelection() const
 
 bool CanvasController::canUngroupSelection() const
 {
-    if (m_selectedIDs.isEmpty() || selectionContainsPinned())
+    if (m_selection.isEmpty() || selectionContainsPinned())
         return false;
-    for (const QUuid& id : m_selectedIDs) {
+    for (const QUuid& id : m_selection.ids()) {
         if (const std::optional<Markup> markup = m_collection->markup(id); markup && markup->groupID)
             return true;
     }

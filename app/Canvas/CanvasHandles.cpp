@@ -149,7 +149,7 @@ void CanvasController::drawSelectionHandles(QPainter& painter)
         painter.drawRect(rect->adjusted(-4, -4, 4, 4));
         painter.restore();
     };
-    if (m_selectedIDs.size() >= 2) {
+    if (m_selection.size() >= 2) {
         if (selectionGroupID() && sel.size() >= 2) {
             drawGroupContainer(sel, painter);
         } else {

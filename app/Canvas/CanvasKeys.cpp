@@ -44,7 +44,7 @@ bool CanvasController::escapeInTurn()
                       return true;
                   }});
     steps.append({PaneSession::selection, [this] {
-                      if (m_selectedIDs.isEmpty())
+                      if (m_selection.isEmpty())
                           return false;
                       select({});
                       return true;
@@ -89,7 +89,7 @@ bool CanvasController::handleKey(const QKeyEvent* event)
     }
     case Qt::Key_Backspace:
     case Qt::Key_Delete:
-        if (m_selectedIDs.isEmpty())
+        if (m_selection.isEmpty())
             return false;
         deleteSelection();
         return true;

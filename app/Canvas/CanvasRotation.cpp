@@ -14,7 +14,7 @@
 std::optional<QUuid> CanvasController::selectionGroupID() const
 {
     std::optional<QUuid> group;
-    for (const QUuid& id : m_selectedIDs) {
+    for (const QUuid& id : m_selection.ids()) {
         const std::optional<Markup> markup = m_collection->markup(id);
         if (!markup || !markup->groupID)
             return std::nullopt;

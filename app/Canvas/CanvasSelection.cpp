@@ -13,11 +13,11 @@
 
 QList<Markup> CanvasController::selectedMarkups() const
 {
-    if (m_selectedIDs.isEmpty())
+    if (m_selection.isEmpty())
         return {};
     QList<Markup> result;
     for (const Markup& markup : m_collection->all()) {
-        if (m_selectedIDs.contains(markup.id))
+        if (m_selection.contains(markup.id))
             result.append(markup);
     }
     return result;
@@ -38,8 +38,8 @@ QSet<QUuid> CanvasController::groupSelection(const Markup& markup) const
 
 void CanvasController::toggleSelection(const QSet<QUuid>& ids)
 {
-    QSet<QUuid> next = m_selectedIDs;
-    if (m_selectedIDs.contains(ids))
+    QSet<QUuid> next = m_selection.ids();
+    if (m_selection.ids().contains(ids))
         next.subtract(ids);
     else
         next.unite(ids);
@@ -150,10 +150,10 @@ Markup CanvasController::joinedToEditedGroup(const Markup& markup) const
 void CanvasController::deleteSelection()
 {
     // A selection holding a pinned markup is refused before anything else changes.
-    if (m_selectedIDs.isEmpty() || selectionContainsPinned())
+    if (m_selection.isEmpty() || selectionContainsPinned())
         return;
     endSessionsOn(PaneSession::PaneEvent::selectionRemoved);
-    const QSet<QUuid> ids = m_selectedIDs;
+    const QSet<QUuid> ids = m_selection.ids();
     select({});
     const QString name = ids.size() == 1 ? QStringLiteral("Delete markup") : QStringLiteral("Delete markups");
     for (const QUuid& id : ids)

@@ -21,7 +21,7 @@ std::optional<Markup> CanvasController::selectedTable() const
 
 std::optional<TableCellRange> CanvasController::pickedTableRange() const
 {
-    if (!m_tableSelection || m_selectedIDs.size() != 1 || *m_selectedIDs.cbegin() != m_tableSelection->markupID)
+    if (!m_tableSelection || m_selection.single() != m_tableSelection->markupID)
         return std::nullopt;
     return m_tableSelection->range;
 }

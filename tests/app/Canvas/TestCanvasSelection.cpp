@@ -1,6 +1,7 @@
 #include "CanvasPane.h"
 #include "TestSettingsStore.h"
 
+#include "Canvas/PaneSelection.h"
 #include "Persistence/UndoManager.h"
 #include "Tools/HandleAimSession.h"
 
@@ -101,6 +102,57 @@ private slots:
         pane.canvas->select({a.id, b.id});
         QCOMPARE(pane.canvas->selectedMarkups().size(), 2);
         QCOMPARE(pane.canvas->selectedMarkups().first().id, b.id); // sheet order
+    }
+
+    // The selected markups of a sheet are read again whenever what they depend on changed:
+    // the drawing, its sheets, the sheet asked for or the selection itself.
+    void theSelectionOfASheetIsReadAfresh()
+    {
+        const auto collection = CanvasPane::drawing();
+        const Markup a = CanvasPane::rectangle(0, 10, 10), b = CanvasPane::rectangle(0, 100, 10);
+        const Markup c = CanvasPane::rectangle(1, 10, 10);
+        for (const Markup& m : {a, b, c})
+            collection->add(m, QStringLiteral("Add"));
+        const auto ids = [](const QList<Markup>& markups) {
+            QList<QUuid> result;
+            for (const Markup& m : markups)
+                result.append(m.id);
+            return result;
+        };
+        PaneSelection selection;
+        QVERIFY(selection.set({b.id, a.id, c.id}));
+        QVERIFY(!selection.set({a.id, b.id, c.id}));
+        const PaneSelection::DrawingState first{1, 0};
+        QCOMPARE(ids(selection.onSheet(*collection, 0, first)), (QList<QUuid>{a.id, b.id})); // drawing order
+        QCOMPARE(ids(selection.onSheet(*collection, 1, first)), QList<QUuid>{c.id});
+
+        Markup moved = a;
+        moved.points = {{300, 300}, {350, 330}};
+        collection->update(moved, a, QStringLiteral("Move"));
+        QCOMPARE(selection.onSheet(*collection, 0, PaneSelection::DrawingState{2, 0}).first().points, moved.points);
+        QCOMPARE(selection.onSheet(*collection, 0, std::nullopt).first().points, moved.points);
+
+        collection->remove(b.id, QStringLiteral("Delete"));
+        QCOMPARE(ids(selection.onSheet(*collection, 0, PaneSelection::DrawingState{2, 1})), QList<QUuid>{a.id});
+        QCOMPARE(selection.existingIn(*collection), (QSet<QUuid>{a.id, c.id}));
+        QVERIFY(selection.set({c.id}));
+        QVERIFY(selection.onSheet(*collection, 0, PaneSelection::DrawingState{2, 1}).isEmpty());
+        QVERIFY(!selection.containsPinned(*collection));
+        collection->update(pinned(c), c, QStringLiteral("Pin"));
+        QVERIFY(selection.containsPinned(*collection));
+
+        // Through a pane that follows its drawing: an edit shows in the handles' markups.
+        CanvasPane pane(CanvasPane::drawing());
+        const Markup d = CanvasPane::rectangle(0, 10, 10);
+        pane.collection->add(d, QStringLiteral("Add"));
+        pane.canvas->select({d.id});
+        QCOMPARE(pane.canvas->selectedMarkupsOnCurrentSheet().size(), 1);
+        Markup dMoved = d;
+        dMoved.points = {{200, 200}, {260, 240}};
+        pane.collection->update(dMoved, d, QStringLiteral("Move"));
+        QCOMPARE(pane.canvas->selectedMarkupsOnCurrentSheet().first().points, dMoved.points);
+        pane.collection->remove(d.id, QStringLiteral("Delete"));
+        QVERIFY(pane.canvas->selectedMarkupsOnCurrentSheet().isEmpty());
     }
 
     void groupsAreSelectedAndToggledWhole()
