@@ -75,8 +75,14 @@ QSize MarkupsListDelegate::sizeHint(const QStyleOptionViewItem& option, const QM
     int height = 4 + kTitleHeight;
     const QString text = index.data(MarkupsListModel::ListTextRole).toString();
     if (!text.isEmpty()) {
-        const QFontMetrics metrics(UtilityWindowStyle::font(10));
-        height += metrics.horizontalAdvance(text) > width - 2 * kPadding ? 2 * kLineHeight : kLineHeight;
+        auto found = m_textAdvances.constFind(text);
+        if (found == m_textAdvances.constEnd()) {
+            // Held to what a drawing's texts need; a list of more distinct texts measures again.
+            if (m_textAdvances.size() > 100000)
+                m_textAdvances.clear();
+            found = m_textAdvances.insert(text, QFontMetrics(UtilityWindowStyle::font(10)).horizontalAdvance(text));
+        }
+        height += *found > width - 2 * kPadding ? 2 * kLineHeight : kLineHeight;
     }
     if (!index.data(MarkupsListModel::ListValueRole).toString().isEmpty())
         height += kLineHeight;

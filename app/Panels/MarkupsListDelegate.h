@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QStyledItemDelegate>
 #include <QUuid>
 
@@ -49,4 +50,7 @@ private:
 
     MarkupsListModel* m_model;
     bool m_cards = false;
+    // The width of each text measured, in the list's one text font: a relayout asks every
+    // row its height, and shaping the same texts again is most of that work.
+    mutable QHash<QString, int> m_textAdvances;
 };

@@ -109,44 +109,59 @@ void MarkupsListModel::refresh()
         return;
     }
     bool reorder = false;
+    bool refilter = false;
+    const QString needle = filterNeedle();
     QSet<QUuid> changed;
-    QSet<QUuid> seen;
-    seen.reserve(m_entries.size());
-    MarkupCollection& collection = *m_collection;
-    collection.forEachMarkup([&](const Markup& stored) {
-        const MarkupCarrier* carrier = collection.annotation(stored.id);
-        if (!carrier)
-            return;
-        seen.insert(stored.id);
-        std::shared_ptr<const Markup> value = carrier->sharedMarkup();
-        auto found = m_entries.find(stored.id);
+    // Entries are keyed by identity, so when every entry there was is met again, none went.
+    const qsizetype entriesBefore = m_entries.size();
+    qsizetype met = 0;
+    const MarkupCollection& collection = *m_collection;
+    collection.forEachSharedMarkup([&](const std::shared_ptr<const Markup>& value) {
+        auto found = m_entries.find(value->id);
         if (found == m_entries.end()) {
-            m_entries.insert(stored.id, makeEntry(std::move(value)));
+            m_entries.insert(value->id, makeEntry(value));
             reorder = true;
             return;
         }
+        ++met;
         if (found->value == value)
             return;
-        Entry entry = makeEntry(std::move(value));
+        Entry entry = makeEntry(value);
         if (!found->value || entry.value->pageIndex != found->value->pageIndex || entry.typeName != found->typeName ||
             entry.text != found->text)
             reorder = true;
+        else if (!needle.isEmpty() && found->filterText.contains(needle) != entry.filterText.contains(needle))
+            refilter = true;
         *found = std::move(entry);
-        changed.insert(stored.id);
+        changed.insert(value->id);
     });
-    if (seen.size() != m_entries.size()) {
+    if (met != entriesBefore) {
         for (auto it = m_entries.begin(); it != m_entries.end();) {
-            if (seen.contains(it.key())) {
+            if (collection.annotation(it.key()))
                 ++it;
-            } else {
+            else
                 it = m_entries.erase(it);
-            }
         }
         reorder = true;
     }
     if (reorder)
         resort();
-    relist(changed);
+    if (reorder || refilter) {
+        relist(changed);
+        return;
+    }
+    // The same markups in the same order, each listed or not as before: the rows stand, and
+    // only the changed ones are told.
+    for (const QUuid& id : std::as_const(changed)) {
+        const QModelIndex at = indexOf(id);
+        if (at.isValid())
+            emit dataChanged(at, at);
+    }
+}
+
+QString MarkupsListModel::filterNeedle() const
+{
+    return TextBlanks::trimmed(m_query).toString().toCaseFolded();
 }
 
 void MarkupsListModel::reload()
@@ -242,16 +257,15 @@ std::vector<MarkupsListModel::Row> MarkupsListModel::buildRows(const QList<QUuid
     return rows;
 }
 
-QString MarkupsListModel::rowKey(const Row& row)
+bool MarkupsListModel::Row::operator==(const Row& other) const
 {
-    if (row.kind == RowKind::header)
-        return QStringLiteral("header:") + QString::number(row.header) + QLatin1Char(':') + row.title;
-    return row.id.toString();
+    return kind == other.kind && count == other.count && header == other.header && id == other.id &&
+           title == other.title;
 }
 
 void MarkupsListModel::relist(const QSet<QUuid>& changed)
 {
-    const QString needle = TextBlanks::trimmed(m_query).toString().toCaseFolded();
+    const QString needle = filterNeedle();
     QList<QUuid> listed;
     listed.reserve(qsizetype(m_sorted.size()));
     for (const QUuid& id : m_sorted) {
@@ -259,33 +273,39 @@ void MarkupsListModel::relist(const QSet<QUuid>& changed)
             listed.append(id);
     }
     std::vector<Row> rows = buildRows(listed);
-    bool sameRows = rows.size() == m_rows.size();
-    for (size_t i = 0; sameRows && i < rows.size(); ++i)
-        sameRows = rowKey(rows[i]) == rowKey(m_rows[i]) && rows[i].count == m_rows[i].count;
     m_listed = listed;
-    if (sameRows) {
+    if (rows == m_rows) {
+        // Same rows, same places: nothing to lay out again, and the row index holds.
         m_rows = std::move(rows);
     } else {
         emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
-        QHash<QString, int> newRowOf;
+        QHash<QUuid, int> newRowOf;
+        newRowOf.reserve(qsizetype(rows.size()));
         for (int i = 0; i < int(rows.size()); ++i)
-            newRowOf.insert(rowKey(rows[size_t(i)]), i);
+            if (rows[size_t(i)].kind == RowKind::markup)
+                newRowOf.insert(rows[size_t(i)].id, i);
+        // A header row follows its section: the section of the same title, in the new rows.
         const QModelIndexList before = persistentIndexList();
+        QHash<QString, int> newHeaderOf;
+        if (!before.isEmpty())
+            for (int i = 0; i < int(rows.size()); ++i)
+                if (rows[size_t(i)].kind == RowKind::header)
+                    newHeaderOf.insert(rows[size_t(i)].title, i);
         QModelIndexList after;
         after.reserve(before.size());
         for (const QModelIndex& index : before) {
-            const int row =
-                index.row() < int(m_rows.size()) ? newRowOf.value(rowKey(m_rows[size_t(index.row())]), -1) : -1;
+            int row = -1;
+            if (index.row() < int(m_rows.size())) {
+                const Row& was = m_rows[size_t(index.row())];
+                row = was.kind == RowKind::markup ? newRowOf.value(was.id, -1) : newHeaderOf.value(was.title, -1);
+            }
             after.append(row >= 0 ? createIndex(row, 0) : QModelIndex());
         }
         m_rows = std::move(rows);
+        m_rowOf = std::move(newRowOf);
         changePersistentIndexList(before, after);
         emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
     }
-    m_rowOf.clear();
-    for (int i = 0; i < int(m_rows.size()); ++i)
-        if (m_rows[size_t(i)].kind == RowKind::markup)
-            m_rowOf.insert(m_rows[size_t(i)].id, i);
     for (const QUuid& id : changed) {
         const QModelIndex at = indexOf(id);
         if (at.isValid())

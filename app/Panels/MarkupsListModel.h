@@ -102,6 +102,7 @@ private:
         QString title;
         int count = 0;
         int header = -1;
+        bool operator==(const Row& other) const;
     };
 
     Entry makeEntry(std::shared_ptr<const Markup> value) const;
@@ -110,7 +111,7 @@ private:
     // Filters the sorted list and lays out the rows; changed rows are told of a change.
     void relist(const QSet<QUuid>& changed = {});
     std::vector<Row> buildRows(const QList<QUuid>& listed) const;
-    static QString rowKey(const Row& row);
+    QString filterNeedle() const;
 
     std::shared_ptr<MarkupCollection> m_collection;
     MarkupListSort m_sort = MarkupListSort::sheet;

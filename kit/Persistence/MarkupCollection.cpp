@@ -415,6 +415,12 @@ void MarkupCollection::forEachMarkup(const std::function<void(const Markup&)>& v
         visit(carrier->storedMarkup());
 }
 
+void MarkupCollection::forEachSharedMarkup(const std::function<void(const std::shared_ptr<const Markup>&)>& visit) const
+{
+    for (const auto& carrier : m_annotationsByID)
+        visit(carrier->sharedMarkup());
+}
+
 QList<Markup> MarkupCollection::markups(int pageIndex) const
 {
     QList<Markup> result;

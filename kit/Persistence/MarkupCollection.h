@@ -121,6 +121,9 @@ public:
     // Shows every markup as stored, in no particular order, without copying it: for
     // passes that keep only a few of many. The visitor must not change the collection.
     void forEachMarkup(const std::function<void(const Markup&)>& visit) const;
+    // Every markup as its annotation holds it, shared: a reader that keeps markups between
+    // changes can tell an unchanged one by its pointer.
+    void forEachSharedMarkup(const std::function<void(const std::shared_ptr<const Markup>&)>& visit) const;
     std::optional<Markup> markup(const QUuid& id) const;
     // The carrier filed under id; null when none. Owned by the collection.
     MarkupCarrier* annotation(const QUuid& id) const;

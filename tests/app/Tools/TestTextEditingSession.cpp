@@ -185,8 +185,10 @@ private slots:
                  qPrintable(QString::number(session->editorRotationDegrees())));
         const PageRect box = turned.textBox();
         const QPointF centre = p.at(turned.pagePoint({box.x + box.width / 2, box.y + box.height / 2}));
+        // The editor may be a few pixels taller than the box where the font it finds on this
+        // machine needs more room than the markup's: it grows from its first line.
         QVERIFY2(
-            QLineF(QRectF(host->geometry()).center(), centre).length() < 2,
+            QLineF(QRectF(host->geometry()).center(), centre).length() < 4,
             qPrintable(QStringLiteral("%1,%2").arg(host->geometry().center().x()).arg(host->geometry().center().y())));
         QTRY_VERIFY(p.editor()->hasFocus());
         QTest::keyClicks(p.editor(), QStringLiteral(" B2"));
