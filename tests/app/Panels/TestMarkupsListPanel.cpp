@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QThread>
 #include <QtTest>
 
@@ -158,6 +159,49 @@ private slots:
             AppSettings::instance().setValue(MarkupsListPanel::sortKey, storedName(sort));
             QCOMPARE(list.model()->listedIDs(), idsOf(Markup::markupList(list.collection->all(), sort, query)));
         }
+    }
+
+    // An edit under a filter: one that brings a markup in or out of the filter lists again,
+    // one that does not tells its row alone, and the row still reads the edit.
+    void editsUnderAFilterKeepTheListTrue()
+    {
+        ListFixture list;
+        list.type(QStringLiteral("door"));
+        QVERIFY(list.model()->listedIDs().isEmpty());
+        const Markup rectangle = *list.collection->markup(list.markups[1].id);
+        Markup named = rectangle;
+        named.label = QStringLiteral("Door D1");
+        list.collection->update(named, rectangle, QStringLiteral("Label markup"));
+        list.panel.refreshNow();
+        QCOMPARE(list.model()->listedIDs(), QList<QUuid>{named.id});
+        QCOMPARE(list.panel.countLabel()->text(), QStringLiteral("1/12"));
+
+        QSignalSpy layouts(list.model(), &QAbstractItemModel::layoutChanged);
+        QSignalSpy rows(list.model(), &QAbstractItemModel::dataChanged);
+        Markup renamed = named;
+        renamed.label = QStringLiteral("Door D2");
+        list.collection->update(renamed, named, QStringLiteral("Label markup"));
+        list.panel.refreshNow();
+        QCOMPARE(layouts.size(), 0);
+        QCOMPARE(rows.size(), 1);
+        QCOMPARE(list.model()->indexOf(renamed.id).data(MarkupsListModel::ListLabelRole).toString(),
+                 QStringLiteral("Door D2"));
+
+        Markup unnamed = renamed;
+        unnamed.label = QStringLiteral("Window W1");
+        list.collection->update(unnamed, renamed, QStringLiteral("Label markup"));
+        list.panel.refreshNow();
+        QVERIFY(list.model()->listedIDs().isEmpty());
+        QVERIFY(!list.model()->indexOf(unnamed.id).isValid());
+        Markup again = unnamed;
+        again.label = QStringLiteral("door D3");
+        list.collection->update(again, unnamed, QStringLiteral("Label markup"));
+        list.panel.refreshNow();
+        QCOMPARE(list.model()->listedIDs(), QList<QUuid>{named.id});
+        list.collection->remove(named.id, QStringLiteral("Delete"));
+        list.panel.refreshNow();
+        QVERIFY(list.model()->listedIDs().isEmpty());
+        QCOMPARE(list.panel.countLabel()->text(), QStringLiteral("0/11"));
     }
 
     void sectionsFollowTheOrder()
