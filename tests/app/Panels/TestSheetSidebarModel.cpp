@@ -1,6 +1,7 @@
 #include "TestMarkups.h"
 #include "TestPdfs.h"
 
+#include "Panels/SheetListModel.h"
 #include "Panels/SheetSidebar.h"
 #include "Panels/SheetSidebarModel.h"
 #include "Pdf/PdfDocument.h"
@@ -118,10 +119,11 @@ private slots:
         sidebar.setModel(&model);
         sidebar.setStatus(&status);
         status.setSheetNumber(4);
-        QCOMPARE(sidebar.list()->item(3)->text(), QStringLiteral("S-301"));
-        QVERIFY(sidebar.list()->item(3)->isSelected());
-        QCOMPARE(sidebar.list()->item(1)->text(), QStringLiteral("Sheet 2"));
-        QTRY_COMPARE(sidebar.list()->item(1)->text(), QStringLiteral("A-102"));
+        const auto row = [&sidebar](int r) { return sidebar.listModel()->index(r); };
+        QCOMPARE(row(3).data().toString(), QStringLiteral("S-301"));
+        QVERIFY(row(3).data(SheetListModel::currentRole).toBool());
+        QCOMPARE(row(1).data().toString(), QStringLiteral("Sheet 2"));
+        QTRY_COMPARE(row(1).data().toString(), QStringLiteral("A-102"));
     }
 
     // Thumbnails come when asked for, once per sheet and look: a sheet that moves keeps its
