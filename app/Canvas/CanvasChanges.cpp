@@ -354,7 +354,10 @@ void CanvasController::pagesDidChange()
 {
     if (const QSet<QUuid> kept = m_selection.existingIn(*m_collection); kept != m_selection.ids())
         select(kept);
-    endSessionsWhere([](const PaneSession& session) { return !session.survivesPageStructureChange(); });
+    // Also an undo or redo of a sheet command: it moves sheets under an open search or
+    // comparison just as the command did. A new sheet name or watermark moves none.
+    if (m_collection->pageStructureGeneration() != m_sessionsPageStructure)
+        endPageBoundSessions();
     QSet<int> allPages;
     if (m_pdfView) {
         // The view keeps an index, which may now name another sheet: it follows the sheet

@@ -46,6 +46,7 @@ CanvasController::CanvasController(std::shared_ptr<MarkupCollection> collection,
     : QObject(parent), m_collection(std::move(collection))
 {
     Q_ASSERT(m_collection);
+    m_sessionsPageStructure = m_collection->pageStructureGeneration();
     // Every canvas of one document shows the same named steps.
     m_undoHistory = UndoHistory::forUndoManager(m_collection->undoManager());
 }

@@ -330,6 +330,10 @@ public:
     void endSessionsWhere(const std::function<bool(const PaneSession&)>& ends);
     // Ends the sessions that end on what the user did.
     void endSessionsOn(PaneSession::PaneEvent event);
+    // Run before the drawing's sheets are inserted, removed, moved or turned: an open text
+    // edit lands on its page, and every session that holds a page index ends (the same
+    // sessions end when an undo or redo changes the sheets). Neither selection changes.
+    void prepareForPageChanges();
 
     // --- Pages and coordinates ------------------------------------------------------------
 
@@ -910,6 +914,7 @@ private:
     int m_changeBatchDepth = 0;
     QSet<int> m_changeBatchPages;
     void pagesDidChange();
+    void endPageBoundSessions();
     void scheduleInstanceSync();
     void fireInstanceSync();
     void syncLegends(const QSet<int>& pages);
@@ -964,6 +969,8 @@ private:
     QList<QMetaObject::Connection> m_feedConnections;
     bool m_isFocusedPane = true;
     int m_pagesGeneration = 0;
+    // The collection's page-structure generation the sessions were last checked against.
+    quint64 m_sessionsPageStructure = 0;
     int m_lastKnownPageIndex = 0;
     PdfPage m_lastKnownPage;
     std::optional<QUuid> m_editingGroupID;

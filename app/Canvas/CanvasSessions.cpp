@@ -209,6 +209,23 @@ void CanvasController::endSessionsOn(PaneSession::PaneEvent event)
     endSessionsWhere([event](const PaneSession& session) { return session.endsOn(event); });
 }
 
+void CanvasController::prepareForPageChanges()
+{
+    if (m_textSession)
+        m_textSession->commit();
+    endPageBoundSessions();
+}
+
+void CanvasController::endPageBoundSessions()
+{
+    m_sessionsPageStructure = m_collection->pageStructureGeneration();
+    // A session that works on a sheet holds its index, which may name another sheet once
+    // sheets move: it ends, as does one that says it cannot outlive the change.
+    endSessionsWhere([](const PaneSession& session) {
+        return !session.survivesPageStructureChange() || session.boundSheet().has_value();
+    });
+}
+
 PaneSession* CanvasController::sessionLendingTool() const
 {
     PaneSession* winner = nullptr;

@@ -3,13 +3,148 @@
 #include "Navigation/SheetIndexer.h"
 #include "Pdf/PdfError.h"
 #include "Pdf/PdfPage.h"
+#include "Persistence/WatermarkAnnotation.h"
+#include "Rendering/WatermarkRenderer.h"
 
 #include <QCoreApplication>
+#include <QMutex>
+#include <QPainter>
 #include <QPointer>
 #include <QThreadPool>
 
+#include <algorithm>
+#include <exception>
+#include <memory>
+#include <vector>
+
+namespace {
+
+// The four render threads, shared by every sidebar of the program.
+QThreadPool* sheetThumbnailPool()
+{
+    static QThreadPool* pool = [] {
+        auto* made = new QThreadPool(QCoreApplication::instance());
+        made->setMaxThreadCount(SheetSidebarModel::kRenderThreads);
+        return made;
+    }();
+    return pool;
+}
+
+int sheetObjectNumber(const PdfPage& page)
+{
+    return page.object().objectNumber();
+}
+
+} // namespace
+
+// A worker's own copy of a content snapshot, with its pages by page object, kept while
+// the snapshot lasts so that one thread opens each snapshot once.
+struct SheetSidebarModel::SnapshotCopy
+{
+    QByteArray bytes;
+    std::optional<PdfDocument> document;
+    QHash<int, int> indexByObject;
+
+    bool open(const QByteArray& snapshot)
+    {
+        if (document && bytes.constData() == snapshot.constData() && bytes.size() == snapshot.size())
+            return true;
+        document.reset();
+        indexByObject.clear();
+        bytes = snapshot;
+        try {
+            document = PdfDocument::openBytes(bytes, QStringLiteral("Sheets"));
+            const int count = document->pageCount();
+            for (int i = 0; i < count; ++i)
+                indexByObject.insert(document->page(i).object().objectNumber(), i);
+        } catch (const std::exception&) {
+            document.reset();
+        }
+        return document.has_value();
+    }
+    std::optional<PdfPage> page(int objectNumber) const
+    {
+        const auto found = indexByObject.constFind(objectNumber);
+        if (!document || found == indexByObject.constEnd())
+            return std::nullopt;
+        try {
+            return document->page(*found);
+        } catch (const PdfError&) {
+            return std::nullopt;
+        }
+    }
+};
+
+QImage SheetSidebarModel::renderThumbnail(const SnapshotCopy& copy, int objectNumber,
+                                          const std::optional<WatermarkSpec>& watermark)
+{
+    const std::optional<PdfPage> page = copy.page(objectNumber);
+    if (!page)
+        return {};
+    try {
+        const QSizeF size = page->displaySize();
+        if (size.width() <= 0 || size.height() <= 0)
+            return {};
+        const double scale = std::min(SheetSidebarModel::kThumbnailSide / size.width(),
+                                      SheetSidebarModel::kThumbnailSide / size.height());
+        QImage image = page->render(scale);
+        if (watermark && !image.isNull()) {
+            QPainter painter(&image);
+            painter.setRenderHint(QPainter::Antialiasing);
+            painter.setTransform(page->userToDisplay() * QTransform::fromScale(scale, scale));
+            WatermarkRenderer::draw(painter, *watermark, page->rotation(), page->mediaBox());
+        }
+        return image;
+    } catch (const std::exception&) {
+        return {};
+    }
+}
+
+// The opened copies of the present content snapshot that are not rendering now: a worker
+// takes one (or opens one) for each render and gives it back, so that each copy is opened
+// once and used by one thread at a time. Copies of an older snapshot are dropped.
+struct SheetSidebarModel::SnapshotCopies
+{
+    QMutex mutex;
+    QByteArray bytes;
+    std::vector<std::unique_ptr<SnapshotCopy>> idle;
+
+    static bool same(const QByteArray& a, const QByteArray& b)
+    {
+        return a.constData() == b.constData() && a.size() == b.size();
+    }
+    std::unique_ptr<SnapshotCopy> take(const QByteArray& snapshot)
+    {
+        std::vector<std::unique_ptr<SnapshotCopy>> stale;
+        std::unique_ptr<SnapshotCopy> copy;
+        {
+            const QMutexLocker lock(&mutex);
+            if (!same(bytes, snapshot)) {
+                stale.swap(idle);
+                bytes = snapshot;
+            }
+            if (!idle.empty()) {
+                copy = std::move(idle.back());
+                idle.pop_back();
+            }
+        }
+        if (!copy) {
+            copy = std::make_unique<SnapshotCopy>();
+            if (!copy->open(snapshot))
+                return nullptr;
+        }
+        return copy;
+    }
+    void giveBack(std::unique_ptr<SnapshotCopy> copy)
+    {
+        const QMutexLocker lock(&mutex);
+        if (same(bytes, copy->bytes))
+            idle.push_back(std::move(copy));
+    }
+};
+
 SheetSidebarModel::SheetSidebarModel(const PdfDocument& document, QObject* parent)
-    : QObject(parent), m_document(document)
+    : QObject(parent), m_document(document), m_pool(sheetThumbnailPool()), m_copies(std::make_shared<SnapshotCopies>())
 {
     // Labels arriving from the worker are shown together, a few times a second.
     m_batch.setSingleShot(true);
@@ -18,41 +153,64 @@ SheetSidebarModel::SheetSidebarModel(const PdfDocument& document, QObject* paren
     refresh();
 }
 
-SheetSidebarModel::~SheetSidebarModel()
+SheetSidebarModel::~SheetSidebarModel() = default;
+
+std::optional<PdfPage> SheetSidebarModel::pageAt(int pageIndex) const
 {
-    if (m_cancelled)
-        m_cancelled->store(true);
+    if (m_document.isNull() || pageIndex < 0 || pageIndex >= m_document.pageCount())
+        return std::nullopt;
+    try {
+        return m_document.page(pageIndex);
+    } catch (const PdfError&) {
+        return std::nullopt;
+    }
 }
 
 void SheetSidebarModel::refresh()
 {
-    ++m_generation;
-    if (m_cancelled)
-        m_cancelled->store(true);
-    m_cancelled.reset();
-    m_pending = 0;
-    m_unread.clear();
-    m_batch.stop();
     m_sheets.clear();
-    QList<int> unnamed;
+    m_objects.clear();
+    QList<int> unread;
     const int count = m_document.isNull() ? 0 : m_document.pageCount();
     for (int i = 0; i < count; ++i) {
         SheetInfo info;
         info.pageIndex = i;
-        try {
-            info.label = SheetIndexer::quickLabel(m_document.page(i));
-            if (!info.label)
-                unnamed.append(i);
-        } catch (...) {
+        int object = 0;
+        if (const std::optional<PdfPage> page = pageAt(i)) {
+            object = sheetObjectNumber(*page);
+            try {
+                // Read afresh every time, so that a new sheet name shows at once.
+                info.label = SheetIndexer::quickLabel(*page);
+            } catch (...) {
+            }
+            if (!info.label) {
+                const auto cached = m_fallbackLabels.constFind(object);
+                if (cached != m_fallbackLabels.constEnd())
+                    info.label = *cached;
+                else if (!m_readingLabels.contains(object))
+                    unread.append(object);
+            }
         }
         m_sheets.append(info);
+        m_objects.append(object);
     }
-    if (!unnamed.isEmpty())
-        readTitleBlocks(unnamed);
+    if (!unread.isEmpty())
+        readTitleBlocks(unread);
+
+    QSet<int> kept;
+    for (const int index : std::as_const(m_selected)) {
+        if (index < count)
+            kept.insert(index);
+    }
+    if (kept != m_selected) {
+        m_selected = kept;
+        emit selectionChanged();
+    }
+    rebuildThumbnailIndex();
     emit changed();
 }
 
-void SheetSidebarModel::readTitleBlocks(const QList<int>& pageIndices)
+void SheetSidebarModel::readTitleBlocks(const QList<int>& objectNumbers)
 {
     // The worker never touches the open document: it reads its own copy, from the
     // document's content snapshot (shared with the panes' linework readers).
@@ -62,52 +220,49 @@ void SheetSidebarModel::readTitleBlocks(const QList<int>& pageIndices)
     } catch (const PdfError&) {
         return; // those sheets keep "Sheet n"
     }
-    m_pending = int(pageIndices.size());
-    m_unread = QSet<int>(pageIndices.cbegin(), pageIndices.cend());
-    m_cancelled = std::make_shared<std::atomic<bool>>(false);
-    const std::shared_ptr<std::atomic<bool>> cancelled = m_cancelled;
-    const int generation = m_generation;
-    const QString name = m_document.displayName();
+    for (const int object : objectNumbers)
+        m_readingLabels.insert(object);
     QPointer<SheetSidebarModel> self(this);
-    QThreadPool::globalInstance()->start([bytes, pageIndices, cancelled, generation, name, self] {
-        std::optional<PdfDocument> copy;
-        try {
-            copy = PdfDocument::openBytes(bytes, name);
-        } catch (const PdfError&) {
-        }
-        for (const int index : pageIndices) {
-            if (cancelled->load())
+    QThreadPool::globalInstance()->start([bytes, objectNumbers, self] {
+        SnapshotCopy copy;
+        copy.open(bytes);
+        for (const int object : objectNumbers) {
+            if (!self)
                 return;
             std::optional<QString> label;
             try {
-                if (copy)
-                    label = SheetIndexer::label(copy->page(index));
+                if (const std::optional<PdfPage> page = copy.page(object))
+                    label = SheetIndexer::label(*page);
             } catch (...) {
             }
             QMetaObject::invokeMethod(
                 QCoreApplication::instance(),
-                [self, generation, index, label] {
+                [self, object, label] {
                     if (self)
-                        self->arrived(generation, index, label);
+                        self->labelArrived(object, label);
                 },
                 Qt::QueuedConnection);
         }
     });
 }
 
-void SheetSidebarModel::arrived(int generation, int pageIndex, const std::optional<QString>& label)
+void SheetSidebarModel::labelArrived(int objectNumber, const std::optional<QString>& label)
 {
-    if (generation != m_generation || pageIndex < 0 || pageIndex >= m_sheets.size())
-        return;
-    --m_pending;
     // A sheet read on request already holds its label.
-    if (!m_unread.remove(pageIndex) || !label)
+    if (!m_readingLabels.remove(objectNumber) || m_fallbackLabels.contains(objectNumber))
         return;
-    m_sheets[pageIndex].label = label;
-    if (m_pending == 0) {
+    m_fallbackLabels.insert(objectNumber, label);
+    bool shown = false;
+    for (qsizetype i = 0; i < m_sheets.size(); ++i) {
+        if (m_objects[i] == objectNumber && !m_sheets[i].label && label) {
+            m_sheets[i].label = label;
+            shown = true;
+        }
+    }
+    if (m_readingLabels.isEmpty()) {
         m_batch.stop();
         emit changed();
-    } else if (!m_batch.isActive()) {
+    } else if (shown && !m_batch.isActive()) {
         m_batch.start();
     }
 }
@@ -116,13 +271,20 @@ std::optional<QString> SheetSidebarModel::label(int pageIndex)
 {
     if (pageIndex < 0 || pageIndex >= m_sheets.size())
         return std::nullopt;
-    if (m_unread.remove(pageIndex)) {
-        try {
-            m_sheets[pageIndex].label = SheetIndexer::label(m_document.page(pageIndex));
-        } catch (...) {
+    const int object = m_objects[pageIndex];
+    if (m_readingLabels.contains(object) && !m_fallbackLabels.contains(object)) {
+        std::optional<QString> label;
+        if (const std::optional<PdfPage> page = pageAt(pageIndex)) {
+            try {
+                label = SheetIndexer::label(*page);
+            } catch (...) {
+            }
         }
-        if (m_sheets[pageIndex].label)
+        m_fallbackLabels.insert(object, label);
+        if (label) {
+            m_sheets[pageIndex].label = label;
             emit changed();
+        }
     }
     return m_sheets[pageIndex].label;
 }
@@ -132,4 +294,105 @@ QString SheetSidebarModel::name(const SheetInfo& sheet)
     if (sheet.label)
         return *sheet.label;
     return tr("Sheet %1").arg(sheet.pageIndex + 1);
+}
+
+// --- Thumbnails ---
+
+SheetSidebarModel::RenderKey SheetSidebarModel::keyOf(const PdfPage& page) const
+{
+    RenderKey key;
+    try {
+        key.rotation = page.rotation();
+        for (const PdfObject& annotation : page.annotations()) {
+            if ((key.watermark = WatermarkAnnotation::specFrom(annotation)))
+                break;
+        }
+    } catch (const std::exception&) {
+    }
+    return key;
+}
+
+void SheetSidebarModel::requestThumbnail(int pageIndex)
+{
+    const std::optional<PdfPage> page = pageAt(pageIndex);
+    if (!page)
+        return;
+    const int object = sheetObjectNumber(*page);
+    const RenderKey key = keyOf(*page);
+    const auto found = m_rendered.constFind(object);
+    if (found != m_rendered.constEnd() && *found == key)
+        return;
+    QByteArray snapshot;
+    try {
+        snapshot = m_document.contentSnapshot();
+    } catch (const PdfError&) {
+        return;
+    }
+    m_rendered.insert(object, key);
+    ++m_renderCount;
+    QPointer<SheetSidebarModel> self(this);
+    const std::shared_ptr<SnapshotCopies> copies = m_copies;
+    m_pool->start(
+        [snapshot, object, key, self, copies] {
+            if (!self)
+                return;
+            QImage image;
+            if (std::unique_ptr<SnapshotCopy> copy = copies->take(snapshot)) {
+                image = renderThumbnail(*copy, object, key.watermark);
+                copies->giveBack(std::move(copy));
+            }
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(),
+                [self, object, key, image] {
+                    if (self)
+                        self->imageArrived(object, key, image);
+                },
+                Qt::QueuedConnection);
+        },
+        ++m_requestOrder);
+}
+
+void SheetSidebarModel::imageArrived(int objectNumber, const RenderKey& key, const QImage& image)
+{
+    // An image for a rotation or watermark the sheet no longer has is dropped.
+    if (image.isNull() || !(m_rendered.value(objectNumber) == key))
+        return;
+    m_images.insert(objectNumber, image);
+    rebuildThumbnailIndex();
+}
+
+void SheetSidebarModel::rebuildThumbnailIndex()
+{
+    QHash<int, QImage> thumbnails;
+    for (qsizetype i = 0; i < m_objects.size(); ++i) {
+        const int object = m_objects[i];
+        const auto image = m_images.constFind(object);
+        if (image == m_images.constEnd())
+            continue;
+        const std::optional<PdfPage> page = pageAt(int(i));
+        const auto key = m_rendered.constFind(object);
+        if (page && key != m_rendered.constEnd() && *key == keyOf(*page))
+            thumbnails.insert(int(i), *image);
+    }
+    m_thumbnails = std::move(thumbnails);
+    emit thumbnailsChanged();
+}
+
+// --- Selection ---
+
+void SheetSidebarModel::setSelected(const QSet<int>& selected)
+{
+    if (selected == m_selected)
+        return;
+    m_selected = selected;
+    emit selectionChanged();
+}
+
+QList<int> SheetSidebarModel::actionTargets(int pageIndex) const
+{
+    if (!m_selected.contains(pageIndex))
+        return {pageIndex};
+    QList<int> targets(m_selected.cbegin(), m_selected.cend());
+    std::sort(targets.begin(), targets.end());
+    return targets;
 }

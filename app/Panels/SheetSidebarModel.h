@@ -1,29 +1,44 @@
 #pragma once
 
+#include "MarkupModel/Watermark.h"
 #include "Navigation/SheetInfo.h"
 #include "Pdf/PdfDocument.h"
 
+#include <QHash>
+#include <QImage>
 #include <QList>
 #include <QObject>
 #include <QSet>
 #include <QTimer>
 
-#include <atomic>
 #include <memory>
 #include <optional>
 
-// The sheets of one shown drawing for the sheet sidebar, with their labels, in page order.
-// refresh() reads them again after the drawing's pages changed.
+class QThreadPool;
+
+// The sheets of one shown drawing for the sheet sidebar: their labels in page order, the
+// sidebar's sheet selection and a thumbnail per sheet. refresh() reads them again after the
+// drawing's pages changed.
 //
-// Labels stored with a sheet or given by the PDF are read at once. A sheet named only by its
-// title block needs its text read, which takes long on a large set: those labels are read
-// on a worker thread from a copy of the document's bytes, sheet by sheet, and arrive in
-// batches (changed() each time), so the window shows and answers while they are read.
+// Labels stored with a sheet or given by the PDF show at once. A sheet named only by its
+// title block needs its text read, which takes long on a large set: that is read on a
+// worker from the document's content snapshot, once per page object, and arrives in
+// batches (changed() each time).
+//
+// Thumbnails are rendered by four worker threads, each reading its own copy of the
+// document's content snapshot: nothing reads the live document off the main thread. An
+// image is kept by page object, rotation and watermark, so a sheet that only moved keeps
+// its image, and one that turned or got another watermark is rendered again when asked.
+// A thumbnail shows the sheet as the view shows it under the markups (its crop box at its
+// rotation, fitted into 320 × 320 points) with its watermark, never markups.
 class SheetSidebarModel : public QObject
 {
     Q_OBJECT
 
 public:
+    static constexpr int kThumbnailSide = 320;
+    static constexpr int kRenderThreads = 4;
+
     explicit SheetSidebarModel(const PdfDocument& document, QObject* parent = nullptr);
     ~SheetSidebarModel() override;
 
@@ -31,29 +46,74 @@ public:
     const QList<SheetInfo>& sheets() const { return m_sheets; }
     void refresh();
     // Whether title-block labels are still being read.
-    bool isReadingLabels() const { return m_pending > 0; }
-    // The sheet's label now: one whose title block the worker has not reached yet is read
+    bool isReadingLabels() const { return !m_readingLabels.isEmpty(); }
+    // The sheet's label now: one whose title block the worker has not reported yet is read
     // for that sheet alone, at once (a jump to a sheet far down a large set need not wait
     // for the sheets before it).
     std::optional<QString> label(int pageIndex);
-
     // The name a sheet is listed by: its label, or "Sheet n" without one.
     static QString name(const SheetInfo& sheet);
 
+    // The finished thumbnails valid for their sheets' rotation and watermark, by page index.
+    const QHash<int, QImage>& thumbnails() const { return m_thumbnails; }
+    // Renders the sheet's thumbnail unless it exists or is being rendered for its present
+    // rotation and watermark. The newest requests are rendered first (what is in sight).
+    void requestThumbnail(int pageIndex);
+    // How many renders were started, for the tests and benchmarks.
+    int renderCount() const { return m_renderCount; }
+
+    const QSet<int>& selected() const { return m_selected; }
+    void setSelected(const QSet<int>& selected);
+    std::optional<int> selectionAnchor() const { return m_anchor; }
+    void setSelectionAnchor(std::optional<int> anchor) { m_anchor = anchor; }
+    // The sheets a menu command on a sheet acts on: the whole selection, ascending, when it
+    // holds the sheet; otherwise that sheet alone.
+    QList<int> actionTargets(int pageIndex) const;
+
 signals:
+    // The sheets or their labels changed.
     void changed();
+    void thumbnailsChanged();
+    void selectionChanged();
 
 private:
-    void readTitleBlocks(const QList<int>& pageIndices);
-    void arrived(int generation, int pageIndex, const std::optional<QString>& label);
+    struct RenderKey
+    {
+        int rotation = 0;
+        std::optional<WatermarkSpec> watermark;
+        bool operator==(const RenderKey&) const = default;
+    };
+
+    RenderKey keyOf(const PdfPage& page) const;
+    void readTitleBlocks(const QList<int>& objectNumbers);
+    void labelArrived(int objectNumber, const std::optional<QString>& label);
+    void imageArrived(int objectNumber, const RenderKey& key, const QImage& image);
+    void rebuildThumbnailIndex();
+    std::optional<PdfPage> pageAt(int pageIndex) const;
+
+    struct SnapshotCopy;
+    struct SnapshotCopies;
+    static QImage renderThumbnail(const SnapshotCopy& copy, int objectNumber,
+                                  const std::optional<WatermarkSpec>& watermark);
 
     PdfDocument m_document;
     QList<SheetInfo> m_sheets;
-    // Raised by every refresh: labels read for an earlier one are dropped.
-    int m_generation = 0;
-    int m_pending = 0;
-    // Sheets whose title block the worker has yet to report for this generation.
-    QSet<int> m_unread;
-    std::shared_ptr<std::atomic<bool>> m_cancelled;
+    // The page object of each listed sheet, by page index.
+    QList<int> m_objects;
+    // Title-block labels by page object, an absent label too.
+    QHash<int, std::optional<QString>> m_fallbackLabels;
+    QSet<int> m_readingLabels;
     QTimer m_batch;
+
+    QHash<int, QImage> m_thumbnails;
+    // The key last asked for per page object (also while it renders), and its image.
+    QHash<int, RenderKey> m_rendered;
+    QHash<int, QImage> m_images;
+    int m_renderCount = 0;
+    int m_requestOrder = 0;
+    QThreadPool* m_pool;
+    std::shared_ptr<SnapshotCopies> m_copies;
+
+    QSet<int> m_selected;
+    std::optional<int> m_anchor;
 };

@@ -3,7 +3,10 @@
 #include "AmbrelithDocument.h"
 #include "AppDelegate.h"
 #include "DrawingWindow.h"
+#include "Output/WatermarkSession.h"
 #include "Overlay/OverlaySession.h"
+#include "Panels/SheetCommands.h"
+#include "Panels/SheetOperations.h"
 
 #include "Persistence/MarkupCollection.h"
 
@@ -26,6 +29,35 @@ const bool overlayDrawingsInstalled = [] {
                 drawings.append({collection->document(), document->displayName(), document->filePath()});
         }
         return drawings;
+    };
+    return true;
+}();
+
+// The sheet commands add sheets from the other open drawings, each copied with its markups
+// written; the drawing itself is left as it is.
+const bool sheetSourcesInstalled = [] {
+    SheetOperations::openDrawings() = [] {
+        QList<SheetOperations::Source> sources;
+        for (const AmbrelithDocument* document : DocumentController::shared().documents()) {
+            const std::shared_ptr<MarkupCollection> collection = document->collection();
+            if (!collection)
+                continue;
+            const std::weak_ptr<MarkupCollection> weak = collection;
+            sources.append({document->displayName(), collection->document(), [weak]() -> QByteArray {
+                                const std::shared_ptr<MarkupCollection> held = weak.lock();
+                                if (!held)
+                                    return {};
+                                const PdfDocument pdf = held->document();
+                                return held->withAnnotationsDisplayed([&pdf] { return pdf.toBytes({}); });
+                            }});
+        }
+        return sources;
+    };
+    // The sheet commands open the watermark bar for the sheets they act on.
+    SheetCommands::beginWatermark() = [](CanvasController& canvas, const QString& rangeText) {
+        WatermarkSession::begin(
+            canvas, rangeText.isEmpty() ? WatermarkSession::Scope::current : WatermarkSession::Scope::custom,
+            rangeText);
     };
     return true;
 }();

@@ -135,5 +135,6 @@ void DocumentWindowView::refresh()
     m_toolbar->setCanvas(focused);
     m_rightPanel->setCanvas(focused);
     m_sheetSidebar->setModel(activeSidebar());
+    m_sheetSidebar->setCanvas(focused);
     m_sheetSidebar->setStatus(m_split->focusedPane() == SplitPane::secondary ? m_secondaryStatus : m_primaryStatus);
 }

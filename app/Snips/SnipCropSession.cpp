@@ -41,11 +41,6 @@ ToolController* SnipCropSession::tool()
     return m_tool.get();
 }
 
-bool SnipCropSession::survivesPageStructureChange() const
-{
-    return canvas().collection().markup(m_snipID).has_value();
-}
-
 void SnipCropSession::end()
 {
     m_tool->cancel();

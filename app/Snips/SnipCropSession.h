@@ -30,7 +30,8 @@ public:
     ToolController* tool() override;
     int toolRank() const override { return snipCropTool; }
     int escapeRank() const override { return snipCrop; }
-    bool survivesPageStructureChange() const override;
+    // The crop is drawn against the sheet as it lay when it began.
+    bool survivesPageStructureChange() const override { return false; }
     // Any of them ends it.
     bool endsOn(PaneEvent) const override { return true; }
 

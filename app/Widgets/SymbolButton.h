@@ -16,6 +16,11 @@ public:
     SymbolButton(const QString& symbolName, int width, QWidget* parent = nullptr);
 
     QString symbolName() const { return m_symbolName; }
+    void setSymbolName(const QString& symbolName)
+    {
+        m_symbolName = symbolName;
+        update();
+    }
     void setAccent(const QColor& accent);
     QString badge() const { return m_badge; }
     void setBadge(const QString& badge);

@@ -111,6 +111,12 @@ const QHash<QString, const char*>& drawings()
          R"(<path d="M12 4l8 4-8 4-8-4z"/><path d="M4 12l8 4 8-4M4 16l8 4 8-4"/>)"},
         {QStringLiteral("ellipsis.circle"),
          R"(<circle cx="12" cy="12" r="9"/><circle cx="8" cy="12" r=".9" fill="INK"/><circle cx="12" cy="12" r=".9" fill="INK"/><circle cx="16" cy="12" r=".9" fill="INK"/>)"},
+        {QStringLiteral("rotate.right"), R"(<rect x="4" y="10" width="10" height="10" rx="1"/><path d="M9 6h5a5 5 0 0 1 5 5v2M16.5 10.5l2.5 2.5 2.5-2.5"/>)"},
+        {QStringLiteral("rotate.left"), R"(<rect x="10" y="10" width="10" height="10" rx="1"/><path d="M15 6h-5a5 5 0 0 0-5 5v2M7.5 10.5L5 13l-2.5-2.5"/>)"},
+        {QStringLiteral("seal"), R"(<path d="M12 3l2.2 1.6 2.7-.2.9 2.6 2.2 1.6-.9 2.6.9 2.6-2.2 1.6-.9 2.6-2.7-.2L12 21l-2.2-1.6-2.7.2-.9-2.6-2.2-1.6.9-2.6-.9-2.6 2.2-1.6.9-2.6 2.7.2z"/>)"},
+        {QStringLiteral("printer"), R"(<path d="M7 9V4h10v5M7 17H4v-8h16v8h-3"/><rect x="7" y="14" width="10" height="6"/>)"},
+        {QStringLiteral("plus.rectangle.on.rectangle"), R"(<rect x="7" y="3" width="14" height="12" rx="1.5"/><path d="M4 7v12a1.5 1.5 0 0 0 1.5 1.5H17M14 6v6M11 9h6"/>)"},
+        {QStringLiteral("rectangle.portrait.and.arrow.right"), R"(<path d="M14 8V4.5A1.5 1.5 0 0 0 12.5 3h-7A1.5 1.5 0 0 0 4 4.5v15A1.5 1.5 0 0 0 5.5 21h7a1.5 1.5 0 0 0 1.5-1.5V16M9 12h12M18 9l3 3-3 3"/>)"},
     };
     return table;
 }

@@ -47,6 +47,7 @@ public:
     int rankOfTool = 500;
     bool takesEscape = true;
     bool survivesPages = true;
+    std::optional<int> sheet;
 
     ToolController* tool() override
     {
@@ -64,6 +65,7 @@ public:
         m_log.append(m_name + (layer == Layer::beneathMarkups ? QStringLiteral(" beneath") : QStringLiteral(" above")));
     }
     bool survivesPageStructureChange() const override { return survivesPages; }
+    std::optional<int> boundSheet() const override { return sheet; }
 
 protected:
     void end() override { m_log.append(m_name + QStringLiteral(" end")); }
@@ -208,7 +210,56 @@ private slots:
 
         auto* second = p.start<SessionA>(QStringLiteral("second"), 300);
         QCOMPARE(p.canvas().sessions(), QList<PaneSession*>{second});
-        QCOMPARE(p.log.filter(QStringLiteral("end")), (QStringList{QStringLiteral("goes end"), QStringLiteral("keeps end")}));
+        QCOMPARE(p.log.filter(QStringLiteral("end")),
+                 (QStringList{QStringLiteral("goes end"), QStringLiteral("keeps end")}));
+    }
+
+    // A session holding a page index ends whenever the sheets move: before a sheet command
+    // and again when undo or redo moves them back, since the index then names another sheet.
+    // A new sheet name moves nothing and ends nothing.
+    void sessionsHoldingPageIndicesEndOnEverySheetMove()
+    {
+        SessionPane p;
+        const auto startBound = [&p] {
+            auto* bound = p.start<SessionA>(QStringLiteral("bound"), 300);
+            bound->sheet = 0;
+            auto* declining = p.start<SessionB>(QStringLiteral("declining"), 300);
+            declining->survivesPages = false;
+            p.start<SessionC>(QStringLiteral("free"), 300);
+        };
+        const auto running = [&p] {
+            QStringList names;
+            for (PaneSession* session : p.canvas().sessions()) {
+                if (dynamic_cast<SessionA*>(session))
+                    names.append(QStringLiteral("bound"));
+                else if (dynamic_cast<SessionB*>(session))
+                    names.append(QStringLiteral("declining"));
+                else if (dynamic_cast<SessionC*>(session))
+                    names.append(QStringLiteral("free"));
+            }
+            return names;
+        };
+
+        startBound();
+        p.pane.collection->renamePage(1, QStringLiteral("S-201"), QStringLiteral("Rename sheet"));
+        CanvasPane::settle();
+        QCOMPARE(running(),
+                 (QStringList{QStringLiteral("bound"), QStringLiteral("declining"), QStringLiteral("free")}));
+
+        p.canvas().prepareForPageChanges();
+        QCOMPARE(running(), QStringList{QStringLiteral("free")});
+        p.pane.collection->movePages({2}, 0, QStringLiteral("Move sheet"));
+        CanvasPane::settle();
+
+        startBound();
+        QVERIFY(p.undo.undo());
+        CanvasPane::settle();
+        QCOMPARE(running(), QStringList{QStringLiteral("free")});
+
+        startBound();
+        QVERIFY(p.undo.redo());
+        CanvasPane::settle();
+        QCOMPARE(running(), QStringList{QStringLiteral("free")});
     }
 
     // Sessions draw in their place: beneath the markups, then the tool's preview, then above it.
@@ -222,7 +273,8 @@ private slots:
         QPainter painter(&image);
         p.log.clear();
         p.canvas().drawOverlayContent(painter);
-        QCOMPARE(p.log, (QStringList{QStringLiteral("s beneath"), QStringLiteral("s preview"), QStringLiteral("s above")}));
+        QCOMPARE(p.log,
+                 (QStringList{QStringLiteral("s beneath"), QStringLiteral("s preview"), QStringLiteral("s above")}));
     }
 
     // Starting a session commits the text being typed first.

@@ -1,8 +1,11 @@
+#include "TestMarkups.h"
 #include "TestPdfs.h"
 
+#include "Panels/SheetListModel.h"
 #include "Panels/SheetSidebar.h"
 #include "Panels/SheetSidebarModel.h"
 #include "Pdf/PdfDocument.h"
+#include "Persistence/MarkupCollection.h"
 #include "SheetView/ViewerStatus.h"
 
 #include <QApplication>
@@ -42,6 +45,29 @@ QStringList names(const SheetSidebarModel& model)
     for (const SheetInfo& sheet : model.sheets())
         list.append(SheetSidebarModel::name(sheet));
     return list;
+}
+
+// Whether the image holds a clearly red pixel.
+bool hasRed(const QImage& image)
+{
+    const QImage argb = image.convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < argb.height(); ++y) {
+        for (int x = 0; x < argb.width(); ++x) {
+            const QColor c = argb.pixelColor(x, y);
+            if (c.red() > 200 && c.green() < 120 && c.blue() < 120)
+                return true;
+        }
+    }
+    return false;
+}
+
+// A drawing of sheets of different widths (800 + 100 × n points by 400).
+std::shared_ptr<MarkupCollection> sheetSet(int pages)
+{
+    QList<TestPage> list;
+    for (int i = 0; i < pages; ++i)
+        list.append(TestPage{QSizeF(800 + 100 * i, 400)});
+    return std::make_shared<MarkupCollection>(PdfDocument::openBytes(makeTestPdf(list), "Set.pdf"));
 }
 
 } // namespace
@@ -93,10 +119,75 @@ private slots:
         sidebar.setModel(&model);
         sidebar.setStatus(&status);
         status.setSheetNumber(4);
-        QCOMPARE(sidebar.list()->item(3)->text(), QStringLiteral("S-301"));
-        QVERIFY(sidebar.list()->item(3)->isSelected());
-        QCOMPARE(sidebar.list()->item(1)->text(), QStringLiteral("Sheet 2"));
-        QTRY_COMPARE(sidebar.list()->item(1)->text(), QStringLiteral("A-102"));
+        const auto row = [&sidebar](int r) { return sidebar.listModel()->index(r); };
+        QCOMPARE(row(3).data().toString(), QStringLiteral("S-301"));
+        QVERIFY(row(3).data(SheetListModel::currentRole).toBool());
+        QCOMPARE(row(1).data().toString(), QStringLiteral("Sheet 2"));
+        QTRY_COMPARE(row(1).data().toString(), QStringLiteral("A-102"));
+    }
+
+    // Thumbnails come when asked for, once per sheet and look: a sheet that moves keeps its
+    // image without a render; turning it or watermarking it renders it again. They show the
+    // watermark, never the markups.
+    void thumbnailsFollowTheSheetsNotTheirPlaces()
+    {
+        auto collection = sheetSet(3);
+        Markup red = rectangleMarkup(0, 0, 0, 800, 400);
+        red.style.color = MarkupColor{1, 0, 0, 1};
+        red.style.fill = MarkupColor{1, 0, 0, 1};
+        collection->add(red, QStringLiteral("Add"));
+        SheetSidebarModel model(collection->document());
+        QVERIFY(model.thumbnails().isEmpty());
+        model.requestThumbnail(0);
+        model.requestThumbnail(0);
+        model.requestThumbnail(2);
+        QCOMPARE(model.renderCount(), 2);
+        QTRY_COMPARE(model.thumbnails().size(), 2);
+        const QImage first = model.thumbnails().value(0);
+        QCOMPARE(first.size(), QSize(320, 160));
+        QCOMPARE(model.thumbnails().value(2).size(), QSize(320, 128));
+        QVERIFY(!hasRed(first));
+
+        collection->movePages({0}, 3, QStringLiteral("Move sheet"));
+        model.refresh();
+        QCOMPARE(model.thumbnails().keys().size(), 2);
+        QCOMPARE(model.thumbnails().value(2), first);
+        QVERIFY(!model.thumbnails().contains(0));
+        model.requestThumbnail(2);
+        QCOMPARE(model.renderCount(), 2);
+
+        collection->rotatePages({2}, 1, QStringLiteral("Rotate sheet"));
+        model.refresh();
+        QVERIFY(!model.thumbnails().contains(2));
+        model.requestThumbnail(2);
+        QCOMPARE(model.renderCount(), 3);
+        QTRY_COMPARE(model.thumbnails().value(2).size(), QSize(160, 320));
+
+        WatermarkSpec mark;
+        mark.text = QStringLiteral("DRAFT");
+        mark.color = MarkupColor{1, 0, 0, 1};
+        mark.scale = 3;
+        collection->setWatermark(mark, {2}, QStringLiteral("Watermark"));
+        model.refresh();
+        QVERIFY(!model.thumbnails().contains(2));
+        model.requestThumbnail(2);
+        QCOMPARE(model.renderCount(), 4);
+        QTRY_VERIFY(model.thumbnails().contains(2));
+        QVERIFY(hasRed(model.thumbnails().value(2)));
+    }
+
+    // The selection keeps what still exists; a menu command acts on the whole selection
+    // only from a selected sheet.
+    void selectionAndTargets()
+    {
+        auto collection = sheetSet(5);
+        SheetSidebarModel model(collection->document());
+        model.setSelected({4, 1, 3});
+        QCOMPARE(model.actionTargets(3), (QList<int>{1, 3, 4}));
+        QCOMPARE(model.actionTargets(2), QList<int>{2});
+        collection->removePages({0, 2}, QStringLiteral("Remove sheets"));
+        model.refresh();
+        QCOMPARE(model.selected(), (QSet<int>{1}));
     }
 
     // Labels read for an earlier state of the pages are dropped; a model that goes while

@@ -4,6 +4,8 @@
 
 #include "Canvas/CanvasController.h"
 #include "Panels/RightPanel.h"
+#include "Panels/SheetListModel.h"
+#include "Panels/SheetListView.h"
 #include "Panels/SheetSidebar.h"
 #include "Panels/SheetSidebarModel.h"
 #include "Panels/SidebarResizeHandle.h"
@@ -28,20 +30,20 @@ namespace {
 QStringList listed(SheetSidebar* sidebar)
 {
     QStringList names;
-    for (int row = 0; row < sidebar->list()->count(); ++row)
-        names.append(sidebar->list()->item(row)->text());
+    for (int row = 0; row < sidebar->listModel()->rowCount(); ++row)
+        names.append(sidebar->listModel()->index(row).data().toString());
     return names;
 }
 
-// A click of the pointer on a row of the sheet sidebar.
+// A click of the pointer on a sheet of the sheet sidebar.
 void clickSheet(SheetSidebar* sidebar, int row)
 {
-    QListWidget* list = sidebar->list();
+    SheetListView* list = sidebar->list();
     QVERIFY(list->isVisible());
-    QListWidgetItem* item = list->item(row);
-    QVERIFY(item);
-    list->scrollToItem(item);
-    const QRect rect = list->visualItemRect(item);
+    const QModelIndex item = sidebar->listModel()->index(row);
+    QVERIFY(item.isValid());
+    list->scrollTo(item);
+    const QRect rect = list->visualRect(item);
     QVERIFY(!rect.isEmpty());
     QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, rect.center());
 }
@@ -214,7 +216,7 @@ private slots:
         QCOMPARE(split->primary()->pdfView()->currentPageIndex(), 0);
         ShellEnvironment::settle();
         QCOMPARE(sidebar->status(), view->secondaryStatus());
-        QVERIFY(sidebar->list()->item(1)->isSelected());
+        QVERIFY(sidebar->listModel()->index(1).data(SheetListModel::currentRole).toBool());
 
         // A sheet renamed in the other drawing shows in its list.
         renameSheet(other, 1, QStringLiteral("A-102"));
