@@ -2,6 +2,8 @@
 
 #include "Canvas/CanvasController.h"
 #include "Foundation/AppSettings.h"
+#include "Library/LibraryController.h"
+#include "Library/LibraryPanel.h"
 #include "MarkupsListPanel.h"
 #include "SidebarResizeHandle.h"
 #include "Widgets/PaneContainerView.h"
@@ -56,9 +58,9 @@ RightPanel::RightPanel(QWidget* parent) : QWidget(parent)
                            "QPushButton:disabled { color: %3; }")
                 .arg(PaneContainerView::accentColor().name(), UtilityWindowStyle::grey(0.62).name(),
                      UtilityWindowStyle::grey(0.4).name()));
-        // The tool library and the detail library have no panel of their own here yet: their
-        // tabs show, but cannot be chosen.
-        button->setEnabled(kTabs[i] == Tab::markups);
+        // The detail library has no panel of its own here yet: its tab shows, but cannot be
+        // chosen.
+        button->setEnabled(kTabs[i] != Tab::details);
         const Tab tab = kTabs[i];
         connect(button, &QPushButton::clicked, this,
                 [tab] { AppSettings::instance().setValue(tabKey, rawValue(tab)); });
@@ -77,8 +79,11 @@ RightPanel::RightPanel(QWidget* parent) : QWidget(parent)
 
     m_stack = new QStackedWidget(this);
     m_markupsList = new MarkupsListPanel(m_stack);
+    m_libraryPanel = new LibraryPanel(LibraryController::shared(), m_stack);
     for (const Tab tab : kTabs)
-        m_stack->addWidget(tab == Tab::markups ? m_markupsList : new QWidget(m_stack));
+        m_stack->addWidget(tab == Tab::markups   ? static_cast<QWidget*>(m_markupsList)
+                           : tab == Tab::library ? m_libraryPanel
+                                                 : new QWidget(m_stack));
     layout->addWidget(m_stack, 1);
 
     new SidebarResizeHandle(this, widthKey, kDefaultWidth, -1, kMinimumWidth, kMaximumWidth);
@@ -152,4 +157,5 @@ void RightPanel::setCanvas(CanvasController* canvas)
 {
     m_canvas = canvas;
     m_markupsList->setCanvas(canvas);
+    m_libraryPanel->setCanvas(canvas);
 }

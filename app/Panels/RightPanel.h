@@ -6,6 +6,7 @@
 #include <QWidget>
 
 class CanvasController;
+class LibraryPanel;
 class MarkupsListPanel;
 class QPushButton;
 class QStackedWidget;
@@ -42,6 +43,7 @@ public:
     QWidget* tabContent(Tab tab) const;
     QWidget* currentContent() const;
     MarkupsListPanel* markupsList() const { return m_markupsList; }
+    LibraryPanel* libraryPanel() const { return m_libraryPanel; }
 
 private:
     void showOpenTab();
@@ -51,4 +53,5 @@ private:
     QList<QPushButton*> m_buttons;
     QStackedWidget* m_stack;
     MarkupsListPanel* m_markupsList;
+    LibraryPanel* m_libraryPanel;
 };
