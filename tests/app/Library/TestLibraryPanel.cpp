@@ -21,6 +21,7 @@
 #include "Persistence/UndoManager.h"
 #include "ToolLibrary/BuiltinToolSets.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QDrag>
 #include <QFile>
@@ -300,6 +301,26 @@ private slots:
             QCOMPARE(library().previewsDrawn(), drawn);
         }
         AppSettings::instance().setValue(LibraryPanel::gridKey, false);
+    }
+
+    // A screen reader finds every control by name and reads each row's text.
+    void readableByAScreenReader()
+    {
+        PanelPane p;
+        ToolSet set;
+        set.name = QStringLiteral("Mine");
+        set.tools = {toolNamed(QStringLiteral("Door"))};
+        library().replaceLibrary(ToolLibrary{1, {set}, set.id});
+        for (QWidget* control : QList<QWidget*>{p.panel.setPopUp(), p.panel.setActions(), &p.view(),
+                                                p.panel.filter()->lineEdit(), p.panel.filter()->clearButton()})
+            QVERIFY2(!control->accessibleName().isEmpty(), control->metaObject()->className());
+        QAccessibleInterface* list = QAccessible::queryAccessibleInterface(&p.view());
+        QVERIFY(list);
+        QStringList texts;
+        for (int i = 0; i < list->childCount(); ++i)
+            texts.append(list->child(i)->text(QAccessible::Name));
+        QVERIFY2(texts.contains(QStringLiteral("Door, Stamp, key 1")), qPrintable(texts.join(" | ")));
+        QVERIFY(texts.contains(QStringLiteral("Mine, 1")));
     }
 
     void filtering()
