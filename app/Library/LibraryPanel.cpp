@@ -100,6 +100,11 @@ LibraryPanel::LibraryPanel(LibraryController& library, QWidget* parent)
     refreshHeader();
 }
 
+CanvasController* LibraryPanel::canvas() const
+{
+    return m_canvas;
+}
+
 void LibraryPanel::setCanvas(CanvasController* canvas)
 {
     if (m_canvas == canvas)

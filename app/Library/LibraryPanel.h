@@ -30,7 +30,7 @@ public:
 
     LibraryPanel(LibraryController& library, QWidget* parent = nullptr);
 
-    CanvasController* canvas() const { return m_canvas; }
+    CanvasController* canvas() const;
     void setCanvas(CanvasController* canvas);
 
     LibraryController& library() const { return m_library; }

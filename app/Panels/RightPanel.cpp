@@ -2,8 +2,6 @@
 
 #include "Canvas/CanvasController.h"
 #include "Foundation/AppSettings.h"
-#include "Library/LibraryController.h"
-#include "Library/LibraryPanel.h"
 #include "MarkupsListPanel.h"
 #include "SidebarResizeHandle.h"
 #include "Widgets/PaneContainerView.h"
@@ -79,11 +77,8 @@ RightPanel::RightPanel(QWidget* parent) : QWidget(parent)
 
     m_stack = new QStackedWidget(this);
     m_markupsList = new MarkupsListPanel(m_stack);
-    m_libraryPanel = new LibraryPanel(LibraryController::shared(), m_stack);
     for (const Tab tab : kTabs)
-        m_stack->addWidget(tab == Tab::markups   ? static_cast<QWidget*>(m_markupsList)
-                           : tab == Tab::library ? m_libraryPanel
-                                                 : new QWidget(m_stack));
+        m_stack->addWidget(tab == Tab::markups ? m_markupsList : new QWidget(m_stack));
     layout->addWidget(m_stack, 1);
 
     new SidebarResizeHandle(this, widthKey, kDefaultWidth, -1, kMinimumWidth, kMaximumWidth);
@@ -157,5 +152,20 @@ void RightPanel::setCanvas(CanvasController* canvas)
 {
     m_canvas = canvas;
     m_markupsList->setCanvas(canvas);
-    m_libraryPanel->setCanvas(canvas);
+    if (m_setLibraryCanvas)
+        m_setLibraryCanvas(canvas);
+}
+
+void RightPanel::setLibraryPanel(QWidget* panel, std::function<void(CanvasController*)> setCanvas)
+{
+    const int index = m_stack->indexOf(tabContent(Tab::library));
+    QWidget* placeholder = m_stack->widget(index);
+    m_stack->insertWidget(index, panel);
+    m_stack->removeWidget(placeholder);
+    placeholder->deleteLater();
+    m_libraryPanel = panel;
+    m_setLibraryCanvas = std::move(setCanvas);
+    if (m_setLibraryCanvas)
+        m_setLibraryCanvas(m_canvas);
+    showOpenTab();
 }

@@ -5,8 +5,9 @@
 #include <QString>
 #include <QWidget>
 
+#include <functional>
+
 class CanvasController;
-class LibraryPanel;
 class MarkupsListPanel;
 class QPushButton;
 class QStackedWidget;
@@ -43,7 +44,10 @@ public:
     QWidget* tabContent(Tab tab) const;
     QWidget* currentContent() const;
     MarkupsListPanel* markupsList() const { return m_markupsList; }
-    LibraryPanel* libraryPanel() const { return m_libraryPanel; }
+    // The library tab's panel, made by the window that holds this panel, and how it learns
+    // the focused pane's canvas; the tab shows an empty page until it is given.
+    void setLibraryPanel(QWidget* panel, std::function<void(CanvasController*)> setCanvas);
+    QWidget* libraryPanel() const { return m_libraryPanel; }
 
 private:
     void showOpenTab();
@@ -53,5 +57,6 @@ private:
     QList<QPushButton*> m_buttons;
     QStackedWidget* m_stack;
     MarkupsListPanel* m_markupsList;
-    LibraryPanel* m_libraryPanel;
+    QWidget* m_libraryPanel = nullptr;
+    std::function<void(CanvasController*)> m_setLibraryCanvas;
 };
