@@ -30,6 +30,12 @@ std::function<void(const SavedTool&)>& CanvasController::noteToolUsed()
     return note;
 }
 
+std::function<void(const QList<Markup>&, const QString&, int)>& CanvasController::addToolToLibrary()
+{
+    static std::function<void(const QList<Markup>&, const QString&, int)> add;
+    return add;
+}
+
 std::function<void(CanvasController&, const SnipEntry&)>& CanvasController::placeSnip()
 {
     static std::function<void(CanvasController&, const SnipEntry&)> place;

@@ -159,6 +159,8 @@ public:
     // (its tools 1 to 9 take the digit keys) and the note that a tool was used.
     static std::function<std::optional<ToolSet>()>& activeToolSet();
     static std::function<void(const SavedTool& tool)>& noteToolUsed();
+    // Captures markups of a sheet turned pageRotation degrees as a new tool of the library.
+    static std::function<void(const QList<Markup>& markups, const QString& name, int pageRotation)>& addToolToLibrary();
     // Arms the snip tool to place a remembered snip; installed by the snips once a snip can be
     // placed. While it is empty no command offers a remembered snip: Paste takes the copied
     // markups.
@@ -818,6 +820,12 @@ public:
     // Drops every markup not on the current sheet from the selection; the rest, in drawing order.
     QList<Markup> narrowSelectionToCurrentSheet();
     bool selectionContainsPinned() const;
+    // The selection on the current sheet as one new tool of the tool library, named by
+    // libraryName(); nothing for no markups or a pinned one among them.
+    void addSelectionToLibrary();
+    // "Symbol" for several markups; else the first 24 characters of its text, a rebar's code
+    // and shape name, a built-in symbol's name, the drawing tool's name, or "Markup".
+    static QString libraryName(const QList<Markup>& markups);
     bool canRestackSelection(MarkupCollection::StackingChange change) const;
     void restackSelection(MarkupCollection::StackingChange change);
     // "Bring to front", or "Bring to front (3 markups)" for several.

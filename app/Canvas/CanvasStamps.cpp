@@ -7,6 +7,8 @@
 #include "PaneTextEdit.h"
 
 #include "MarkupModel/TriangleSpec.h"
+#include "Symbols/BuiltinSymbols.h"
+#include "Symbols/RebarShapes.h"
 #include "Symbols/SteelProfiles.h"
 #include "ToolLibrary/BuiltinToolSets.h"
 
@@ -302,4 +304,34 @@ void CanvasController::paintFormat(const PagePoint& at)
         painted = painted.autoAdjustingElbows(target);
     m_collection->update(painted, target, QStringLiteral("Apply format"));
     refreshChrome();
+}
+
+// --- The tool library --------------------------------------------------------------------------
+
+QString CanvasController::libraryName(const QList<Markup>& markups)
+{
+    if (markups.size() != 1)
+        return QStringLiteral("Symbol");
+    const Markup& markup = markups.first();
+    if (markup.text && !markup.text->isEmpty())
+        return markup.text->left(24);
+    if (markup.kind == MarkupKind::rebar && markup.rebarShape) {
+        if (const std::optional<RebarShapes::Shape> shape = RebarShapes::shape(*markup.rebarShape))
+            return shape->code + QStringLiteral(" \u2014 ") + shape->name;
+    }
+    if (markup.kind == MarkupKind::symbol && markup.symbolName) {
+        if (const std::optional<BuiltinSymbol> symbol = BuiltinSymbols::symbol(*markup.symbolName))
+            return symbol->name;
+    }
+    if (const std::optional<ToolKind> kind = ToolKindInfo::tool(markup.kind))
+        return ToolKindInfo::displayName(*kind);
+    return QStringLiteral("Markup");
+}
+
+void CanvasController::addSelectionToLibrary()
+{
+    const QList<Markup> markups = narrowSelectionToCurrentSheet();
+    if (markups.isEmpty() || selectionContainsPinned() || !addToolToLibrary())
+        return;
+    addToolToLibrary()(markups, libraryName(markups), pageRotation(sheetIndex(markups.first())));
 }

@@ -56,9 +56,9 @@ RightPanel::RightPanel(QWidget* parent) : QWidget(parent)
                            "QPushButton:disabled { color: %3; }")
                 .arg(PaneContainerView::accentColor().name(), UtilityWindowStyle::grey(0.62).name(),
                      UtilityWindowStyle::grey(0.4).name()));
-        // The tool library and the detail library have no panel of their own here yet: their
-        // tabs show, but cannot be chosen.
-        button->setEnabled(kTabs[i] == Tab::markups);
+        // The detail library has no panel of its own here yet: its tab shows, but cannot be
+        // chosen.
+        button->setEnabled(kTabs[i] != Tab::details);
         const Tab tab = kTabs[i];
         connect(button, &QPushButton::clicked, this,
                 [tab] { AppSettings::instance().setValue(tabKey, rawValue(tab)); });
@@ -152,4 +152,20 @@ void RightPanel::setCanvas(CanvasController* canvas)
 {
     m_canvas = canvas;
     m_markupsList->setCanvas(canvas);
+    if (m_setLibraryCanvas)
+        m_setLibraryCanvas(canvas);
+}
+
+void RightPanel::setLibraryPanel(QWidget* panel, std::function<void(CanvasController*)> setCanvas)
+{
+    const int index = m_stack->indexOf(tabContent(Tab::library));
+    QWidget* placeholder = m_stack->widget(index);
+    m_stack->insertWidget(index, panel);
+    m_stack->removeWidget(placeholder);
+    placeholder->deleteLater();
+    m_libraryPanel = panel;
+    m_setLibraryCanvas = std::move(setCanvas);
+    if (m_setLibraryCanvas)
+        m_setLibraryCanvas(m_canvas);
+    showOpenTab();
 }

@@ -5,6 +5,8 @@
 #include <QString>
 #include <QWidget>
 
+#include <functional>
+
 class CanvasController;
 class MarkupsListPanel;
 class QPushButton;
@@ -42,6 +44,10 @@ public:
     QWidget* tabContent(Tab tab) const;
     QWidget* currentContent() const;
     MarkupsListPanel* markupsList() const { return m_markupsList; }
+    // The library tab's panel, made by the window that holds this panel, and how it learns
+    // the focused pane's canvas; the tab shows an empty page until it is given.
+    void setLibraryPanel(QWidget* panel, std::function<void(CanvasController*)> setCanvas);
+    QWidget* libraryPanel() const { return m_libraryPanel; }
 
 private:
     void showOpenTab();
@@ -51,4 +57,6 @@ private:
     QList<QPushButton*> m_buttons;
     QStackedWidget* m_stack;
     MarkupsListPanel* m_markupsList;
+    QWidget* m_libraryPanel = nullptr;
+    std::function<void(CanvasController*)> m_setLibraryCanvas;
 };

@@ -290,10 +290,11 @@ void GroupControls::buildMultiSelection()
                    });
     }
     addDivider();
-    // Adding to the tool library comes with the library panel: shown, not yet usable.
-    addCommand(
-        QStringLiteral("addToLibrary"), QStringLiteral("books.vertical"), tr("Library"),
-        tr("Add to library as one tool"), [] {}, false);
+    addCommand(QStringLiteral("addToLibrary"), QStringLiteral("books.vertical"), tr("Library"),
+               tr("Add to library as one tool"), [canvas] {
+                   if (canvas)
+                       canvas->addSelectionToLibrary();
+               });
     addCommand(QStringLiteral("pin"), QStringLiteral("pin"), tr("Pin"), tr("Pin — lock against changes until unpinned"),
                [canvas] {
                    if (canvas)

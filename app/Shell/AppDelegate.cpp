@@ -16,6 +16,7 @@
 #include "Snips/SnipCaptureBar.h"
 #include "SplitController.h"
 #include "TabContextMenu.h"
+#include "ToolSetExchange.h"
 #include "UpdaterController.h"
 #include "Widgets/UtilityWindowStyle.h"
 
@@ -182,12 +183,27 @@ QString AppDelegate::failureInformativeText(const DocumentError& error)
 
 void AppDelegate::report(const QString& message, const DocumentError& error)
 {
+    report(message, error.description());
+}
+
+void AppDelegate::report(const QString& message, const QString& reason)
+{
     QMessageBox alert(QMessageBox::Warning, QStringLiteral("Ambrelith"), message, QMessageBox::Ok,
                       QApplication::activeWindow());
     alert.setObjectName(QStringLiteral("failureAlert"));
     alert.setPalette(UtilityWindowStyle::darkPalette());
-    alert.setInformativeText(failureInformativeText(error));
+    alert.setInformativeText(reason + tr(" Check the file and try again."));
     alert.exec();
+}
+
+void AppDelegate::importToolSet()
+{
+    ToolSetExchange::importToolSet(QApplication::activeWindow());
+}
+
+void AppDelegate::exportToolSet()
+{
+    ToolSetExchange::exportToolSet(QApplication::activeWindow());
 }
 
 AppDelegate::TerminateReply AppDelegate::applicationShouldTerminate()

@@ -65,6 +65,8 @@ public:
     // The alert of a failure: message, and the reason followed by " Check the file and try
     // again.". Modal.
     static void report(const QString& message, const DocumentError& error);
+    // The same alert for a reason given as text.
+    static void report(const QString& message, const QString& reason);
     static QString openFailureMessage(const QString& path);
     static QString failureInformativeText(const DocumentError& error);
     // What About shows: the program's name, its version and what it is for.
@@ -76,6 +78,8 @@ public slots:
     void showRecentDrawings();
     void showSettings();
     void orderFrontStandardAboutPanel();
+    void importToolSet();
+    void exportToolSet();
     void terminate();
 
 private:

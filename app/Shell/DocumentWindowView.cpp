@@ -4,6 +4,8 @@
 
 #include "Canvas/CanvasController.h"
 #include "Foundation/AppSettings.h"
+#include "Library/LibraryController.h"
+#include "Library/LibraryPanel.h"
 #include "Panels/RightPanel.h"
 #include "Panels/SheetSidebar.h"
 #include "Panels/SheetSidebarModel.h"
@@ -38,6 +40,8 @@ DocumentWindowView::DocumentWindowView(const PdfDocument& pdfDocument, SplitCont
     m_splitCanvas = new SplitCanvasView(pdfDocument, split, m_primaryStatus, m_secondaryStatus, this);
     m_splitCanvas->setMinimumSize(kMinimumCanvasWidth, kMinimumCanvasHeight);
     m_rightPanel = new RightPanel(this);
+    auto* library = new LibraryPanel(LibraryController::shared());
+    m_rightPanel->setLibraryPanel(library, [library](CanvasController* canvas) { library->setCanvas(canvas); });
     middle->addWidget(m_sheetSidebar);
     middle->addWidget(m_splitCanvas, 1);
     middle->addWidget(m_rightPanel);

@@ -124,9 +124,8 @@ void SelectTool::showMultiSelectionMenu(const PointerEvent& event)
         const QUuid id = *group;
         addItem(menu, QObject::tr("Edit group"), [canvas, id] { canvas->beginEditingGroup(id); });
     }
-    // Adding to the libraries comes with their panels.
-    addItem(
-        menu, QObject::tr("Add to library as one tool"), [] {}, false);
+    addItem(menu, QObject::tr("Add to library as one tool"), [canvas] { canvas->addSelectionToLibrary(); });
+    // Sending to the detail library comes with its panel.
     addItem(
         menu, QObject::tr("Send to detail library as one detail"), [] {}, false);
     addItem(menu, QObject::tr("Pin"), [canvas] { canvas->setSelectionPinned(true); });
@@ -258,9 +257,8 @@ void SelectTool::showMarkupMenu(const Markup& markup, const PagePoint& point, co
     addCreateSimilarItem(menu);
     addGroupingItems(menu);
     addItem(menu, QObject::tr("Paint format"), [canvas] { canvas->armFormatPainter(); });
-    // Adding to the libraries comes with their panels.
-    addItem(
-        menu, QObject::tr("Add to library"), [] {}, false);
+    addItem(menu, QObject::tr("Add to library"), [canvas] { canvas->addSelectionToLibrary(); });
+    // Sending to the detail library comes with its panel.
     addItem(
         menu, QObject::tr("Send to detail library"), [] {}, false);
     addItem(menu, QObject::tr("Pin"), [canvas] { canvas->setSelectionPinned(true); });

@@ -62,18 +62,23 @@ void PullDownMenu::fill(QMenu* menu, const QList<Item>& items)
             menu->addSeparator();
             continue;
         }
+        QAction* action = nullptr;
         if (item.submenu) {
+            // A submenu row opens its entries; it has no check mark and no action of its own.
             QMenu* sub = menu->addMenu(item.title);
             fill(sub, *item.submenu);
-            continue;
+            action = sub->menuAction();
+        } else {
+            action = menu->addAction(item.title);
         }
-        QAction* action = menu->addAction(item.title);
         if (item.symbolName) {
             if (const std::optional<PanelSymbols::Symbol> symbol = PanelSymbols::named(*item.symbolName))
                 action->setIcon(PanelSymbols::icon(*symbol, 14, menu->palette().color(QPalette::Text)));
             else if (SymbolImages::has(*item.symbolName))
                 action->setIcon(SymbolImages::icon(*item.symbolName, 14, menu->palette().color(QPalette::Text)));
         }
+        if (item.submenu)
+            continue;
         if (!item.image.isNull())
             action->setIcon(QIcon(QPixmap::fromImage(item.image)));
         if (item.isHeader) {
@@ -99,6 +104,8 @@ void PullDownMenu::applyFace()
     setToolTip(m_face.helpText);
     // A face of a symbol alone is named by its help text.
     setAccessibleName(m_face.title.value_or(m_face.helpText));
+    // A screen reader reads the help text after the name, as the tooltip shows it.
+    setAccessibleDescription(m_face.helpText);
     const double fontSize = m_face.faceFontSize.value_or(kSmallFontSize);
     setFont(UtilityWindowStyle::font(fontSize));
 

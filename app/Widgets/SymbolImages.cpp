@@ -109,6 +109,8 @@ const QHash<QString, const char*>& drawings()
         {QStringLiteral("pencil"), R"(<path d="M5 19l1.2-4.5L16 4.7a2 2 0 0 1 2.8 2.8L9 17.3zM14.5 6.2l3.3 3.3"/>)"},
         {QStringLiteral("square.3.layers.3d"),
          R"(<path d="M12 4l8 4-8 4-8-4z"/><path d="M4 12l8 4 8-4M4 16l8 4 8-4"/>)"},
+        {QStringLiteral("ellipsis"),
+         R"(<circle cx="5.5" cy="12" r="1.6" fill="INK"/><circle cx="12" cy="12" r="1.6" fill="INK"/><circle cx="18.5" cy="12" r="1.6" fill="INK"/>)"},
         {QStringLiteral("ellipsis.circle"),
          R"(<circle cx="12" cy="12" r="9"/><circle cx="8" cy="12" r=".9" fill="INK"/><circle cx="12" cy="12" r=".9" fill="INK"/><circle cx="16" cy="12" r=".9" fill="INK"/>)"},
         {QStringLiteral("rotate.right"), R"(<rect x="4" y="10" width="10" height="10" rx="1"/><path d="M9 6h5a5 5 0 0 1 5 5v2M16.5 10.5l2.5 2.5 2.5-2.5"/>)"},

@@ -93,7 +93,7 @@ class TestCanvasController : public QObject
 
 private slots:
     void initTestCase() { m_store = std::make_unique<TestSettingsStore>(); }
-    void cleanup() { LibraryController::shared().setUserSets({}, std::nullopt); }
+    void cleanup() { LibraryController::shared().replaceLibrary(ToolLibrary::makeDefault()); }
 
     void freshControllerStartsQuiet()
     {
@@ -549,12 +549,15 @@ private slots:
     {
         // The built-in sets come with the program: the symbols load from the resources
         // linked into it, and a picker tool opens the section picker instead of stamping.
+        // Making one active is all it takes for the digits to reach its tools.
         CanvasPane pane(CanvasPane::drawing());
         CanvasController& canvas = *pane.canvas;
         const QList<ToolSet>& sets = BuiltinToolSets::all();
         QCOMPARE(sets.size(), 6);
         const ToolSet& steel = sets[4];
-        LibraryController::shared().setUserSets({steel}, steel.id);
+        LibraryController::shared().selectSet(steel.id);
+        QVERIFY(press(canvas, Qt::Key_1, QStringLiteral("1")));
+        QCOMPARE(canvas.session<ProfilePickerSession>()->family, QStringLiteral("UB"));
         QVERIFY(press(canvas, Qt::Key_2, QStringLiteral("2")));
         QVERIFY(canvas.session<ProfilePickerSession>());
         QCOMPARE(canvas.session<ProfilePickerSession>()->family, QStringLiteral("UC"));
@@ -562,11 +565,11 @@ private slots:
         canvas.endSession<ProfilePickerSession>();
 
         const ToolSet& architectural = sets[3];
-        LibraryController::shared().setUserSets({architectural}, architectural.id);
+        LibraryController::shared().selectSet(architectural.id);
         QVERIFY(press(canvas, Qt::Key_1, QStringLiteral("1")));
         QCOMPARE(canvas.armedStamp()->id, architectural.tools.first().id);
         canvas.disarmStamp();
-        LibraryController::shared().setUserSets({}, std::nullopt);
+        LibraryController::shared().replaceLibrary(ToolLibrary::makeDefault());
     }
 
     void digitsFeedMoveCopyOrPlaceLibraryTools()
@@ -578,7 +581,7 @@ private slots:
         ToolSet set;
         for (int i = 0; i < 7; ++i)
             set.tools.append(stampTool());
-        LibraryController::shared().setUserSets({set}, set.id);
+        LibraryController::shared().replaceLibrary(ToolLibrary{1, {set}, set.id});
 
         canvas.select({markup.id});
         MoveCopySession::begin(canvas, CanvasController::MoveCopyMode::move);
@@ -616,7 +619,7 @@ private slots:
 
         // Fewer tools than the digit: not consumed.
         set.tools.resize(4);
-        LibraryController::shared().setUserSets({set}, set.id);
+        LibraryController::shared().replaceLibrary(ToolLibrary{1, {set}, set.id});
         QVERIFY(!press(canvas, Qt::Key_5, QStringLiteral("5")));
     }
 

@@ -68,7 +68,7 @@ class TestCanvasStamps : public QObject
 
 private slots:
     void initTestCase() { m_store = std::make_unique<TestSettingsStore>(); }
-    void cleanup() { LibraryController::shared().setUserSets({}, std::nullopt); }
+    void cleanup() { LibraryController::shared().replaceLibrary(ToolLibrary::makeDefault()); }
 
     // Digit 1 arms the first tool of the active user set; a click places it under
     // "Place Box" and uses the stamp up; the library remembers it was used.
@@ -78,7 +78,7 @@ private slots:
         ToolSet set;
         set.name = QStringLiteral("Mine");
         set.tools = {boxStamp()};
-        LibraryController::shared().setUserSets({set}, set.id);
+        LibraryController::shared().replaceLibrary(ToolLibrary{1, {set}, set.id});
         QTest::keyClick(p.pane.view.get(), Qt::Key_1);
         QVERIFY(p.canvas().armedStamp());
         QCOMPARE(p.canvas().activeTool(), static_cast<ToolController*>(p.canvas().stampController()));

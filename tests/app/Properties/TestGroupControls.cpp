@@ -1,6 +1,7 @@
 // The properties bar's group rows over a real canvas: clicked and typed into as a user
 // does, read back from the drawing's undo steps.
 #include "CanvasPane.h"
+#include "Library/LibraryController.h"
 #include "TestSettingsStore.h"
 
 #include "Properties/FormatPainterButton.h"
@@ -94,7 +95,12 @@ private slots:
         GroupControls two(p.canvas(), GroupControls::Row::multiSelection);
         QCOMPARE(two.caption()->text(), QStringLiteral("2 markups"));
         QVERIFY(two.button("group") && !two.button("editGroup") && !two.button("ungroup"));
-        QVERIFY(!two.button("addToLibrary")->isEnabled()); // not built yet
+        // "Library" adds the two as one tool.
+        const qsizetype toolsBefore = LibraryController::shared().activeSet()->tools.size();
+        QTest::mouseClick(two.button("addToLibrary"), Qt::LeftButton);
+        QCOMPARE(LibraryController::shared().activeSet()->tools.size(), toolsBefore + 1);
+        QCOMPARE(LibraryController::shared().activeSet()->tools.last().name, QStringLiteral("Symbol"));
+        QCOMPARE(LibraryController::shared().activeSet()->tools.last().markups.size(), 2);
         // "Instance" opens the instrument that places a linked copy.
         QVERIFY(two.button("copyAsInstance")->isEnabled());
         // Its own accented link symbol, not a text button.

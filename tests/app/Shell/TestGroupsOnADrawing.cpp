@@ -108,7 +108,7 @@ private slots:
     }
     void cleanupTestCase()
     {
-        LibraryController::shared().setUserSets({}, std::nullopt);
+        LibraryController::shared().replaceLibrary(ToolLibrary::makeDefault());
         m_env.reset();
     }
 
@@ -177,7 +177,7 @@ private slots:
         ring.style.color = MarkupColor{0.8, 0.1, 0.1, 1};
         ring.style.lineWidth = 2;
         set.tools = {SavedTool::capturing(QStringLiteral("Door tag"), ToolPlacementMode::stamp, {ring, tag}, 0)};
-        LibraryController::shared().setUserSets({set}, set.id);
+        LibraryController::shared().replaceLibrary(ToolLibrary{1, {set}, set.id});
         canvas->select({});
         key(Qt::Key_1);
         QVERIFY(canvas->armedStamp());

@@ -2,6 +2,7 @@
 // and double clicks through the overlay: every item of every menu is triggered once and
 // the step or session it starts is read back.
 #include "CanvasPane.h"
+#include "Library/LibraryController.h"
 #include "OverlayInput.h"
 #include "TestSettingsStore.h"
 
@@ -132,7 +133,7 @@ private slots:
             {"single", "Copy as instance", "instrument:copyInstance"},
             {"single", "Copy independent", "instrument:copy"},
             {"single", "Paint format", "painter"},
-            {"single", "Add to library", "disabled"},
+            {"single", "Add to library", "library"},
             {"single", "Send to detail library", "disabled"},
             {"single", "Pin", "step:Pin markup"},
             {"single", "Delete", "step:Delete markup"},
@@ -144,7 +145,7 @@ private slots:
             {"multi", "Copy independent", "instrument:copy"},
             {"multi", "Ungroup", "step:Ungroup"},
             {"multi", "Edit group", "editing"},
-            {"multi", "Add to library as one tool", "disabled"},
+            {"multi", "Add to library as one tool", "library"},
             {"multi", "Send to detail library as one detail", "disabled"},
             {"multi", "Pin", "step:Pin markups"},
             {"multi", "Delete 2 markups", "step:Delete markups"},
@@ -211,6 +212,7 @@ private slots:
         }
         QVERIFY(action->isEnabled());
         const int before = p.steps();
+        const qsizetype toolsBefore = LibraryController::shared().activeSet()->tools.size();
         action->trigger();
         p.undo.closeGroup();
         if (effect.startsWith("step:")) {
@@ -228,7 +230,13 @@ private slots:
                 QVERIFY(!p.canvas().editingGroupID());
             else if (effect == "text")
                 QVERIFY(p.canvas().textSession());
-            else if (effect.startsWith("instrument:")) {
+            else if (effect == "library") {
+                // One new tool of every selected markup on the sheet, its name open for typing.
+                const QList<SavedTool> tools = LibraryController::shared().activeSet()->tools;
+                QCOMPARE(tools.size(), toolsBefore + 1);
+                QCOMPARE(tools.last().markups.size(), p.canvas().selectedIDs().size());
+                QCOMPARE(LibraryController::shared().renamingToolID(), tools.last().id);
+            } else if (effect.startsWith("instrument:")) {
                 const MoveCopySession* session = p.canvas().session<MoveCopySession>();
                 QVERIFY(session);
                 QCOMPARE(session->mode, effect.endsWith("copyInstance") ? CanvasController::MoveCopyMode::copyInstance
