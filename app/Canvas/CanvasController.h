@@ -151,6 +151,9 @@ public:
     static std::function<void(const QString& sheetSizeName, bool portrait)> presentNewDocument;
     static std::function<CanvasController*()> activeCanvas;
     static std::function<void()> showRecentDrawings;
+    // Prints the drawing the canvas shows, with the given sheets chosen beforehand (empty:
+    // none); installed by the shell, which owns the drawings and their printers.
+    static std::function<void(CanvasController& canvas, const QList<int>& preselection)> printEntry;
     static std::function<void(const PdfDocument& document, const QString& name)> presentExtractedDocument;
     // Opens the section picker on a family of steel sections, for a tool of the active set
     // that picks one; installed by the section picker as the application's library loads.
@@ -861,7 +864,9 @@ public:
     // A box sized as seen on screen (page points), its on-screen top-left corner kept.
     Markup settingDisplayedBoxSize(const Markup& markup, std::optional<double> width,
                                    std::optional<double> height) const;
-    void beginPrint(const QList<int>& pageIndices) { Q_UNUSED(pageIndices); }
+    // Prints the drawing, the given sheets chosen beforehand (empty: none, as the menu's
+    // Print does): commits the text being typed, so that it prints, then asks the drawing.
+    void beginPrint(const QList<int>& pageIndices);
 
     // --- Markup clipboard and other sheets ------------------------------------------------
 

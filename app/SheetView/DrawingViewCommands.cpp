@@ -43,8 +43,8 @@ bool needsMarkups(const QByteArray& command)
 
 bool DrawingView::isBuilt(const QByteArray& command)
 {
-    // Printing is not built yet: its item shows disabled rather than doing nothing.
-    static const QSet<QByteArray> notBuiltYet = {"printDocument"};
+    // Every command the view sends is built; the rule stays for one that is not yet.
+    static const QSet<QByteArray> notBuiltYet;
     return !notBuiltYet.contains(command);
 }
 

@@ -135,6 +135,10 @@ public slots:
     void saveDocumentAs();
     void duplicateDocument();
     void runPageLayout();
+    // Print…: the print dialog over the drawing's printer, the given sheets chosen
+    // beforehand (empty: none). The paper first lies as the first sheet does, until a paper
+    // has been chosen.
+    void print(const QList<int>& preselection = {});
     void newWindowForTab();
     void undo();
     void redo();

@@ -11,6 +11,7 @@
 #include "SplitController.h"
 #include "Canvas/PaneTextEdit.h"
 #include "Widgets/UtilityWindowStyle.h"
+#include "Output/PrintSession.h"
 
 #include "Pdf/PdfError.h"
 #include "Persistence/MarkupCollection.h"
@@ -410,6 +411,27 @@ void AmbrelithDocument::runPageLayout()
     dialog->setWindowModality(Qt::WindowModal);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->open();
+}
+
+void AmbrelithDocument::print(const QList<int>& preselection)
+{
+    if (m_pdfDocument.isNull() || !m_split) {
+        presentRefusal(tr("There is nothing to print."));
+        return;
+    }
+    if (!m_printer)
+        m_printer = std::make_unique<QPrinter>();
+    if (!m_hasChosenPaper) {
+        if (const std::optional<QPageLayout::Orientation> orientation =
+                PrintSession::suggestedOrientation(m_pdfDocument)) {
+            m_printer->setPageOrientation(*orientation);
+            m_hasChosenPaper = true;
+        }
+    }
+    CanvasController* pane = m_split->focused();
+    const int current = pane ? pane->currentPageIndex().value_or(0) : 0;
+    const QString title = displayName().isEmpty() ? tr("Drawing") : displayName();
+    PrintSession::begin(collection(), *m_printer, alertParent(), current, title, preselection);
 }
 
 std::optional<QPageLayout> AmbrelithDocument::sheetPageLayout() const

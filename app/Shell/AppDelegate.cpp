@@ -101,6 +101,15 @@ void AppDelegate::applicationWillFinishLaunching()
         }
         return true;
     };
+    // A pane prints the drawing it shows, through the drawing's printer.
+    CanvasController::printEntry = [](CanvasController& canvas, const QList<int>& preselection) {
+        for (AmbrelithDocument* document : DocumentController::shared().documents()) {
+            if (document->collection().get() == &canvas.collection()) {
+                document->print(preselection);
+                return;
+            }
+        }
+    };
     CanvasController::presentNewDocument = [](const QString& sizeName, bool portrait) {
         for (const SheetSize& size : SheetSize::blankTemplates()) {
             if (size.name == sizeName) {
