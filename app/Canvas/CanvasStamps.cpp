@@ -146,7 +146,7 @@ void CanvasController::placeStamp(const SavedTool& tool, const PagePoint& point,
         return;
     const std::optional<PageCalibration> sheet = effectiveCalibration(point, *page);
     const QString action = QStringLiteral("Place ") + tool.name;
-    QSet<QUuid> placed;
+    QList<Markup> markups;
     for (const Markup& original : placement.markups) {
         Markup markup = joinedToEditedGroup(original);
         const std::optional<double> markupScale =
@@ -165,6 +165,10 @@ void CanvasController::placeStamp(const SavedTool& tool, const PagePoint& point,
                 if (const std::optional<SteelProfiles::Section> section =
                         SteelProfiles::section(markup.profileDesignation.value_or(QString()))) {
                     QSizeF size = SteelProfiles::envelope(section->outline) / *markupScale;
+                    // A group scale so small that the box runs past every number: nothing
+                    // is placed, since no save could store it.
+                    if (!std::isfinite(size.width()) || !std::isfinite(size.height()))
+                        return;
                     if (markup.symbolTurns.value_or(0) % 2 != 0)
                         size.transpose();
                     const PageRect bounds = markup.geometryBounds();
@@ -175,6 +179,10 @@ void CanvasController::placeStamp(const SavedTool& tool, const PagePoint& point,
                 }
             }
         }
+        markups.append(markup);
+    }
+    QSet<QUuid> placed;
+    for (const Markup& markup : markups) {
         m_collection->add(markup, action);
         placed.insert(markup.id);
     }
