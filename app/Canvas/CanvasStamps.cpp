@@ -108,6 +108,12 @@ void CanvasController::armProfileStamp(const QString& designation)
     m_adHocStampID = tool->id;
 }
 
+void CanvasController::beginProfilePicker(SteelProfiles::Family family)
+{
+    if (beginSectionPicker())
+        beginSectionPicker()(*this, family);
+}
+
 void CanvasController::armDetail(const DetailRecord& detail)
 {
     SavedTool tool;

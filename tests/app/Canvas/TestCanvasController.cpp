@@ -557,7 +557,7 @@ private slots:
         LibraryController::shared().setUserSets({steel}, steel.id);
         QVERIFY(press(canvas, Qt::Key_2, QStringLiteral("2")));
         QVERIFY(canvas.session<ProfilePickerSession>());
-        QCOMPARE(canvas.session<ProfilePickerSession>()->family, QStringLiteral("UC"));
+        QCOMPARE(canvas.session<ProfilePickerSession>()->family(), SteelProfiles::Family::universalColumn);
         QVERIFY(!canvas.armedStamp());
         canvas.endSession<ProfilePickerSession>();
 
