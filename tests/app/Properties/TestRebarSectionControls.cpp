@@ -1,6 +1,7 @@
 // The rebar and section rows of the properties bar over a real pane: bending dimensions typed
 // into their fields, a section chosen from the pop-up, and the undo steps they leave.
 #include "PropertiesRowPane.h"
+#include "Screenshots.h"
 
 #include "Canvas/PaneBarContent.h"
 #include "Properties/MeasurementValueField.h"
@@ -26,8 +27,8 @@ Markup rebar(const QString& code, std::optional<QMap<QString, double>> dims = st
 Markup profile(const QString& designation, double mmPerPoint)
 {
     const QSizeF envelope = SteelProfiles::envelope(SteelProfiles::section(designation)->outline) / mmPerPoint;
-    Markup markup = makeMarkup(MarkupKind::steelProfile,
-                               {{300, 300}, {300 + envelope.width(), 300 + envelope.height()}});
+    Markup markup =
+        makeMarkup(MarkupKind::steelProfile, {{300, 300}, {300 + envelope.width(), 300 + envelope.height()}});
     markup.profileDesignation = designation;
     return markup;
 }
@@ -71,7 +72,9 @@ private slots:
         QCOMPARE(row->dimensionFields().at(0)->text(), QStringLiteral("750"));
         QCOMPARE(row->dimensionFields().at(2)->text(), QStringLiteral("30"));
         QCOMPARE(row->dimensionFields().at(2)->placeholderText(), QStringLiteral("deg"));
-        QCOMPARE(row->dimensionFields().at(2)->toolTip(), QStringLiteral("Bend angle θ in degrees — the shape redraws to it"));
+        Screenshots::save(v.host, QStringLiteral("rebar-fields-V.png"));
+        QCOMPARE(row->dimensionFields().at(2)->toolTip(),
+                 QStringLiteral("Bend angle θ in degrees — the shape redraws to it"));
 
         // No row for a bar whose shape the catalogue does not know.
         QVERIFY(!RebarControls::appliesTo(rebar(QStringLiteral("ZZ"))));
@@ -168,6 +171,7 @@ private slots:
         QVERIFY2(std::abs(box.height * fifty - 612) < 1e-6 && std::abs(box.width * fifty - 229) < 1e-6,
                  qPrintable(QStringLiteral("%1 × %2").arg(box.height * fifty).arg(box.width * fifty)));
         QCOMPARE(PropertiesRowPane::ticked(menu), QStringList{QStringLiteral("610 UB 125")});
+        Screenshots::save(p.host, QStringLiteral("section-row.png"));
     }
 
     // A column lists only columns; a designation the catalogue does not know lists universal

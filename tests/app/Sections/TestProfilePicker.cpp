@@ -4,6 +4,7 @@
 #include "CanvasPane.h"
 #include "MeasuringPane.h"
 #include "OverlayInput.h"
+#include "Screenshots.h"
 
 #include "Canvas/MarkupOverlayView.h"
 #include "Measuring/CalibrationBar.h"
@@ -384,6 +385,7 @@ private slots:
         QVERIFY(calibrationBar);
         QCOMPARE(calibrationBar->title()->text(),
                  QStringLiteral("Calibrate this page to place the profile at true scale"));
+        Screenshots::save(pane.view->window(), QStringLiteral("section-picker-calibrate-first.png"));
         const double fifty = 50 * pointMM;
         if (then == 0) {
             calibration->applyCalibration(PageCalibration{fifty});
@@ -401,6 +403,37 @@ private slots:
             if (CalibrationSession* still = pane.canvas->session<CalibrationSession>())
                 still->applyCalibration(PageCalibration{fifty});
             QVERIFY(!pane.canvas->armedStamp());
+        }
+    }
+
+    // Every family opens with its plural name and its sections listed, the bolts in each of
+    // their four views. (With AMBRELITH_SCREENSHOT_DIR set, a picture of each.)
+    void everyFamilyOpens()
+    {
+        MeasuringPane p;
+        p.calibrate(50 * pointMM);
+        for (const Family family : SteelProfiles::allFamilies()) {
+            ProfilePickerBar* bar = open(p.pane, family);
+            QVERIFY(bar);
+            QCOMPARE(bar->titleLabel()->text(), SteelProfiles::pluralName(family));
+            QVERIFY(!listed(bar).isEmpty());
+            QVERIFY(!bar->shownDetail().isEmpty());
+            const QString name = QStringLiteral("section-picker-") + SteelProfiles::rawValue(family);
+            if (family != Family::structuralBolt) {
+                Screenshots::save(p.pane.view->window(), name + QStringLiteral(".png"));
+                continue;
+            }
+            for (const SteelProfiles::BoltView view : SteelProfiles::allBoltViews()) {
+                for (const bool detailed : {false, true}) {
+                    QTest::mouseClick(bar->boltViewToggle(view), Qt::LeftButton);
+                    QTest::mouseClick(detailed ? bar->detailedToggle() : bar->simpleToggle(), Qt::LeftButton);
+                    p.settle();
+                    QCOMPARE(listed(bar).size(), 6);
+                    Screenshots::save(p.pane.view->window(),
+                                      name + u'-' + SteelProfiles::rawValue(view) +
+                                          (detailed ? QStringLiteral("-detailed.png") : QStringLiteral("-simple.png")));
+                }
+            }
         }
     }
 
