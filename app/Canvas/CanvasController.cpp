@@ -12,10 +12,16 @@ std::function<CanvasController*()> CanvasController::activeCanvas;
 std::function<void()> CanvasController::showRecentDrawings;
 std::function<void(const PdfDocument&, const QString&)> CanvasController::presentExtractedDocument;
 
-std::function<void(CanvasController&, const QString&)>& CanvasController::beginSectionPicker()
+std::function<void(CanvasController&, SteelProfiles::Family)>& CanvasController::beginSectionPicker()
 {
-    static std::function<void(CanvasController&, const QString&)> begin;
+    static std::function<void(CanvasController&, SteelProfiles::Family)> begin;
     return begin;
+}
+
+std::function<void(CanvasController&, const QString&)>& CanvasController::calibrateForSection()
+{
+    static std::function<void(CanvasController&, const QString&)> calibrate;
+    return calibrate;
 }
 
 std::function<std::optional<ToolSet>()>& CanvasController::activeToolSet()

@@ -15,6 +15,7 @@
 #include "Measurement/PageCalibration.h"
 #include "Pdf/PdfDocument.h"
 #include "Persistence/MarkupCollection.h"
+#include "Symbols/SteelProfiles.h"
 #include "Editing/SnipClipboard.h"
 #include "ToolLibrary/SavedTool.h"
 #include "ToolLibrary/ToolSet.h"
@@ -155,9 +156,13 @@ public:
     // none); installed by the shell, which owns the drawings and their printers.
     static std::function<void(CanvasController& canvas, const QList<int>& preselection)> printEntry;
     static std::function<void(const PdfDocument& document, const QString& name)> presentExtractedDocument;
-    // Opens the section picker on a family of steel sections, for a tool of the active set
-    // that picks one; installed by the section picker as the application's library loads.
-    static std::function<void(CanvasController& canvas, const QString& family)>& beginSectionPicker();
+    // Opens the section picker on a family of steel or timber sections, for a tool that picks
+    // one; installed by the section picker as the application's library loads.
+    static std::function<void(CanvasController& canvas, SteelProfiles::Family family)>& beginSectionPicker();
+    // Calibrates the current sheet before a section is placed on it: the calibration bar
+    // opens, prompted, and the section is armed once the scale is applied on that sheet;
+    // installed by the calibration.
+    static std::function<void(CanvasController& canvas, const QString& designation)>& calibrateForSection();
     // The tool library's part in the pane, installed by the tool library: the active tool set
     // (its tools 1 to 9 take the digit keys) and the note that a tool was used.
     static std::function<std::optional<ToolSet>()>& activeToolSet();
@@ -768,6 +773,8 @@ public:
     void endTextSession();
     // Arms the stamp of a steel section at the working scale of the current sheet.
     void armProfileStamp(const QString& designation);
+    // Opens the section picker on a family (beginSectionPicker); an open one is replaced.
+    void beginProfilePicker(SteelProfiles::Family family);
     void beginEditingGroup(const QUuid& groupID);
     // The aim's base mark at a point of the current sheet, and the dashed line from the
     // anchor to the pointer with its length on a calibrated sheet.

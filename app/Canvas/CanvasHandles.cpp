@@ -71,8 +71,21 @@ QList<CanvasController::Handle> CanvasController::modelHandles(const Markup& mar
     case MarkupKind::symbol:
     case MarkupKind::rebar:
     case MarkupKind::steelProfile:
-        if (points.size() >= 2)
-            addCorners(result, firstTwoBox(markup), 0);
+        if (points.size() >= 2) {
+            const PageRect box = firstTwoBox(markup);
+            addCorners(result, box, 0);
+            // A bolt in elevation stretches along its shank by the middles of its two ends.
+            if (markup.kind == MarkupKind::steelProfile && markup.profileHasAdjustableLength()) {
+                const double midX = box.x + box.width / 2, midY = box.y + box.height / 2;
+                if (markup.symbolTurns.value_or(0) % 2 != 0) {
+                    result.append(Handle{5, {box.x + box.width, midY}});
+                    result.append(Handle{7, {box.x, midY}});
+                } else {
+                    result.append(Handle{4, {midX, box.y}});
+                    result.append(Handle{6, {midX, box.y + box.height}});
+                }
+            }
+        }
         break;
     case MarkupKind::rectangle:
     case MarkupKind::ellipse:

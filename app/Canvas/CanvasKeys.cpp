@@ -133,7 +133,7 @@ bool CanvasController::handleKey(const QKeyEvent* event)
         const SavedTool& tool = tools[digit - 1];
         if (const std::optional<SteelProfiles::Family> family = BuiltinToolSets::profilePickerFamily(tool.id)) {
             if (beginSectionPicker())
-                beginSectionPicker()(*this, SteelProfiles::rawValue(*family));
+                beginSectionPicker()(*this, *family);
         }
         else if (tool.mode == ToolPlacementMode::style)
             applyStyle(tool);

@@ -110,6 +110,12 @@ void CanvasController::armProfileStamp(const QString& designation)
     m_adHocStampID = tool->id;
 }
 
+void CanvasController::beginProfilePicker(SteelProfiles::Family family)
+{
+    if (beginSectionPicker())
+        beginSectionPicker()(*this, family);
+}
+
 void CanvasController::armDetail(const DetailRecord& detail)
 {
     SavedTool tool;
@@ -148,7 +154,7 @@ void CanvasController::placeStamp(const SavedTool& tool, const PagePoint& point,
         return;
     const std::optional<PageCalibration> sheet = effectiveCalibration(point, *page);
     const QString action = QStringLiteral("Place ") + tool.name;
-    QSet<QUuid> placed;
+    QList<Markup> markups;
     for (const Markup& original : placement.markups) {
         Markup markup = joinedToEditedGroup(original);
         const std::optional<double> markupScale =
@@ -167,6 +173,10 @@ void CanvasController::placeStamp(const SavedTool& tool, const PagePoint& point,
                 if (const std::optional<SteelProfiles::Section> section =
                         SteelProfiles::section(markup.profileDesignation.value_or(QString()))) {
                     QSizeF size = SteelProfiles::envelope(section->outline) / *markupScale;
+                    // A group scale so small that the box runs past every number: nothing
+                    // is placed, since no save could store it.
+                    if (!std::isfinite(size.width()) || !std::isfinite(size.height()))
+                        return;
                     if (markup.symbolTurns.value_or(0) % 2 != 0)
                         size.transpose();
                     const PageRect bounds = markup.geometryBounds();
@@ -177,6 +187,10 @@ void CanvasController::placeStamp(const SavedTool& tool, const PagePoint& point,
                 }
             }
         }
+        markups.append(markup);
+    }
+    QSet<QUuid> placed;
+    for (const Markup& markup : markups) {
         m_collection->add(markup, action);
         placed.insert(markup.id);
     }

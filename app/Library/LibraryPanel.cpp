@@ -216,8 +216,7 @@ void LibraryPanel::activateRow(int rowIndex)
     if (!m_canvas)
         return;
     if (const std::optional<SteelProfiles::Family> family = BuiltinToolSets::profilePickerFamily(row.tool.id)) {
-        if (CanvasController::beginSectionPicker())
-            CanvasController::beginSectionPicker()(*m_canvas, SteelProfiles::rawValue(*family));
+        m_canvas->beginProfilePicker(*family);
     } else if (row.tool.mode == ToolPlacementMode::style) {
         m_canvas->applyStyle(row.tool);
     } else {

@@ -203,3 +203,17 @@ void CalibrationSession::end()
     // A line half drawn goes with the session.
     m_lineTool->cancel();
 }
+
+namespace {
+
+// A section picked on a sheet without a scale waits for the sheet's calibration: installed as
+// the library loads, before any pane is made.
+const bool sectionCalibrationInstalled = [] {
+    CanvasController::calibrateForSection() = [](CanvasController& canvas, const QString& designation) {
+        if (CalibrationSession* session = CalibrationSession::begin(canvas, true, CalibrationSession::Purpose::placeProfile))
+            session->setPendingProfileDesignation(designation);
+    };
+    return true;
+}();
+
+} // namespace

@@ -5,6 +5,8 @@
 
 #include "MeasurementControls.h"
 #include "MenuIcons.h"
+#include "RebarControls.h"
+#include "SectionControls.h"
 #include "TableControls.h"
 #include "TriangleControls.h"
 
@@ -106,8 +108,15 @@ void PropertiesBar::detailControls(QHBoxLayout* row, const Markup& markup)
             row->addWidget(divider());
         row->addWidget(hostedRow<MeasurementControls>(QStringLiteral("measurement"), markup));
     }
-    // 4. A rebar shape's dimension controls go here.
-    // 5. A section's designation menu goes here, after a divider when fillable.
+    // 4. A rebar shape's dimension controls.
+    if (RebarControls::appliesTo(markup))
+        row->addWidget(hostedRow<RebarControls>(QStringLiteral("rebar"), markup));
+    // 5. A section's designation menu, after a divider when fillable.
+    if (SectionControls::appliesTo(markup)) {
+        if (fillable)
+            row->addWidget(divider());
+        row->addWidget(hostedRow<SectionControls>(QStringLiteral("section"), markup));
+    }
     // 6. A table's grid controls, after a divider when fillable.
     if (TableControls::appliesTo(markup)) {
         if (fillable)

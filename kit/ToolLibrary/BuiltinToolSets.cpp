@@ -183,8 +183,13 @@ std::optional<SavedTool> BuiltinToolSets::profileTool(const QString& designation
     if (!section || !(mmPerPoint > 0) || !std::isfinite(mmPerPoint))
         return std::nullopt;
     const QSizeF envelope = SteelProfiles::envelope(section->outline);
-    Markup markup =
-        boxMarkup(MarkupKind::steelProfile, envelope.width() / mmPerPoint, envelope.height() / mmPerPoint, 1);
+    const double width = envelope.width() / mmPerPoint;
+    const double height = envelope.height() / mmPerPoint;
+    // A scale so small that the box runs past every number (a calibration typed as a tiny
+    // fraction of a millimetre) would place a section that no save could store.
+    if (!std::isfinite(width) || !std::isfinite(height))
+        return std::nullopt;
+    Markup markup = boxMarkup(MarkupKind::steelProfile, width, height, 1);
     markup.profileDesignation = designation;
     SavedTool tool;
     tool.name = section->displayName;

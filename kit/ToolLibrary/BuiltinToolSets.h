@@ -52,7 +52,8 @@ public:
     // The family whose picker tool has this id; absent for every other tool.
     static std::optional<SteelProfiles::Family> profilePickerFamily(const QUuid& toolID);
     // The stamp of one section at true size on a sheet of mmPerPoint millimetres per point;
-    // nothing for an unknown designation or a scale that is not positive and finite.
+    // nothing for an unknown designation, a scale that is not positive and finite, or one so
+    // small that the box in points is not finite.
     static std::optional<SavedTool> profileTool(const QString& designation, double mmPerPoint);
 
     // The sets built from these symbols (all() passes the loaded ones).

@@ -557,10 +557,10 @@ private slots:
         const ToolSet& steel = sets[4];
         LibraryController::shared().selectSet(steel.id);
         QVERIFY(press(canvas, Qt::Key_1, QStringLiteral("1")));
-        QCOMPARE(canvas.session<ProfilePickerSession>()->family, QStringLiteral("UB"));
+        QCOMPARE(canvas.session<ProfilePickerSession>()->family(), SteelProfiles::Family::universalBeam);
         QVERIFY(press(canvas, Qt::Key_2, QStringLiteral("2")));
         QVERIFY(canvas.session<ProfilePickerSession>());
-        QCOMPARE(canvas.session<ProfilePickerSession>()->family, QStringLiteral("UC"));
+        QCOMPARE(canvas.session<ProfilePickerSession>()->family(), SteelProfiles::Family::universalColumn);
         QVERIFY(!canvas.armedStamp());
         canvas.endSession<ProfilePickerSession>();
 

@@ -2,7 +2,11 @@
 #include "Near.h"
 #include "TestSettingsStore.h"
 
+#include "OverlayInput.h"
 #include "Tools/TextEditingSession.h"
+
+#include "Symbols/SteelProfiles.h"
+#include "ToolLibrary/BuiltinToolSets.h"
 
 #include "Persistence/UndoManager.h"
 
@@ -112,6 +116,71 @@ private slots:
         callout.points += QList<PagePoint>{{200, 200}, {100, 100}};
         QVERIFY(handlesAt(pane.canvas->handles(callout),
                           cornersOf(callout.textBox()) + QList<PagePoint>{{200, 200}, {100, 100}}));
+    }
+
+    // A bolt in elevation is stretched by the middles of its two ends (the sides when it is
+    // turned a quarter): its shank grows, head and nut stay; a bolt in plan has corners only.
+    void aBoltInElevationStretchesAlongItsShank()
+    {
+        UndoManager undo;
+        CanvasPane pane(CanvasPane::drawing(1, &undo));
+        pane.view->setScaleFactor(1);
+        CanvasPane::settle();
+        const double mmPerPoint = 5 * 25.4 / 72; // 1:5
+        const auto bolt = [&](const QString& designation, int turns) {
+            Markup markup = BuiltinToolSets::profileTool(designation, mmPerPoint)->markups.first();
+            for (PagePoint& point : markup.points)
+                point = PagePoint{point.x + 300, point.y + 200};
+            if (turns)
+                markup.symbolTurns = turns;
+            return markup;
+        };
+        const Markup plan = bolt(QStringLiteral("M20-plan-simple"), 0);
+        QCOMPARE(pane.canvas->handles(plan).size(), 4);
+        const Markup turned = bolt(QStringLiteral("M20-elevation-simple"), 1);
+        QList<int> ids;
+        for (const CanvasController::Handle& handle : pane.canvas->handles(turned))
+            ids.append(handle.id);
+        QCOMPARE(ids, (QList<int>{0, 1, 2, 3, 5, 7}));
+
+        const Markup upright = bolt(QStringLiteral("M20-elevation-simple"), 0);
+        const PageRect box = upright.geometryBounds();
+        const QList<CanvasController::Handle> handles = pane.canvas->handles(upright);
+        QCOMPARE(handles.size(), 6);
+        QCOMPARE(handles.at(4).id, 4);
+        QVERIFY(near(handles.at(4).point, PagePoint{box.x + box.width / 2, box.y}, 1e-9));
+        QCOMPARE(handles.at(5).id, 6);
+        QVERIFY(near(handles.at(5).point, PagePoint{box.x + box.width / 2, box.y + box.height}, 1e-9));
+
+        // Dragged with the mouse until the box is 102 mm long: one step, the width kept, a
+        // grip of 68.8 mm between the same head and nut.
+        pane.collection->add(upright, QStringLiteral("Add"));
+        undo.closeGroup();
+        pane.canvas->select({upright.id});
+        CanvasPane::settle();
+        const int steps = undo.stack()->count();
+        const PagePoint from = handles.at(5).point;
+        const PagePoint to{from.x, box.y + 102 / mmPerPoint};
+        OverlayInput::drag(pane.overlay, pane.overlayPointOf(from, 0), pane.overlayPointOf(to, 0));
+        CanvasPane::settle();
+        undo.closeGroup();
+        QCOMPARE(undo.stack()->count(), steps + 1);
+        QCOMPARE(undo.undoActionName(), QStringLiteral("Resize markup"));
+        const Markup stretched = *pane.collection->markup(upright.id);
+        const PageRect after = stretched.geometryBounds();
+        QVERIFY2(std::abs(after.height * mmPerPoint - 102) < 0.5, qPrintable(QString::number(after.height * mmPerPoint)));
+        QVERIFY(std::abs(after.width - box.width) < 1e-9);
+        const std::optional<SteelProfiles::Drawing> drawn = stretched.profileDrawing();
+        QVERIFY(drawn);
+        const SteelProfiles::BoltSpec m20 = SteelProfiles::boltSpecs().at(2);
+        QCOMPARE(m20.name, QStringLiteral("M20"));
+        const double grip = after.height * mmPerPoint - (SteelProfiles::envelope(SteelProfiles::section(QStringLiteral("M20-elevation-simple"))->outline).height() - 2 * m20.d);
+        QVERIFY2(std::abs(grip - 68.8) < 0.5, qPrintable(QString::number(grip)));
+        const QPainterPath expected =
+            SteelProfiles::boltPath(m20, SteelProfiles::BoltView::elevation, false, grip);
+        QVERIFY(std::abs(drawn->path.boundingRect().height() - expected.boundingRect().height()) < 1e-6);
+        QVERIFY(std::abs(drawn->path.boundingRect().width() - expected.boundingRect().width()) < 1e-6);
+        QCOMPARE(drawn->path.elementCount(), expected.elementCount());
     }
 
     void aRotatedRectanglesHandlesTurnWithIt()

@@ -203,6 +203,20 @@ private slots:
         const PageRect box = placed.first().geometryBounds();
         QVERIFY(qAbs(box.width - envelope.width() / (hundred / 2)) < 1e-6);
         QVERIFY(qAbs(box.height - envelope.height() / (hundred / 2)) < 1e-6);
+
+        // Inside a group whose scale is so small that the box would run past every number,
+        // the click places nothing.
+        Markup tiny = CanvasPane::rectangle(0, 400, 400, 200, 200);
+        tiny.groupID = QUuid::createUuid();
+        tiny.groupMMPerPoint = 1e-307;
+        p.add(tiny);
+        p.canvas().armProfileStamp(section.designation);
+        QVERIFY(p.canvas().armedStamp());
+        const qsizetype count = p.collection().markups(0).size();
+        const int steps = p.steps();
+        OverlayInput::click(p.overlay(), p.at({500, 500}));
+        QCOMPARE(p.collection().markups(0).size(), count);
+        QCOMPARE(p.steps(), steps);
     }
 
     // A length measurement of a library tool takes the scale of the edited group it is

@@ -218,6 +218,9 @@ void TestBuiltinToolSets::sectionStamps_data()
     QTest::newRow("infinite scale") << "310UB40.4" << std::numeric_limits<double>::infinity() << false;
     QTest::newRow("no scale") << "310UB40.4" << std::numeric_limits<double>::quiet_NaN() << false;
     QTest::newRow("unknown designation") << "999UB9.9" << 0.5 << false;
+    // Above 0 and finite, yet the box in points overflows.
+    QTest::newRow("tiny scale") << "310UB40.4" << 1e-307 << false;
+    QTest::newRow("smallest scale") << "310UB40.4" << std::numeric_limits<double>::denorm_min() << false;
 }
 
 void TestBuiltinToolSets::sectionStamps()
