@@ -206,6 +206,9 @@ namespace {
                                               const QPointF& overlayPoint) {
         return SnipCapture::placeDroppedImage(canvas, bytes, overlayPoint);
     };
+    CanvasController::imageRefused() = [](CanvasController& canvas, const QString& reason) {
+        SnipCapture::reportImageError(canvas, reason);
+    };
     CanvasController::placeSnip() = [](CanvasController& canvas, const SnipEntry& entry) {
         if (auto* snip = dynamic_cast<SnipTool*>(canvas.tool(ToolKind::snip)))
             snip->arm(entry);
