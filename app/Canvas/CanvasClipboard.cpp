@@ -183,7 +183,7 @@ void CanvasController::pasteCopiedMarkups()
     refreshChrome();
 }
 
-std::optional<SnipEntry> CanvasController::imageSnipEntry(const QByteArray& bytes) const
+std::optional<SnipEntry> CanvasController::imageSnipEntry(const QByteArray& bytes, QString* error) const
 {
     std::optional<QRectF> mediaBox;
     if (const std::optional<int> page = currentPageIndex()) {
@@ -194,7 +194,7 @@ std::optional<SnipEntry> CanvasController::imageSnipEntry(const QByteArray& byte
                 mediaBox = sheet.mediaBox();
         }
     }
-    return SnipMemory::imageEntry(bytes, mediaBox);
+    return SnipMemory::imageEntry(bytes, mediaBox, error);
 }
 
 void CanvasController::pasteImageFromSystemPasteboard()
@@ -205,9 +205,13 @@ void CanvasController::pasteImageFromSystemPasteboard()
     const std::optional<QByteArray> bytes = SystemImagePasteboard::imageData(*clipboard);
     if (!bytes)
         return;
-    const std::optional<SnipEntry> entry = imageSnipEntry(*bytes);
-    if (!entry)
+    QString error;
+    const std::optional<SnipEntry> entry = imageSnipEntry(*bytes, &error);
+    if (!entry) {
+        if (imageRefused())
+            imageRefused()(*this, error);
         return;
+    }
     SnipClipboard::shared().remember(*entry);
     if (placeSnip())
         armSnipPaste(*entry);

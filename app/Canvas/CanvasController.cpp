@@ -48,6 +48,12 @@ std::function<void(CanvasController&, const SnipEntry&)>& CanvasController::plac
     return place;
 }
 
+std::function<void(CanvasController&, const QString&)>& CanvasController::imageRefused()
+{
+    static std::function<void(CanvasController&, const QString&)> refused;
+    return refused;
+}
+
 CanvasController::InstrumentEntry& CanvasController::instrumentEntry()
 {
     static InstrumentEntry entry;

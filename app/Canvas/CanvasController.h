@@ -173,6 +173,9 @@ public:
     // placed. While it is empty no command offers a remembered snip: Paste takes the copied
     // markups.
     static std::function<void(CanvasController& canvas, const SnipEntry& entry)>& placeSnip();
+    // Tells the user why pasted image bytes were not taken (the reason from the snip kit);
+    // installed by the snips, which decide which reasons are worth a word.
+    static std::function<void(CanvasController& canvas, const QString& reason)>& imageRefused();
     // The move/copy instrument's entry, installed by the instrument as the library loads:
     // the sheet view's "Copy as instance" command opens it through these. While they are
     // empty the command is off.
@@ -893,8 +896,8 @@ public:
     // Remembers the image on the system clipboard as a new snip entry and arms it.
     void pasteImageFromSystemPasteboard();
     // Image bytes as a snip entry, no larger than 60 % of the current sheet's shorter side;
-    // absent when the bytes are no image.
-    std::optional<SnipEntry> imageSnipEntry(const QByteArray& bytes) const;
+    // absent when the bytes are no image, with the reason in error when asked.
+    std::optional<SnipEntry> imageSnipEntry(const QByteArray& bytes, QString* error = nullptr) const;
     // Duplicates every selected markup on its own sheet, 12 page points right and down, as one
     // step; pinned markups too (the copies are unpinned).
     void duplicateSelection();

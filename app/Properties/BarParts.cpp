@@ -9,6 +9,8 @@
 
 #include <QFrame>
 #include <QLabel>
+#include <QPainter>
+#include <QPixmap>
 #include <QPointer>
 #include <QToolButton>
 
@@ -122,4 +124,21 @@ const QList<QPair<QString, MarkupColor>>& BarParts::fillColors()
         return list;
     }();
     return colours;
+}
+
+QIcon BarParts::inkDot(const MarkupColor& colour, bool current)
+{
+    QPixmap pixmap(28, 28);
+    pixmap.setDevicePixelRatio(2);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor::fromRgbF(float(colour.red), float(colour.green), float(colour.blue), 1.0f));
+    painter.drawEllipse(QRectF(0, 0, 14, 14));
+    const double width = current ? 2 : 0.5;
+    painter.setPen(QPen(current ? QColor(Qt::white) : QColor::fromRgbF(1, 1, 1, 0.25f), width));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawEllipse(QRectF(width / 2, width / 2, 14 - width, 14 - width));
+    return QIcon(pixmap);
 }

@@ -3,6 +3,7 @@
 #include "MarkupModel/MarkupColor.h"
 
 #include <QColor>
+#include <QIcon>
 #include <QList>
 #include <QPair>
 #include <QString>
@@ -38,6 +39,10 @@ public:
     // The same as a field's Return action. It holds only the canvas, so it may run after
     // the commit before it rebuilt the row that made it.
     static std::function<void()> focusCanvasAction(CanvasController& canvas);
+
+    // The ink dot of the palette rows: a 14-point dot of the colour at full opacity, ringed
+    // white, boldly when current.
+    static QIcon inkDot(const MarkupColor& colour, bool current);
 
     // Writes a size for menu titles: whole sizes without a decimal point, others with one
     // decimal ("12", "13.5").

@@ -104,6 +104,8 @@ PropertiesBar::Shown PropertiesBar::shownNow() const
     shown.formatPainter = m_canvas->formatPainter().has_value();
     shown.defaultConfirmed = m_defaultConfirmed;
     shown.pages = m_canvas->pagesGeneration();
+    for (const Markup& markup : std::as_const(shown.markups))
+        shown.sheetScales.append(m_canvas->collection().calibration(int(markup.pageIndex)));
     return shown;
 }
 
@@ -264,7 +266,10 @@ void PropertiesBar::singleMarkupRows(QVBoxLayout* column, const Markup& markup)
         main->addWidget(divider());
     }
     // 2. Ink: a snip's tint dots come with the snip controls; every other kind its dots.
-    if (!isSnip) {
+    if (isSnip) {
+        main->addWidget(snipControls(markup, SnipControls::Part::tint));
+        main->addWidget(divider());
+    } else {
         auto* dots = new QHBoxLayout;
         dots->setSpacing(5);
         colorDots(dots, markup);
@@ -280,7 +285,11 @@ void PropertiesBar::singleMarkupRows(QVBoxLayout* column, const Markup& markup)
     }
     // 4. Opacity.
     main->addWidget(opacitySlider(markup));
-    // 5. A snip's own controls (a divider, then snipControls) go here.
+    // 5. A snip's own controls.
+    if (isSnip) {
+        main->addWidget(divider());
+        main->addWidget(snipControls(markup, SnipControls::Part::tools));
+    }
     // 6. Without detail rows the trailing buttons end the main row.
     if (!detail) {
         main->addWidget(divider());
@@ -337,6 +346,25 @@ QWidget* PropertiesBar::tableControls(const Markup& table, bool cells)
                     table.id.toString(QUuid::WithoutBraces).toUpper(),
                 [&] { return new TableControls(canvas, table, part, this); },
                 [&](QWidget* widget) { static_cast<TableControls*>(widget)->refresh(table); });
+}
+
+QWidget* PropertiesBar::snipControls(const Markup& snip, SnipControls::Part part)
+{
+    if (!m_canvas)
+        return nullptr;
+    CanvasController& canvas = *m_canvas;
+    auto* controls = static_cast<SnipControls*>(kept(
+        QStringLiteral("snip%1-").arg(int(part)) + snip.id.toString(QUuid::WithoutBraces).toUpper(),
+        [&] { return new SnipControls(canvas, snip, part, this); },
+        [&](QWidget* widget) { static_cast<SnipControls*>(widget)->refresh(snip); }));
+    if (QWidget* slot = controls->borderSlot(); slot && slot->layout()) {
+        slot->layout()->addWidget(borderMenu(snip));
+        if (snip.style.borderColor) {
+            slot->layout()->addWidget(weightMenu(snip, QStringLiteral("Border weight")));
+            slot->layout()->addWidget(patternMenu(snip, QStringLiteral("Border pattern")));
+        }
+    }
+    return controls;
 }
 
 QWidget* PropertiesBar::labelField(const Markup& markup)

@@ -2,6 +2,7 @@
 
 #include "GroupControls.h"
 #include "MarkupAmendments.h"
+#include "SnipControls.h"
 
 #include "Canvas/CanvasController.h"
 #include "Canvas/PaneBarContent.h"
@@ -9,6 +10,7 @@
 #include "Canvas/ToolKind.h"
 
 #include "MarkupModel/Markup.h"
+#include "Measurement/PageCalibration.h"
 
 #include <QHash>
 #include <QIcon>
@@ -173,6 +175,8 @@ private:
         bool formatPainter = false;
         bool defaultConfirmed = false;
         int pages = 0;
+        // The calibrations of the selected markups' sheets (a snip offers to match its own).
+        QList<std::optional<PageCalibration>> sheetScales;
         bool operator==(const Shown&) const = default;
     };
     Shown shownNow() const;
@@ -197,6 +201,8 @@ private:
     QWidget* groupControls(GroupControls::Row row);
     // A table's grid controls (for the detail row) or its cell controls (a row of their own).
     QWidget* tableControls(const Markup& table, bool cells);
+    // One part of a snip's controls; the tools part gets the bar's border menus in its slot.
+    QWidget* snipControls(const Markup& snip, SnipControls::Part part);
 
     QPointer<CanvasController> m_canvas;
     std::optional<Shown> m_shown;

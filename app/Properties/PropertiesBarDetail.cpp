@@ -101,7 +101,9 @@ void PropertiesBar::detailControls(QHBoxLayout* row, const Markup& markup)
             }
         }
     }
-    // 2. A snip's scale controls (snipScaleControls) go here.
+    // 2. A snip's scale controls.
+    if (SnipControls::appliesTo(markup))
+        row->addWidget(snipControls(markup, SnipControls::Part::scale));
     // 3. A measurement's controls.
     if (MeasurementControls::appliesTo(markup)) {
         if (fillable)

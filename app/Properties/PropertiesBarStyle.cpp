@@ -2,6 +2,7 @@
 // the fill colour, transparency and pattern controls and the border colour menu.
 #include "PropertiesBar.h"
 
+#include "BarParts.h"
 #include "MarkupPalette.h"
 #include "MenuIcons.h"
 
@@ -22,24 +23,6 @@ QColor opaque(const MarkupColor& colour)
     return QColor::fromRgbF(float(colour.red), float(colour.green), float(colour.blue), 1.0f);
 }
 
-// A 14-point dot of the colour, ringed white: boldly when it is the markup's ink.
-QIcon dotIcon(const MarkupColor& colour, bool current)
-{
-    QPixmap pixmap(28, 28);
-    pixmap.setDevicePixelRatio(2);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(opaque(colour));
-    painter.drawEllipse(QRectF(0, 0, 14, 14));
-    const double width = current ? 2 : 0.5;
-    painter.setPen(QPen(current ? QColor(Qt::white) : QColor::fromRgbF(1, 1, 1, 0.25f), width));
-    painter.setBrush(Qt::NoBrush);
-    painter.drawEllipse(QRectF(width / 2, width / 2, 14 - width, 14 - width));
-    return QIcon(pixmap);
-}
-
 } // namespace
 
 void PropertiesBar::colorDots(QHBoxLayout* row, const Markup& markup)
@@ -52,7 +35,7 @@ void PropertiesBar::colorDots(QHBoxLayout* row, const Markup& markup)
         dot->setFocusPolicy(Qt::NoFocus);
         dot->setFixedSize(14, 14);
         dot->setIconSize(QSize(14, 14));
-        dot->setIcon(dotIcon(entry.color, entry.color == markup.style.color));
+        dot->setIcon(BarParts::inkDot(entry.color, entry.color == markup.style.color));
         const MarkupColor colour = entry.color;
         connect(dot, &QToolButton::clicked, this, [this, colour] { amend(MarkupAmendments::colour(colour)); });
         row->addWidget(dot);

@@ -71,6 +71,8 @@ SnipAlignBar::SnipAlignBar(SnipAlignSession* session, QWidget* parent) : QWidget
     auto* title = new QLabel(tr("Three-point scale"), this);
     QFont bold = UtilityWindowStyle::font(11, QFont::DemiBold);
     title->setFont(bold);
+    // Ink named outright: a panel's style sheet replaces the inherited palette's.
+    title->setStyleSheet(QStringLiteral("color: %1;").arg(UtilityWindowStyle::grey(0.92).name()));
     header->addWidget(title);
     header->addStretch(1);
     header->addSpacing(12);
@@ -128,8 +130,9 @@ QLabel* SnipAlignBar::addText(const QString& text, bool secondary)
     label->setWordWrap(true);
     label->setMaximumWidth(260);
     label->setFont(UtilityWindowStyle::font(secondary ? 10 : 11));
-    if (secondary)
-        label->setStyleSheet(QStringLiteral("color: %1;").arg(UtilityWindowStyle::secondaryText().name()));
+    label->setStyleSheet(
+        QStringLiteral("color: %1;")
+            .arg((secondary ? UtilityWindowStyle::secondaryText() : UtilityWindowStyle::grey(0.92)).name()));
     label->setAccessibleName(text);
     m_texts.append(label);
     return label;
@@ -237,6 +240,10 @@ void SnipAlignBar::sync(SnipAlignSession* session)
         row->addStretch(1);
         m_rows->addLayout(row);
     }
+    // New rows are shown before the size is taken: a layout leaves hidden widgets out, and the
+    // panel is sized from this.
+    for (QWidget* part : m_state->findChildren<QWidget*>())
+        part->show();
     adjustSize();
 }
 

@@ -117,8 +117,7 @@ void SnipTool::place(const PagePoint& end)
     if (!m_pasteAnchor || !m_captured)
         return;
     const PagePoint anchor = *m_pasteAnchor;
-    const double scale =
-        SnipMemory::pasteScale(*m_captured, anchor, end, clickReach(*canvas()));
+    const double scale = SnipMemory::pasteScale(*m_captured, anchor, end, clickReach(*canvas()));
     m_pasteAnchor.reset();
     m_pasteCurrent.reset();
     m_hover.reset();
@@ -129,6 +128,7 @@ void SnipTool::place(const PagePoint& end)
     }
     const QString name = SnipMemory::placementActionName(*m_captured);
     m_captured.reset();
+    m_ghostPicture.reset();
     canvas()->addMarkup(*markup, name);
 }
 
@@ -137,9 +137,9 @@ std::optional<Markup> SnipTool::ghost() const
     if (!m_captured)
         return std::nullopt;
     if (m_pasteAnchor) {
-        const double scale = m_pasteCurrent ? SnipMemory::pasteScale(*m_captured, *m_pasteAnchor, *m_pasteCurrent,
-                                                                     clickReach(*canvas()))
-                                            : 1;
+        const double scale =
+            m_pasteCurrent ? SnipMemory::pasteScale(*m_captured, *m_pasteAnchor, *m_pasteCurrent, clickReach(*canvas()))
+                           : 1;
         return placement(*m_pasteAnchor, scale);
     }
     if (m_hover)
@@ -166,8 +166,44 @@ void SnipTool::drawOverlay(QPainter& painter)
         painter.restore();
         return;
     }
-    if (const std::optional<Markup> markup = ghost())
+    const std::optional<Markup> markup = ghost();
+    if (!markup)
+        return;
+    const std::optional<QRectF> box = canvas()->overlayRect(markup->renderBounds(), int(markup->pageIndex));
+    if (!box)
+        return;
+    // Whole pixels around the ghost, so that the picture only moves between frames.
+    const QRectF bounds = box->normalized();
+    const QPointF origin(std::floor(bounds.left()) - 1, std::floor(bounds.top()) - 1);
+    const QSize size(int(std::ceil(bounds.width())) + 3, int(std::ceil(bounds.height())) + 3);
+    const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1;
+    if (size.width() * size.height() * ratio * ratio > 40'000'000) {
         canvas()->drawGhost(*markup, painter);
+        return;
+    }
+    const PageRect placed = markup->geometryBounds();
+    const QString key = m_captured->id.toString() +
+                        QStringLiteral("/%1/%2/%3/%4/%5/%6/%7")
+                            .arg(markup->pageIndex)
+                            .arg(placed.width, 0, 'f', 3)
+                            .arg(placed.height, 0, 'f', 3)
+                            .arg(size.width())
+                            .arg(size.height())
+                            .arg(ratio)
+                            .arg(bounds.width() - std::floor(bounds.width()), 0, 'f', 1) +
+                        QStringLiteral("/%1").arg(markup->symbolTurns.value_or(0));
+    if (!m_ghostPicture || m_ghostPicture->key != key) {
+        QImage image(size * ratio, QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(ratio);
+        image.fill(Qt::transparent);
+        QPainter picture(&image);
+        picture.setRenderHints(painter.renderHints());
+        picture.translate(-origin);
+        canvas()->drawGhost(*markup, picture);
+        picture.end();
+        m_ghostPicture = GhostPicture{key, image};
+    }
+    painter.drawImage(origin, m_ghostPicture->image);
 }
 
 QRectF SnipTool::previewBounds() const
@@ -191,6 +227,7 @@ void SnipTool::cancel()
     m_captureCurrent.reset();
     m_capturePageIndex.reset();
     m_captured.reset();
+    m_ghostPicture.reset();
     m_hover.reset();
     m_pasteAnchor.reset();
     m_pasteCurrent.reset();
@@ -203,8 +240,11 @@ namespace {
 [[maybe_unused]] const bool snipToolRegistered = ToolRegistry::registerTool<SnipTool>({ToolKind::snip});
 [[maybe_unused]] const bool snipPlacingRegistered = [] {
     MarkupOverlayView::placeDroppedImage() = [](CanvasController& canvas, const QByteArray& bytes,
-                                              const QPointF& overlayPoint) {
+                                                const QPointF& overlayPoint) {
         return SnipCapture::placeDroppedImage(canvas, bytes, overlayPoint);
+    };
+    CanvasController::imageRefused() = [](CanvasController& canvas, const QString& reason) {
+        SnipCapture::reportImageError(canvas, reason);
     };
     CanvasController::placeSnip() = [](CanvasController& canvas, const SnipEntry& entry) {
         if (auto* snip = dynamic_cast<SnipTool*>(canvas.tool(ToolKind::snip)))

@@ -5,6 +5,9 @@
 #include "MarkupModel/Markup.h"
 #include "SnipEngine/SnipEntry.h"
 
+#include <QImage>
+#include <QString>
+
 #include <optional>
 
 // The snip tool: a drag cuts a rectangle of the sheet into a remembered snip; armed with a
@@ -57,4 +60,13 @@ private:
     std::optional<PagePoint> m_hover;
     std::optional<PagePoint> m_pasteAnchor;
     std::optional<PagePoint> m_pasteCurrent;
+    // The ghost drawn once into a picture that follows the pointer: drawing a snip reads its
+    // payload, far too slow to do again for every move. Drawn anew when the entry, its size
+    // on screen or the sheet's turn changes.
+    struct GhostPicture
+    {
+        QString key;
+        QImage image;
+    };
+    std::optional<GhostPicture> m_ghostPicture;
 };

@@ -16,6 +16,7 @@
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUndoStack>
@@ -222,6 +223,62 @@ private slots:
         drop(pane.overlay, data, QPointF(100, 100));
         QVERIFY(SnipClipboard::shared().entries().isEmpty());
         QVERIFY(!alertOf(pane.overlay));
+    }
+
+    // Pasted bytes that are not taken: a kind without a reader here, or an image too large
+    // to keep in a drawing, says why in an alert; bytes that are no image say nothing. None
+    // of them reaches memory or arms the snip tool.
+    void aRefusedPasteSaysWhyWhenThatHelps_data()
+    {
+        QTest::addColumn<QString>("file"); // empty: the bytes as image/png data
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<bool>("tooLarge");
+        QTest::addColumn<QString>("alert"); // empty: none
+        QTest::newRow("a HEIC file") << QStringLiteral("photo.heic")
+                                     << QByteArray("\x00\x00\x00\x18"
+                                                   "ftypheic\x00\x00\x00\x00mif1heic",
+                                                   24)
+                                     << false << QStringLiteral("HEIC");
+        QTest::newRow("an image too large to keep") << QString() << largePNG() << true << SnipEngine::tooLargeMessage();
+        QTest::newRow("no image") << QString() << QByteArray("not an image at all") << false << QString();
+    }
+    void aRefusedPasteSaysWhyWhenThatHelps()
+    {
+        QFETCH(QString, file);
+        QFETCH(QByteArray, bytes);
+        QFETCH(bool, tooLarge);
+        QFETCH(QString, alert);
+        const SnipEngine::Limits limits = SnipEngine::limits();
+        if (tooLarge)
+            SnipEngine::setLimits({limits.vectorCeiling, SnipEngine::storedFieldsReserve});
+        const auto restore = qScopeGuard([limits] { SnipEngine::setLimits(limits); });
+        UndoManager undo;
+        CanvasPane pane(a3(&undo));
+        QTemporaryDir folder;
+        auto* data = new QMimeData;
+        if (file.isEmpty()) {
+            data->setData(QStringLiteral("image/png"), bytes);
+        } else {
+            QFile written(folder.filePath(file));
+            QVERIFY(written.open(QIODevice::WriteOnly));
+            written.write(bytes);
+            written.close();
+            data->setUrls({QUrl::fromLocalFile(written.fileName())});
+        }
+        putOnClipboard(data);
+        const int steps = undo.stack()->index();
+        pane.canvas->pasteFromClipboards();
+        CanvasPane::settle();
+        undo.closeGroup();
+        QCOMPARE(undo.stack()->index(), steps);
+        QVERIFY(SnipClipboard::shared().entries().isEmpty());
+        QVERIFY(pane.canvas->activeToolKind() != ToolKind::snip);
+        QMessageBox* shown = alertOf(pane.overlay);
+        QCOMPARE(shown != nullptr, !alert.isEmpty());
+        if (shown) {
+            QVERIFY2(shown->text().contains(alert), qPrintable(shown->text()));
+            shown->close();
+        }
     }
 };
 

@@ -16,6 +16,7 @@
 #include "SnipEngine/SnipGeometry.h"
 
 #include <QMenu>
+#include <QLabel>
 #include <QTest>
 #include <QToolButton>
 #include <QUndoStack>
@@ -172,6 +173,21 @@ private slots:
         QCOMPARE(p.steps(), steps + 1);
         QCOMPARE(p.undo.undoActionName(), QStringLiteral("Scale snip to points"));
         QCOMPARE(p.bar()->texts().value(0), QStringLiteral("Scaled to 200%"));
+        // The outcome is shown whole: every line and button of it lies inside the panel,
+        // in a light ink on the dark bar.
+        CanvasPane::settle();
+        QWidget* panel = p.bar()->parentWidget();
+        QList<QWidget*> parts;
+        for (QLabel* label : p.bar()->findChildren<QLabel*>())
+            parts.append(label);
+        parts.append(p.bar()->button(QStringLiteral("Done")));
+        for (QWidget* part : parts) {
+            QVERIFY2(part && part->isVisible(), qPrintable(part ? part->objectName() : QString()));
+            const QRect placed(part->mapTo(panel, QPoint(0, 0)), part->size());
+            QVERIFY2(panel->rect().contains(placed), qPrintable(part->property("text").toString()));
+        }
+        for (QLabel* label : p.bar()->findChildren<QLabel*>())
+            QVERIFY2(label->palette().color(label->foregroundRole()).lightnessF() > 0.5, qPrintable(label->text()));
         const PageRect box = p.snip().geometryBounds();
         QVERIFY2(std::abs(box.x - p.region.x) <= 0.5 && std::abs(box.y - p.region.y) <= 0.5 &&
                      std::abs(box.width - p.region.width) <= 0.5 && std::abs(box.height - p.region.height) <= 0.5,

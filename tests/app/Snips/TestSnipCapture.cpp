@@ -4,7 +4,9 @@
 #include "CanvasPane.h"
 #include "OverlayInput.h"
 
+#include "DetailLibrary/DetailLibraryController.h"
 #include "Editing/SnipClipboard.h"
+#include "Measurement/PageMetadata.h"
 #include "Snips/PolygonSnipTool.h"
 #include "Snips/SnipCaptureBar.h"
 #include "Snips/SnipTool.h"
@@ -17,6 +19,7 @@
 #include "SnipEngine/SnipEngine.h"
 
 #include <QAccessible>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -227,6 +230,39 @@ private slots:
         QVERIFY(!shown());
         QCOMPARE(filed.size(), 1);
         SnipCaptureBar::fileAsDetail() = {};
+    }
+
+    // "File as detail" on the capture bar names the detail after the sheet it was cut from:
+    // the sheet's own label when it has one, else its number; the entry stays remembered.
+    void fileAsDetailNamesTheDetailAfterItsSheet_data()
+    {
+        QTest::addColumn<QString>("sheetLabel"); // empty: the sheet has none
+        QTest::addColumn<QString>("name");
+        QTest::newRow("a labelled sheet") << QStringLiteral("S-201") << QString::fromUtf8("Detail — S-201");
+        QTest::newRow("a sheet without a label") << QString() << QString::fromUtf8("Detail — Sheet 1");
+    }
+    void fileAsDetailNamesTheDetailAfterItsSheet()
+    {
+        QFETCH(QString, sheetLabel);
+        QFETCH(QString, name);
+        SnipPane p(planFile);
+        if (!sheetLabel.isEmpty()) {
+            PageMetadata metadata = p.collection().metadata(0);
+            metadata.sheetLabel = sheetLabel;
+            p.collection().setMetadata(metadata, 0, QStringLiteral("Label sheet"));
+            CanvasPane::settle();
+        }
+        QStringList filed;
+        SnipCaptureBar::fileAsDetail() = [&filed](const SnipEntry& entry) {
+            filed.append(DetailLibraryController::record(entry, 0).name);
+        };
+        const auto restore = qScopeGuard([] { SnipCaptureBar::fileAsDetail() = {}; });
+        const SnipEntry captured = captureOf(p, p.middle());
+        auto* bar = qobject_cast<SnipCaptureBar*>(p.pane.overlay->panel(MarkupOverlayView::Bar::capture)->content());
+        QVERIFY(bar && bar->isVisible());
+        QTest::mouseClick(bar->fileButton(), Qt::LeftButton);
+        QCOMPARE(filed, QStringList{name});
+        QCOMPARE(newest().id, captured.id);
     }
 
     // Sizes in view points (the pane at scale 2): each side must exceed 8 of them.
