@@ -21,8 +21,9 @@ std::function<void(CanvasController&, const QString&)>& SheetCommands::beginWate
 
 bool SheetCommands::printIsAvailable()
 {
-    // Printing is not built yet: its entries show, disabled.
-    return false;
+    // Printing reaches the drawing through the hook the application sets; without it (a pane
+    // outside the application) its entries show, disabled.
+    return bool(CanvasController::printEntry);
 }
 
 QString SheetCommands::targetWord(qsizetype count)

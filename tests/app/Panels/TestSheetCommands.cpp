@@ -100,8 +100,8 @@ private slots:
     }
 
     // The menu hands the watermark bar the targets as range text, also for one sheet; the
-    // bar's button with nothing selected opens it for the sheet on screen. Print stays off
-    // until printing is built.
+    // bar's button with nothing selected opens it for the sheet on screen. Print hands the
+    // print entry the sheets, and shows disabled where no print entry is set.
     void watermarkAndPrintEntries()
     {
         CanvasPane pane(CanvasPane::drawing(8));
@@ -120,6 +120,19 @@ private slots:
         QCOMPARE(asked, (QStringList{QStringLiteral("2-4, 7"), QStringLiteral("4"), QString()}));
         QVERIFY(!menuItem(one, QStringLiteral("Print sheet…"))->enabled);
         QVERIFY(!commands.barCommand(SheetCommands::Bar::print, {3}, false).enabled);
+
+        QList<QList<int>> printed;
+        CanvasController::printEntry = [&printed](CanvasController&, const QList<int>& sheets) {
+            printed.append(sheets);
+        };
+        const QList<PullDownMenu::Item> withPrint = commands.menuItems(2, {1, 2, 3, 6});
+        QVERIFY(menuItem(withPrint, QStringLiteral("Print 4 sheets…"))->enabled);
+        menuItem(withPrint, QStringLiteral("Print 4 sheets…"))->action();
+        const SheetCommands::BarCommand printBar = commands.barCommand(SheetCommands::Bar::print, {3}, false);
+        QVERIFY(printBar.enabled);
+        printBar.action();
+        CanvasController::printEntry = nullptr;
+        QCOMPARE(printed, (QList<QList<int>>{{1, 2, 3, 6}, {3}}));
     }
 
     void theBarNamesItsTargets_data()
