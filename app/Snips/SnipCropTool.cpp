@@ -8,12 +8,15 @@
 #include "Pdf/PdfDocument.h"
 #include "Pdf/PdfError.h"
 #include "Pdf/PdfPage.h"
+#include "Pdf/PdfPaintDevice.h"
 #include "Persistence/MarkupCollection.h"
 #include "Rendering/MarkupRenderer.h"
 #include "SnipEngine/SnipEngine.h"
 #include "SnipEngine/SnipGeometry.h"
 
 #include <QPainter>
+#include <QPainterPath>
+#include <QPolygonF>
 
 #include <array>
 #include <cmath>
@@ -53,8 +56,63 @@ void SnipCropTool::endCrop()
         canvas()->endSession(session);
 }
 
+void SnipCropTool::forgetPictures()
+{
+    m_sourcePicture.reset();
+    m_sheetPicture.reset();
+}
+
+void SnipCropTool::drawPage(QPainter& painter, const PdfPage& page, std::optional<PagePicture>& picture)
+{
+    // Only on a raster target, and not beyond a picture this size.
+    constexpr double pixelLimit = 40'000'000;
+    const QPaintDevice* device = painter.device();
+    const QTransform userToDevice = painter.combinedTransform();
+    if (page.isNull() || !painter.isActive() || !device || dynamic_cast<const PdfPaintDevice*>(device) ||
+        !userToDevice.isInvertible()) {
+        MarkupRenderer::drawPdfPage(painter, page);
+        return;
+    }
+    const QRectF crop = page.cropBox();
+    const QRect pixels = userToDevice.map(QPolygonF(crop))
+                             .boundingRect()
+                             .intersected(QRectF(0, 0, device->width(), device->height()))
+                             .toAlignedRect();
+    if (pixels.isEmpty())
+        return;
+    if (double(pixels.width()) * pixels.height() > pixelLimit) {
+        MarkupRenderer::drawPdfPage(painter, page);
+        return;
+    }
+    // The transform is built anew each frame from the box and its source region; a picture
+    // within a thousandth of a pixel of it is the same picture.
+    const auto samePlace = [&](const QTransform& kept) {
+        const QPolygonF now = userToDevice.map(QPolygonF(crop));
+        const QPolygonF then = kept.map(QPolygonF(crop));
+        for (qsizetype i = 0; i < now.size(); ++i) {
+            if (std::abs(now[i].x() - then[i].x()) > 1e-3 || std::abs(now[i].y() - then[i].y()) > 1e-3)
+                return false;
+        }
+        return true;
+    };
+    if (!picture || !(picture->page == page) || picture->pixels != pixels || !samePlace(picture->userToDevice))
+        picture = PagePicture{page, userToDevice, pixels, page.renderTransparent(userToDevice, pixels)};
+    if (picture->image.isNull())
+        return;
+    painter.save();
+    // The page shows only within its crop box.
+    QPainterPath cropPath;
+    cropPath.addRect(crop);
+    painter.setClipPath(cropPath, Qt::IntersectClip);
+    painter.setWorldTransform(QTransform());
+    painter.setViewTransformEnabled(false);
+    painter.drawImage(pixels.topLeft(), picture->image);
+    painter.restore();
+}
+
 void SnipCropTool::mouseDown(const PagePoint& point, const PointerEvent&)
 {
+    forgetPictures();
     const std::optional<Markup> snip = markup();
     if (!snip) {
         endCrop();
@@ -103,6 +161,7 @@ void SnipCropTool::mouseUp(const PagePoint&, const PointerEvent&)
         return;
     const Drag drag = *m_drag;
     m_drag.reset();
+    forgetPictures();
     canvas()->suppressMarkups({});
     if (drag.box == drag.original.geometryBounds() || !drag.original.snipSourcePageIndex) {
         canvas()->refreshChrome();
@@ -153,12 +212,12 @@ void SnipCropTool::drawOverlay(QPainter& painter)
             painter.setClipRect(m_drag->box.qRectF(), Qt::IntersectClip);
             painter.setOpacity(m_drag->original.style.opacity);
             if (m_drag->original.snipRemovesBackground.value_or(false)) {
-                MarkupRenderer::drawPdfPage(painter, sheet);
+                drawPage(painter, sheet, m_sheetPicture);
                 painter.setCompositionMode(QPainter::CompositionMode_Multiply);
             }
             painter.setTransform(QTransform::fromTranslate(-m_drag->sourceRect.x, -m_drag->sourceRect.y) * *content,
                                  true);
-            MarkupRenderer::drawPdfPage(painter, source);
+            drawPage(painter, source, m_sourcePicture);
             painter.restore();
         }
     }
@@ -198,5 +257,6 @@ void SnipCropTool::cancel()
     if (m_drag)
         canvas()->suppressMarkups({});
     m_drag.reset();
+    forgetPictures();
     canvas()->refreshChrome();
 }

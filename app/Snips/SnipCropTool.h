@@ -4,6 +4,11 @@
 
 #include "MarkupModel/Markup.h"
 #include "MarkupModel/PageRect.h"
+#include "Pdf/PdfPage.h"
+
+#include <QImage>
+#include <QRect>
+#include <QTransform>
 
 #include <optional>
 
@@ -41,9 +46,26 @@ private:
         PageRect sourceRect;
     };
 
+    // A page as the drag shows it: every pixel of it the overlay can show, drawn once.
+    // While a corner moves only the box over it changes, and running a dense sheet's
+    // content again for every move is far too slow.
+    struct PagePicture
+    {
+        PdfPage page;
+        QTransform userToDevice;
+        QRect pixels;
+        QImage image;
+    };
+
     // The snip being cropped, as stored now.
     std::optional<Markup> markup() const;
     void endCrop();
+    // Draws page as a raster target shows it, through picture, drawn anew when the page or
+    // its place on the target changes.
+    static void drawPage(QPainter& painter, const PdfPage& page, std::optional<PagePicture>& picture);
+    void forgetPictures();
 
     std::optional<Drag> m_drag;
+    std::optional<PagePicture> m_sourcePicture;
+    std::optional<PagePicture> m_sheetPicture;
 };

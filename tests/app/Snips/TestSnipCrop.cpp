@@ -218,6 +218,77 @@ private slots:
         QCOMPARE(p.snip(), cropped);
     }
 
+    // While a corner moves, the box shows the sheet's own ink where it lies, over the part
+    // the snip held and the part it grows into, frame after frame of one drag.
+    void thePreviewShowsTheSheetUnderTheBox()
+    {
+        CropPane p;
+        p.adjustCrop();
+        const PageRect old = p.placed;
+        const PagePoint topRight{old.x + old.width, old.y + old.height};
+        OverlayInput::waitPastDoubleClick();
+        OverlayInput::press(p.pane.overlay, p.at(topRight));
+        const PdfPage sheet = p.canvas().collection().document().page(0);
+        const QRectF media = sheet.mediaBox();
+
+        // Overlay pixels per point, and the sheet at that scale.
+        const QImage first = p.pane.overlay->grab().toImage();
+        const double dpr = first.devicePixelRatio();
+        const double scale = (p.at({old.x + 100, old.y}).x() - p.at({old.x, old.y}).x()) / 100 * dpr;
+        const QImage picture = sheet.render(scale);
+        QVERIFY(!picture.isNull());
+        // Of the sheet's dark pixels within region, how many the overlay shows dark (within a
+        // pixel), and how many there are.
+        const auto inkShown = [&](const QImage& overlay, const PageRect& region) {
+            int inked = 0, shown = 0;
+            const QRect pixels =
+                QRectF((region.x - media.left()) * scale, (media.bottom() - region.y - region.height) * scale,
+                       region.width * scale, region.height * scale)
+                    .toAlignedRect()
+                    .intersected(picture.rect());
+            for (int v = pixels.top(); v <= pixels.bottom(); ++v) {
+                for (int u = pixels.left(); u <= pixels.right(); ++u) {
+                    if (qGray(picture.pixel(u, v)) > 200)
+                        continue;
+                    ++inked;
+                    const QPointF at =
+                        p.at({media.left() + (u + 0.5) / scale, media.bottom() - (v + 0.5) / scale}) * dpr;
+                    bool dark = false;
+                    for (int dy = -1; dy <= 1 && !dark; ++dy) {
+                        for (int dx = -1; dx <= 1 && !dark; ++dx) {
+                            const QPoint q(int(std::floor(at.x())) + dx, int(std::floor(at.y())) + dy);
+                            const QRgb c = overlay.rect().contains(q) ? overlay.pixel(q) : 0u;
+                            dark = qAlpha(c) > 64 && qGray(c) < 224;
+                        }
+                    }
+                    shown += dark ? 1 : 0;
+                }
+            }
+            return std::pair{inked, shown};
+        };
+
+        // In by 30 × 20, then out past the old box by 60 × 40.
+        for (const PagePoint& to :
+             {PagePoint{topRight.x - 30, topRight.y - 20}, PagePoint{topRight.x + 60, topRight.y + 40}}) {
+            OverlayInput::dragTo(p.pane.overlay, p.at(to));
+            QVERIFY(p.tool()->previewBox());
+            const PageRect box = *p.tool()->previewBox();
+            const QImage overlay = p.pane.overlay->grab().toImage();
+            // Clear of the frame and its corner handles.
+            const PageRect inside{box.x + 8, box.y + 8, box.width - 16, box.height - 16};
+            const auto [inked, shown] = inkShown(overlay, inside);
+            QVERIFY2(inked > 50 && shown * 10 >= inked * 9,
+                     qPrintable(QStringLiteral("%1 of %2").arg(shown).arg(inked)));
+        }
+        // The strip it grew into, beside the old box.
+        const PageRect box = *p.tool()->previewBox();
+        const PageRect grown{old.x + old.width + 2, box.y + 8, box.x + box.width - 10 - (old.x + old.width),
+                             box.height - 16};
+        const auto [inked, shown] = inkShown(p.pane.overlay->grab().toImage(), grown);
+        QVERIFY2(inked > 10 && shown * 10 >= inked * 9, qPrintable(QStringLiteral("%1 of %2").arg(shown).arg(inked)));
+        OverlayInput::release(p.pane.overlay, p.at({topRight.x + 60, topRight.y + 40}));
+    }
+
     // A corner dragged beyond the sheet's edge stops the box at the edge.
     void theBoxStopsAtThePageEdge()
     {
