@@ -130,11 +130,11 @@ struct SearchPane
     SearchBar* bar = nullptr;
 };
 
-// A keystroke while the first find over the 300 sheets runs on the worker.
+// A keystroke while the first find over the 300 sheets runs on the worker: the keystroke
+// alone, timed by hand, since the pane around it is made and torn down in every iteration.
 void KeystrokeWhileFinding300(benchmark::State& state)
 {
     for (auto _ : state) {
-        state.PauseTiming();
         SearchPane pane(document300());
         bool started = false;
         QObject::connect(pane.session, &SearchSession::findStarted, [&] { started = true; });
@@ -142,12 +142,12 @@ void KeystrokeWhileFinding300(benchmark::State& state)
         pane.type('e');
         while (!started)
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
-        state.ResumeTiming();
+        QElapsedTimer keystroke;
+        keystroke.start();
         pane.type('a');
-        state.PauseTiming();
+        state.SetIterationTime(double(keystroke.nsecsElapsed()) / 1e9);
         pane.canvas->endSession(pane.session);
         QCoreApplication::processEvents();
-        state.ResumeTiming();
     }
 }
 
@@ -184,7 +184,7 @@ void Deliver50000Matches(benchmark::State& state)
 
 BENCHMARK(FirstFind300)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(NextQuery300)->Unit(benchmark::kMillisecond)->Iterations(10);
-BENCHMARK(KeystrokeWhileFinding300)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(KeystrokeWhileFinding300)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(Deliver50000Matches)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 int main(int argc, char** argv)
