@@ -5,6 +5,7 @@
 
 #include "Widgets/PaneContainerView.h"
 
+#include <QApplication>
 #include <QDrag>
 #include <QDragEnterEvent>
 #include <QMimeData>
@@ -50,7 +51,32 @@ void SheetListView::mousePressEvent(QMouseEvent* event)
         event->accept();
         return;
     }
+    m_dragFrom.reset();
+    if (event->button() == Qt::LeftButton && index.isValid())
+        m_dragFrom = event->position().toPoint();
     QListView::mousePressEvent(event);
+}
+
+void SheetListView::mouseMoveEvent(QMouseEvent* event)
+{
+    // The view's own drag starts only from items selected in its selection model, which
+    // this list leaves empty (the sidebar model holds the selection): it starts here.
+    if (m_dragFrom && (event->buttons() & Qt::LeftButton) && m_pressed.isValid() &&
+        (event->position().toPoint() - *m_dragFrom).manhattanLength() >= QApplication::startDragDistance()) {
+        m_dragFrom.reset();
+        if (m_pressed.flags() & Qt::ItemIsDragEnabled) {
+            event->accept();
+            startDrag(Qt::MoveAction);
+            return;
+        }
+    }
+    QListView::mouseMoveEvent(event);
+}
+
+void SheetListView::mouseReleaseEvent(QMouseEvent* event)
+{
+    m_dragFrom.reset();
+    QListView::mouseReleaseEvent(event);
 }
 
 void SheetListView::mouseDoubleClickEvent(QMouseEvent* event)

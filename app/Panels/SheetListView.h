@@ -38,6 +38,8 @@ public:
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void startDrag(Qt::DropActions supportedActions) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
@@ -54,6 +56,9 @@ private:
     bool m_draggable = true;
     QByteArray m_key;
     QModelIndex m_pressed;
+    // Where the left button went down on a sheet, while it is held: moving it far enough
+    // from there drags.
+    std::optional<QPoint> m_dragFrom;
     std::optional<int> m_draggingIndex;
     std::optional<int> m_dropTarget;
 };

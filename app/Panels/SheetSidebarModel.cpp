@@ -197,10 +197,15 @@ void SheetSidebarModel::refresh()
     if (!unread.isEmpty())
         readTitleBlocks(unread);
 
+    // The selection and its anchor stay on their sheets, wherever these now lie.
     QSet<int> kept;
-    for (const int index : std::as_const(m_selected)) {
-        if (index < count)
-            kept.insert(index);
+    m_anchor.reset();
+    for (qsizetype i = 0; i < m_objects.size(); ++i) {
+        const int object = m_objects[i];
+        if (object != 0 && m_selectedObjects.contains(object))
+            kept.insert(int(i));
+        if (object != 0 && m_anchorObject == object)
+            m_anchor = int(i);
     }
     if (kept != m_selected) {
         m_selected = kept;
@@ -380,12 +385,34 @@ void SheetSidebarModel::rebuildThumbnailIndex()
 
 // --- Selection ---
 
+std::optional<int> SheetSidebarModel::objectAt(int pageIndex) const
+{
+    // Read from the document itself: the selection may be set after its pages changed and
+    // before the list is read again.
+    const std::optional<PdfPage> page = pageAt(pageIndex);
+    if (!page)
+        return std::nullopt;
+    const int object = sheetObjectNumber(*page);
+    return object != 0 ? std::optional<int>(object) : std::nullopt;
+}
+
 void SheetSidebarModel::setSelected(const QSet<int>& selected)
 {
+    m_selectedObjects.clear();
+    for (const int index : selected) {
+        if (const std::optional<int> object = objectAt(index))
+            m_selectedObjects.insert(*object);
+    }
     if (selected == m_selected)
         return;
     m_selected = selected;
     emit selectionChanged();
+}
+
+void SheetSidebarModel::setSelectionAnchor(std::optional<int> anchor)
+{
+    m_anchor = anchor;
+    m_anchorObject = anchor ? objectAt(*anchor) : std::nullopt;
 }
 
 QList<int> SheetSidebarModel::actionTargets(int pageIndex) const

@@ -62,10 +62,12 @@ public:
     // How many renders were started, for the tests and benchmarks.
     int renderCount() const { return m_renderCount; }
 
+    // The selected sheets by page index; they stay on their sheets when others are added,
+    // removed or moved, and a removed sheet leaves the selection.
     const QSet<int>& selected() const { return m_selected; }
     void setSelected(const QSet<int>& selected);
     std::optional<int> selectionAnchor() const { return m_anchor; }
-    void setSelectionAnchor(std::optional<int> anchor) { m_anchor = anchor; }
+    void setSelectionAnchor(std::optional<int> anchor);
     // The sheets a menu command on a sheet acts on: the whole selection, ascending, when it
     // holds the sheet; otherwise that sheet alone.
     QList<int> actionTargets(int pageIndex) const;
@@ -90,6 +92,7 @@ private:
     void imageArrived(int objectNumber, const RenderKey& key, const QImage& image);
     void rebuildThumbnailIndex();
     std::optional<PdfPage> pageAt(int pageIndex) const;
+    std::optional<int> objectAt(int pageIndex) const;
 
     struct SnapshotCopy;
     struct SnapshotCopies;
@@ -116,4 +119,8 @@ private:
 
     QSet<int> m_selected;
     std::optional<int> m_anchor;
+    // The same by page object, so that both follow their sheets when sheets are added,
+    // removed or moved.
+    QSet<int> m_selectedObjects;
+    std::optional<int> m_anchorObject;
 };

@@ -41,8 +41,8 @@ double squaredDistance(const QRectF& rect, const QPointF& p)
 
 bool DrawingView::ViewSnapshot::isSameView(const ViewSnapshot& other) const
 {
-    return pageIndex == other.pageIndex && std::abs(scale - other.scale) < 0.0001
-        && std::hypot(anchor.x() - other.anchor.x(), anchor.y() - other.anchor.y()) < 1;
+    return pageIndex == other.pageIndex && std::abs(scale - other.scale) < 0.0001 &&
+           std::hypot(anchor.x() - other.anchor.x(), anchor.y() - other.anchor.y()) < 1;
 }
 
 DrawingView::DrawingView(QWidget* parent) : QAbstractScrollArea(parent), m_tiles(new TileRenderer(this))
@@ -110,6 +110,7 @@ void DrawingView::reloadPages()
         setCurrentPage(-1);
     layoutDocument();
     setScroll(m_scroll, PageTracking::keep);
+    emit pagesReloaded();
 }
 
 void DrawingView::configure(const PdfDocument& document)
@@ -342,8 +343,8 @@ QTransform DrawingView::pageToView(int pageIndex) const
     if (pageIndex < 0 || pageIndex >= pageCount())
         return QTransform();
     const QPointF origin = pageOrigin(pageIndex);
-    return m_pages[pageIndex].userToDisplay * QTransform::fromScale(m_scale, m_scale)
-        * QTransform::fromTranslate(origin.x(), origin.y());
+    return m_pages[pageIndex].userToDisplay * QTransform::fromScale(m_scale, m_scale) *
+           QTransform::fromTranslate(origin.x(), origin.y());
 }
 
 QPointF DrawingView::convertToView(const QPointF& pagePoint, int pageIndex) const

@@ -189,6 +189,8 @@ public slots:
 
 signals:
     void currentPageChanged(int pageIndex);
+    // The document's pages were read again (sheets came, went, moved or turned).
+    void pagesReloaded();
     void scaleChanged(double scale);
     // The visible part changed: scrolled, zoomed, resized, another page or display mode.
     void viewChanged();

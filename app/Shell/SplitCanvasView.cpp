@@ -166,6 +166,9 @@ void SplitCanvasView::watch(DrawingView* view, ViewerStatus* status, CanvasContr
             report(weakView, weakStatus, weakCanvas);
     };
     connect(view, &DrawingView::currentPageChanged, this, again);
+    // Sheets added or removed elsewhere than before the one shown leave its index as it
+    // was: the count is told afresh all the same.
+    connect(view, &DrawingView::pagesReloaded, this, again);
     connect(view, &DrawingView::scaleChanged, this, again);
 }
 

@@ -186,6 +186,42 @@ private slots:
         QCOMPARE(p.undo.undoActionName(), QStringLiteral("Move sheet"));
     }
 
+    // Moving the mouse with the button held on a sheet drags that sheet (the list keeps no
+    // selection of its own for the view's drag to start from); a press on a sheet's menu
+    // button or a move shorter than the drag distance does not. However the drag ends,
+    // nothing stays dimmed.
+    void theMouseBeginsADrag()
+    {
+        SidebarPane p(6);
+        SheetListView* list = p.sidebar.list();
+        QList<int> begun;
+        const auto begin = list->onBeginDrag;
+        list->onBeginDrag = [&begun, begin](int pageIndex) {
+            begun.append(pageIndex);
+            begin(pageIndex);
+        };
+        const int distance = QApplication::startDragDistance();
+        const auto drag = [&p, list](int row, QPoint from, QPoint by) {
+            from += p.cellRect(row).topLeft();
+            QTest::mousePress(list->viewport(), Qt::LeftButton, Qt::NoModifier, from);
+            QTest::mouseMove(list->viewport(), from + by);
+            QTest::mouseRelease(list->viewport(), Qt::LeftButton, Qt::NoModifier, from + by);
+            CanvasPane::settle();
+        };
+        const QRect cell = p.cellRect(2).translated(-p.cellRect(2).topLeft());
+        drag(2, cell.center(), QPoint(0, distance / 2));
+        QVERIFY(begun.isEmpty());
+        drag(2, SheetCellDelegate::parts(cell, list->showsList()).menuButton.center().toPoint(),
+             QPoint(0, 3 * distance));
+        QVERIFY(begun.isEmpty());
+        if (QWidget* menu = QApplication::activePopupWidget())
+            menu->close();
+        drag(2, cell.center(), QPoint(0, 3 * distance));
+        QCOMPARE(begun, QList<int>{2});
+        QCOMPARE(list->draggingIndex(), std::nullopt);
+        QCOMPARE(list->dropTarget(), std::nullopt);
+    }
+
     // Filtering shows only what the query keeps; Return shows the first kept sheet and
     // Escape empties the query; no dragging while filtering.
     void searching()

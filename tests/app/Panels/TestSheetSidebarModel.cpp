@@ -14,6 +14,7 @@
 #include <QThreadPool>
 #include <QtTest>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -176,18 +177,43 @@ private slots:
         QVERIFY(hasRed(model.thumbnails().value(2)));
     }
 
-    // The selection keeps what still exists; a menu command acts on the whole selection
-    // only from a selected sheet.
+    // The selection and its anchor stay on their sheets when sheets are removed, added or
+    // moved, and a removed sheet leaves it; a menu command acts on the whole selection only
+    // from a selected sheet.
     void selectionAndTargets()
     {
         auto collection = sheetSet(5);
         SheetSidebarModel model(collection->document());
+        // The sheets by their widths: 800 for sheet 1, 900 for sheet 2 and so on.
+        const auto selectedWidths = [&collection, &model] {
+            QList<int> widths;
+            for (const int index : model.selected())
+                widths.append(qRound(collection->document().page(index).mediaBox().width()));
+            std::sort(widths.begin(), widths.end());
+            return widths;
+        };
         model.setSelected({4, 1, 3});
+        model.setSelectionAnchor(3);
         QCOMPARE(model.actionTargets(3), (QList<int>{1, 3, 4}));
         QCOMPARE(model.actionTargets(2), QList<int>{2});
-        collection->removePages({0, 2}, QStringLiteral("Remove sheets"));
+
+        collection->removePages({0, 3}, QStringLiteral("Remove sheets"));
         model.refresh();
-        QCOMPARE(model.selected(), (QSet<int>{1}));
+        QCOMPARE(selectedWidths(), (QList<int>{900, 1200}));
+        QCOMPARE(model.selectionAnchor(), std::nullopt);
+
+        model.setSelectionAnchor(2);
+        collection->insertBlankPage(QSizeF(500, 500), 1, QStringLiteral("Add blank sheet"));
+        model.refresh();
+        QCOMPARE(model.selected(), (QSet<int>{0, 3}));
+        QCOMPARE(model.selectionAnchor(), std::optional<int>(3));
+
+        // Set after the pages changed and before the model read them again.
+        collection->movePages({3}, 0, QStringLiteral("Move sheet"));
+        model.setSelected({0, 3});
+        model.refresh();
+        QCOMPARE(selectedWidths(), (QList<int>{1000, 1200}));
+        QCOMPARE(model.selectionAnchor(), std::optional<int>(0));
     }
 
     // Labels read for an earlier state of the pages are dropped; a model that goes while

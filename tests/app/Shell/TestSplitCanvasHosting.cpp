@@ -99,6 +99,29 @@ private slots:
         QVERIFY(!pane(host, 0)->marker()->isVisible());
         QTRY_COMPARE(secondaryStatus.sheetCount(), 5);
     }
+
+    // The status counts the sheets after sheets are added or removed behind the one shown,
+    // which keeps its number.
+    void theStatusCountsTheSheetsAsTheyComeAndGo()
+    {
+        auto collection = CanvasPane::drawing(3);
+        SplitController split(collection);
+        ViewerStatus primaryStatus;
+        ViewerStatus secondaryStatus;
+        SplitCanvasView host(collection->document(), &split, &primaryStatus, &secondaryStatus);
+        host.resize(1005, 600);
+        host.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&host));
+        settle();
+        QTRY_COMPARE(primaryStatus.sheetCount(), 3);
+        collection->insertBlankPage(QSizeF(400, 300), 3, QStringLiteral("Add blank sheet"));
+        settle();
+        QTRY_COMPARE(primaryStatus.sheetCount(), 4);
+        collection->removePages({1, 2}, QStringLiteral("Remove sheets"));
+        settle();
+        QTRY_COMPARE(primaryStatus.sheetCount(), 2);
+        QCOMPARE(primaryStatus.sheetNumber(), 1);
+    }
 };
 
 QTEST_MAIN(TestSplitCanvasHosting)
