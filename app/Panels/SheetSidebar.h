@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Pdf/PdfPage.h"
+#include "SheetView/ViewerStatus.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -19,7 +20,6 @@ class SheetCommands;
 class SheetListModel;
 class SheetListView;
 class SheetSidebarModel;
-class ViewerStatus;
 
 // The column of sheets on the leading side of a drawing window, for the focused pane's
 // drawing: the action bar, the search row and the sheets as a thumbnail grid or one-line
