@@ -13,6 +13,7 @@
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QContextMenuEvent>
 #include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
@@ -113,6 +114,21 @@ void LibraryListView::mousePressEvent(QMouseEvent* event)
     }
     m_pressedRow = index.row();
     m_pressPosition = event->position().toPoint();
+}
+
+void LibraryListView::contextMenuEvent(QContextMenuEvent* event)
+{
+    // A right click, or the Menu key on the current row, opens the tool's menu as its "…"
+    // does: the way to the menu for the keyboard and a screen reader, which find no button.
+    const QModelIndex index =
+        event->reason() == QContextMenuEvent::Mouse ? indexAt(event->pos()) : currentIndex();
+    if (!index.isValid() || m_model->row(index.row()).kind != LibraryModel::RowKind::tool ||
+        !m_delegate->hasMenuButton(index)) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+    openToolMenu(index.row(), LibraryDelegate::menuButtonRect(visualRect(index), m_model->showsGrid()));
 }
 
 void LibraryListView::mouseDoubleClickEvent(QMouseEvent* event)

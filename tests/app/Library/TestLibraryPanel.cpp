@@ -27,6 +27,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QMenu>
+#include <QContextMenuEvent>
 #include <QMimeData>
 #include <QTest>
 
@@ -321,6 +322,32 @@ private slots:
             texts.append(list->child(i)->text(QAccessible::Name));
         QVERIFY2(texts.contains(QStringLiteral("Door, Stamp, key 1")), qPrintable(texts.join(" | ")));
         QVERIFY(texts.contains(QStringLiteral("Mine, 1")));
+
+        // The tool's menu, drawn as "…" in its row, opens from the keyboard on the current
+        // row; a header row opens none.
+        const int door = p.rowOf(QStringLiteral("Door"));
+        p.view().setFocus();
+        p.view().setCurrentIndex(p.model().index(door));
+        // The Menu key arrives from the window system as a keyboard menu request to the
+        // focused widget (the offscreen platform makes none of its own).
+        const auto menuKey = [&p] {
+            QContextMenuEvent request(QContextMenuEvent::Keyboard, QPoint(10, 10));
+            QCoreApplication::sendEvent(&p.view(), &request);
+        };
+        menuKey();
+        QVERIFY(p.view().lastToolMenu());
+        QTRY_VERIFY(p.view().lastToolMenu()->isVisible());
+        QCOMPARE(p.view().lastToolMenu()->accessibleName(), QStringLiteral("Tool actions"));
+        QVERIFY(PanelPane::action(p.view().lastToolMenu(), QStringLiteral("Delete")));
+        p.view().lastToolMenu()->close();
+        QTRY_VERIFY(!p.view().lastToolMenu());
+        for (int i = 0; i < p.model().rowCount(); ++i)
+            if (p.model().row(i).kind == LibraryModel::RowKind::header) {
+                p.view().setCurrentIndex(p.model().index(i));
+                break;
+            }
+        menuKey();
+        QVERIFY(!p.view().lastToolMenu());
     }
 
     void filtering()
