@@ -331,7 +331,8 @@ private slots:
         // The Menu key arrives from the window system as a keyboard menu request to the
         // focused widget (the offscreen platform makes none of its own).
         const auto menuKey = [&p] {
-            QContextMenuEvent request(QContextMenuEvent::Keyboard, QPoint(10, 10));
+            const QPoint at(10, 10);
+            QContextMenuEvent request(QContextMenuEvent::Keyboard, at, p.view().mapToGlobal(at));
             QCoreApplication::sendEvent(&p.view(), &request);
         };
         menuKey();
