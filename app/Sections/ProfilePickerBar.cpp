@@ -356,12 +356,5 @@ bool ProfilePickerBar::eventFilter(QObject* watched, QEvent* event)
 void ProfilePickerBar::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    QPainterPath outline;
-    outline.addRoundedRect(QRectF(rect()).adjusted(0.25, 0.25, -0.25, -0.25), 8, 8);
-    QColor ground = UtilityWindowStyle::grey(0.16);
-    ground.setAlphaF(0.96f);
-    painter.fillPath(outline, ground);
-    painter.setPen(QPen(UtilityWindowStyle::grey(0.35), 0.5));
-    painter.drawPath(outline);
+    UtilityWindowStyle::paintFloatingBar(painter, rect());
 }

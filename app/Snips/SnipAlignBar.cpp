@@ -267,12 +267,5 @@ QToolButton* SnipAlignBar::button(const QString& text) const
 void SnipAlignBar::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    QPainterPath ground;
-    ground.addRoundedRect(QRectF(rect()).adjusted(0.25, 0.25, -0.25, -0.25), 8, 8);
-    QColor fill = UtilityWindowStyle::grey(0.16);
-    fill.setAlphaF(0.96f);
-    painter.fillPath(ground, fill);
-    painter.setPen(QPen(UtilityWindowStyle::grey(0.35), 0.5));
-    painter.drawPath(ground);
+    UtilityWindowStyle::paintFloatingBar(painter, rect());
 }

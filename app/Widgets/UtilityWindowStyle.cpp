@@ -3,6 +3,8 @@
 #include "PaneContainerView.h"
 
 #include <QFontDatabase>
+#include <QPainter>
+#include <QPainterPath>
 #include <QWidget>
 
 QColor UtilityWindowStyle::grey(double whiteLevel)
@@ -70,4 +72,16 @@ QFont UtilityWindowStyle::monospaceFont(double pixelSize, QFont::Weight weight)
     f.setPixelSize(qRound(pixelSize));
     f.setWeight(weight);
     return f;
+}
+
+void UtilityWindowStyle::paintFloatingBar(QPainter& painter, const QRect& rect)
+{
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath outline;
+    outline.addRoundedRect(QRectF(rect).adjusted(0.25, 0.25, -0.25, -0.25), 8, 8);
+    QColor ground = grey(0.16);
+    ground.setAlphaF(0.96f);
+    painter.fillPath(outline, ground);
+    painter.setPen(QPen(grey(0.35), 0.5));
+    painter.drawPath(outline);
 }

@@ -4,6 +4,8 @@
 #include <QFont>
 #include <QPalette>
 
+class QPainter;
+class QRect;
 class QWidget;
 
 // The look shared by the utility windows (Drawings, Keyboard shortcuts, Settings): they are
@@ -21,6 +23,9 @@ public:
     // Gives the widget and its children the dark palette and fills its background with
     // grey 0.18.
     static void applyDark(QWidget* widget);
+    // The ground of a bar floating over the sheet (calibration, watermark, section picker,
+    // three-point scale): a rounded, nearly opaque dark grey with a fine lighter rim.
+    static void paintFloatingBar(QPainter& painter, const QRect& rect);
 
     // The system font at a size given in device-independent pixels, so that sizes match
     // the window sizes whatever the screen's dots per inch.
