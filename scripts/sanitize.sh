@@ -26,5 +26,8 @@ cmake --build build-sanitize -j"$jobs"
 export ASAN_OPTIONS="detect_leaks=0:abort_on_error=1:strict_string_checks=1:detect_stack_use_after_return=1:suppressions=$here/scripts/asan-suppressions.txt"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 export QT_QPA_PLATFORM=offscreen
+# A sanitized build runs many times slower: the drawing of the pathological markups alone
+# takes minutes, past the five minutes Qt Test gives a test function by default.
+export QTEST_FUNCTION_TIMEOUT=3600000
 cd build-sanitize
 ctest --output-on-failure -j"$jobs" --timeout 3000 "$@"

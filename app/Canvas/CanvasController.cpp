@@ -71,6 +71,9 @@ CanvasController::CanvasController(std::shared_ptr<MarkupCollection> collection,
 
 CanvasController::~CanvasController()
 {
+    // An overlay that outlives its canvas must not keep bars that act on it.
+    if (m_overlay && m_overlay->canvas() == this)
+        m_overlay->releaseCanvas();
     unsubscribeFromCollection();
     // A text session's commit reaches back into the canvas: drop it without committing.
     m_textSession.reset();

@@ -59,6 +59,26 @@ MarkupOverlayView::~MarkupOverlayView()
         delete panel.data();
 }
 
+void MarkupOverlayView::releaseCanvas()
+{
+    QWidget* focused = QApplication::focusWidget();
+    for (const QPointer<ChromePanel>& panel : m_panels) {
+        if (panel && focused && panel->isAncestorOf(focused)) {
+            focused->clearFocus();
+            break;
+        }
+    }
+    for (QPointer<ChromePanel>& panel : m_panels) {
+        delete panel.data();
+        panel = nullptr;
+    }
+    for (const QMetaObject::Connection& observer : std::as_const(m_observers))
+        disconnect(observer);
+    m_observers.clear();
+    m_attached = false;
+    m_canvas = nullptr;
+}
+
 void MarkupOverlayView::setCanvas(CanvasController* canvas)
 {
     attach(m_pdfView, canvas);
@@ -185,7 +205,8 @@ void MarkupOverlayView::leftMouseDown(QMouseEvent* event)
         return;
     }
     m_pdfView->setFocus(Qt::MouseFocusReason);
-    m_canvas->mouseDown(event->position(), PointerEvent::from(event, m_clicks.press(event->button(), event->position())));
+    m_canvas->mouseDown(event->position(),
+                        PointerEvent::from(event, m_clicks.press(event->button(), event->position())));
 }
 
 void MarkupOverlayView::mouseMoveEvent(QMouseEvent* event)

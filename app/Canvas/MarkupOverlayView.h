@@ -56,6 +56,10 @@ public:
     void attach(DrawingView* pdfView, CanvasController* controller);
     CanvasController* canvas() const { return m_canvas; }
     void setCanvas(CanvasController* canvas);
+    // The canvas is going while the overlay stays: a value being typed in one of its bars is
+    // committed while the canvas can still take it, and the bars, which act on that canvas,
+    // go with it. A later attach makes new ones.
+    void releaseCanvas();
     DrawingView* pdfView() const { return m_pdfView; }
 
     // Shows, hides and places the floating bars for the canvas's state.

@@ -10,6 +10,7 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPointer>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -65,7 +66,12 @@ QToolButton* TableControls::counterButton(const QString& symbol, const QString& 
     QToolButton* button = BarParts::symbolButton(symbol, fallback, help, parent);
     button->setFont(UtilityWindowStyle::font(11, QFont::Medium));
     button->setFixedSize(24, 20);
-    connect(button, &QToolButton::clicked, this, [this, command] { (m_canvas.*command)(); });
+    // The command may rebuild the bar and with it these controls: the lambda holds the canvas,
+    // not the controls.
+    connect(button, &QToolButton::clicked, this, [canvas = QPointer<CanvasController>(&m_canvas), command] {
+        if (canvas)
+            (canvas.data()->*command)();
+    });
     return button;
 }
 

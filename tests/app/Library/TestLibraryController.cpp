@@ -166,7 +166,8 @@ private slots:
     // Built-in sets never change, and asking them to writes nothing.
     void builtinSetsStayAsTheyAre()
     {
-        const ToolSet& architectural = library().builtinSets()[3];
+        // A copy: reopening makes a new library, and a reference into the old one would dangle.
+        const ToolSet architectural = library().builtinSets()[3];
         QFile::remove(library().store().fileURL());
         library().moveTool(architectural.tools[1].id, 0, architectural.id);
         QVERIFY(!QFileInfo::exists(library().store().fileURL()));

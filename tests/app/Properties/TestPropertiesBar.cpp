@@ -830,6 +830,26 @@ private slots:
         QVERIFY(row->field()->hasFocus());
     }
 
+    // A pane's canvas may go before its sheet view (a split closed, a window torn down): what
+    // was being typed is written while the canvas can still take it, and the bars acting on
+    // that canvas go with it, so the view's own teardown reaches nothing freed.
+    void aValueBeingTypedIsKeptWhenTheCanvasGoes()
+    {
+        const Markup markup = put(line());
+        auto* row = shown<LineTextControls>(bar(), QString());
+        QVERIFY(row && row->field());
+        m_pane->view->window()->activateWindow();
+        row->field()->setFocus();
+        QTRY_VERIFY(row->field()->hasFocus());
+        QTest::keyClicks(row->field(), QStringLiteral("GA"));
+        m_pane->canvas.reset();
+        QVERIFY(stored(markup).style.lineText);
+        QCOMPARE(stored(markup).style.lineText->text, QStringLiteral("GA"));
+        QVERIFY(!m_pane->overlay->panel(MarkupOverlayView::Bar::properties));
+        QVERIFY(!m_pane->overlay->canvas());
+        m_pane.reset();
+    }
+
     void aLateCommitWritesToTheMarkupItWasTypedFor()
     {
         const Markup first = put(rectangle());

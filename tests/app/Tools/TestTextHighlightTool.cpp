@@ -9,6 +9,9 @@
 #include "Pdf/PdfPage.h"
 #include "Persistence/UndoManager.h"
 
+#include <QGuiApplication>
+#include <QScopeGuard>
+#include <QStyleHints>
 #include <QTest>
 #include <QUndoStack>
 
@@ -112,6 +115,12 @@ private slots:
         const QList<PdfTextChar> word = wordChars(p.pane.collection->document().page(0), QStringLiteral("FERRARA"));
         QCOMPARE(word.size(), 7);
         const QRectF box = unitedBoxes(word);
+        // The first press reads the sheet's text, which under a sanitizer or a loaded machine
+        // may take longer than a double click allows: the interval is widened for this pair.
+        QStyleHints* hints = QGuiApplication::styleHints();
+        const int interval = hints->mouseDoubleClickInterval();
+        hints->setMouseDoubleClickInterval(60000);
+        const auto restore = qScopeGuard([hints, interval] { hints->setMouseDoubleClickInterval(interval); });
         OverlayInput::click(p.overlay(), p.at(box.center()));
         OverlayInput::click(p.overlay(), p.at(box.center()));
         CanvasPane::settle();
