@@ -139,39 +139,48 @@ std::optional<QList<int>> WatermarkSession::targetIndices(int pageCount) const
     return std::nullopt;
 }
 
-void WatermarkSession::apply(CanvasController& canvas)
+namespace {
+
+// The open bar and the sheets it acts on. Sheets that cannot be worked out keep the bar open
+// with its range hint and give nothing.
+std::optional<std::pair<WatermarkSession*, QList<int>>> openBarTargets(CanvasController& canvas)
 {
     WatermarkSession* session = canvas.session<WatermarkSession>();
     if (!session || canvas.collection().document().isNull())
-        return;
+        return std::nullopt;
     const std::optional<QList<int>> targets = session->targetIndices(canvas.collection().document().pageCount());
     if (!targets || targets->isEmpty()) {
         canvas.notifyWillChange();
         session->rangeInvalid = true;
         canvas.refreshChrome();
-        return;
+        return std::nullopt;
     }
+    return std::make_pair(session, *targets);
+}
+
+} // namespace
+
+void WatermarkSession::apply(CanvasController& canvas)
+{
+    const auto found = openBarTargets(canvas);
+    if (!found)
+        return;
+    const auto& [session, targets] = *found;
     const WatermarkSpec draft = session->draftSpec();
     if (!draft.hasContent())
         return;
     canvas.collection().setWatermark(
-        draft, *targets, targets->size() > 1 ? QStringLiteral("Watermark sheets") : QStringLiteral("Watermark sheet"));
+        draft, targets, targets.size() > 1 ? QStringLiteral("Watermark sheets") : QStringLiteral("Watermark sheet"));
     canvas.endSession(session);
 }
 
 void WatermarkSession::remove(CanvasController& canvas)
 {
-    WatermarkSession* session = canvas.session<WatermarkSession>();
-    if (!session || canvas.collection().document().isNull())
+    const auto found = openBarTargets(canvas);
+    if (!found)
         return;
-    const std::optional<QList<int>> targets = session->targetIndices(canvas.collection().document().pageCount());
-    if (!targets || targets->isEmpty()) {
-        canvas.notifyWillChange();
-        session->rangeInvalid = true;
-        canvas.refreshChrome();
-        return;
-    }
-    canvas.collection().setWatermark(std::nullopt, *targets, QStringLiteral("Remove watermark"));
+    const auto& [session, targets] = *found;
+    canvas.collection().setWatermark(std::nullopt, targets, QStringLiteral("Remove watermark"));
     canvas.endSession(session);
 }
 
