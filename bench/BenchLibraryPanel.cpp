@@ -3,6 +3,7 @@
 // once the previews are cached (counted: a frame should draw no new preview).
 
 #include "BenchApplication.h"
+#include "ListFrames.h"
 
 #include "Library/LibraryController.h"
 #include "Library/LibraryListView.h"
@@ -61,13 +62,9 @@ PanelOverLibrary& shared()
 void FilterKeystroke(benchmark::State& state)
 {
     PanelOverLibrary& p = shared();
-    const QStringList queries{QStringLiteral("t"), QStringLiteral("to"), QStringLiteral("too"), QString()};
-    int i = 0;
-    for (auto _ : state) {
-        p.panel.model()->setQuery(queries[i++ % queries.size()]);
-        p.panel.view()->doItemsLayout();
-        benchmark::DoNotOptimize(p.panel.model()->rowCount());
-    }
+    timeFilterKeystrokes(state, *p.panel.view(),
+                         {QStringLiteral("t"), QStringLiteral("to"), QStringLiteral("too"), QString()},
+                         [&p](const QString& query) { p.panel.model()->setQuery(query); });
 }
 
 void RenameSavedAndShown(benchmark::State& state)
@@ -93,11 +90,7 @@ void ScrollFrameRows(benchmark::State& state)
         p.panel.view()->viewport()->repaint();
     }
     const qint64 drawnBefore = p.library.previewsDrawn();
-    int step = 0;
-    for (auto _ : state) {
-        bar->setValue((step++ * 97) % std::max(1, bar->maximum()));
-        p.panel.view()->viewport()->repaint();
-    }
+    timeScrollFrames(state, *p.panel.view());
     state.counters["previewsDrawn"] = double(p.library.previewsDrawn() - drawnBefore);
 }
 

@@ -3,6 +3,7 @@
 // frame of rows and of cards painted.
 
 #include "BenchApplication.h"
+#include "ListFrames.h"
 #include "MixedMarkups.h"
 
 #include "Panels/MarkupsListDelegate.h"
@@ -11,7 +12,6 @@
 #include "Persistence/BlankSheet.h"
 #include "Persistence/MarkupCollection.h"
 
-#include <QScrollBar>
 
 #include <benchmark/benchmark.h>
 
@@ -60,13 +60,9 @@ ListOverDrawing& shared()
 void FilterKeystroke(benchmark::State& state)
 {
     ListOverDrawing& list = shared();
-    const QStringList queries{QStringLiteral("a"), QStringLiteral("ar"), QStringLiteral("are"), QString()};
-    int i = 0;
-    for (auto _ : state) {
-        list.model.setQuery(queries[i++ % queries.size()]);
-        list.view.doItemsLayout();
-        benchmark::DoNotOptimize(list.model.rowCount());
-    }
+    timeFilterKeystrokes(state, list.view,
+                         {QStringLiteral("a"), QStringLiteral("ar"), QStringLiteral("are"), QString()},
+                         [&list](const QString& query) { list.model.setQuery(query); });
 }
 
 void OneEditedMarkupShown(benchmark::State& state)
@@ -93,12 +89,7 @@ void ScrollFrame(benchmark::State& state, bool cards)
     list.model.setQuery(QString());
     list.view.setShowsCards(cards);
     list.view.doItemsLayout();
-    QScrollBar* bar = list.view.verticalScrollBar();
-    int step = 0;
-    for (auto _ : state) {
-        bar->setValue((step++ * 97) % std::max(1, bar->maximum()));
-        list.view.viewport()->repaint();
-    }
+    timeScrollFrames(state, list.view);
     list.view.setShowsCards(false);
 }
 

@@ -38,7 +38,8 @@ void Composite(benchmark::State& state)
     };
     const QSizeF shown = basePage.displaySize() * scale;
     for (auto _ : state) {
-        QImage image(int(std::ceil(shown.width())), int(std::ceil(shown.height())), QImage::Format_ARGB32_Premultiplied);
+        QImage image(int(std::ceil(shown.width())), int(std::ceil(shown.height())),
+                     QImage::Format_ARGB32_Premultiplied);
         image.fill(Qt::transparent);
         QPainter painter(&image);
         painter.setTransform(basePage.userToDisplay() * QTransform::fromScale(scale, scale));
