@@ -315,7 +315,8 @@ public:
     // Starts a session: the rules asked for are applied, a running session of the same kind
     // is ended, and the new one joins the running ones. Returns it.
     PaneSession* startSession(std::unique_ptr<PaneSession> session, const PaneSession::Start& start = {});
-    template <typename Session> Session* startSession(std::unique_ptr<Session> session, const PaneSession::Start& start = {})
+    template <typename Session>
+    Session* startSession(std::unique_ptr<Session> session, const PaneSession::Start& start = {})
     {
         return static_cast<Session*>(startSession(std::unique_ptr<PaneSession>(std::move(session)), start));
     }

@@ -72,10 +72,9 @@ void CanvasController::followLeftOutMarkups()
     m_markupLayerLeavesOut = m_suppressedMarkupIDs;
 }
 
-std::function<void(QPainter&, const Markup&)> CanvasController::layerDrawer(int pageIndex, int rotation,
-                                                                            const QList<CanvasMarkupLayer::SharedMarkup>& markups,
-                                                                            const QTransform& pageToDevice,
-                                                                            const QRect& area)
+std::function<void(QPainter&, const Markup&)>
+CanvasController::layerDrawer(int pageIndex, int rotation, const QList<CanvasMarkupLayer::SharedMarkup>& markups,
+                              const QTransform& pageToDevice, const QRect& area)
 {
     const auto plain = [rotation](QPainter& target, const Markup& markup) {
         MarkupRenderer::draw(target, markup, rotation);

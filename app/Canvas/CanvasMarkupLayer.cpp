@@ -224,7 +224,8 @@ QRect CanvasMarkupLayer::pixelReach(const QRectF& rect)
     // A stored markup may reach far past any int pixel: its reach is held well inside the int
     // range first, so the margin never overflows.
     const auto held = [](qreal v) { return std::clamp(v, qreal(-(1 << 29)), qreal(1 << 29)); };
-    const QRectF heldRect(QPointF(held(rect.left()), held(rect.top())), QPointF(held(rect.right()), held(rect.bottom())));
+    const QRectF heldRect(QPointF(held(rect.left()), held(rect.top())),
+                          QPointF(held(rect.right()), held(rect.bottom())));
     return heldRect.toAlignedRect().adjusted(-2, -2, 2, 2);
 }
 

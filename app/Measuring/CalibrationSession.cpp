@@ -210,7 +210,8 @@ namespace {
 // the library loads, before any pane is made.
 const bool sectionCalibrationInstalled = [] {
     CanvasController::calibrateForSection() = [](CanvasController& canvas, const QString& designation) {
-        if (CalibrationSession* session = CalibrationSession::begin(canvas, true, CalibrationSession::Purpose::placeProfile))
+        if (CalibrationSession* session =
+                CalibrationSession::begin(canvas, true, CalibrationSession::Purpose::placeProfile))
             session->setPendingProfileDesignation(designation);
     };
     return true;

@@ -159,8 +159,8 @@ void TriangleControls::refresh(const Markup& markup)
     m_scale->setVisible(spec.usesPageScale);
     m_unit->setVisible(spec.usesPageScale);
     if (spec.usesPageScale) {
-        m_scale->setText(
-            PageCalibration{spec.unitsPerPoint}.scaleLabel(m_canvas.pageUserUnit(CanvasController::sheetIndex(markup))));
+        m_scale->setText(PageCalibration{spec.unitsPerPoint}.scaleLabel(
+            m_canvas.pageUserUnit(CanvasController::sheetIndex(markup))));
         QList<BarPopUp::Item> units;
         for (const MeasurementUnit unit : {MeasurementUnit::millimetres, MeasurementUnit::metres})
             units.append(BarPopUp::Item::choice(suffix(unit), unit == spec.unit, [this, unit] {

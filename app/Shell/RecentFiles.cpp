@@ -37,7 +37,8 @@ std::optional<QList<RecentDrawing>> readList(const QJsonValue& value)
         const QJsonObject o = item.toObject();
         if (!item.isObject() || !o.value("path").isString() || !o.value("lastOpened").isDouble())
             return std::nullopt;
-        list.append({o.value("path").toString(), RecentFilesStore::fromReferenceSeconds(o.value("lastOpened").toDouble())});
+        list.append(
+            {o.value("path").toString(), RecentFilesStore::fromReferenceSeconds(o.value("lastOpened").toDouble())});
     }
     return list;
 }

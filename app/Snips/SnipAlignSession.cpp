@@ -156,7 +156,8 @@ std::optional<QPointF> SnipAlignSession::panelOrigin(const QSizeF& size, const P
     const std::optional<Markup> markup = canvas().collection().markup(m_snipID);
     if (!markup)
         return std::nullopt;
-    const std::optional<QRectF> rect = canvas().overlayRect(markup->pageBounds(markup->geometryBounds()), markup->pageIndex);
+    const std::optional<QRectF> rect =
+        canvas().overlayRect(markup->pageBounds(markup->geometryBounds()), markup->pageIndex);
     if (!rect)
         return std::nullopt;
     // Below the snip, or above it where the window ends first.

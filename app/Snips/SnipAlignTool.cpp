@@ -188,7 +188,8 @@ void SnipAlignTool::drawOverlay(QPainter& painter)
             const bool pending = running->pendingOnSnip().has_value();
             label(painter, *c + QPointF(14, 18),
                   QStringLiteral("point %1").arg(running->pairs().size() + 1) +
-                      (pending ? QObject::tr(": now the same spot on the drawing") : QObject::tr(": click a spot on the snip")),
+                      (pending ? QObject::tr(": now the same spot on the drawing")
+                               : QObject::tr(": click a spot on the snip")),
                   pending ? sheetColor : snipColor);
         }
     }

@@ -132,7 +132,8 @@ SnipMemory::PlacementTarget SnipCapture::target(const CanvasController& canvas, 
     target.pageIndex = pageIndex;
     target.pageRotation = canvas.pageRotation(pageIndex);
     const auto& transient = canvas.transientStyle();
-    target.style = transient && transient->tool == ToolKind::snip ? transient->style : ToolDefaults::style(ToolKind::snip);
+    target.style =
+        transient && transient->tool == ToolKind::snip ? transient->style : ToolDefaults::style(ToolKind::snip);
     target.calibration = [&collection](qint64 index) -> std::optional<double> {
         if (const std::optional<PageCalibration> calibration = collection.calibration(int(index)))
             return calibration->mmPerPoint;

@@ -9,7 +9,8 @@
 #include <cmath>
 
 namespace {
-[[maybe_unused]] const bool stampToolRegistered = ToolRegistry::registerSpecial<StampTool>(ToolRegistry::Special::stamp);
+[[maybe_unused]] const bool stampToolRegistered =
+    ToolRegistry::registerSpecial<StampTool>(ToolRegistry::Special::stamp);
 [[maybe_unused]] const bool formatPainterToolRegistered =
     ToolRegistry::registerSpecial<FormatPainterTool>(ToolRegistry::Special::formatPainter);
 } // namespace

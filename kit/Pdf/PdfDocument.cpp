@@ -263,7 +263,8 @@ PdfDocument PdfDocument::open(const QString& path)
     if (readFailed)
         throw PdfError(PdfError::Kind::Io, QStringLiteral("%1 could not be read: %2").arg(name, readError));
     if (bytes.isEmpty())
-        throw PdfError(PdfError::Kind::NotPdf, QStringLiteral("%1 could not be read as a PDF: the file is empty.").arg(name));
+        throw PdfError(PdfError::Kind::NotPdf,
+                       QStringLiteral("%1 could not be read as a PDF: the file is empty.").arg(name));
     PdfDocument document = openBytes(bytes, name);
     document.m_impl->path = path;
     document.m_impl->stampedPath = FileStamp::canonical(path);

@@ -294,7 +294,8 @@ void PdfObject::appendNumber(double value)
 {
     if (!std::isfinite(value))
         value = 0;
-    write("Could not change a PDF array", [&] { pdf_array_push_drop(ctx(), m_obj, pdf_new_real(ctx(), float(value))); });
+    write("Could not change a PDF array",
+          [&] { pdf_array_push_drop(ctx(), m_obj, pdf_new_real(ctx(), float(value))); });
 }
 
 void PdfObject::appendInt(int value)

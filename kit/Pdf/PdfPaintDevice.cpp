@@ -75,8 +75,8 @@ QByteArray deflate(const QByteArray& data)
 // there is any. Runs inside a MuPDF try block; returns a new reference.
 pdf_obj* addStream(pdf_document* doc, pdf_obj* dict, const QByteArray& compressed)
 {
-    fz_buffer* buffer = fz_new_buffer_from_copied_data(ctx(), reinterpret_cast<const unsigned char*>(compressed.constData()),
-                                                       size_t(compressed.size()));
+    fz_buffer* buffer = fz_new_buffer_from_copied_data(
+        ctx(), reinterpret_cast<const unsigned char*>(compressed.constData()), size_t(compressed.size()));
     pdf_obj* ref = nullptr;
     fz_try(ctx())
     {
@@ -178,7 +178,8 @@ std::unique_ptr<PdfPaintDevice> PdfPaintDevice::forNewPage(const PdfDocument& do
     pdf_document* doc = document.raw();
     const fz_rect mediaBox = fz_make_rect(0, 0, float(size.width()), float(size.height()));
     pdf_obj* page = nullptr;
-    pdfguard::run(ctx(), PdfError::Kind::Other, QStringLiteral("Could not add a page to %1.").arg(document.displayName()), [&] {
+    const QString failure = QStringLiteral("Could not add a page to %1.").arg(document.displayName());
+    pdfguard::run(ctx(), PdfError::Kind::Other, failure, [&] {
         pdf_obj* resources = nullptr;
         fz_buffer* contents = nullptr;
         fz_var(resources);
@@ -232,7 +233,8 @@ std::unique_ptr<PdfPaintDevice> PdfPaintDevice::forFormXObject(const PdfDocument
     const fz_rect box = toFz(bbox);
     pdf_obj* form = nullptr;
     const QByteArray empty;
-    pdfguard::run(ctx(), PdfError::Kind::Other, QStringLiteral("Could not add a form to %1.").arg(document.displayName()), [&] {
+    const QString failure = QStringLiteral("Could not add a form to %1.").arg(document.displayName());
+    pdfguard::run(ctx(), PdfError::Kind::Other, failure, [&] {
         pdf_obj* dict = nullptr;
         fz_var(dict);
         fz_try(ctx())

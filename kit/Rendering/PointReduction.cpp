@@ -142,7 +142,8 @@ QList<QList<QPointF>> clippedThrough(const QList<Point>& points, bool closed, co
             const int codeB = outcode(b, rect);
             const int both = codeA & codeB;
             double t0 = 0, t1 = 1;
-            if (both != 0 || (codeA | codeB) & 16 || ((codeA | codeB) != 0 && !PointReduction::clipSegment(a, b, rect, t0, t1))) {
+            if (both != 0 || (codeA | codeB) & 16 ||
+                ((codeA | codeB) != 0 && !PointReduction::clipSegment(a, b, rect, t0, t1))) {
                 open = false;
             } else {
                 const QPointF enter = t0 > 0 ? a + t0 * (b - a) : a;
