@@ -10,6 +10,7 @@
 #include "TextLayout/MarkupText.h"
 #include "VisibleDashes.h"
 
+#include <QHash>
 #include <QPainter>
 #include <QPen>
 #include <QPolygonF>
@@ -21,6 +22,7 @@
 #include <numbers>
 #include <optional>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -98,6 +100,14 @@ void drawBoxText(QPainter& painter, const Markup& markup, const QColor& color, i
     painter.restore();
 }
 
+// The length of d: the plain root, at a fraction of std::hypot's cost, unless the square
+// overflows (a leader is walked for every tile it may reach).
+double spanOf(QPointF d)
+{
+    const double root = std::sqrt(d.x() * d.x() + d.y() * d.y());
+    return std::isfinite(root) ? root : std::hypot(d.x(), d.y());
+}
+
 // Leaders of one callout beyond which they are drawn as described at drawManyLeaders: each
 // stroked by itself, many would each cost a fill of their own however much they overlap.
 constexpr qsizetype manyLeaders = 64;
@@ -152,7 +162,7 @@ bool leaderShaft(QPointF elbow, QPointF head, bool closed, double endingSize, QP
     if (elbow == head)
         return false;
     const QPointF delta = head - elbow;
-    const double length = std::hypot(delta.x(), delta.y());
+    const double length = spanOf(delta);
     if (!(length > 0))
         return false;
     d = delta / length;
@@ -160,13 +170,155 @@ bool leaderShaft(QPointF elbow, QPointF head, bool closed, double endingSize, QP
     return true;
 }
 
+// Leaders cut to the window and met by one start, gathered into fans (see drawManyLeaders).
+class LeaderFans
+{
+public:
+    // Lines starting within tolerance / 2 of each other and turned from one another by no more
+    // than moves a point of the window by tolerance / 2 are one line, the longest. Taken in
+    // turn round their start, a line within tolerance / 2 of the last one kept is left out;
+    // one within the tolerance of it (see addTo) joins its fan. The pen, at least a device
+    // pixel wide, covers the inside of a fan whole, and the fan's outline, stroked, passes
+    // beyond the lines' own strokes by at most the tolerance.
+    LeaderFans(const QRectF& window, double tolerance, double width)
+        : m_window(window), m_tolerance(tolerance), m_half(std::max(width / 2, 0.5))
+    {
+    }
+
+    // The line a → b (device) as cut to the window, cutA → cutB.
+    void add(QPointF a, QPointF cutA, QPointF cutB)
+    {
+        const quint64 cell = leaderCellOf(a, m_tolerance / 2 / std::numbers::sqrt2);
+        auto found = m_fanOf.constFind(cell);
+        if (found == m_fanOf.cend()) {
+            double reach = 0;
+            for (const QPointF& corner :
+                 {m_window.topLeft(), m_window.topRight(), m_window.bottomLeft(), m_window.bottomRight()})
+                reach = std::max(reach, std::hypot(corner.x() - a.x(), corner.y() - a.y()));
+            m_fans.push_back(Fan{a, m_tolerance / 2 / std::max(reach, 1.0), {}});
+            found = m_fanOf.insert(cell, m_fans.size() - 1);
+        }
+        Fan& fan = m_fans[*found];
+        const QPointF d = cutB - fan.centre;
+        const double reach = spanOf(d);
+        const double near = spanOf(cutA - fan.centre);
+        const auto key = qint64(std::floor(std::atan2(d.y(), d.x()) / fan.step));
+        auto line = fan.lines.find(key);
+        if (line == fan.lines.end()) {
+            fan.lines.insert(key, Line{cutA, cutB, near, reach});
+            return;
+        }
+        if (near < line->near) {
+            line->a = cutA;
+            line->near = near;
+        }
+        if (reach > line->reach) {
+            line->b = cutB;
+            line->reach = reach;
+        }
+    }
+
+    // Each fan of one line as that line, of more as its outline (stroked) and its inside
+    // (filled), in the space back maps to.
+    void addTo(QPainterPath& lines, QPainterPath& regions, const QTransform& back) const
+    {
+        for (const Fan& fan : m_fans) {
+            QList<qint64> keys = fan.lines.keys();
+            std::sort(keys.begin(), keys.end());
+            QList<QPointF> starts, ends;
+            const auto finish = [&] {
+                if (starts.size() == 1) {
+                    lines.moveTo(back.map(starts.front()));
+                    lines.lineTo(back.map(ends.front()));
+                } else if (starts.size() > 1) {
+                    QPolygonF outline;
+                    for (const QPointF& p : PointReduction::reduced(starts, m_tolerance / 2))
+                        outline.append(back.map(p));
+                    const QList<QPointF> far = PointReduction::reduced(ends, m_tolerance / 2);
+                    for (auto p = far.crbegin(); p != far.crend(); ++p)
+                        outline.append(back.map(*p));
+                    outline.append(outline.front());
+                    lines.addPolygon(outline);
+                    regions.addPolygon(outline);
+                }
+                starts.clear();
+                ends.clear();
+            };
+            for (const qint64 key : keys) {
+                const Line& line = fan.lines[key];
+                if (!starts.isEmpty()) {
+                    const QPointF a = starts.back(), b = ends.back();
+                    // Within a fraction of the tolerance of the last line kept: its stroke
+                    // covers this one's.
+                    if (toSegment(line.a, a, b) <= m_tolerance / 2 && toSegment(line.b, a, b) <= m_tolerance / 2)
+                        continue;
+                    if (!joins(a, b, line.a, line.b))
+                        finish();
+                }
+                starts.append(line.a);
+                ends.append(line.b);
+            }
+            finish();
+        }
+    }
+
+private:
+    struct Line
+    {
+        QPointF a, b;       // cut ends, device
+        double near, reach; // their distances from the fan's centre
+    };
+    struct Fan
+    {
+        QPointF centre;
+        double step; // radians of one direction
+        QHash<qint64, Line> lines;
+    };
+
+    // Whether the line p → q joins the fan whose last line is a → b. Their quadrilateral split
+    // in two triangles, each of whose corners lie within half the pen of one of the two lines:
+    // the pen covers it. The outline's edge a → p (and b → q) passes beyond the pen's caps at
+    // its ends by at most the tolerance, or lies within it of one of the lines.
+    bool joins(QPointF a, QPointF b, QPointF p, QPointF q) const
+    {
+        const bool covered = (toSegment(a, p, q) <= m_half && toSegment(q, a, b) <= m_half) ||
+                             (toSegment(p, a, b) <= m_half && toSegment(b, p, q) <= m_half);
+        const auto edge = [&](QPointF from, QPointF to) {
+            const QPointF d = to - from;
+            const double bulge = std::sqrt(QPointF::dotProduct(d, d) / 4 + m_half * m_half) - m_half;
+            return bulge <= m_tolerance || toSegment(to, a, b) <= m_tolerance || toSegment(from, p, q) <= m_tolerance;
+        };
+        return covered && edge(a, p) && edge(b, q);
+    }
+
+    // The distance from p to the segment a → b.
+    static double toSegment(QPointF p, QPointF a, QPointF b)
+    {
+        const QPointF d = b - a;
+        const double squared = QPointF::dotProduct(d, d);
+        const double t = squared > 0 ? std::clamp(QPointF::dotProduct(p - a, d) / squared, 0.0, 1.0) : 0.0;
+        const QPointF off = p - (a + t * d);
+        return std::hypot(off.x(), off.y());
+    }
+
+    QRectF m_window;
+    double m_tolerance;
+    double m_half; // half the pen's width, device pixels
+    std::vector<Fan> m_fans;
+    QHash<quint64, std::size_t> m_fanOf;
+};
+
 // Very many leaders (a callout someone sends with a hundred thousand of them): drawing costs
 // what can show, not what is stored. Each line is taken to the device and cut to the visible
-// area, and a line whose two ends fall in the cells (squares a fraction of a pixel wide) of a
-// line drawn already is left out: every point of it lies within the tolerance of that line.
-// The endings likewise: only those of heads in the visible area, one per cell and direction.
-// The lines are stroked as one path and the endings filled as one. False when the painter
-// offers no window (the caller then draws every leader).
+// area. Solid lines from one start (within the tolerance) in directions the window cannot
+// tell apart are one line, the longest; neighbours among those whose ends lie closer than
+// the pen is wide make a fan, whose inside the pen covers whole: it is filled and its outline
+// stroked, so a fan of ten thousand lines costs what its outline costs. A dashed line is
+// drawn whole (its dashes run on from its start), left out only where its two ends fall in
+// the cells (squares a fraction of a pixel wide) of a line drawn already. The endings: only
+// those of heads in the visible area, one per cell and direction. The lines are stroked as
+// one path and the endings filled as one. False when the painter offers no window (the
+// caller then draws every leader).
 bool drawManyLeaders(QPainter& painter, const Markup& markup, const LineEnding& ending, bool closed)
 {
     const double endingSize = std::isfinite(ending.size) ? std::max(ending.size, 0.0) : 0.0;
@@ -179,8 +331,13 @@ bool drawManyLeaders(QPainter& painter, const Markup& markup, const LineEnding& 
     const QRectF& rect = w->deviceRect;
     // A dash runs on from the leader's start: a dashed leader is drawn whole or not at all.
     const bool cuts = painter.pen().style() == Qt::SolidLine;
+    // Fans are filled in the pen's colour: a pen of another brush draws each line.
+    const bool fans = cuts && painter.pen().brush().style() == Qt::SolidPattern;
     // Two points in one cell lie within the tolerance of each other.
     const double cell = w->deviceTolerance / std::numbers::sqrt2;
+    const QPen& pen = painter.pen();
+    LeaderFans fanned(rect, w->deviceTolerance,
+                      pen.isCosmetic() ? pen.widthF() : pen.widthF() * std::sqrt(std::abs(toDevice.determinant())));
     QSet<std::pair<quint64, quint64>> drawnLines;
     QPainterPath lines;
     const auto addLine = [&](QPointF from, QPointF to) {
@@ -189,6 +346,10 @@ bool drawManyLeaders(QPainter& painter, const Markup& markup, const LineEnding& 
         QPointF cutA = a, cutB = b;
         if (!cutLeaderTo(cutA, cutB, rect))
             return;
+        if (fans) {
+            fanned.add(a, cutA, cutB);
+            return;
+        }
         if (cuts) {
             a = cutA;
             b = cutB;
@@ -218,7 +379,7 @@ bool drawManyLeaders(QPainter& painter, const Markup& markup, const LineEnding& 
         QPointF end, d;
         if (!leaderShaft(elbow, head, closed, endingSize, end, d))
             return true;
-        if (!(closed && endingSize >= std::hypot(head.x() - elbow.x(), head.y() - elbow.y())))
+        if (!(closed && endingSize >= spanOf(head - elbow)))
             addLine(elbow, end);
         const QPointF at = toDevice.map(head);
         if (!rect.contains(at))
@@ -232,8 +393,11 @@ bool drawManyLeaders(QPainter& painter, const Markup& markup, const LineEnding& 
             MarkupRenderer::addEnding(fills, strokes, ending, head, d);
         return true;
     });
-    if (!lines.isEmpty())
-        RasterStroker::stroke(painter, lines, painter.pen());
+    QPainterPath regions;
+    regions.setFillRule(Qt::WindingFill);
+    fanned.addTo(lines, regions, back);
+    if (!lines.isEmpty() || !regions.isEmpty())
+        RasterStroker::strokeAndFill(painter, lines, regions, painter.pen());
     if (fills.isEmpty() && strokes.isEmpty())
         return true;
     painter.save();

@@ -392,3 +392,44 @@ void RasterStroker::stroke(QPainter& painter, const QPainterPath& path, const QP
     }
     painter.strokePath(path, pen);
 }
+
+void RasterStroker::strokeAndFill(QPainter& painter, const QPainterPath& path, const QPainterPath& regions,
+                                  const QPen& pen)
+{
+    QColor colour = pen.color();
+    const QPaintDevice* device = painter.device();
+    const bool once = colour.alpha() == 255 && painter.opacity() >= 1 &&
+                      painter.compositionMode() == QPainter::CompositionMode_SourceOver;
+    if (regions.isEmpty() || once || !device || painter.deviceTransform() != painter.worldTransform()) {
+        if (!path.isEmpty())
+            stroke(painter, path, pen);
+        if (!regions.isEmpty())
+            painter.fillPath(regions, colour);
+        return;
+    }
+    // Both drawn opaque into a layer of the visible device pixels, which then takes the
+    // colour's alpha and the painter's opacity once.
+    QRect area(0, 0, device->width(), device->height());
+    if (painter.hasClipping())
+        area &= painter.worldTransform().mapRect(painter.clipBoundingRect()).toAlignedRect();
+    if (area.isEmpty())
+        return;
+    QImage layer(area.size(), QImage::Format_ARGB32_Premultiplied);
+    layer.fill(Qt::transparent);
+    QPainter into(&layer);
+    into.setRenderHints(painter.renderHints());
+    into.setWorldTransform(painter.worldTransform() * QTransform::fromTranslate(-area.left(), -area.top()));
+    const double alpha = colour.alphaF();
+    colour.setAlphaF(1);
+    QPen solid = pen;
+    solid.setColor(colour);
+    if (!path.isEmpty())
+        stroke(into, path, solid);
+    into.fillPath(regions, colour);
+    into.end();
+    painter.save();
+    painter.setWorldTransform(QTransform());
+    painter.setOpacity(painter.opacity() * alpha);
+    painter.drawImage(area.topLeft(), layer);
+    painter.restore();
+}

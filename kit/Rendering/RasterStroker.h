@@ -30,6 +30,10 @@ public:
 
     // Strokes path with pen through painter (its transform, clip, opacity and composition).
     static void stroke(QPainter& painter, const QPainterPath& path, const QPen& pen);
+    // Strokes path with pen and fills regions (the non-zero rule) in the pen's colour as one
+    // shape: where they overlap a translucent pen is not laid on twice.
+    static void strokeAndFill(QPainter& painter, const QPainterPath& path, const QPainterPath& regions,
+                              const QPen& pen);
     // The outline stroke() fills for a pen of halfWidth, path and pen in one space, the outline
     // straying at most maxError from the true one; empty when the path has a subpath this
     // cannot outline (a lone point) or a point that is not finite.

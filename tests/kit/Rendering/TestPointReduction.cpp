@@ -520,22 +520,32 @@ private slots:
     // A callout of very many leaders, drawn for what shows (cut to the window, leaders and
     // endings within the tolerance of one drawn left out), looks as its leaders drawn one by
     // one, and leaders stored again, or a hair aside, change nothing: at fit, zoomed in and
-    // turned.
+    // turned. Leaders of one elbow packed closer than the pen is wide (a dense fan, heads at two
+    // reaches taking turns) look as drawn one by one too: the fans they are drawn as neither
+    // leave ink out nor spread beyond it.
     void manyLeadersLookAsDrawnOneByOne_data()
     {
         QTest::addColumn<QTransform>("transform");
-        QTest::newRow("at fit") << view(1, {200, 150});
-        QTest::newRow("at 800 %") << view(8, {300, 150});
+        QTest::addColumn<int>("count");
+        QTest::addColumn<bool>("oneElbow");
         QTransform turned;
         turned.translate(200, 150);
         turned.rotate(90);
         turned.scale(3, -3);
         turned.translate(-250, -120);
-        QTest::newRow("turned") << turned;
+        for (const bool fan : {false, true}) {
+            const int count = fan ? 3000 : 240;
+            const char* kind = fan ? "dense fan, " : "";
+            QTest::addRow("%sat fit", kind) << view(1, {200, 150}) << count << fan;
+            QTest::addRow("%sat 800 %%", kind) << view(8, {300, 150}) << count << fan;
+            QTest::addRow("%sturned", kind) << turned << count << fan;
+        }
     }
     void manyLeadersLookAsDrawnOneByOne()
     {
         QFETCH(QTransform, transform);
+        QFETCH(int, count);
+        QFETCH(bool, oneElbow);
         Markup callout;
         callout.kind = MarkupKind::callout;
         callout.style.lineWidth = 1.2;
@@ -543,10 +553,12 @@ private slots:
         Markup unique = callout;
         // Leaders fanning out, each stored twice: as it is and with its head a thousandth of
         // a point aside. The repeated callout stores them all again.
-        for (int i = 0; i < 240; ++i) {
-            const double a = 2 * std::numbers::pi * i / 240;
-            const PagePoint head{200 + 130 * std::cos(a), 150 + 110 * std::sin(a)};
-            const PagePoint elbow{200 + 45 * std::cos(a), 150 + 30 * std::sin(a)};
+        for (int i = 0; i < count; ++i) {
+            const double a = 2 * std::numbers::pi * i / count;
+            const double reach = oneElbow && i % 2 ? 0.85 : 1.0;
+            const PagePoint head{200 + reach * 130 * std::cos(a), 150 + reach * 110 * std::sin(a)};
+            const PagePoint elbow =
+                oneElbow ? PagePoint{200, 175} : PagePoint{200 + 45 * std::cos(a), 150 + 30 * std::sin(a)};
             unique.points.append(head);
             unique.points.append(elbow);
             for (const PagePoint& h : {head, PagePoint{head.x + 0.001, head.y}}) {
