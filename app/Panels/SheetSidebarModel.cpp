@@ -35,6 +35,24 @@ int sheetObjectNumber(const PdfPage& page)
     return page.object().objectNumber();
 }
 
+// A title-block label depends on the sheet's turn (the title block is sought in the lower
+// right corner as shown), so it is kept by page object and rotation: a turned sheet is
+// read again, and shows what it will show when the drawing is next opened.
+qint64 labelKeyOf(const PdfPage& page, int object)
+{
+    int rotation = 0;
+    try {
+        rotation = page.rotation();
+    } catch (const std::exception&) {
+    }
+    return qint64(object) * 4 + rotation / 90;
+}
+
+int objectOfLabelKey(qint64 key)
+{
+    return int(key / 4);
+}
+
 } // namespace
 
 // A worker's own copy of a content snapshot, with its pages by page object, kept while
@@ -170,29 +188,33 @@ void SheetSidebarModel::refresh()
 {
     m_sheets.clear();
     m_objects.clear();
-    QList<int> unread;
+    m_labelKeys.clear();
+    QList<qint64> unread;
     const int count = m_document.isNull() ? 0 : m_document.pageCount();
     for (int i = 0; i < count; ++i) {
         SheetInfo info;
         info.pageIndex = i;
         int object = 0;
+        qint64 labelKey = 0;
         if (const std::optional<PdfPage> page = pageAt(i)) {
             object = sheetObjectNumber(*page);
+            labelKey = labelKeyOf(*page, object);
             try {
                 // Read afresh every time, so that a new sheet name shows at once.
                 info.label = SheetIndexer::quickLabel(*page);
             } catch (...) {
             }
             if (!info.label) {
-                const auto cached = m_fallbackLabels.constFind(object);
+                const auto cached = m_fallbackLabels.constFind(labelKey);
                 if (cached != m_fallbackLabels.constEnd())
                     info.label = *cached;
-                else if (!m_readingLabels.contains(object))
-                    unread.append(object);
+                else if (!m_readingLabels.contains(labelKey))
+                    unread.append(labelKey);
             }
         }
         m_sheets.append(info);
         m_objects.append(object);
+        m_labelKeys.append(labelKey);
     }
     if (!unread.isEmpty())
         readTitleBlocks(unread);
@@ -215,7 +237,7 @@ void SheetSidebarModel::refresh()
     emit changed();
 }
 
-void SheetSidebarModel::readTitleBlocks(const QList<int>& objectNumbers)
+void SheetSidebarModel::readTitleBlocks(const QList<qint64>& labelKeys)
 {
     // The worker never touches the open document: it reads its own copy, from the
     // document's content snapshot (shared with the panes' linework readers).
@@ -225,41 +247,41 @@ void SheetSidebarModel::readTitleBlocks(const QList<int>& objectNumbers)
     } catch (const PdfError&) {
         return; // those sheets keep "Sheet n"
     }
-    for (const int object : objectNumbers)
-        m_readingLabels.insert(object);
+    for (const qint64 key : labelKeys)
+        m_readingLabels.insert(key);
     QPointer<SheetSidebarModel> self(this);
-    QThreadPool::globalInstance()->start([bytes, objectNumbers, self] {
+    QThreadPool::globalInstance()->start([bytes, labelKeys, self] {
         SnapshotCopy copy;
         copy.open(bytes);
-        for (const int object : objectNumbers) {
+        for (const qint64 key : labelKeys) {
             if (!self)
                 return;
             std::optional<QString> label;
             try {
-                if (const std::optional<PdfPage> page = copy.page(object))
+                if (const std::optional<PdfPage> page = copy.page(objectOfLabelKey(key)))
                     label = SheetIndexer::label(*page);
             } catch (...) {
             }
             QMetaObject::invokeMethod(
                 QCoreApplication::instance(),
-                [self, object, label] {
+                [self, key, label] {
                     if (self)
-                        self->labelArrived(object, label);
+                        self->labelArrived(key, label);
                 },
                 Qt::QueuedConnection);
         }
     });
 }
 
-void SheetSidebarModel::labelArrived(int objectNumber, const std::optional<QString>& label)
+void SheetSidebarModel::labelArrived(qint64 labelKey, const std::optional<QString>& label)
 {
     // A sheet read on request already holds its label.
-    if (!m_readingLabels.remove(objectNumber) || m_fallbackLabels.contains(objectNumber))
+    if (!m_readingLabels.remove(labelKey) || m_fallbackLabels.contains(labelKey))
         return;
-    m_fallbackLabels.insert(objectNumber, label);
+    m_fallbackLabels.insert(labelKey, label);
     bool shown = false;
     for (qsizetype i = 0; i < m_sheets.size(); ++i) {
-        if (m_objects[i] == objectNumber && !m_sheets[i].label && label) {
+        if (m_labelKeys[i] == labelKey && !m_sheets[i].label && label) {
             m_sheets[i].label = label;
             shown = true;
         }
@@ -276,8 +298,8 @@ std::optional<QString> SheetSidebarModel::label(int pageIndex)
 {
     if (pageIndex < 0 || pageIndex >= m_sheets.size())
         return std::nullopt;
-    const int object = m_objects[pageIndex];
-    if (m_readingLabels.contains(object) && !m_fallbackLabels.contains(object)) {
+    const qint64 key = m_labelKeys[pageIndex];
+    if (m_readingLabels.contains(key) && !m_fallbackLabels.contains(key)) {
         std::optional<QString> label;
         if (const std::optional<PdfPage> page = pageAt(pageIndex)) {
             try {
@@ -285,7 +307,7 @@ std::optional<QString> SheetSidebarModel::label(int pageIndex)
             } catch (...) {
             }
         }
-        m_fallbackLabels.insert(object, label);
+        m_fallbackLabels.insert(key, label);
         if (label) {
             m_sheets[pageIndex].label = label;
             emit changed();

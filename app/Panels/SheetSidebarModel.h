@@ -22,8 +22,8 @@ class QThreadPool;
 //
 // Labels stored with a sheet or given by the PDF show at once. A sheet named only by its
 // title block needs its text read, which takes long on a large set: that is read on a
-// worker from the document's content snapshot, once per page object, and arrives in
-// batches (changed() each time).
+// worker from the document's content snapshot, once per page object and rotation, and
+// arrives in batches (changed() each time).
 //
 // Thumbnails are rendered by four worker threads, each reading its own copy of the
 // document's content snapshot: nothing reads the live document off the main thread. An
@@ -87,8 +87,8 @@ private:
     };
 
     RenderKey keyOf(const PdfPage& page) const;
-    void readTitleBlocks(const QList<int>& objectNumbers);
-    void labelArrived(int objectNumber, const std::optional<QString>& label);
+    void readTitleBlocks(const QList<qint64>& labelKeys);
+    void labelArrived(qint64 labelKey, const std::optional<QString>& label);
     void imageArrived(int objectNumber, const RenderKey& key, const QImage& image);
     void rebuildThumbnailIndex();
     std::optional<PdfPage> pageAt(int pageIndex) const;
@@ -103,9 +103,11 @@ private:
     QList<SheetInfo> m_sheets;
     // The page object of each listed sheet, by page index.
     QList<int> m_objects;
-    // Title-block labels by page object, an absent label too.
-    QHash<int, std::optional<QString>> m_fallbackLabels;
-    QSet<int> m_readingLabels;
+    // The key of each listed sheet's title-block label (its page object and rotation).
+    QList<qint64> m_labelKeys;
+    // Title-block labels by page object and rotation, an absent label too.
+    QHash<qint64, std::optional<QString>> m_fallbackLabels;
+    QSet<qint64> m_readingLabels;
     QTimer m_batch;
 
     QHash<int, QImage> m_thumbnails;
