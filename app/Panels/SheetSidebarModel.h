@@ -21,9 +21,9 @@ class QThreadPool;
 // drawing's pages changed.
 //
 // Labels stored with a sheet or given by the PDF show at once. A sheet named only by its
-// title block needs its text read, which takes long on a large set: that is read on a
-// worker from the document's content snapshot, once per page object and rotation, and
-// arrives in batches (changed() each time).
+// title block needs its text read, which takes long on a large set: that is read by the
+// render threads from the document's content snapshot, once per page object and rotation,
+// after the thumbnails asked for, and arrives in batches (changed() each time).
 //
 // Thumbnails are rendered by four worker threads, each reading its own copy of the
 // document's content snapshot: nothing reads the live document off the main thread. An
@@ -87,6 +87,9 @@ private:
     };
 
     RenderKey keyOf(const PdfPage& page) const;
+    // The document's content snapshot, numbered anew when it changed; none when it cannot
+    // be written.
+    std::optional<QByteArray> snapshot();
     void readTitleBlocks(const QList<qint64>& labelKeys);
     void labelArrived(qint64 labelKey, const std::optional<QString>& label);
     void imageArrived(int objectNumber, const RenderKey& key, const QImage& image);
@@ -116,6 +119,10 @@ private:
     QHash<int, QImage> m_images;
     int m_renderCount = 0;
     int m_requestOrder = 0;
+    // Labels are read on the render threads after every thumbnail asked for.
+    static constexpr int kLabelPriority = -1;
+    QByteArray m_snapshot;
+    quint64 m_snapshotSerial = 0;
     QThreadPool* m_pool;
     std::shared_ptr<SnapshotCopies> m_copies;
 
