@@ -17,11 +17,23 @@ constexpr double kThumbnailAspect = 596.0 / 421.0;
 constexpr int kListRowHeight = 20;
 constexpr int kNameHeight = 18;
 constexpr int kMenuButtonSide = 16;
+// The scaled thumbnails kept, in KiB: a few screens of cells.
+constexpr int kFittedCacheKb = 16 * 1024;
 
 } // namespace
 
-SheetCellDelegate::SheetCellDelegate(SheetListView* view) : QStyledItemDelegate(view), m_view(view)
+SheetCellDelegate::SheetCellDelegate(SheetListView* view)
+    : QStyledItemDelegate(view), m_view(view), m_fitted(kFittedCacheKb)
 {
+}
+
+QImage SheetCellDelegate::fitted(const QImage& thumbnail, const QSize& size) const
+{
+    if (Fitted* kept = m_fitted.object(thumbnail.cacheKey()); kept && kept->size == size)
+        return kept->image;
+    const QImage image = thumbnail.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    m_fitted.insert(thumbnail.cacheKey(), new Fitted{size, image}, std::max<qsizetype>(1, image.sizeInBytes() / 1024));
+    return image;
 }
 
 SheetCellDelegate::Parts SheetCellDelegate::parts(const QRect& cell, bool showsList)
@@ -108,9 +120,13 @@ void SheetCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
             if (requestThumbnail)
                 requestThumbnail(pageIndex);
         } else {
-            const QSizeF fitted = QSizeF(image.size()).scaled(frame.size(), Qt::KeepAspectRatio);
-            frame = QRectF(frame.center() - QPointF(fitted.width() / 2, fitted.height() / 2), fitted);
-            painter->drawImage(frame, image);
+            // Whole pixels, so that the kept image is copied, not scaled, on every frame.
+            const QSize size = QSizeF(image.size()).scaled(frame.size(), Qt::KeepAspectRatio).toSize();
+            const QPointF centre = frame.center();
+            const QPoint corner(qRound(centre.x() - size.width() / 2.0), qRound(centre.y() - size.height() / 2.0));
+            frame = QRectF(corner, size);
+            if (!size.isEmpty())
+                painter->drawImage(corner, fitted(image, size));
         }
         painter->setBrush(Qt::NoBrush);
         const double width = current ? 3 : 0.5;
@@ -121,7 +137,9 @@ void SheetCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
         painter->drawText(cell.name, Qt::AlignLeft | Qt::AlignVCenter,
                           painter->fontMetrics().elidedText(name, Qt::ElideRight, int(cell.name.width())));
     }
-    SymbolImages::paint(*painter, QStringLiteral("ellipsis.circle"), cell.menuButton, UtilityWindowStyle::grey(0.7));
+    if (m_menuSymbol.isNull())
+        m_menuSymbol = SymbolImages::icon(QStringLiteral("ellipsis.circle"), kMenuButtonSide, UtilityWindowStyle::grey(0.7));
+    m_menuSymbol.paint(painter, cell.menuButton.toRect());
     painter->restore();
 }
 

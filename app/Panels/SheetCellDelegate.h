@@ -1,5 +1,8 @@
 #pragma once
 
+#include <QCache>
+#include <QIcon>
+#include <QImage>
 #include <QStyledItemDelegate>
 
 class SheetListView;
@@ -38,5 +41,17 @@ public:
                               const QModelIndex& index) const override;
 
 private:
+    // A thumbnail at the size a cell shows it.
+    struct Fitted
+    {
+        QSize size;
+        QImage image;
+    };
+    QImage fitted(const QImage& thumbnail, const QSize& size) const;
+
     SheetListView* m_view;
+    // Scrolling paints the same few cells over and over: their menu symbol is drawn once,
+    // and each thumbnail scaled once to its cell (by the image's cache key), not per frame.
+    mutable QIcon m_menuSymbol;
+    mutable QCache<qint64, Fitted> m_fitted;
 };

@@ -1,6 +1,7 @@
 #include "SheetSidebarModel.h"
 
 #include "Navigation/SheetIndexer.h"
+#include "Pdf/PdfContext.h"
 #include "Pdf/PdfError.h"
 #include "Pdf/PdfPage.h"
 #include "Persistence/WatermarkAnnotation.h"
@@ -14,6 +15,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -35,31 +37,66 @@ int sheetObjectNumber(const PdfPage& page)
     return page.object().objectNumber();
 }
 
+// A title-block label depends on the sheet's turn (the title block is sought in the lower
+// right corner as shown), so it is kept by page object and rotation: a turned sheet is
+// read again, and shows what it will show when the drawing is next opened.
+qint64 labelKeyOf(const PdfPage& page, int object)
+{
+    int rotation = 0;
+    try {
+        rotation = page.rotation();
+    } catch (const std::exception&) {
+    }
+    return qint64(object) * 4 + rotation / 90;
+}
+
+int objectOfLabelKey(qint64 key)
+{
+    return int(key / 4);
+}
+
 } // namespace
 
-// A worker's own copy of a content snapshot, with its pages by page object, kept while
-// the snapshot lasts so that one thread opens each snapshot once.
+// A worker's own copy of a content snapshot, with its pages by page object, opened on an
+// engine of its own: its allocations never wait for another thread's, which on a dense
+// sheet would otherwise serialise the workers. It is kept while the snapshot lasts so that
+// each copy is opened once; one thread at a time uses it, through use().
 struct SheetSidebarModel::SnapshotCopy
 {
+    // Each copy's engine caches little: a thumbnail draws the sheet once.
+    static constexpr std::size_t kStoreBytes = 64u << 20;
+
+    std::unique_ptr<PdfContext> engine;
     QByteArray bytes;
     std::optional<PdfDocument> document;
     QHash<int, int> indexByObject;
 
+    ~SnapshotCopy()
+    {
+        if (engine)
+            PdfContext::withContext(*engine, [this] { document.reset(); });
+    }
+    // Runs work with the copy's engine as the thread's own.
+    void use(const std::function<void()>& work) { PdfContext::withContext(*engine, work); }
+
     bool open(const QByteArray& snapshot)
     {
-        if (document && bytes.constData() == snapshot.constData() && bytes.size() == snapshot.size())
-            return true;
-        document.reset();
-        indexByObject.clear();
-        bytes = snapshot;
         try {
-            document = PdfDocument::openBytes(bytes, QStringLiteral("Sheets"));
-            const int count = document->pageCount();
-            for (int i = 0; i < count; ++i)
-                indexByObject.insert(document->page(i).object().objectNumber(), i);
+            engine = PdfContext::independent(kStoreBytes);
         } catch (const std::exception&) {
-            document.reset();
+            return false;
         }
+        bytes = snapshot;
+        use([this] {
+            try {
+                document = PdfDocument::openBytes(bytes, QStringLiteral("Sheets"));
+                const int count = document->pageCount();
+                for (int i = 0; i < count; ++i)
+                    indexByObject.insert(document->page(i).object().objectNumber(), i);
+            } catch (const std::exception&) {
+                document.reset();
+            }
+        });
         return document.has_value();
     }
     std::optional<PdfPage> page(int objectNumber) const
@@ -100,30 +137,34 @@ QImage SheetSidebarModel::renderThumbnail(const SnapshotCopy& copy, int objectNu
     }
 }
 
-// The opened copies of the present content snapshot that are not rendering now: a worker
-// takes one (or opens one) for each render and gives it back, so that each copy is opened
-// once and used by one thread at a time. Copies of an older snapshot are dropped.
+// The opened copies of the present content snapshot that are not in use now: a worker
+// takes one (or opens one) for each render or label and gives it back, so that each copy
+// is opened once and used by one thread at a time. Snapshots are numbered as the model
+// asks for them: a newer one drops the copies of the older; a job still holding an older
+// one reads a copy of its own, which is not kept.
 struct SheetSidebarModel::SnapshotCopies
 {
     QMutex mutex;
     QByteArray bytes;
+    quint64 serial = 0;
     std::vector<std::unique_ptr<SnapshotCopy>> idle;
 
     static bool same(const QByteArray& a, const QByteArray& b)
     {
         return a.constData() == b.constData() && a.size() == b.size();
     }
-    std::unique_ptr<SnapshotCopy> take(const QByteArray& snapshot)
+    std::unique_ptr<SnapshotCopy> take(const QByteArray& snapshot, quint64 snapshotSerial)
     {
         std::vector<std::unique_ptr<SnapshotCopy>> stale;
         std::unique_ptr<SnapshotCopy> copy;
         {
             const QMutexLocker lock(&mutex);
-            if (!same(bytes, snapshot)) {
+            if (snapshotSerial > serial) {
                 stale.swap(idle);
                 bytes = snapshot;
+                serial = snapshotSerial;
             }
-            if (!idle.empty()) {
+            if (snapshotSerial == serial && !idle.empty()) {
                 copy = std::move(idle.back());
                 idle.pop_back();
             }
@@ -170,29 +211,33 @@ void SheetSidebarModel::refresh()
 {
     m_sheets.clear();
     m_objects.clear();
-    QList<int> unread;
+    m_labelKeys.clear();
+    QList<qint64> unread;
     const int count = m_document.isNull() ? 0 : m_document.pageCount();
     for (int i = 0; i < count; ++i) {
         SheetInfo info;
         info.pageIndex = i;
         int object = 0;
+        qint64 labelKey = 0;
         if (const std::optional<PdfPage> page = pageAt(i)) {
             object = sheetObjectNumber(*page);
+            labelKey = labelKeyOf(*page, object);
             try {
                 // Read afresh every time, so that a new sheet name shows at once.
                 info.label = SheetIndexer::quickLabel(*page);
             } catch (...) {
             }
             if (!info.label) {
-                const auto cached = m_fallbackLabels.constFind(object);
+                const auto cached = m_fallbackLabels.constFind(labelKey);
                 if (cached != m_fallbackLabels.constEnd())
                     info.label = *cached;
-                else if (!m_readingLabels.contains(object))
-                    unread.append(object);
+                else if (!m_readingLabels.contains(labelKey))
+                    unread.append(labelKey);
             }
         }
         m_sheets.append(info);
         m_objects.append(object);
+        m_labelKeys.append(labelKey);
     }
     if (!unread.isEmpty())
         readTitleBlocks(unread);
@@ -215,51 +260,73 @@ void SheetSidebarModel::refresh()
     emit changed();
 }
 
-void SheetSidebarModel::readTitleBlocks(const QList<int>& objectNumbers)
+std::optional<QByteArray> SheetSidebarModel::snapshot()
 {
-    // The worker never touches the open document: it reads its own copy, from the
-    // document's content snapshot (shared with the panes' linework readers).
     QByteArray bytes;
     try {
         bytes = m_document.contentSnapshot();
     } catch (const PdfError&) {
-        return; // those sheets keep "Sheet n"
+        return std::nullopt;
     }
-    for (const int object : objectNumbers)
-        m_readingLabels.insert(object);
-    QPointer<SheetSidebarModel> self(this);
-    QThreadPool::globalInstance()->start([bytes, objectNumbers, self] {
-        SnapshotCopy copy;
-        copy.open(bytes);
-        for (const int object : objectNumbers) {
-            if (!self)
-                return;
-            std::optional<QString> label;
-            try {
-                if (const std::optional<PdfPage> page = copy.page(object))
-                    label = SheetIndexer::label(*page);
-            } catch (...) {
-            }
-            QMetaObject::invokeMethod(
-                QCoreApplication::instance(),
-                [self, object, label] {
-                    if (self)
-                        self->labelArrived(object, label);
-                },
-                Qt::QueuedConnection);
-        }
-    });
+    if (bytes.constData() != m_snapshot.constData() || bytes.size() != m_snapshot.size()) {
+        m_snapshot = bytes;
+        ++m_snapshotSerial;
+    }
+    return bytes;
 }
 
-void SheetSidebarModel::labelArrived(int objectNumber, const std::optional<QString>& label)
+void SheetSidebarModel::readTitleBlocks(const QList<qint64>& labelKeys)
+{
+    // The worker never touches the open document: it reads its own copy, from the
+    // document's content snapshot (shared with the panes' linework readers).
+    const std::optional<QByteArray> bytes = snapshot();
+    if (!bytes)
+        return; // those sheets keep "Sheet n"
+    const quint64 serial = m_snapshotSerial;
+    QPointer<SheetSidebarModel> self(this);
+    const std::shared_ptr<SnapshotCopies> copies = m_copies;
+    // On the thumbnail workers, one sheet a job, after every thumbnail asked for: the
+    // sheets in sight are drawn first, and one asked for later waits for one label at
+    // most. The copies the thumbnails opened serve the labels too.
+    for (const qint64 key : labelKeys) {
+        m_readingLabels.insert(key);
+        m_pool->start(
+            [bytes = *bytes, serial, key, self, copies] {
+                if (!self)
+                    return;
+                std::unique_ptr<SnapshotCopy> copy = copies->take(bytes, serial);
+                std::optional<QString> label;
+                if (copy) {
+                    copy->use([&] {
+                        try {
+                            if (const std::optional<PdfPage> page = copy->page(objectOfLabelKey(key)))
+                                label = SheetIndexer::label(*page);
+                        } catch (...) {
+                        }
+                    });
+                    copies->giveBack(std::move(copy));
+                }
+                QMetaObject::invokeMethod(
+                    QCoreApplication::instance(),
+                    [self, key, label] {
+                        if (self)
+                            self->labelArrived(key, label);
+                    },
+                    Qt::QueuedConnection);
+            },
+            kLabelPriority);
+    }
+}
+
+void SheetSidebarModel::labelArrived(qint64 labelKey, const std::optional<QString>& label)
 {
     // A sheet read on request already holds its label.
-    if (!m_readingLabels.remove(objectNumber) || m_fallbackLabels.contains(objectNumber))
+    if (!m_readingLabels.remove(labelKey) || m_fallbackLabels.contains(labelKey))
         return;
-    m_fallbackLabels.insert(objectNumber, label);
+    m_fallbackLabels.insert(labelKey, label);
     bool shown = false;
     for (qsizetype i = 0; i < m_sheets.size(); ++i) {
-        if (m_objects[i] == objectNumber && !m_sheets[i].label && label) {
+        if (m_labelKeys[i] == labelKey && !m_sheets[i].label && label) {
             m_sheets[i].label = label;
             shown = true;
         }
@@ -276,8 +343,8 @@ std::optional<QString> SheetSidebarModel::label(int pageIndex)
 {
     if (pageIndex < 0 || pageIndex >= m_sheets.size())
         return std::nullopt;
-    const int object = m_objects[pageIndex];
-    if (m_readingLabels.contains(object) && !m_fallbackLabels.contains(object)) {
+    const qint64 key = m_labelKeys[pageIndex];
+    if (m_readingLabels.contains(key) && !m_fallbackLabels.contains(key)) {
         std::optional<QString> label;
         if (const std::optional<PdfPage> page = pageAt(pageIndex)) {
             try {
@@ -285,7 +352,7 @@ std::optional<QString> SheetSidebarModel::label(int pageIndex)
             } catch (...) {
             }
         }
-        m_fallbackLabels.insert(object, label);
+        m_fallbackLabels.insert(key, label);
         if (label) {
             m_sheets[pageIndex].label = label;
             emit changed();
@@ -327,23 +394,21 @@ void SheetSidebarModel::requestThumbnail(int pageIndex)
     const auto found = m_rendered.constFind(object);
     if (found != m_rendered.constEnd() && *found == key)
         return;
-    QByteArray snapshot;
-    try {
-        snapshot = m_document.contentSnapshot();
-    } catch (const PdfError&) {
+    const std::optional<QByteArray> bytes = snapshot();
+    if (!bytes)
         return;
-    }
+    const quint64 serial = m_snapshotSerial;
     m_rendered.insert(object, key);
     ++m_renderCount;
     QPointer<SheetSidebarModel> self(this);
     const std::shared_ptr<SnapshotCopies> copies = m_copies;
     m_pool->start(
-        [snapshot, object, key, self, copies] {
+        [snapshot = *bytes, serial, object, key, self, copies] {
             if (!self)
                 return;
             QImage image;
-            if (std::unique_ptr<SnapshotCopy> copy = copies->take(snapshot)) {
-                image = renderThumbnail(*copy, object, key.watermark);
+            if (std::unique_ptr<SnapshotCopy> copy = copies->take(snapshot, serial)) {
+                copy->use([&] { image = renderThumbnail(*copy, object, key.watermark); });
                 copies->giveBack(std::move(copy));
             }
             QMetaObject::invokeMethod(

@@ -21,9 +21,9 @@ class QThreadPool;
 // drawing's pages changed.
 //
 // Labels stored with a sheet or given by the PDF show at once. A sheet named only by its
-// title block needs its text read, which takes long on a large set: that is read on a
-// worker from the document's content snapshot, once per page object, and arrives in
-// batches (changed() each time).
+// title block needs its text read, which takes long on a large set: that is read by the
+// render threads from the document's content snapshot, once per page object and rotation,
+// after the thumbnails asked for, and arrives in batches (changed() each time).
 //
 // Thumbnails are rendered by four worker threads, each reading its own copy of the
 // document's content snapshot: nothing reads the live document off the main thread. An
@@ -87,8 +87,11 @@ private:
     };
 
     RenderKey keyOf(const PdfPage& page) const;
-    void readTitleBlocks(const QList<int>& objectNumbers);
-    void labelArrived(int objectNumber, const std::optional<QString>& label);
+    // The document's content snapshot, numbered anew when it changed; none when it cannot
+    // be written.
+    std::optional<QByteArray> snapshot();
+    void readTitleBlocks(const QList<qint64>& labelKeys);
+    void labelArrived(qint64 labelKey, const std::optional<QString>& label);
     void imageArrived(int objectNumber, const RenderKey& key, const QImage& image);
     void rebuildThumbnailIndex();
     std::optional<PdfPage> pageAt(int pageIndex) const;
@@ -103,9 +106,11 @@ private:
     QList<SheetInfo> m_sheets;
     // The page object of each listed sheet, by page index.
     QList<int> m_objects;
-    // Title-block labels by page object, an absent label too.
-    QHash<int, std::optional<QString>> m_fallbackLabels;
-    QSet<int> m_readingLabels;
+    // The key of each listed sheet's title-block label (its page object and rotation).
+    QList<qint64> m_labelKeys;
+    // Title-block labels by page object and rotation, an absent label too.
+    QHash<qint64, std::optional<QString>> m_fallbackLabels;
+    QSet<qint64> m_readingLabels;
     QTimer m_batch;
 
     QHash<int, QImage> m_thumbnails;
@@ -114,6 +119,10 @@ private:
     QHash<int, QImage> m_images;
     int m_renderCount = 0;
     int m_requestOrder = 0;
+    // Labels are read on the render threads after every thumbnail asked for.
+    static constexpr int kLabelPriority = -1;
+    QByteArray m_snapshot;
+    quint64 m_snapshotSerial = 0;
     QThreadPool* m_pool;
     std::shared_ptr<SnapshotCopies> m_copies;
 

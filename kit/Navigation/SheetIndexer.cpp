@@ -107,9 +107,27 @@ std::optional<QString> SheetIndexer::titleBlockNumber(const PdfPage& page)
                              QPointF(shown.width(), shown.height()));
     const QRectF region = page.userToDisplay().inverted().mapRect(regionShown);
 
+    const QList<PdfTextChar> chars = page.textChars();
+    const std::optional<QString> shownNumber = numberIn(chars, region);
+    if (page.rotation() == 0)
+        return shownNumber;
+    // A sheet turned in the drawing (often by its user, to read it upright) keeps its title
+    // block where it was drawn, in the lower right corner of the unturned sheet, while a
+    // grid reference may now lie in the corner shown. The better number of the two wins,
+    // the corner shown on equal scores: a number must not vanish because the sheet turned.
+    const QRectF crop = page.cropBox();
+    const QRectF unturned(crop.left() + 0.75 * crop.width(), crop.top(), 0.25 * crop.width(), 0.15 * crop.height());
+    const std::optional<QString> drawnNumber = numberIn(chars, unturned);
+    if (drawnNumber && (!shownNumber || score(*drawnNumber) > score(*shownNumber)))
+        return drawnNumber;
+    return shownNumber;
+}
+
+std::optional<QString> SheetIndexer::numberIn(const QList<PdfTextChar>& chars, const QRectF& region)
+{
     QString text;
     int line = -1;
-    for (const PdfTextChar& c : page.textChars()) {
+    for (const PdfTextChar& c : chars) {
         if (!region.contains(c.box.center()))
             continue;
         if (line != -1 && c.line != line)

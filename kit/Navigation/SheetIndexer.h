@@ -9,10 +9,13 @@
 
 class PdfDocument;
 class PdfPage;
+class QRectF;
+struct PdfTextChar;
 
 // Finds sheet labels and looks sheets up by what a user types. A label comes from the
 // first source that gives one: the label stored with the sheet's page metadata, the PDF's
-// own page label, or a sheet number read from the title block in the lower right corner.
+// own page label, or a sheet number read from the title block in the lower right corner
+// (of the sheet as shown, or, scoring better, of a turned sheet as drawn).
 class SheetIndexer
 {
 public:
@@ -40,5 +43,7 @@ public:
 
 private:
     static std::optional<QString> titleBlockNumber(const PdfPage& page);
+    // The best sheet number among the characters (in PDF user space) within region.
+    static std::optional<QString> numberIn(const QList<PdfTextChar>& chars, const QRectF& region);
     static int score(const QString& candidate);
 };

@@ -17,6 +17,9 @@ fz_locks_context g_lockContext = {nullptr, lockFn, unlockFn};
 
 std::thread::id g_mainThread;
 
+// The context withContext() set for this thread, if any.
+thread_local PdfContext* t_override = nullptr;
+
 } // namespace
 
 PdfContext& PdfContext::main()
@@ -38,6 +41,8 @@ PdfContext& PdfContext::main()
 
 PdfContext& PdfContext::current()
 {
+    if (t_override)
+        return *t_override;
     PdfContext& mainContext = main();
     if (std::this_thread::get_id() == g_mainThread)
         return mainContext;
@@ -51,6 +56,31 @@ std::unique_ptr<PdfContext> PdfContext::clone() const
     if (!ctx)
         throw std::runtime_error("Could not clone the PDF engine's context.");
     return std::unique_ptr<PdfContext>(new PdfContext(ctx));
+}
+
+std::unique_ptr<PdfContext> PdfContext::independent(std::size_t storeBytes)
+{
+    main(); // the main thread is known before any worker asks
+    fz_context* ctx = fz_new_context(nullptr, nullptr, storeBytes);
+    if (!ctx)
+        throw std::runtime_error("Could not start a PDF engine of its own.");
+    fz_try(ctx) { fz_register_document_handlers(ctx); }
+    fz_catch(ctx) {}
+    // As the main context: MuPDF's warnings stay off stderr.
+    fz_set_warning_callback(ctx, [](void*, const char*) {}, nullptr);
+    fz_set_error_callback(ctx, [](void*, const char*) {}, nullptr);
+    return std::unique_ptr<PdfContext>(new PdfContext(ctx));
+}
+
+void PdfContext::withContext(PdfContext& context, const std::function<void()>& work)
+{
+    struct Restore
+    {
+        PdfContext* previous;
+        ~Restore() { t_override = previous; }
+    } restore{t_override};
+    t_override = &context;
+    work();
 }
 
 PdfContext::~PdfContext()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+#include <functional>
 #include <memory>
 
 struct fz_context;
@@ -22,6 +24,16 @@ public:
 
     // A fresh context sharing the main one's store and fonts, for one worker thread.
     std::unique_ptr<PdfContext> clone() const;
+    // A context sharing nothing with the others: its own store (of at most storeBytes) and
+    // fonts, and no lock between it and them. MuPDF takes one process-wide lock for every
+    // allocation of every context cloned from the main one, so threads working on clones
+    // wait for each other on dense sheets; one that reads only a document of its own
+    // (opened from bytes under it) runs unhindered on such a context. It may move between
+    // threads, but is used by one thread at a time.
+    static std::unique_ptr<PdfContext> independent(std::size_t storeBytes);
+    // Runs work with context as the calling thread's current() (then restores the one
+    // before): what it opens belongs to that context, and is dropped under it too.
+    static void withContext(PdfContext& context, const std::function<void()>& work);
 
     ~PdfContext();
     PdfContext(const PdfContext&) = delete;

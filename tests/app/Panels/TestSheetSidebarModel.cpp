@@ -6,11 +6,13 @@
 #include "Panels/SheetSidebarModel.h"
 #include "Pdf/PdfDocument.h"
 #include "Persistence/MarkupCollection.h"
+#include "Persistence/MarkupStore.h"
 #include "SheetView/ViewerStatus.h"
 
 #include <QApplication>
 #include <QListWidget>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QThreadPool>
 #include <QtTest>
 
@@ -38,6 +40,18 @@ QByteArray titledPdf(const QList<QByteArray>& numbers)
         objects.append("<< /Length " + QByteArray::number(content.size()) + " >>\nstream\n" + content + "endstream");
     }
     return assemblePdf(objects);
+}
+
+// One 800 × 600 sheet with the text "A-101" at the point given in its PDF space.
+QByteArray sheetNumberedAt(const QPoint& at)
+{
+    const QByteArray content =
+        "BT /F1 14 Tf " + QByteArray::number(at.x()) + " " + QByteArray::number(at.y()) + " Td (A-101) Tj ET\n";
+    return assemblePdf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [4 0 R] /Count 1 >>",
+                        "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",
+                        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 800 600] /Resources << /Font << /F1 3 0 R >> >> "
+                        "/Contents 5 0 R >>",
+                        "<< /Length " + QByteArray::number(content.size()) + " >>\nstream\n" + content + "endstream"});
 }
 
 QStringList names(const SheetSidebarModel& model)
@@ -91,6 +105,53 @@ private slots:
         QTRY_VERIFY(!model.isReadingLabels());
         QTRY_COMPARE(names(model), (QStringList{"A-101", "Sheet 2", "S-201"}));
         QVERIFY(changed.count() >= 1);
+    }
+
+    // A turned sheet is listed by the label it will have when the drawing is next opened:
+    // its title block read for the sheet as it now stands, not a label kept from before the
+    // turn; and a title block drawn in the lower right corner survives the turn.
+    void aTurnedSheetKeepsItsLabelThroughSaveAndReopen_data()
+    {
+        QTest::addColumn<QPoint>("textAt");
+        QTest::addColumn<int>("quarterTurns");
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<QString>("after");
+        QTest::newRow("lower right, a quarter turn") << QPoint(700, 30) << 1 << "A-101"
+                                                     << "A-101";
+        QTest::newRow("lower right, a half turn") << QPoint(700, 30) << 2 << "A-101"
+                                                  << "A-101";
+        QTest::newRow("lower right, turned back a quarter") << QPoint(700, 30) << -1 << "A-101"
+                                                            << "A-101";
+        // Drawn upper right: a quarter turn brings it to the lower right as shown.
+        QTest::newRow("upper right, a quarter turn") << QPoint(720, 565) << 1 << "Sheet 1"
+                                                     << "A-101";
+        QTest::newRow("upper left, a quarter turn") << QPoint(30, 565) << 1 << "Sheet 1"
+                                                    << "Sheet 1";
+    }
+
+    void aTurnedSheetKeepsItsLabelThroughSaveAndReopen()
+    {
+        QFETCH(QPoint, textAt);
+        QFETCH(int, quarterTurns);
+        QFETCH(QString, before);
+        QFETCH(QString, after);
+        auto collection =
+            std::make_shared<MarkupCollection>(PdfDocument::openBytes(sheetNumberedAt(textAt), "Set.pdf"));
+        SheetSidebarModel model(collection->document());
+        QTRY_VERIFY(!model.isReadingLabels());
+        QCOMPARE(names(model), QStringList{before});
+
+        collection->rotatePages({0}, quarterTurns, QStringLiteral("Rotate sheet"));
+        model.refresh();
+        QTRY_VERIFY(!model.isReadingLabels());
+        QCOMPARE(names(model), QStringList{after});
+
+        QTemporaryDir folder;
+        const QString path = folder.filePath(QStringLiteral("Set.pdf"));
+        MarkupStore::saveSmallest(collection->document(), path);
+        SheetSidebarModel reopened(PdfDocument::open(path));
+        QTRY_VERIFY(!reopened.isReadingLabels());
+        QCOMPARE(names(reopened), QStringList{after});
     }
 
     // A label asked for before the worker reaches its sheet is read for that sheet alone, at

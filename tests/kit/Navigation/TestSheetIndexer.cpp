@@ -67,6 +67,26 @@ private slots:
         QCOMPARE(sheets[2].label.value_or("?"), QStringLiteral("S-301"));
     }
 
+    // A sheet turned in the drawing keeps the number of its title block, drawn in the
+    // lower right corner of the unturned sheet, over a grid reference ("C1") that the turn
+    // brought into the lower right corner as shown.
+    void aTurnedSheetKeepsItsTitleBlockNumber_data()
+    {
+        QTest::addColumn<int>("rotation");
+        QTest::newRow("quarter turn") << 90;
+        QTest::newRow("half turn") << 180;
+        QTest::newRow("three quarter turns") << 270;
+    }
+
+    void aTurnedSheetKeepsItsTitleBlockNumber()
+    {
+        QFETCH(int, rotation);
+        const PdfDocument doc = sample();
+        PdfPage page = doc.page(1);
+        page.setRotation(rotation);
+        QCOMPARE(SheetIndexer::label(page).value_or("?"), QStringLiteral("S-201"));
+    }
+
     void pdfLabelsThatRepeatThePageNumberDoNotCount()
     {
         PdfDocument doc = sample();
