@@ -37,6 +37,20 @@ QPainterPath pinOutline()
     return pin;
 }
 
+QPainterPath folderOutline()
+{
+    // A folder with its tab on the upper left.
+    QPainterPath folder;
+    folder.moveTo(0.06, 0.24);
+    folder.lineTo(0.38, 0.24);
+    folder.lineTo(0.46, 0.34);
+    folder.lineTo(0.94, 0.34);
+    folder.lineTo(0.94, 0.84);
+    folder.lineTo(0.06, 0.84);
+    folder.closeSubpath();
+    return folder;
+}
+
 // The symbol in a square of kGrid units, as an area to fill. Paths are built in the unit
 // square and enlarged before they are stroked or combined, because path combination flattens
 // curves at the path's own scale.
@@ -452,6 +466,179 @@ QPainterPath unitShape(PanelSymbols::Symbol symbol, double weight)
         shape = strokedUnit(lines, line);
         break;
     }
+    case Symbol::folder:
+    case Symbol::folderBadgePlus: {
+        QPainterPath folder = folderOutline();
+        shape = strokedUnit(folder, line);
+        if (symbol == Symbol::folderBadgePlus) {
+            // The badge sits on the lower right corner, cut clear of the folder's lines.
+            QPainterPath badge;
+            badge.addEllipse(QPointF(0.74, 0.72), 0.24, 0.24);
+            QPainterPath cross;
+            cross.moveTo(0.74, 0.60);
+            cross.lineTo(0.74, 0.84);
+            cross.moveTo(0.62, 0.72);
+            cross.lineTo(0.86, 0.72);
+            shape = shape.subtracted(up(badge)).united(strokedUnit(cross, line));
+        }
+        break;
+    }
+    case Symbol::tray: {
+        QPainterPath tray;
+        tray.moveTo(0.08, 0.56);
+        tray.lineTo(0.22, 0.16);
+        tray.lineTo(0.78, 0.16);
+        tray.lineTo(0.92, 0.56);
+        tray.lineTo(0.92, 0.86);
+        tray.lineTo(0.08, 0.86);
+        tray.closeSubpath();
+        QPainterPath lip;
+        lip.moveTo(0.08, 0.56);
+        lip.lineTo(0.34, 0.56);
+        lip.lineTo(0.40, 0.66);
+        lip.lineTo(0.60, 0.66);
+        lip.lineTo(0.66, 0.56);
+        lip.lineTo(0.92, 0.56);
+        shape = strokedUnit(tray, line).united(strokedUnit(lip, line * 0.9));
+        break;
+    }
+    case Symbol::tag: {
+        QPainterPath tag;
+        tag.moveTo(0.10, 0.14);
+        tag.lineTo(0.48, 0.14);
+        tag.lineTo(0.90, 0.56);
+        tag.lineTo(0.56, 0.90);
+        tag.lineTo(0.14, 0.48);
+        tag.closeSubpath();
+        QPainterPath hole;
+        hole.addEllipse(QPointF(0.30, 0.32), 0.06, 0.06);
+        shape = strokedUnit(tag, line).united(up(hole));
+        break;
+    }
+    case Symbol::pencil:
+    case Symbol::squareAndPencil: {
+        QPainterPath pencil;
+        pencil.moveTo(0.16, 0.84);
+        pencil.lineTo(0.20, 0.64);
+        pencil.lineTo(0.70, 0.14);
+        pencil.lineTo(0.86, 0.30);
+        pencil.lineTo(0.36, 0.80);
+        pencil.closeSubpath();
+        if (symbol == Symbol::pencil) {
+            shape = strokedUnit(pencil, line);
+            break;
+        }
+        QPainterPath sheet;
+        sheet.moveTo(0.52, 0.16);
+        sheet.lineTo(0.10, 0.16);
+        sheet.lineTo(0.10, 0.90);
+        sheet.lineTo(0.84, 0.90);
+        sheet.lineTo(0.84, 0.48);
+        QTransform smaller;
+        smaller.translate(0.30, 0.02);
+        smaller.scale(0.7, 0.7);
+        shape = strokedUnit(sheet, line).united(strokedUnit(smaller.map(pencil), line));
+        break;
+    }
+    case Symbol::plus: {
+        QPainterPath cross;
+        cross.moveTo(0.5, 0.14);
+        cross.lineTo(0.5, 0.86);
+        cross.moveTo(0.14, 0.5);
+        cross.lineTo(0.86, 0.5);
+        shape = strokedUnit(cross, line * 1.2);
+        break;
+    }
+    case Symbol::ellipsis:
+    case Symbol::ellipsisCircle: {
+        const bool ringed = symbol == Symbol::ellipsisCircle;
+        QPainterPath dots;
+        for (double x : {0.5 - (ringed ? 0.20 : 0.32), 0.5, 0.5 + (ringed ? 0.20 : 0.32)})
+            dots.addEllipse(QPointF(x, 0.5), ringed ? 0.06 : 0.085, ringed ? 0.06 : 0.085);
+        shape = up(dots);
+        if (ringed) {
+            QPainterPath ring;
+            ring.addEllipse(QPointF(0.5, 0.5), 0.42, 0.42);
+            shape = shape.united(strokedUnit(ring, line * 0.9));
+        }
+        break;
+    }
+    case Symbol::arrowClockwise: {
+        QPainterPath arc;
+        arc.arcMoveTo(QRectF(0.14, 0.14, 0.72, 0.72), 70);
+        arc.arcTo(QRectF(0.14, 0.14, 0.72, 0.72), 70, 300);
+        QPainterPath head;
+        head.moveTo(0.52, 0.04);
+        head.lineTo(0.68, 0.16);
+        head.lineTo(0.54, 0.30);
+        shape = strokedUnit(arc, line).united(strokedUnit(head, line));
+        break;
+    }
+    case Symbol::arrowTriangleMerge: {
+        QPainterPath paths;
+        paths.moveTo(0.16, 0.90);
+        paths.lineTo(0.16, 0.70);
+        paths.quadTo(0.16, 0.46, 0.5, 0.40);
+        paths.moveTo(0.84, 0.90);
+        paths.lineTo(0.84, 0.70);
+        paths.quadTo(0.84, 0.46, 0.5, 0.40);
+        paths.moveTo(0.5, 0.40);
+        paths.lineTo(0.5, 0.10);
+        QPainterPath head;
+        head.moveTo(0.32, 0.28);
+        head.lineTo(0.5, 0.10);
+        head.lineTo(0.68, 0.28);
+        shape = strokedUnit(paths, line).united(strokedUnit(head, line));
+        break;
+    }
+    case Symbol::arrowUpLeftAndArrowDownRight: {
+        QPainterPath arrows;
+        arrows.moveTo(0.14, 0.14);
+        arrows.lineTo(0.42, 0.42);
+        arrows.moveTo(0.14, 0.40);
+        arrows.lineTo(0.14, 0.14);
+        arrows.lineTo(0.40, 0.14);
+        arrows.moveTo(0.86, 0.86);
+        arrows.lineTo(0.58, 0.58);
+        arrows.moveTo(0.86, 0.60);
+        arrows.lineTo(0.86, 0.86);
+        arrows.lineTo(0.60, 0.86);
+        shape = strokedUnit(arrows, line * 1.1);
+        break;
+    }
+    case Symbol::exclamationmarkTriangle: {
+        QPainterPath triangle;
+        triangle.moveTo(0.5, 0.08);
+        triangle.lineTo(0.95, 0.88);
+        triangle.lineTo(0.05, 0.88);
+        triangle.closeSubpath();
+        QPainterPath mark;
+        mark.moveTo(0.5, 0.38);
+        mark.lineTo(0.5, 0.60);
+        QPainterPath dot;
+        dot.addEllipse(QPointF(0.5, 0.74), 0.055, 0.055);
+        shape = strokedUnit(triangle, line * 0.9).united(strokedUnit(mark, line)).united(up(dot));
+        break;
+    }
+    case Symbol::square: {
+        QPainterPath frame;
+        frame.addRoundedRect(QRectF(0.12, 0.12, 0.76, 0.76), 0.1, 0.1);
+        shape = strokedUnit(frame, line);
+        break;
+    }
+    case Symbol::squareGrid2x2:
+    case Symbol::squareGrid3x3: {
+        const int count = symbol == Symbol::squareGrid2x2 ? 2 : 3;
+        const double gap = count == 2 ? 0.12 : 0.08;
+        const double cell = (0.84 - gap * (count - 1)) / count;
+        QPainterPath cells;
+        for (int row = 0; row < count; ++row)
+            for (int column = 0; column < count; ++column)
+                cells.addRoundedRect(QRectF(0.08 + column * (cell + gap), 0.08 + row * (cell + gap), cell, cell),
+                                     0.04, 0.04);
+        shape = count == 2 ? strokedUnit(cells, line * 0.9) : up(cells);
+        break;
+    }
     }
     return shape;
 }
@@ -498,6 +685,22 @@ std::optional<PanelSymbols::Symbol> PanelSymbols::named(const QString& name)
         {QStringLiteral("text.alignleft"), Symbol::textAlignLeft},
         {QStringLiteral("text.aligncenter"), Symbol::textAlignCenter},
         {QStringLiteral("text.alignright"), Symbol::textAlignRight},
+        {QStringLiteral("folder"), Symbol::folder},
+        {QStringLiteral("folder.badge.plus"), Symbol::folderBadgePlus},
+        {QStringLiteral("tray"), Symbol::tray},
+        {QStringLiteral("tag"), Symbol::tag},
+        {QStringLiteral("pencil"), Symbol::pencil},
+        {QStringLiteral("square.and.pencil"), Symbol::squareAndPencil},
+        {QStringLiteral("plus"), Symbol::plus},
+        {QStringLiteral("ellipsis"), Symbol::ellipsis},
+        {QStringLiteral("ellipsis.circle"), Symbol::ellipsisCircle},
+        {QStringLiteral("arrow.clockwise"), Symbol::arrowClockwise},
+        {QStringLiteral("arrow.triangle.merge"), Symbol::arrowTriangleMerge},
+        {QStringLiteral("arrow.up.left.and.arrow.down.right"), Symbol::arrowUpLeftAndArrowDownRight},
+        {QStringLiteral("exclamationmark.triangle"), Symbol::exclamationmarkTriangle},
+        {QStringLiteral("square"), Symbol::square},
+        {QStringLiteral("square.grid.2x2"), Symbol::squareGrid2x2},
+        {QStringLiteral("square.grid.3x3"), Symbol::squareGrid3x3},
     };
     const auto found = names.constFind(name);
     if (found == names.constEnd())

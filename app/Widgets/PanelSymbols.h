@@ -52,6 +52,22 @@ public:
         textAlignLeft,
         textAlignCenter,
         textAlignRight,
+        folder,
+        folderBadgePlus,
+        tray,
+        tag,
+        pencil,
+        squareAndPencil,
+        plus,
+        ellipsis,
+        ellipsisCircle,
+        arrowClockwise,
+        arrowTriangleMerge,
+        arrowUpLeftAndArrowDownRight,
+        exclamationmarkTriangle,
+        square,
+        squareGrid2x2,
+        squareGrid3x3,
     };
 
     // The symbol known by a name such as "chevron.down" or "rectangle.split.2x1"; absent

@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QFutureWatcher>
 #include <QLocale>
+#include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
 #include <QtDebug>
 
@@ -48,10 +49,34 @@ DetailLibraryController::DetailLibraryController(DetailLibrarySettings& settings
         m_scan = [](const DetailLibraryStore& s) -> std::optional<ScanResult> { return s.scan(); };
     const QStringList collapsed = m_settings.value(collapsedFoldersKey).toStringList();
     m_collapsedFolders = QSet<QString>(collapsed.begin(), collapsed.end());
+    // Previews have their own two threads, so that a screenful being drawn never holds up a
+    // rescan, and a rescan never the previews.
+    m_previewPool = new QThreadPool(this);
+    m_previewPool->setMaxThreadCount(2);
     reload();
 }
 
-DetailLibraryController::~DetailLibraryController() = default;
+std::optional<QString> DetailLibraryController::trashing(const std::function<void()>& operation)
+{
+    std::optional<QString> refusal;
+    try {
+        operation();
+    } catch (const DetailLibraryStore::FileError& error) {
+        // The store has logged it; the one failure of a trashing is the Trash's refusal.
+        refusal = error.description();
+    } catch (const std::exception& error) {
+        qWarning().noquote() << QStringLiteral("Detail library mutation failed: ") + describe(error);
+    }
+    reload();
+    return refusal;
+}
+
+DetailLibraryController::~DetailLibraryController()
+{
+    // Drawings still queued are not wanted; the ones running finish before the pool goes.
+    m_previewPool->clear();
+    m_previewPool->waitForDone();
+}
 
 QString DetailLibraryController::resolvedRootDirectory(const DetailLibrarySettings& settings)
 {
@@ -85,6 +110,10 @@ void DetailLibraryController::setRootDirectory(const QString& path)
     // What was remembered of changes belongs to the old library.
     m_changed.clear();
     m_previewCache.clear();
+    m_browserPreviewCache.clear();
+    m_smallPreviewCache.clear();
+    m_previewsPending.clear();
+    ++m_previewGeneration;
     reload();
 }
 
@@ -120,6 +149,9 @@ void DetailLibraryController::accept(quint64 generation, const std::optional<Sca
     m_changed.clear();
     m_previewCache.clear();
     m_browserPreviewCache.clear();
+    m_smallPreviewCache.clear();
+    m_previewsPending.clear();
+    ++m_previewGeneration;
     m_root = result ? std::optional<Folder>(result->root) : std::nullopt;
     m_unreadable = result ? result->unreadable : QStringList();
     emit rootChanged();
@@ -237,15 +269,20 @@ void DetailLibraryController::move(const Entry& entry, const Folder& folder)
     });
 }
 
-void DetailLibraryController::deleteEntry(const Entry& entry)
+std::optional<QString> DetailLibraryController::deleteEntry(const Entry& entry)
 {
     const std::optional<Entry> present = latest(entry);
     if (!present)
-        return;
-    mutate([&] {
+        return std::nullopt;
+    return trashing([&] {
         m_store->trash(present->fileURL);
         remember(entry, std::nullopt);
     });
+}
+
+std::optional<QString> DetailLibraryController::deleteFolder(const Folder& folder)
+{
+    return trashing([&] { m_store->trashFolder(folder.url); });
 }
 
 void DetailLibraryController::createFolder(const QString& name, const Folder& parent)
@@ -386,6 +423,69 @@ QImage DetailLibraryController::browserPreview(const DetailRecord& record, doubl
     const QImage image = ToolPreview::image(record.asTool(), size, kPreviewPixelRatio);
     m_browserPreviewCache.insert(key, image);
     return image;
+}
+
+namespace {
+
+QString previewKey(const QUuid& id, const QSizeF& size)
+{
+    return id.toString(QUuid::WithoutBraces).toUpper() + u'-' + QString::number(size.width());
+}
+
+} // namespace
+
+QImage DetailLibraryController::previewIfReady(const DetailRecord& record)
+{
+    const auto found = m_previewCache.constFind(record.id);
+    if (found != m_previewCache.constEnd())
+        return *found;
+    const QSizeF size(48, 32);
+    const QString key = previewKey(record.id, size);
+    const auto drawn = m_smallPreviewCache.constFind(key);
+    if (drawn != m_smallPreviewCache.constEnd())
+        return *drawn;
+    drawInBackground(false, key, record, size);
+    return {};
+}
+
+QImage DetailLibraryController::browserPreviewIfReady(const DetailRecord& record, double width)
+{
+    const QSizeF size = browserPreviewSize(width);
+    const QString key = previewKey(record.id, size);
+    const auto found = m_browserPreviewCache.constFind(key);
+    if (found != m_browserPreviewCache.constEnd())
+        return *found;
+    drawInBackground(true, key, record, size);
+    return {};
+}
+
+void DetailLibraryController::drawInBackground(bool browser, const QString& key, const DetailRecord& record,
+                                               const QSizeF& size)
+{
+    const QString pendingKey = (browser ? u'B' : u'S') + key;
+    if (m_previewsPending.contains(pendingKey))
+        return;
+    m_previewsPending.insert(pendingKey);
+    const quint64 generation = m_previewGeneration;
+    const SavedTool tool = record.asTool();
+    const QUuid id = record.id;
+    // The controller waits for running drawings before it goes, and a queued call to an
+    // object that is gone is dropped, so the worker may name it.
+    m_previewPool->start([this, tool, size, key, pendingKey, generation, browser, id] {
+        const QImage image = ToolPreview::image(tool, size, kPreviewPixelRatio);
+        QMetaObject::invokeMethod(
+            this,
+            [this, image, key, pendingKey, generation, browser, id] {
+                // A drawing begun before the caches were last cleared shows a record that
+                // may have changed since.
+                if (generation != m_previewGeneration)
+                    return;
+                m_previewsPending.remove(pendingKey);
+                (browser ? m_browserPreviewCache : m_smallPreviewCache).insert(key, image);
+                emit previewReady(id);
+            },
+            Qt::QueuedConnection);
+    });
 }
 
 // ---------------------------------------------------------------------------------------

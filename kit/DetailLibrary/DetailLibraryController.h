@@ -12,6 +12,7 @@
 #include <QSizeF>
 #include <QString>
 #include <QStringList>
+#include <QUuid>
 
 #include <functional>
 #include <memory>
@@ -30,6 +31,8 @@
 //
 // Main thread only. Each published property has its own signal; root and unreadable are
 // signalled whenever a rescan lands.
+class QThreadPool;
+
 class DetailLibraryController : public QObject
 {
     Q_OBJECT
@@ -105,8 +108,11 @@ public:
     // unchanged.
     void rename(const Entry& entry, const QString& name);
     void move(const Entry& entry, const Folder& folder);
-    // Moves the entry's file to the Trash.
-    void deleteEntry(const Entry& entry);
+    // Moves the entry's file to the Trash. Nothing is ever deleted outright: when the Trash
+    // refuses, the sentence saying so is returned, for the view to tell the user.
+    std::optional<QString> deleteEntry(const Entry& entry);
+    // Moves a folder with everything in it to the Trash, as deleteEntry does a file.
+    std::optional<QString> deleteFolder(const Folder& folder);
     void createFolder(const QString& name, const Folder& parent);
 
     // Folders in display order: the root's subfolders with the Inbox first and the others by
@@ -133,6 +139,12 @@ public:
     // at least 64, and 0.72 of that high; one image per step.
     QImage browserPreview(const DetailRecord& record, double width);
     static QSizeF browserPreviewSize(double width);
+    // The same previews for views that must never wait: the cached image when there is one,
+    // else a null image, and the preview is drawn on a worker thread into the same cache;
+    // previewReady follows when it lands. A preview drawn for a tree that has since been
+    // replaced is dropped, and the view asks again.
+    QImage previewIfReady(const DetailRecord& record);
+    QImage browserPreviewIfReady(const DetailRecord& record, double width);
 
     // The vocabulary: the values in use in the published tree, sorted as a file browser sorts
     // names; companies and types without empty values.
@@ -157,6 +169,8 @@ signals:
     void renamingEntryIDChanged();
     void editingInfoEntryIDChanged();
     void collapsedFoldersChanged();
+    // A preview asked for without waiting has been drawn into its cache.
+    void previewReady(const QUuid& id);
 
 private:
     // The entry as the changes since the published tree left it; absent once it was deleted.
@@ -164,6 +178,11 @@ private:
     void remember(const Entry& published, const std::optional<Entry>& now);
     // Runs one change on the store; a failure is logged. Rescans in both cases.
     void mutate(const std::function<void()>& operation);
+    // As mutate, but a refusal of the Trash is returned rather than only logged.
+    std::optional<QString> trashing(const std::function<void()>& operation);
+    // Draws a preview of the given size on the preview pool, into the browser's cache or the
+    // small previews' under key.
+    void drawInBackground(bool browser, const QString& key, const DetailRecord& record, const QSizeF& size);
     // Writes record over the entry's present file, remembering where it went.
     void write(const Entry& published, const Entry& present, DetailRecord record);
     void updateAll(const std::function<bool(const DetailRecord&)>& condition, const Change& change);
@@ -184,4 +203,10 @@ private:
     QHash<QString, std::optional<Entry>> m_changed; // published entry id -> as last changed
     QHash<QUuid, QImage> m_previewCache;
     QHash<QString, QImage> m_browserPreviewCache;
+    // Small previews drawn in the background, by the same key scheme as the browser's.
+    QHash<QString, QImage> m_smallPreviewCache;
+    // Keys being drawn; cleared with the caches, so that a stale drawing is not kept.
+    QSet<QString> m_previewsPending;
+    quint64 m_previewGeneration = 0;
+    QThreadPool* m_previewPool = nullptr;
 };

@@ -128,6 +128,8 @@ private slots:
     void previews_data();
     void previews();
     void switchingTheRoot();
+    void previewsInTheBackground();
+    void trashingReportsNothingWhenItWorks();
 };
 
 void TestDetailLibraryController::firstScanCreatesTheLibrary()
@@ -470,13 +472,20 @@ void TestDetailLibraryController::failuresLoseNothing()
     QCOMPARE(fileBytes(eavesPath), eavesBytes);
     QCOMPARE(fileBytes(twinPath), twinBytes);
 
-    // A refusing Trash: nothing is deleted.
+    // A refusing Trash: nothing is deleted, and the store's log line is the only one.
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^Detail library mutation failed: .*not deleted\\.$"));
-    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^Detail library mutation failed: .*not deleted\\.$"));
-    controller.deleteEntry(eaves);
+    // The refusal comes back to the caller, for the user to hear.
+    const std::optional<QString> refusal = controller.deleteEntry(eaves);
+    QCOMPARE(refusal, QStringLiteral("\u201C") + QFileInfo(eavesPath).fileName() +
+                          QStringLiteral("\u201D could not be moved to the Trash, so it was not deleted."));
     QVERIFY(landed(controller));
     QCOMPARE(fileBytes(eavesPath), eavesBytes);
     QVERIFY(entryNamed(controller, QStringLiteral("Eaves")));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^Detail library mutation failed: .*not deleted\\.$"));
+    QCOMPARE(controller.deleteFolder(*controller.folder(QStringLiteral("/Roofs"))),
+             QStringLiteral("\u201CRoofs\u201D could not be moved to the Trash, so it was not deleted."));
+    QVERIFY(landed(controller));
+    QCOMPARE(fileBytes(twinPath), twinBytes);
 
     // The unreadable file is left exactly as it was, and still reported.
     controller.renameTag(QStringLiteral("x"), QStringLiteral("y"));
@@ -669,6 +678,65 @@ void TestDetailLibraryController::switchingTheRoot()
     // Further changes go to the new library.
     controller.file(filedDetail(QStringLiteral("Filed")));
     QVERIFY(QFileInfo(*controller.renamingEntryID()).path().startsWith(QFileInfo(second.path()).canonicalFilePath()));
+}
+
+
+void TestDetailLibraryController::previewsInTheBackground()
+{
+    QTemporaryDir dir;
+    MemorySettings settings;
+    Controller controller(settings, DetailLibraryStore(dir.path()));
+    QVERIFY(landed(controller));
+    DetailRecord record = filedDetail(QStringLiteral("Eaves"));
+    Markup line;
+    line.kind = MarkupKind::line;
+    line.points = {PagePoint{-20, 0}, PagePoint{20, 10}};
+    record.markups = {line};
+
+    // Nothing waits: the first ask gives nothing and starts one drawing, however often it is made.
+    QSignalSpy ready(&controller, &Controller::previewReady);
+    QVERIFY(controller.browserPreviewIfReady(record, 175).isNull());
+    QVERIFY(controller.browserPreviewIfReady(record, 170).isNull());
+    QVERIFY(controller.previewIfReady(record).isNull());
+    QTRY_COMPARE(ready.size(), 2);
+    QCOMPARE(ready.at(0).at(0).value<QUuid>(), record.id);
+    const QImage landedImage = controller.browserPreviewIfReady(record, 175);
+    QVERIFY(!landedImage.isNull());
+    QVERIFY(qAbs(landedImage.deviceIndependentSize().width() - 160) < 0.5);
+    // The same cache serves the waiting reader.
+    QCOMPARE(controller.browserPreview(record, 160).cacheKey(), landedImage.cacheKey());
+    QCOMPARE(controller.previewIfReady(record).deviceIndependentSize(), QSizeF(48, 32));
+
+    // A drawing begun before a rescan lands shows what may since have changed: it is dropped,
+    // and the next ask draws afresh.
+    QVERIFY(controller.browserPreviewIfReady(record, 300).isNull());
+    controller.reload();
+    QVERIFY(landed(controller));
+    QTest::qWait(200);
+    QVERIFY(controller.browserPreviewIfReady(record, 300).isNull());
+    QTRY_VERIFY(!controller.browserPreviewIfReady(record, 300).isNull());
+}
+
+void TestDetailLibraryController::trashingReportsNothingWhenItWorks()
+{
+    QTemporaryDir dir;
+    DetailLibraryStore store(dir.path());
+    QStringList trashed;
+    store.setTrashFunction([&trashed](const QString& path) {
+        trashed.append(path);
+        return QFile::remove(path) || QDir(path).removeRecursively();
+    });
+    const QString eavesPath = store.add(filedDetail(QStringLiteral("Eaves")));
+    const QString roofs = store.createFolder(QStringLiteral("Roofs"), store.rootDirectory());
+    MemorySettings settings;
+    Controller controller(settings, store);
+    QVERIFY(landed(controller));
+    QCOMPARE(controller.deleteEntry(*entryNamed(controller, QStringLiteral("Eaves"))), std::nullopt);
+    QVERIFY(landed(controller));
+    QCOMPARE(controller.deleteFolder(*controller.folder(QStringLiteral("/Roofs"))), std::nullopt);
+    QVERIFY(landed(controller));
+    QCOMPARE(trashed, (QStringList{eavesPath, roofs}));
+    QVERIFY(!controller.folder(QStringLiteral("/Roofs")));
 }
 
 QTEST_MAIN(TestDetailLibraryController)

@@ -1,0 +1,9 @@
+#include "DetailBrowserWindow.h"
+
+DetailBrowserWindow& DetailBrowserWindow::shared()
+{
+    static DetailBrowserWindow window;
+    return window;
+}
+
+void DetailBrowserWindow::show() {}

@@ -1,0 +1,9 @@
+#include "DetailFieldsWindow.h"
+
+DetailFieldsWindow& DetailFieldsWindow::shared()
+{
+    static DetailFieldsWindow window;
+    return window;
+}
+
+void DetailFieldsWindow::show() {}
