@@ -11,9 +11,9 @@
 #include "Foundation/FileManager.h"
 #include "SheetView/DrawingView.h"
 #include "Widgets/FilterField.h"
+#include "Widgets/PanelSymbols.h"
 #include "Widgets/PanelViewToggle.h"
 #include "Widgets/PersistentScroller.h"
-#include "Widgets/SymbolImages.h"
 #include "Widgets/UtilityWindowStyle.h"
 
 #include "DetailLibrary/DetailLibraryStore.h"
@@ -68,8 +68,9 @@ DetailLibraryPanel::DetailLibraryPanel(DetailLibraryController& library, QWidget
     header->addStretch(1);
     m_windowButton = new QToolButton(this);
     m_windowButton->setAutoRaise(true);
-    m_windowButton->setIcon(
-        SymbolImages::icon(QStringLiteral("arrow.up.left.and.arrow.down.right"), 10, UtilityWindowStyle::grey(0.78)));
+    if (const std::optional<PanelSymbols::Symbol> symbol =
+            PanelSymbols::named(QStringLiteral("arrow.up.left.and.arrow.down.right")))
+        m_windowButton->setIcon(PanelSymbols::icon(*symbol, 10, UtilityWindowStyle::grey(0.78), 1.3));
     m_windowButton->setIconSize(QSize(10, 10));
     m_windowButton->setToolTip(tr("Open the detail library window"));
     m_windowButton->setAccessibleName(tr("Open the detail library window"));
