@@ -42,6 +42,12 @@ std::function<void(const QList<Markup>&, const QString&, int)>& CanvasController
     return add;
 }
 
+std::function<void(const DetailRecord&)>& CanvasController::fileDetail()
+{
+    static std::function<void(const DetailRecord&)> file;
+    return file;
+}
+
 std::function<void(CanvasController&, const SnipEntry&)>& CanvasController::placeSnip()
 {
     static std::function<void(CanvasController&, const SnipEntry&)> place;

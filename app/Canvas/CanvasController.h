@@ -169,6 +169,9 @@ public:
     static std::function<void(const SavedTool& tool)>& noteToolUsed();
     // Captures markups of a sheet turned pageRotation degrees as a new tool of the library.
     static std::function<void(const QList<Markup>& markups, const QString& name, int pageRotation)>& addToolToLibrary();
+    // Files a detail built from a selection into the detail library's Inbox; installed by the
+    // detail library. While it is empty, sending a selection there does nothing.
+    static std::function<void(const DetailRecord& record)>& fileDetail();
     // Arms the snip tool to place a remembered snip; installed by the snips once a snip can be
     // placed. While it is empty no command offers a remembered snip: Paste takes the copied
     // markups.
@@ -840,6 +843,18 @@ public:
     // "Symbol" for several markups; else the first 24 characters of its text, a rebar's code
     // and shape name, a built-in symbol's name, the drawing tool's name, or "Markup".
     static QString libraryName(const QList<Markup>& markups);
+    // The selection on the current sheet as one new detail of the detail library, named by
+    // libraryName() and carrying where it came from; nothing for no markups or a pinned one
+    // among them.
+    void sendSelectionToDetailLibrary();
+    // Where a capture of a sheet comes from: the drawing's file name (absent for a drawing never
+    // saved) and the sheet's title; both absent without a drawing.
+    struct CaptureProvenance
+    {
+        std::optional<QString> documentName;
+        std::optional<QString> sheetLabel;
+    };
+    CaptureProvenance captureProvenance(int pageIndex) const;
     bool canRestackSelection(MarkupCollection::StackingChange change) const;
     void restackSelection(MarkupCollection::StackingChange change);
     // "Bring to front", or "Bring to front (3 markups)" for several.

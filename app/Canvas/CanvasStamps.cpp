@@ -10,8 +10,11 @@
 #include "Symbols/BuiltinSymbols.h"
 #include "Symbols/RebarShapes.h"
 #include "Symbols/SteelProfiles.h"
+#include "Navigation/SheetIndexer.h"
 #include "ToolLibrary/BuiltinToolSets.h"
 
+#include <QDateTime>
+#include <QFileInfo>
 #include <QPlainTextEdit>
 
 #include <cmath>
@@ -348,4 +351,30 @@ void CanvasController::addSelectionToLibrary()
     if (markups.isEmpty() || selectionContainsPinned() || !addToolToLibrary())
         return;
     addToolToLibrary()(markups, libraryName(markups), pageRotation(sheetIndex(markups.first())));
+}
+
+void CanvasController::sendSelectionToDetailLibrary()
+{
+    const QList<Markup> markups = narrowSelectionToCurrentSheet();
+    if (markups.isEmpty() || selectionContainsPinned() || !fileDetail())
+        return;
+    const int pageIndex = sheetIndex(markups.first());
+    const CaptureProvenance provenance = captureProvenance(pageIndex);
+    // The capture scale comes with the markups: a snip among them carries its sheet's scale,
+    // and a detail without one places at page size.
+    fileDetail()(DetailRecord::capturing(libraryName(markups), markups, pageRotation(pageIndex),
+                                         provenance.documentName, provenance.sheetLabel, std::nullopt,
+                                         DetailRecord::referenceSeconds(QDateTime::currentDateTimeUtc()), {}));
+}
+
+CanvasController::CaptureProvenance CanvasController::captureProvenance(int pageIndex) const
+{
+    const PdfDocument document = viewDocument();
+    if (document.isNull())
+        return {};
+    CaptureProvenance provenance;
+    if (const QString path = document.path(); !path.isEmpty())
+        provenance.documentName = QFileInfo(path).fileName();
+    provenance.sheetLabel = SheetIndexer::cheapSheetTitle(document, pageIndex);
+    return provenance;
 }

@@ -1,6 +1,19 @@
 #include "AppDetailLibrary.h"
 
+#include "Canvas/CanvasController.h"
 #include "Foundation/AppSettings.h"
+
+namespace {
+
+// The canvas files selections through this.
+[[maybe_unused]] const bool detailHooksRegistered = [] {
+    CanvasController::fileDetail() = [](const DetailRecord& record) {
+        AppDetailLibrary::shared().controller().file(record);
+    };
+    return true;
+}();
+
+} // namespace
 
 AppDetailLibrary& AppDetailLibrary::shared()
 {

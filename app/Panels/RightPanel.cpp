@@ -56,8 +56,7 @@ RightPanel::RightPanel(QWidget* parent) : QWidget(parent)
                            "QPushButton:disabled { color: %3; }")
                 .arg(PaneContainerView::accentColor().name(), UtilityWindowStyle::grey(0.62).name(),
                      UtilityWindowStyle::grey(0.4).name()));
-        // The detail library has no panel of its own here yet: its tab shows, but cannot be
-        // chosen.
+        // The details tab can be chosen once its panel is given.
         button->setEnabled(kTabs[i] != Tab::details);
         const Tab tab = kTabs[i];
         connect(button, &QPushButton::clicked, this,
@@ -154,15 +153,33 @@ void RightPanel::setCanvas(CanvasController* canvas)
     m_markupsList->setCanvas(canvas);
     if (m_setLibraryCanvas)
         m_setLibraryCanvas(canvas);
+    if (m_setDetailsCanvas)
+        m_setDetailsCanvas(canvas);
 }
 
-void RightPanel::setLibraryPanel(QWidget* panel, std::function<void(CanvasController*)> setCanvas)
+void RightPanel::replacePage(Tab tab, QWidget* panel)
 {
-    const int index = m_stack->indexOf(tabContent(Tab::library));
+    const int index = int(tab);
     QWidget* placeholder = m_stack->widget(index);
     m_stack->insertWidget(index, panel);
     m_stack->removeWidget(placeholder);
     placeholder->deleteLater();
+}
+
+void RightPanel::setDetailsPanel(QWidget* panel, std::function<void(CanvasController*)> setCanvas)
+{
+    replacePage(Tab::details, panel);
+    m_detailsPanel = panel;
+    m_buttons[int(Tab::details)]->setEnabled(true);
+    m_setDetailsCanvas = std::move(setCanvas);
+    if (m_setDetailsCanvas)
+        m_setDetailsCanvas(m_canvas);
+    showOpenTab();
+}
+
+void RightPanel::setLibraryPanel(QWidget* panel, std::function<void(CanvasController*)> setCanvas)
+{
+    replacePage(Tab::library, panel);
     m_libraryPanel = panel;
     m_setLibraryCanvas = std::move(setCanvas);
     if (m_setLibraryCanvas)

@@ -48,8 +48,13 @@ public:
     // the focused pane's canvas; the tab shows an empty page until it is given.
     void setLibraryPanel(QWidget* panel, std::function<void(CanvasController*)> setCanvas);
     QWidget* libraryPanel() const { return m_libraryPanel; }
+    // The details tab's panel, given the same way; until it is given the tab cannot be chosen.
+    void setDetailsPanel(QWidget* panel, std::function<void(CanvasController*)> setCanvas);
+    QWidget* detailsPanel() const { return m_detailsPanel; }
 
 private:
+    // Puts a panel in place of a tab's page.
+    void replacePage(Tab tab, QWidget* panel);
     void showOpenTab();
     void applyWidth();
 
@@ -59,4 +64,6 @@ private:
     MarkupsListPanel* m_markupsList;
     QWidget* m_libraryPanel = nullptr;
     std::function<void(CanvasController*)> m_setLibraryCanvas;
+    QWidget* m_detailsPanel = nullptr;
+    std::function<void(CanvasController*)> m_setDetailsCanvas;
 };

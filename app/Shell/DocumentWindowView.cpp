@@ -3,6 +3,8 @@
 #include "Foundation/DeferredCall.h"
 
 #include "Canvas/CanvasController.h"
+#include "Details/AppDetailLibrary.h"
+#include "Details/DetailLibraryPanel.h"
 #include "Foundation/AppSettings.h"
 #include "Library/LibraryController.h"
 #include "Library/LibraryPanel.h"
@@ -42,6 +44,8 @@ DocumentWindowView::DocumentWindowView(const PdfDocument& pdfDocument, SplitCont
     m_rightPanel = new RightPanel(this);
     auto* library = new LibraryPanel(LibraryController::shared());
     m_rightPanel->setLibraryPanel(library, [library](CanvasController* canvas) { library->setCanvas(canvas); });
+    auto* details = new DetailLibraryPanel(AppDetailLibrary::shared().controller());
+    m_rightPanel->setDetailsPanel(details, [details](CanvasController* canvas) { details->setCanvas(canvas); });
     middle->addWidget(m_sheetSidebar);
     middle->addWidget(m_splitCanvas, 1);
     middle->addWidget(m_rightPanel);

@@ -125,9 +125,8 @@ void SelectTool::showMultiSelectionMenu(const PointerEvent& event)
         addItem(menu, QObject::tr("Edit group"), [canvas, id] { canvas->beginEditingGroup(id); });
     }
     addItem(menu, QObject::tr("Add to library as one tool"), [canvas] { canvas->addSelectionToLibrary(); });
-    // Sending to the detail library comes with its panel.
-    addItem(
-        menu, QObject::tr("Send to detail library as one detail"), [] {}, false);
+    addItem(menu, QObject::tr("Send to detail library as one detail"),
+            [canvas] { canvas->sendSelectionToDetailLibrary(); });
     addItem(menu, QObject::tr("Pin"), [canvas] { canvas->setSelectionPinned(true); });
     addItem(menu, QObject::tr("Delete %1 markups").arg(count), [canvas] { canvas->deleteSelection(); });
     showContextMenu(event);
@@ -258,9 +257,7 @@ void SelectTool::showMarkupMenu(const Markup& markup, const PagePoint& point, co
     addGroupingItems(menu);
     addItem(menu, QObject::tr("Paint format"), [canvas] { canvas->armFormatPainter(); });
     addItem(menu, QObject::tr("Add to library"), [canvas] { canvas->addSelectionToLibrary(); });
-    // Sending to the detail library comes with its panel.
-    addItem(
-        menu, QObject::tr("Send to detail library"), [] {}, false);
+    addItem(menu, QObject::tr("Send to detail library"), [canvas] { canvas->sendSelectionToDetailLibrary(); });
     addItem(menu, QObject::tr("Pin"), [canvas] { canvas->setSelectionPinned(true); });
     if (canvas->editingGroupID())
         addItem(menu, QObject::tr("Finish editing group"), [canvas] { canvas->endEditingGroup(); });

@@ -124,11 +124,11 @@ private slots:
         AppSettings::instance().setValue(RightPanel::tabKey, QStringLiteral("tools"));
         QVERIFY(other->window()->rightPanel()->tabButtons().value(0)->isChecked());
         QCOMPARE(AppSettings::instance().value(RightPanel::tabKey).toString(), QStringLiteral("tools"));
-        // A tab button writes the setting; the libraries' tabs cannot be chosen while they
-        // have no panel.
-        QVERIFY(!plan->window()->rightPanel()->tabButtons().value(1)->isEnabled());
+        // A tab button writes the setting; the Details tab shows the detail library's panel.
         QTest::mouseClick(plan->window()->rightPanel()->tabButtons().value(1), Qt::LeftButton);
-        QCOMPARE(AppSettings::instance().value(RightPanel::tabKey).toString(), QStringLiteral("tools"));
+        QCOMPARE(AppSettings::instance().value(RightPanel::tabKey).toString(), QStringLiteral("details"));
+        QVERIFY(plan->window()->rightPanel()->detailsPanel());
+        QCOMPARE(plan->window()->rightPanel()->currentContent(), plan->window()->rightPanel()->detailsPanel());
         QTest::mouseClick(plan->window()->rightPanel()->tabButtons().value(2), Qt::LeftButton);
         QCOMPARE(AppSettings::instance().value(RightPanel::tabKey).toString(), QStringLiteral("markups"));
         QVERIFY(plan->window()->rightPanel()->tabButtons().value(2)->isChecked());

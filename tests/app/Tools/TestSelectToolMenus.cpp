@@ -134,7 +134,7 @@ private slots:
             {"single", "Copy independent", "instrument:copy"},
             {"single", "Paint format", "painter"},
             {"single", "Add to library", "library"},
-            {"single", "Send to detail library", "disabled"},
+            {"single", "Send to detail library", "detail"},
             {"single", "Pin", "step:Pin markup"},
             {"single", "Delete", "step:Delete markup"},
             {"multi", "Rotate 90° clockwise", "step:Rotate markups"},
@@ -146,7 +146,7 @@ private slots:
             {"multi", "Ungroup", "step:Ungroup"},
             {"multi", "Edit group", "editing"},
             {"multi", "Add to library as one tool", "library"},
-            {"multi", "Send to detail library as one detail", "disabled"},
+            {"multi", "Send to detail library as one detail", "detail"},
             {"multi", "Pin", "step:Pin markups"},
             {"multi", "Delete 2 markups", "step:Delete markups"},
             {"pinned", "Unpin", "step:Unpin markup"},
@@ -213,7 +213,12 @@ private slots:
         QVERIFY(action->isEnabled());
         const int before = p.steps();
         const qsizetype toolsBefore = LibraryController::shared().activeSet()->tools.size();
+        // What the canvas hands the detail library.
+        QList<DetailRecord> filed;
+        const auto fileDetail = CanvasController::fileDetail();
+        CanvasController::fileDetail() = [&filed](const DetailRecord& record) { filed.append(record); };
         action->trigger();
+        CanvasController::fileDetail() = fileDetail;
         p.undo.closeGroup();
         if (effect.startsWith("step:")) {
             QCOMPARE(p.steps(), before + 1);
@@ -236,6 +241,11 @@ private slots:
                 QCOMPARE(tools.size(), toolsBefore + 1);
                 QCOMPARE(tools.last().markups.size(), p.canvas().selectedIDs().size());
                 QCOMPARE(LibraryController::shared().renamingToolID(), tools.last().id);
+            } else if (effect == "detail") {
+                // One detail of every selected markup on the sheet, named as a library tool.
+                QCOMPARE(filed.size(), 1);
+                QCOMPARE(filed.first().markups.size(), p.canvas().selectedIDs().size());
+                QCOMPARE(filed.first().name, CanvasController::libraryName(p.canvas().narrowSelectionToCurrentSheet()));
             } else if (effect.startsWith("instrument:")) {
                 const MoveCopySession* session = p.canvas().session<MoveCopySession>();
                 QVERIFY(session);
