@@ -18,7 +18,7 @@
 
 namespace {
 
-QColor grey(double white, double alpha)
+QColor handleGrey(double white, double alpha)
 {
     return QColor::fromRgbF(float(white), float(white), float(white), float(alpha));
 }
@@ -155,7 +155,7 @@ void CanvasController::drawSelectionHandles(QPainter& painter)
         if (!rect)
             return;
         painter.save();
-        QPen pen(grey(0.15, 0.8), 1);
+        QPen pen(handleGrey(0.15, 0.8), 1);
         pen.setDashPattern({4, 3});
         painter.setPen(pen);
         painter.setBrush(Qt::NoBrush);
@@ -193,8 +193,8 @@ void CanvasController::drawSelectionHandles(QPainter& painter)
             continue;
         drawn.insert(pixel);
         const QRectF square(centre->x() - 3.5, centre->y() - 3.5, 7, 7);
-        painter.fillRect(square, grey(1, 1));
-        painter.setPen(QPen(grey(0.15, 1), 1));
+        painter.fillRect(square, handleGrey(1, 1));
+        painter.setPen(QPen(handleGrey(0.15, 1), 1));
         painter.setBrush(Qt::NoBrush);
         painter.drawRect(square);
     }
@@ -226,9 +226,9 @@ void CanvasController::drawRotationGrab(const QList<Markup>& markups, QPainter& 
         propertiesBarPrefersBelow() ? QPointF(r.center().x(), r.top()) : QPointF(r.center().x(), r.bottom());
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(grey(0.15, 1), 1));
+    painter.setPen(QPen(handleGrey(0.15, 1), 1));
     painter.drawLine(edge, *point);
-    painter.setBrush(grey(1, 1));
+    painter.setBrush(handleGrey(1, 1));
     painter.drawEllipse(*point, 4.0, 4.0);
     painter.restore();
 }
