@@ -4,6 +4,7 @@
 #include "Foundation/DeferredCall.h"
 
 #include "Canvas/CanvasController.h"
+#include "Details/DetailBrowserWindow.h"
 #include "DocumentWindowView.h"
 #include "Editing/MarkupClipboard.h"
 #include "Editing/SnipClipboard.h"
@@ -224,9 +225,7 @@ ToolbarView::ToolbarView(QWidget* parent) : QWidget(parent)
     m_toolRow = new SidewaysScrollArea(tools, 26, this);
     bar->addWidget(m_toolRow);
 
-    // Not in the program yet: shown, but never enabled.
-    for (SymbolButton* later : {m_detailLibrary})
-        later->setEnabled(false);
+    connect(m_detailLibrary, &QToolButton::clicked, this, [] { DetailBrowserWindow::shared().show(); });
 
     connect(m_overlay, &QToolButton::clicked, this, [this] {
         if (m_canvas)

@@ -5,6 +5,8 @@
 
 #include "Canvas/CanvasController.h"
 #include "Canvas/MarkupOverlayView.h"
+#include "Details/AppDetailLibrary.h"
+#include "Details/DetailBrowserWindow.h"
 #include "Editing/MarkupClipboard.h"
 #include "Editing/SnipClipboard.h"
 #include "Overlay/OverlaySession.h"
@@ -22,6 +24,7 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QTemporaryDir>
 #include <QToolButton>
 #include <QUndoStack>
 
@@ -130,20 +133,17 @@ private slots:
         QCOMPARE(d.toolbar->saveButton()->toolTip(), QStringLiteral("Save (Ctrl S)"));
     }
 
-    void commandsNotBuiltYetShowDisabled()
+    void theDetailLibraryButtonOpensTheWindow()
     {
         const Drawing d = openDrawing();
-        const QList<QToolButton*> later{d.toolbar->detailLibraryButton()};
-        // Every drawing tool is in the program, the snip captures too.
-        for (const ToolKind kind : {ToolKind::snip, ToolKind::snipPolygon})
-            QVERIFY(d.toolbar->toolButton(kind)->isEnabled());
-        for (QToolButton* button : later)
-            QVERIFY2(!button->isEnabled(), qPrintable(button->toolTip()));
-        // Drawing and selecting a markup enables none of them.
-        drawRectangle(d, 100);
-        QVERIFY(!d.canvas->selectedIDs().isEmpty());
-        for (QToolButton* button : later)
-            QVERIFY2(!button->isEnabled(), qPrintable(button->toolTip()));
+        static QTemporaryDir library;
+        AppDetailLibrary::shared().setRootDirectory(library.path());
+        QToolButton* button = d.toolbar->detailLibraryButton();
+        QVERIFY(button->isEnabled());
+        QTest::mouseClick(button, Qt::LeftButton);
+        QVERIFY(DetailBrowserWindow::shared().isVisible());
+        QCOMPARE(DetailBrowserWindow::shared().windowTitle(), QStringLiteral("Detail library"));
+        DetailBrowserWindow::shared().close();
         QVERIFY(d.toolbar->recentButton()->isEnabled());
         QVERIFY(d.toolbar->saveAsButton()->isEnabled());
         QVERIFY(d.toolbar->exportButton()->isEnabled());
