@@ -15,6 +15,8 @@
 #include <QStyledItemDelegate>
 #include <QTimer>
 
+#include <algorithm>
+
 namespace {
 
 constexpr int kRowHeight = 28;
@@ -195,7 +197,8 @@ DetailBrowserTable::DetailBrowserTable(DetailBrowserEntries& entries, Place plac
     setEditTriggers(QAbstractItemView::CurrentChanged | QAbstractItemView::SelectedClicked |
                     QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
                     QAbstractItemView::AnyKeyPressed);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setFrameShape(QFrame::NoFrame);
     verticalHeader()->hide();
@@ -214,8 +217,9 @@ DetailBrowserTable::DetailBrowserTable(DetailBrowserEntries& entries, Place plac
         header->setSectionResizeMode(column, QHeaderView::Fixed);
         header->resizeSection(column, width);
     }
-    header->setSectionResizeMode(DetailBrowserEntries::NameColumn, QHeaderView::Stretch);
-    header->setSectionResizeMode(DetailBrowserEntries::TagsColumn, QHeaderView::Stretch);
+    header->setSectionResizeMode(DetailBrowserEntries::NameColumn, QHeaderView::Fixed);
+    header->setSectionResizeMode(DetailBrowserEntries::TagsColumn, QHeaderView::Fixed);
+    shareFreeWidth();
     connect(&entries, &QAbstractItemModel::modelAboutToBeReset, this, [this] {
         // A rescan must not take away what is being typed: the text goes into the row's
         // drafts, and the editor comes back in the same cell once the new list is in.
@@ -322,6 +326,28 @@ bool DetailBrowserTable::editingTextOf(const QString& filePath) const
     const QModelIndex current = currentIndex();
     QWidget* editor = indexWidget(current);
     return editor && isTextColumn(current.column()) && editor->property(pathProperty).toString() == filePath;
+}
+
+void DetailBrowserTable::resizeEvent(QResizeEvent* event)
+{
+    QTableView::resizeEvent(event);
+    shareFreeWidth();
+}
+
+void DetailBrowserTable::shareFreeWidth()
+{
+    constexpr int minimumName = 150;
+    constexpr int minimumTags = 90;
+    QHeaderView* header = horizontalHeader();
+    int fixed = 0;
+    for (int column = 0; column < header->count(); ++column) {
+        if (column != DetailBrowserEntries::NameColumn && column != DetailBrowserEntries::TagsColumn)
+            fixed += header->sectionSize(column);
+    }
+    const int free = std::max(0, viewport()->width() - fixed);
+    const int name = std::max(minimumName, free * 3 / 5);
+    header->resizeSection(DetailBrowserEntries::NameColumn, name);
+    header->resizeSection(DetailBrowserEntries::TagsColumn, std::max(minimumTags, free - name));
 }
 
 void DetailBrowserTable::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint)

@@ -44,8 +44,12 @@ public:
 protected:
     void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
     bool viewportEvent(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // Name and tags share the width the fixed columns leave, each kept readable: in a narrow
+    // window the table scrolls sideways rather than squeeze them to nothing.
+    void shareFreeWidth();
     DetailListRow& rowFor(const QModelIndex& index);
     void commitOpenRow();
     void afterTextEditorClosed(const QString& filePath);

@@ -27,6 +27,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QSlider>
 #include <QTemporaryDir>
@@ -239,6 +240,7 @@ private slots:
     void moveTargets_data();
     void moveTargets();
     void oneWindowForEveryShow();
+    void theTableKeepsItsFreeColumnsReadable();
     void everythingIsReadable();
 };
 
@@ -865,6 +867,24 @@ void TestDetailBrowserWindow::oneWindowForEveryShow()
     QCOMPARE(windows(), 1);
     QCOMPARE(DetailBrowserWindow::shared().searchField()->text(), QStringLiteral("kept"));
     DetailBrowserWindow::shared().close();
+}
+
+// At the window's own size the fixed columns leave little: name and tags keep a readable
+// width and the table scrolls sideways; in a wide window they share what is free, no scroll.
+void TestDetailBrowserWindow::theTableKeepsItsFreeColumnsReadable()
+{
+    Library lib;
+    QVERIFY(libraryLanded(*lib.controller));
+    Window w(lib, false);
+    QHeaderView* header = w.table().horizontalHeader();
+    w.window.resize(920, 560);
+    QTRY_VERIFY(header->sectionSize(DetailBrowserEntries::NameColumn) >= 150);
+    QVERIFY(header->sectionSize(DetailBrowserEntries::TagsColumn) >= 90);
+    QTRY_VERIFY(w.table().horizontalScrollBar()->maximum() > 0);
+    w.window.resize(1600, 640);
+    QTRY_COMPARE(w.table().horizontalScrollBar()->maximum(), 0);
+    QTRY_COMPARE(header->length(), w.table().viewport()->width());
+    QVERIFY(header->sectionSize(DetailBrowserEntries::NameColumn) > 150);
 }
 
 namespace {
