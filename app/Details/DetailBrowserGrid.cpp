@@ -14,6 +14,7 @@
 #include <QPainterPath>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
+#include <QToolTip>
 
 namespace {
 
@@ -308,6 +309,25 @@ void DetailBrowserGrid::closeEditor(QWidget* editor, QAbstractItemDelegate::EndE
 
 bool DetailBrowserGrid::viewportEvent(QEvent* event)
 {
+    if (event->type() == QEvent::ToolTip) {
+        // A card tells what a click does and when the detail was filed and last changed; its
+        // menu button, its own name.
+        auto* help = static_cast<QHelpEvent*>(event);
+        const QModelIndex index = indexAt(help->pos());
+        const DetailLibraryStore::Entry* entry = index.isValid() ? m_entries.entry(index.row()) : nullptr;
+        if (!entry) {
+            QToolTip::hideText();
+            event->ignore();
+            return true;
+        }
+        const QString text = menuButtonRect(visualRect(index)).contains(help->pos())
+                                 ? QStringLiteral("Detail actions")
+                                 : QStringLiteral("Place ") + entry->record.name +
+                                       QStringLiteral(" on the active drawing \u00B7 ") +
+                                       DetailCard::stampLine(entry->record);
+        QToolTip::showText(help->globalPos(), text, viewport());
+        return true;
+    }
     if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonRelease) {
         auto* mouse = static_cast<QMouseEvent*>(event);
         const QModelIndex index = indexAt(mouse->position().toPoint());

@@ -31,6 +31,7 @@
 #include <QSignalSpy>
 #include <QSlider>
 #include <QTemporaryDir>
+#include <QToolTip>
 #include <QTest>
 
 namespace {
@@ -241,6 +242,7 @@ private slots:
     void moveTargets();
     void oneWindowForEveryShow();
     void theTableKeepsItsFreeColumnsReadable();
+    void aCardTellsWhatAClickDoesAndItsDates();
     void everythingIsReadable();
 };
 
@@ -885,6 +887,24 @@ void TestDetailBrowserWindow::theTableKeepsItsFreeColumnsReadable()
     QTRY_COMPARE(w.table().horizontalScrollBar()->maximum(), 0);
     QTRY_COMPARE(header->length(), w.table().viewport()->width());
     QVERIFY(header->sectionSize(DetailBrowserEntries::NameColumn) > 150);
+}
+
+void TestDetailBrowserWindow::aCardTellsWhatAClickDoesAndItsDates()
+{
+    Library lib;
+    QVERIFY(libraryLanded(*lib.controller));
+    Window w(lib);
+    const QRect card = w.card(lib.ridge);
+    QVERIFY(card.isValid());
+    const auto tipAt = [&](const QPoint& at) {
+        QHelpEvent help(QEvent::ToolTip, at, w.grid().viewport()->mapToGlobal(at));
+        QApplication::sendEvent(w.grid().viewport(), &help);
+        return QToolTip::isVisible() ? QToolTip::text() : QString();
+    };
+    const QString tip = tipAt(card.center());
+    QVERIFY2(tip.startsWith(QStringLiteral("Place Ridge on the active drawing \u00B7 added ")), qPrintable(tip));
+    QCOMPARE(tipAt(DetailBrowserGrid::menuButtonRect(card).center()), QStringLiteral("Detail actions"));
+    QToolTip::hideText();
 }
 
 namespace {
