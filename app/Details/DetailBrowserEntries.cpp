@@ -5,7 +5,6 @@
 #include "Widgets/PanelSectionHeader.h"
 #include "Widgets/UtilityWindowStyle.h"
 
-#include <QLocale>
 #include <QSet>
 
 DetailBrowserEntries::DetailBrowserEntries(DetailLibraryModel& library, QObject* parent)
@@ -141,11 +140,6 @@ QString DetailBrowserEntries::emptyText() const
     return QStringLiteral("This folder is empty.");
 }
 
-QString DetailBrowserEntries::dateText(double seconds)
-{
-    return QLocale().toString(DetailRecord::dateFromReferenceSeconds(seconds).toLocalTime(), QLocale::ShortFormat);
-}
-
 QModelIndex DetailBrowserEntries::mapToSource(const QModelIndex& proxyIndex) const
 {
     if (!proxyIndex.isValid() || proxyIndex.row() >= m_rows.size())
@@ -216,9 +210,9 @@ QVariant DetailBrowserEntries::data(const QModelIndex& index, int role) const
     case FolderColumn:
         return DetailCard::folderLabel(*e, root);
     case AddedColumn:
-        return dateText(record.capturedAt);
+        return DetailCard::dateText(record.capturedAt);
     case ModifiedColumn:
-        return record.modifiedAt ? dateText(*record.modifiedAt) : QStringLiteral("\u2014");
+        return record.modifiedAt ? DetailCard::dateText(*record.modifiedAt) : QStringLiteral("\u2014");
     case MenuColumn:
         return role == Qt::AccessibleTextRole ? QStringLiteral("Detail actions") : QString();
     }

@@ -59,8 +59,6 @@ public:
     // What shows in place of an empty list.
     QString emptyText() const;
 
-    static QString dateText(double seconds);
-
     QModelIndex mapToSource(const QModelIndex& proxyIndex) const override;
     QModelIndex mapFromSource(const QModelIndex& sourceIndex) const override;
     QModelIndex index(int row, int column, const QModelIndex& parent = QModelIndex()) const override;

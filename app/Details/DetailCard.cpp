@@ -4,14 +4,10 @@
 #include <QLocale>
 #include <QStringList>
 
-namespace {
-
-QString stamp(double seconds)
+QString DetailCard::dateText(double seconds)
 {
     return QLocale().toString(DetailRecord::dateFromReferenceSeconds(seconds).toLocalTime(), QLocale::ShortFormat);
 }
-
-} // namespace
 
 std::optional<QString> DetailCard::organisingLine(const DetailRecord& record)
 {
@@ -39,9 +35,9 @@ std::optional<QString> DetailCard::originLine(const DetailRecord& record)
 
 QString DetailCard::stampLine(const DetailRecord& record)
 {
-    QString line = QStringLiteral("added ") + stamp(record.capturedAt);
+    QString line = QStringLiteral("added ") + dateText(record.capturedAt);
     if (record.modifiedAt)
-        line += QStringLiteral(" · modified ") + stamp(*record.modifiedAt);
+        line += QStringLiteral(" · modified ") + dateText(*record.modifiedAt);
     return line;
 }
 

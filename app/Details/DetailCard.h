@@ -17,6 +17,9 @@ public:
     static std::optional<QString> organisingLine(const DetailRecord& record);
     static std::optional<QString> originLine(const DetailRecord& record);
     static QString stampLine(const DetailRecord& record);
+    // A capture or modification date (seconds since the record's reference date) in the
+    // user's locale, as cards and table rows show it.
+    static QString dateText(double seconds);
     // "Library" for a detail kept in the library folder itself.
     static QString folderLabel(const DetailLibraryStore::Entry& entry, const QString& rootDirectory);
     // The tags line: the tags in their order, joined by " · "; empty without tags.
