@@ -18,6 +18,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <memory>
 
 namespace {
 
@@ -85,10 +86,15 @@ struct SidebarOverSet
     }
 };
 
+// Made on first use and freed by main while the application still stands: widgets and the
+// thumbnail workers cannot outlive it.
+std::unique_ptr<SidebarOverSet> sharedSet;
+
 SidebarOverSet& shared()
 {
-    static SidebarOverSet sidebar;
-    return sidebar;
+    if (!sharedSet)
+        sharedSet = std::make_unique<SidebarOverSet>();
+    return *sharedSet;
 }
 
 void SidebarListed(benchmark::State& state)
@@ -156,5 +162,6 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    sharedSet.reset();
     return 0;
 }
