@@ -1109,7 +1109,7 @@ private:
     };
     QHash<QUuid, SnipCacheEntry> m_snipRenderCache;
     double m_snipCacheLastZoom = 0;
-    double m_snipCacheZoomChangedAt = 0;
+    qint64 m_snipCacheZoomChangedAt = -1'000'000;
     bool m_snipCacheRefreshScheduled = false;
     int m_snipBitmapsRendered = 0;
     double backingScale() const;

@@ -1,5 +1,7 @@
 #include "CanvasMarkupLayer.h"
 
+#include "CanvasClock.h"
+
 #include "Rendering/MarkupRenderer.h"
 
 #include <QPainter>
@@ -354,7 +356,8 @@ bool CanvasMarkupLayer::cover(Coverage& coverage, int pageIndex, const PageView&
     if (!(view.scale > 0) || !(view.dpr > 0) || view.sizeInView.isEmpty())
         return false;
     const double deviceScale = view.scale * view.dpr;
-    const qint64 now = nowMs();
+    // A gesture's pace is read by the canvas's clock, which tests can hold still.
+    const qint64 now = CanvasClock::now();
     if (deviceScale != m_lastScale) {
         if (m_lastScale != 0) {
             m_previousScaleChangeAt = m_scaleChangedAt;

@@ -3,6 +3,8 @@
 // zoom, reused while nothing they depend on changes, and stretched during a zoom gesture.
 #include "CanvasController.h"
 
+#include "CanvasClock.h"
+#include "CanvasMarkupLayer.h"
 #include "MarkupOverlayView.h"
 #include "SheetView/DrawingView.h"
 
@@ -14,20 +16,9 @@
 #include <QTimer>
 #include <QWindow>
 
-#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-
-namespace {
-
-double uptimeSeconds()
-{
-    using namespace std::chrono;
-    return duration<double>(steady_clock::now().time_since_epoch()).count();
-}
-
-} // namespace
 
 bool CanvasController::snipCacheSwitch(const char* value)
 {
@@ -75,7 +66,7 @@ bool CanvasController::drawSnipThroughCache(const Markup& markup, int pageIndex,
         return false;
 
     const double zoom = m_pdfView->scaleFactor();
-    const double now = uptimeSeconds();
+    const qint64 now = CanvasClock::now();
     if (zoom != m_snipCacheLastZoom) {
         m_snipCacheLastZoom = zoom;
         m_snipCacheZoomChangedAt = now;
@@ -88,8 +79,8 @@ bool CanvasController::drawSnipThroughCache(const Markup& markup, int pageIndex,
         }
         // During a zoom gesture the last bitmap is stretched; a fresh one follows once the
         // zoom has rested.
-        if (entry->signature.markup == markup && entry->signature.rotation == signature.rotation
-            && now - m_snipCacheZoomChangedAt < 0.2) {
+        if (entry->signature.markup == markup && entry->signature.rotation == signature.rotation &&
+            now - m_snipCacheZoomChangedAt < CanvasMarkupLayer::zoomRestMs) {
             drawCachedImage(entry->image, rect, scale, true, painter);
             scheduleSnipCacheRefresh();
             return true;

@@ -1,10 +1,10 @@
 #include "ClickCounter.h"
 
-#include <QElapsedTimer>
+#include "CanvasClock.h"
+
 #include <QGuiApplication>
 #include <QStyleHints>
 
-#include <atomic>
 #include <cmath>
 
 int ClickCounter::press(Qt::MouseButton button, const QPointF& position, qint64 milliseconds)
@@ -25,24 +25,12 @@ int ClickCounter::press(Qt::MouseButton button, const QPointF& position)
     return press(button, position, clock());
 }
 
-namespace {
-
-std::atomic<qint64> advanced{0};
-
-} // namespace
-
 qint64 ClickCounter::clock()
 {
-    static const QElapsedTimer started = [] {
-        QElapsedTimer timer;
-        timer.start();
-        return timer;
-    }();
-    return started.elapsed() + advanced.load();
+    return CanvasClock::now();
 }
 
 void ClickCounter::advanceClock(qint64 milliseconds)
 {
-    if (milliseconds > 0)
-        advanced += milliseconds;
+    CanvasClock::advance(milliseconds);
 }

@@ -17,8 +17,8 @@ public:
     // The same at the present moment of clock().
     int press(Qt::MouseButton button, const QPointF& position);
 
-    // The clock presses are counted by, in milliseconds: a monotonic clock, plus whatever
-    // tests have moved it on. One clock serves every counter.
+    // The clock presses are counted by, in milliseconds: the canvas's clock (CanvasClock).
+    // One clock serves every counter.
     static qint64 clock();
     // Moves the clock on, as if the time had passed: tests let a double-click interval go
     // by without waiting for it.

@@ -53,6 +53,13 @@ struct PropertiesRowPane
         CanvasPane::settle();
     }
 
+    // The row goes before the canvas, as the bar's rows do when a canvas closes: a value still
+    // being typed is written while the canvas can take it, never into a freed one when the
+    // sheet view's teardown moves the focus.
+    ~PropertiesRowPane() { delete host; }
+    PropertiesRowPane(const PropertiesRowPane&) = delete;
+    PropertiesRowPane& operator=(const PropertiesRowPane&) = delete;
+
     static std::shared_ptr<MarkupCollection> collectionOf(QSizeF sheet, int rotate)
     {
         return std::make_shared<MarkupCollection>(

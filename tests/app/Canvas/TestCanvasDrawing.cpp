@@ -3,6 +3,7 @@
 #include "TestHome.h"
 #include "TestSettingsStore.h"
 
+#include "Canvas/CanvasClock.h"
 #include "ToolLibrary/SavedTool.h"
 
 #include <QApplication>
@@ -105,13 +106,17 @@ private slots:
         pane.overlay->repaint();
         QCOMPARE(pane.canvas->snipBitmapsRendered(), 2);
         // While the zoom changes the old bitmap is stretched and one refresh is scheduled;
-        // once the zoom rests the refresh renders it sharp again.
-        pane.view->zoomIn();
-        pane.overlay->repaint();
-        pane.view->zoomIn();
-        pane.overlay->repaint();
-        QCOMPARE(pane.canvas->snipBitmapsRendered(), 2);
-        QVERIFY(pane.canvas->snipCacheRefreshScheduled());
+        // once the zoom rests the refresh renders it sharp again. The clock is held over the
+        // two steps, which make one quick gesture however slow the build draws them.
+        {
+            const CanvasClock::Hold quick;
+            pane.view->zoomIn();
+            pane.overlay->repaint();
+            pane.view->zoomIn();
+            pane.overlay->repaint();
+            QCOMPARE(pane.canvas->snipBitmapsRendered(), 2);
+            QVERIFY(pane.canvas->snipCacheRefreshScheduled());
+        }
         QTRY_COMPARE(pane.canvas->snipBitmapsRendered(), 3);
         // A snip no longer drawn loses its bitmap at the next redraw.
         pane.collection->remove(tinted.id, QStringLiteral("Delete"));

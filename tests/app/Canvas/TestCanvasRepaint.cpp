@@ -1,6 +1,7 @@
 #include "CanvasPane.h"
 #include "TestSettingsStore.h"
 
+#include "Canvas/CanvasClock.h"
 #include "Canvas/CanvasMarkupLayer.h"
 #include "Foundation/AppSettings.h"
 #include "Rendering/MarkupRenderer.h"
@@ -481,14 +482,19 @@ private slots:
         pane.overlay->grab();
         CanvasMarkupLayer& layer = pane.canvas->markupLayer();
         const double scale = pane.view->scaleFactor();
-        zoomTo(pane, scale * 1.1);
-        pane.overlay->grab();
-        const int made = layer.tilesMade(0);
-        zoomTo(pane, scale * 1.2);
-        const QImage stretched = pane.overlay->grab().toImage();
-        QCOMPARE(layer.tilesMade(0), made);
-        QVERIFY(layer.refreshScheduled());
-        QVERIFY(isRed(stretched, pane.overlayPointOf({280, 170}, 0)));
+        int made = 0;
+        {
+            // Two steps of one quick gesture, however slow the build draws them.
+            const CanvasClock::Hold quick;
+            zoomTo(pane, scale * 1.1);
+            pane.overlay->grab();
+            made = layer.tilesMade(0);
+            zoomTo(pane, scale * 1.2);
+            const QImage stretched = pane.overlay->grab().toImage();
+            QCOMPARE(layer.tilesMade(0), made);
+            QVERIFY(layer.refreshScheduled());
+            QVERIFY(isRed(stretched, pane.overlayPointOf({280, 170}, 0)));
+        }
         QTRY_VERIFY(!layer.refreshScheduled());
         pane.overlay->grab();
         QVERIFY(layer.tilesMade(0) > made);
