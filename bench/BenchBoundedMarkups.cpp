@@ -4,16 +4,27 @@
 // decoded from their stored records, and hit tested and measured as a pointer move does. Each reports its process's
 // peak resident memory during the run ("peakMB"). Aim: under one frame (16 ms) per paint and under 200 MB for the
 // process.
+#include "Export/Flattener.h"
 #include "MarkupModel/Markup.h"
 #include "PathologicalMarkups.h"
+#include "Pdf/PdfDocument.h"
 #include "Persistence/MarkupCarrier.h"
+#include "Persistence/MarkupCollection.h"
+#include "Persistence/MarkupStore.h"
 #include "Rendering/MarkupRenderer.h"
+#include "Snapping/MarkupSnapPoints.h"
+#include "TestPdfs.h"
+#include "ToolLibrary/SavedTool.h"
+#include "ToolLibrary/ToolPreview.h"
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
+#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
@@ -118,6 +129,121 @@ void measuring(benchmark::State& state, qsizetype index)
     state.counters["peakMB"] = peakMegabytes();
 }
 
+// What a pointer move near the markup costs snapping: the markup's nearest snap point within
+// a few points of a spot on the sheet (the canvas asks every markup whose bounds reach the
+// pointer).
+void snapping(benchmark::State& state, qsizetype index)
+{
+    const Markup& markup = cases()[index].markup;
+    const PagePoint at{sheet.center().x() + 37, sheet.center().y() + 11};
+    resetPeak();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(MarkupSnapPoints::nearest(markup, at, 6));
+    state.counters["peakMB"] = peakMegabytes();
+}
+
+// What the markups list works out for the markup once, when it is added or changed: its
+// row's texts, value and number, and the text its filter looks in.
+void listEntry(benchmark::State& state, qsizetype index)
+{
+    const Markup& markup = cases()[index].markup;
+    resetPeak();
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(markup.listTypeName());
+        benchmark::DoNotOptimize(markup.listTextShown());
+        benchmark::DoNotOptimize(markup.listLabel());
+        benchmark::DoNotOptimize(markup.listValue());
+        benchmark::DoNotOptimize(markup.listNumber());
+        benchmark::DoNotOptimize(markup.matchesListFilter(QStringLiteral("gas")));
+    }
+    state.counters["peakMB"] = peakMegabytes();
+}
+
+// What a paint of the markup's row in the markups list costs: its text drawn as the list
+// draws it, two lines at most.
+void listRow(benchmark::State& state, qsizetype index)
+{
+    const std::optional<QString> text = cases()[index].markup.listTextShown();
+    QImage row(360, 40, QImage::Format_ARGB32_Premultiplied);
+    resetPeak();
+    for (auto _ : state) {
+        if (!text)
+            continue;
+        QPainter painter(&row);
+        const QFontMetrics metrics(painter.font());
+        benchmark::DoNotOptimize(metrics.horizontalAdvance(*text));
+        painter.drawText(QRect(0, 0, row.width(), row.height()), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap,
+                         *text);
+    }
+    state.counters["peakMB"] = peakMegabytes();
+}
+
+// The markup's thumbnail as the markups list and the tool library draw it: the markup taken
+// as a tool and drawn into a 48 x 32 point picture at two pixels a point.
+void thumbnail(benchmark::State& state, qsizetype index)
+{
+    const Markup& markup = cases()[index].markup;
+    resetPeak();
+    for (auto _ : state) {
+        const SavedTool tool = SavedTool::capturing(QString(), ToolPlacementMode::stamp, {markup}, 0);
+        benchmark::DoNotOptimize(ToolPreview::image(tool, QSizeF(48, 32), 2));
+    }
+    state.counters["peakMB"] = peakMegabytes();
+}
+
+// A one-sheet drawing holding the markup, made anew for each run so that its appearance is
+// drawn each time.
+struct OneSheet
+{
+    PdfDocument document;
+    std::unique_ptr<MarkupCollection> collection;
+};
+
+OneSheet oneSheet(const Markup& markup)
+{
+    OneSheet made;
+    made.document = PdfDocument::openBytes(blankPdf(1, sheet), "Plan.pdf");
+    made.collection = std::make_unique<MarkupCollection>(made.document);
+    made.collection->add(markup, QString());
+    return made;
+}
+
+// Saving the drawing with the markup: its appearance stream drawn and the file written,
+// read back and checked. Reports the file's size ("fileMB"; the record is "recordMB").
+void saving(benchmark::State& state, qsizetype index)
+{
+    const Markup& markup = cases()[index].markup;
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("Plan.pdf"));
+    resetPeak();
+    for (auto _ : state) {
+        state.PauseTiming();
+        OneSheet drawing = oneSheet(markup);
+        state.ResumeTiming();
+        MarkupStore::save(drawing.document, path);
+        state.PauseTiming();
+        drawing = OneSheet();
+        state.ResumeTiming();
+    }
+    state.counters["peakMB"] = peakMegabytes();
+    state.counters["fileMB"] = double(QFileInfo(path).size()) / (1024 * 1024);
+    state.counters["recordMB"] = double(markup.encodedJSON().size()) / (1024 * 1024);
+}
+
+// Flattening the sheet with the markup drawn into its content, written to a file.
+void flattening(benchmark::State& state, qsizetype index)
+{
+    const Markup& markup = cases()[index].markup;
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("Plan flattened.pdf"));
+    OneSheet drawing = oneSheet(markup);
+    resetPeak();
+    for (auto _ : state)
+        Flattener::exportFlattened(*drawing.collection, {0}, path);
+    state.counters["peakMB"] = peakMegabytes();
+    state.counters["fileMB"] = double(QFileInfo(path).size()) / (1024 * 1024);
+}
+
 void registerAll()
 {
     for (qsizetype i = 0; i < cases().size(); ++i) {
@@ -131,6 +257,14 @@ void registerAll()
         benchmark::RegisterBenchmark(("Decode/" + name).c_str(), decoding, i)->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark(("Hit test and bounds/" + name).c_str(), measuring, i)
             ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("Snap near/" + name).c_str(), snapping, i)->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("List entry/" + name).c_str(), listEntry, i)->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("List row/" + name).c_str(), listRow, i)->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("Thumbnail/" + name).c_str(), thumbnail, i)->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("Save/" + name).c_str(), saving, i)->Unit(benchmark::kMillisecond)->Iterations(2);
+        benchmark::RegisterBenchmark(("Flatten/" + name).c_str(), flattening, i)
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(2);
     }
 }
 

@@ -436,8 +436,6 @@ public:
     void prepareSnapIndex(int pageIndex);
     // Whether a sheet's index is ready (built or delivered by a worker).
     bool hasSnapIndex(int pageIndex) const;
-    // A markup's snap points in its model space.
-    static QList<PagePoint> modelSnapPoints(const Markup& markup);
     static bool angleLockIsOn();
     static bool snapsToLinework();
     // The steps angles can be held to, in degrees, in the order menus offer them.

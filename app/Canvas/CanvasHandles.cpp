@@ -54,8 +54,10 @@ QList<CanvasController::Handle> CanvasController::handles(const Markup& markup) 
 {
     QList<Handle> result = modelHandles(markup);
     if (markup.isRotated()) {
+        // The turn once: its centre comes from every stored point.
+        const QTransform toPage = markup.rotationTransform();
         for (Handle& handle : result)
-            handle.point = markup.pagePoint(handle.point);
+            handle.point = PagePoint::fromQPointF(toPage.map(handle.point.qPointF()));
     }
     return result;
 }

@@ -10,6 +10,7 @@
 #include "Pdf/PdfDocument.h"
 #include "Pdf/PdfError.h"
 #include "Pdf/PdfPage.h"
+#include "Snapping/MarkupSnapPoints.h"
 #include "Snapping/VectorSnapIndex.h"
 
 #include <QCoreApplication>
@@ -20,21 +21,6 @@
 #include <numbers>
 
 namespace {
-
-// The four corners of the box spanned by the first two points, (minX, minY) first and
-// counter-clockwise on from there.
-QList<PagePoint> boxCorners(const PageRect& box)
-{
-    const double x0 = box.x, y0 = box.y, x1 = box.x + box.width, y1 = box.y + box.height;
-    return {PagePoint{x0, y0}, PagePoint{x1, y0}, PagePoint{x1, y1}, PagePoint{x0, y1}};
-}
-
-PageRect firstTwoBox(const Markup& markup)
-{
-    const PagePoint& a = markup.points[0];
-    const PagePoint& b = markup.points[1];
-    return PageRect{std::min(a.x, b.x), std::min(a.y, b.y), std::abs(a.x - b.x), std::abs(a.y - b.y)};
-}
 
 // The page object number that identifies a sheet whatever its place; 0 without one.
 int pageObjectNumber(const PdfDocument& document, int pageIndex)
@@ -118,13 +104,12 @@ std::optional<PagePoint> CanvasController::sheetSnapTarget(const PagePoint& near
         const Markup& markup = carrier->storedMarkup();
         if (excluding.contains(markup.id))
             continue;
-        const bool rotated = markup.isRotated();
-        for (PagePoint candidate : modelSnapPoints(markup)) {
-            if (rotated)
-                candidate = markup.pagePoint(candidate);
-            const double d = std::pow(candidate.x - near.x, 2) + std::pow(candidate.y - near.y, 2);
+        // Within the best distance so far: a later markup at the same distance wins.
+        const double within = std::nextafter(std::sqrt(bestDistance), HUGE_VAL);
+        if (const std::optional<PagePoint> hit = MarkupSnapPoints::nearest(markup, near, within)) {
+            const double d = std::pow(hit->x - near.x, 2) + std::pow(hit->y - near.y, 2);
             if (d <= bestDistance) {
-                best = candidate;
+                best = hit;
                 bestDistance = d;
             }
         }
@@ -157,56 +142,6 @@ PagePoint CanvasController::straighteningDisplacement(const PagePoint& point, co
         return point;
     const double r = std::hypot(dx, dy);
     return PagePoint{anchor->x + r * std::cos(nearest), anchor->y + r * std::sin(nearest)};
-}
-
-QList<PagePoint> CanvasController::modelSnapPoints(const Markup& markup)
-{
-    const QList<PagePoint>& points = markup.points;
-    switch (markup.kind) {
-    case MarkupKind::text:
-    case MarkupKind::rectangle:
-    case MarkupKind::snip:
-    case MarkupKind::symbol:
-    case MarkupKind::rebar:
-    case MarkupKind::table:
-    case MarkupKind::steelProfile:
-        return points.size() < 2 ? QList<PagePoint>() : boxCorners(firstTwoBox(markup));
-    case MarkupKind::ellipse: {
-        if (points.size() < 2)
-            return {};
-        const PageRect b = firstTwoBox(markup);
-        const double midX = b.x + b.width / 2, midY = b.y + b.height / 2;
-        return {PagePoint{midX, b.y}, PagePoint{midX, b.y + b.height}, PagePoint{b.x, midY},
-                PagePoint{b.x + b.width, midY}};
-    }
-    case MarkupKind::pen:
-    case MarkupKind::highlighter:
-        return points.isEmpty() ? QList<PagePoint>() : QList<PagePoint>{points.first(), points.last()};
-    case MarkupKind::line:
-    case MarkupKind::arrow:
-    case MarkupKind::polyline:
-    case MarkupKind::polygon:
-    case MarkupKind::triangle:
-        return points;
-    case MarkupKind::callout:
-        if (points.size() < 2)
-            return {};
-        return boxCorners(markup.textBox()) + markup.calloutHeads();
-    case MarkupKind::cloud: {
-        QList<PagePoint> result = markup.cloudOutline();
-        if (markup.cloudHasNote())
-            result += boxCorners(markup.textBox()) + markup.calloutHeads();
-        return result;
-    }
-    case MarkupKind::measurement:
-        if (markup.measurement && markup.measurement->type == MeasurementType::legend)
-            return {};
-        return points;
-    case MarkupKind::groupFrame:
-    case MarkupKind::textHighlight:
-        return {};
-    }
-    return {};
 }
 
 // --- Linework indexes ----------------------------------------------------------------------

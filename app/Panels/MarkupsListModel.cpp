@@ -77,6 +77,7 @@ MarkupsListModel::Entry MarkupsListModel::makeEntry(std::shared_ptr<const Markup
     entry.typeName = markup.listTypeName();
     entry.label = markup.listLabel();
     entry.text = markup.listText();
+    entry.shownText = markup.listTextShown();
     entry.listValue = markup.listValue();
     entry.number = markup.listNumber();
     // The words the filter looks in, as the kit's own filter joins them.
@@ -397,7 +398,7 @@ QVariant MarkupsListModel::data(const QModelIndex& index, int role) const
     case ListLabelRole:
         return orEmpty(entry.label);
     case ListTextRole:
-        return orEmpty(entry.text);
+        return orEmpty(entry.shownText);
     case ListValueRole:
         return orEmpty(entry.listValue);
     case NumberRole:
@@ -419,8 +420,8 @@ QVariant MarkupsListModel::data(const QModelIndex& index, int role) const
         if (entry.number)
             parts << tr("number %1").arg(*entry.number);
         parts << sheetTitle(int(markup.pageIndex));
-        if (entry.text)
-            parts << *entry.text;
+        if (entry.shownText)
+            parts << *entry.shownText;
         if (entry.listValue)
             parts << *entry.listValue;
         return parts.join(QStringLiteral(", "));

@@ -88,6 +88,7 @@ private:
         QString typeName;
         std::optional<QString> label;
         std::optional<QString> text;
+        std::optional<QString> shownText; // the text as far as a row shows it
         std::optional<QString> listValue;
         std::optional<QString> number;
         QString filterText; // case-folded

@@ -464,6 +464,10 @@ struct Markup
     // cells, joined by " · "), the measured value, the label and the running number.
     QString listTypeName() const;
     std::optional<QString> listText() const;
+    // The list text as far as a row can show it: its first listTextShownLength characters,
+    // and an ellipsis when it goes on. Looks at no more of a long text than that.
+    static constexpr qsizetype listTextShownLength = 500;
+    std::optional<QString> listTextShown() const;
     std::optional<QString> listValue() const { return measurementValueText(); }
     std::optional<QString> listLabel() const;
     std::optional<QString> listNumber() const;

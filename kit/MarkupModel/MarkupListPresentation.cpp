@@ -144,6 +144,42 @@ std::optional<QString> Markup::listText() const
     return joined(pieces);
 }
 
+std::optional<QString> Markup::listTextShown() const
+{
+    // Cut after listTextShownLength characters, a pair of surrogates kept whole.
+    const auto cut = [](QString shown) {
+        if (shown.size() <= listTextShownLength)
+            return shown;
+        qsizetype at = listTextShownLength;
+        if (shown.at(at - 1).isHighSurrogate())
+            --at;
+        shown.truncate(at);
+        return shown + QChar(0x2026);
+    };
+    if (kind == MarkupKind::table || !text) {
+        const std::optional<QString> whole = listText();
+        return whole ? std::optional<QString>(cut(*whole)) : std::nullopt;
+    }
+    // A text may run to millions of characters and lines: only its beginning is looked at.
+    QString shown;
+    QStringView rest(*text);
+    while (shown.size() <= listTextShownLength) {
+        const qsizetype end = rest.indexOf(QLatin1Char('\n'));
+        const QStringView line = TextBlanks::trimmed(end < 0 ? rest : rest.left(end));
+        if (!line.isEmpty()) {
+            if (!shown.isEmpty())
+                shown += separator;
+            shown += line.left(listTextShownLength + 1 - std::min(shown.size(), listTextShownLength));
+        }
+        if (end < 0)
+            break;
+        rest = rest.mid(end + 1);
+    }
+    if (shown.isEmpty())
+        return std::nullopt;
+    return cut(shown);
+}
+
 std::optional<QString> Markup::listLabel() const
 {
     if (label && !label->isEmpty())

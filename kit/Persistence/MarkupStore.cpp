@@ -182,6 +182,9 @@ void drawAppearance(const PdfDocument& document, const PdfObject& annotation, co
         putAppearance(document, annotation, device->object(), digest);
 }
 
+// How far beyond the page an appearance is still drawn, in points.
+constexpr double appearanceMargin = 2;
+
 // A markup's appearance, kept or drawn anew; false when the annotation carries no markup.
 bool appearMarkup(const PdfDocument& document, const PdfPage& page, const PdfObject& annotation, const QRectF& rect,
                   int rotation)
@@ -201,6 +204,13 @@ bool appearMarkup(const PdfDocument& document, const PdfPage& page, const PdfObj
             const QString line = MarkupAnnotation::drawDebugLine(markup.kind, painter.transform(), rect, rect);
             std::fprintf(stderr, "%s\n", line.toUtf8().constData());
         }
+        // No reader shows an annotation beyond its page: a markup reaching far past the
+        // sheet (a cloud round a square ten million points wide) is drawn as far as the sheet
+        // shows, its drawing bounded like the canvas's by what can be seen.
+        const QRectF sheet = page.mediaBox().adjusted(-appearanceMargin, -appearanceMargin, appearanceMargin,
+                                                      appearanceMargin);
+        if (sheet.isValid() && !sheet.contains(rect))
+            painter.setClipRect(sheet);
         MarkupRenderer::draw(painter, markup, rotation, page, true);
     });
     return true;

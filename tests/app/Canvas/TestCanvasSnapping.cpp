@@ -5,6 +5,7 @@
 #include "Foundation/AppSettings.h"
 
 #include "Pdf/PdfDocument.h"
+#include "Snapping/MarkupSnapPoints.h"
 #include "Snapping/VectorSnapIndex.h"
 #include "Tools/MoveCopySession.h"
 
@@ -160,21 +161,21 @@ private slots:
         Markup pen;
         pen.kind = MarkupKind::pen;
         pen.points = {{1, 1}, {2, 5}, {3, 3}};
-        QCOMPARE(CanvasController::modelSnapPoints(pen), (QList<PagePoint>{{1, 1}, {3, 3}}));
+        QCOMPARE(MarkupSnapPoints::of(pen), (QList<PagePoint>{{1, 1}, {3, 3}}));
         Markup legend;
         legend.kind = MarkupKind::measurement;
         legend.measurement = MeasurementInfo{};
         legend.measurement->type = MeasurementType::legend;
         legend.points = {{0, 0}, {10, 10}};
-        QVERIFY(CanvasController::modelSnapPoints(legend).isEmpty());
+        QVERIFY(MarkupSnapPoints::of(legend).isEmpty());
         Markup frame;
         frame.kind = MarkupKind::groupFrame;
         frame.points = {{0, 0}, {10, 10}};
-        QVERIFY(CanvasController::modelSnapPoints(frame).isEmpty());
+        QVERIFY(MarkupSnapPoints::of(frame).isEmpty());
         Markup ellipse;
         ellipse.kind = MarkupKind::ellipse;
         ellipse.points = {{10, 0}, {0, 20}};
-        QCOMPARE(CanvasController::modelSnapPoints(ellipse), (QList<PagePoint>{{5, 0}, {5, 20}, {0, 10}, {10, 10}}));
+        QCOMPARE(MarkupSnapPoints::of(ellipse), (QList<PagePoint>{{5, 0}, {5, 20}, {0, 10}, {10, 10}}));
     }
 
     // With a base point and snapping on, directions within 5 degrees of a multiple of 45

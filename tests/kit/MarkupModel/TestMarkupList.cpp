@@ -132,6 +132,38 @@ private slots:
         QFETCH(Markup, markup);
         QFETCH(OptionalText, expected);
         QCOMPARE(markup.listText(), expected);
+        QCOMPARE(markup.listTextShown(), expected);
+    }
+    void longTextsShowTheirBeginning_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("a 2,000,000-character word") << QString(2'000'000, QLatin1Char('W'));
+        QTest::newRow("200,000 lines") << QStringLiteral(" line\t\n\n").repeated(200'000);
+        QTest::newRow("blank lines before the words") << QStringLiteral(" \n").repeated(3000) + QString(800, u'x');
+        QString pairs = QString(Markup::listTextShownLength - 1, u'a');
+        for (int i = 0; i < 300; ++i)
+            pairs += QString::fromUcs4(U"\U0001F4D0");
+        QTest::newRow("a pair of surrogates at the cut") << pairs;
+        QTest::newRow("just short enough") << QString(Markup::listTextShownLength, u'q');
+    }
+    // A row shows the beginning of the list text with an ellipsis, never half a character;
+    // the filter still looks in the whole text.
+    void longTextsShowTheirBeginning()
+    {
+        QFETCH(QString, text);
+        const Markup markup = markupOf(MarkupKind::text, 0, text);
+        const QString whole = markup.listText().value();
+        const QString shown = markup.listTextShown().value();
+        if (whole.size() <= Markup::listTextShownLength) {
+            QCOMPARE(shown, whole);
+            return;
+        }
+        QVERIFY(shown.endsWith(QChar(0x2026)));
+        const QString kept = shown.chopped(1);
+        QVERIFY(kept.size() == Markup::listTextShownLength || kept.size() == Markup::listTextShownLength - 1);
+        QVERIFY(whole.startsWith(kept));
+        QVERIFY(!kept.back().isHighSurrogate());
+        QVERIFY(markup.matchesListFilter(whole.right(12)));
     }
 
     void labelsValuesAndNumbers()
