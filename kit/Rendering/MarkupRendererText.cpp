@@ -2,6 +2,7 @@
 #include "MarkupRenderer.h"
 
 #include "LabelLine.h"
+#include "LeaderIndex.h"
 #include "LineIndex.h"
 #include "MarkupModel/CloudGeometry.h"
 #include "PainterHelpers.h"
@@ -373,17 +374,19 @@ bool drawManyLeaders(QPainter& painter, const Markup& markup, const LineEnding& 
     QSet<std::pair<quint64, qint64>> drawnEndings;
     QPainterPath fills;
     QPainterPath strokes;
-    forEachLeader(markup, [&](QPointF tail, QPointF elbow, QPointF head) {
-        if (tail != elbow)
-            addLine(tail, elbow);
-        QPointF end, d;
-        if (!leaderShaft(elbow, head, closed, endingSize, end, d))
-            return true;
-        if (!(closed && endingSize >= spanOf(head - elbow)))
-            addLine(elbow, end);
+    const auto visit = [&](const LeaderIndex::Leader& leader) {
+        // A tail → elbow the last leader drew already adds nothing.
+        if (leader.tail != leader.elbow && !leader.sameTail)
+            addLine(leader.tail, leader.elbow);
+        if (!(leader.length > 0))
+            return;
+        const QPointF& head = leader.head;
+        const QPointF& d = leader.direction;
+        if (!(closed && endingSize >= leader.length))
+            addLine(leader.elbow, head - (closed ? endingSize : 0) * d);
         const QPointF at = toDevice.map(head);
         if (!rect.contains(at))
-            return true;
+            return;
         const QPointF turned = toDevice.map(head + d) - at;
         const double angle = std::atan2(turned.y(), turned.x());
         const std::pair<quint64, qint64> key{leaderCellOf(at, headCell), qint64(std::floor(angle / turnCell))};
@@ -391,8 +394,17 @@ bool drawManyLeaders(QPainter& painter, const Markup& markup, const LineEnding& 
         drawnEndings.insert(key);
         if (drawnEndings.size() != before)
             MarkupRenderer::addEnding(fills, strokes, ending, head, d);
-        return true;
-    });
+    };
+    // Very many leaders are indexed once: only those of chunks that may reach the window are
+    // walked, in their stored order (the others would be cut away whole).
+    if (const std::shared_ptr<const LeaderIndex> index = LeaderIndex::of(markup)) {
+        index->forEachNear(toDevice, rect, visit);
+    } else {
+        forEachLeader(markup, [&](QPointF tail, QPointF elbow, QPointF head) {
+            visit(LeaderIndex::leaderOf(tail, elbow, head));
+            return true;
+        });
+    }
     QPainterPath regions;
     regions.setFillRule(Qt::WindingFill);
     fanned.addTo(lines, regions, back);

@@ -522,12 +522,16 @@ private slots:
     // one, and leaders stored again, or a hair aside, change nothing: at fit, zoomed in and
     // turned. Leaders of one elbow packed closer than the pen is wide (a dense fan, heads at two
     // reaches taking turns) look as drawn one by one too: the fans they are drawn as neither
-    // leave ink out nor spread beyond it.
+    // leave ink out nor spread beyond it. Enough leaders to be indexed look so drawn in bands
+    // too (a band walks only the leaders that may reach it), and after an edit of a callout
+    // drawn before (an edit gets an index of its own).
     void manyLeadersLookAsDrawnOneByOne_data()
     {
         QTest::addColumn<QTransform>("transform");
         QTest::addColumn<int>("count");
         QTest::addColumn<bool>("oneElbow");
+        QTest::addColumn<bool>("inBands");
+        QTest::addColumn<bool>("edited");
         QTransform turned;
         turned.translate(200, 150);
         turned.rotate(90);
@@ -536,9 +540,19 @@ private slots:
         for (const bool fan : {false, true}) {
             const int count = fan ? 3000 : 240;
             const char* kind = fan ? "dense fan, " : "";
-            QTest::addRow("%sat fit", kind) << view(1, {200, 150}) << count << fan;
-            QTest::addRow("%sat 800 %%", kind) << view(8, {300, 150}) << count << fan;
-            QTest::addRow("%sturned", kind) << turned << count << fan;
+            QTest::addRow("%sat fit", kind) << view(1, {200, 150}) << count << fan << false << false;
+            QTest::addRow("%sat 800 %%", kind) << view(8, {300, 150}) << count << fan << false << false;
+            QTest::addRow("%sturned", kind) << turned << count << fan << false << false;
+        }
+        // Enough leaders to be indexed, drawn in bands as the tiles draw them (each band walks
+        // the leaders that may reach it), and edited after a drawing indexed them.
+        for (const bool fan : {false, true}) {
+            const char* kind = fan ? "dense fan" : "many elbows";
+            const int count = fan ? 1500 : 600; // leaders stored twice: indexed
+            QTest::addRow("%s, in bands, at fit", kind) << view(1, {200, 150}) << count << fan << true << false;
+            QTest::addRow("%s, in bands, at 800 %%", kind) << view(8, {300, 150}) << count << fan << true << false;
+            QTest::addRow("%s, in bands, turned", kind) << turned << count << fan << true << false;
+            QTest::addRow("%s, edited after drawing", kind) << view(1, {200, 150}) << count << fan << true << true;
         }
     }
     void manyLeadersLookAsDrawnOneByOne()
@@ -546,6 +560,26 @@ private slots:
         QFETCH(QTransform, transform);
         QFETCH(int, count);
         QFETCH(bool, oneElbow);
+        QFETCH(bool, inBands);
+        QFETCH(bool, edited);
+        const auto drawn = [&](const Markup& markup) {
+            QImage image = canvas({400, 300});
+            QPainter painter(&image);
+            if (!inBands) {
+                painter.setTransform(transform);
+                MarkupRenderer::draw(painter, markup, 0);
+                return image;
+            }
+            for (int top = 0; top < image.height(); top += 64) {
+                for (int left = 0; left < image.width(); left += 128) {
+                    painter.resetTransform();
+                    painter.setClipRect(QRect(left, top, 128, 64));
+                    painter.setTransform(transform);
+                    MarkupRenderer::draw(painter, markup, 0);
+                }
+            }
+            return image;
+        };
         Markup callout;
         callout.kind = MarkupKind::callout;
         callout.style.lineWidth = 1.2;
@@ -566,15 +600,16 @@ private slots:
                 callout.points.append(elbow);
             }
         }
+        if (edited) {
+            // Drawn (and so indexed) first; then the first third of its leaders point elsewhere.
+            drawn(callout);
+            for (qsizetype i = 2; i < callout.points.size() / 3; i += 2)
+                callout.points[i] = {callout.points[i].x / 2, callout.points[i].y + 60};
+            for (qsizetype i = 2; i < unique.points.size() / 3; i += 2)
+                unique.points[i] = {unique.points[i].x / 2, unique.points[i].y + 60};
+        }
         Markup repeated = callout;
         repeated.points.append(callout.points.mid(2));
-        const auto drawn = [&](const Markup& markup) {
-            QImage image = canvas({400, 300});
-            QPainter painter(&image);
-            painter.setTransform(transform);
-            MarkupRenderer::draw(painter, markup, 0);
-            return image;
-        };
         const QImage many = drawn(callout);
         if (qEnvironmentVariableIsSet("POINT_REDUCTION_DUMP")) {
             many.save(QStringLiteral("/tmp/w62/leaders %1-many.png").arg(QTest::currentDataTag()));
