@@ -25,31 +25,6 @@ double crossOf(const QPointF& u, const QPointF& v)
     return u.x() * v.y() - u.y() * v.x();
 }
 
-// The convex hull of points (Andrew's monotone chain), counter-clockwise, without points on
-// its edges; one or two points when they are all on one line.
-QList<QPointF> convexHull(QList<QPointF> points)
-{
-    std::sort(points.begin(), points.end(),
-              [](const QPointF& a, const QPointF& b) { return a.x() < b.x() || (a.x() == b.x() && a.y() < b.y()); });
-    points.erase(std::unique(points.begin(), points.end()), points.end());
-    if (points.size() < 3)
-        return points;
-    QList<QPointF> hull(2 * points.size());
-    qsizetype k = 0;
-    const auto keep = [&](const QPointF& p, qsizetype floor) {
-        while (k >= floor && crossOf(hull[k - 1] - hull[k - 2], p - hull[k - 2]) <= 0)
-            --k;
-        hull[k++] = p;
-    };
-    for (const QPointF& p : points)
-        keep(p, 2);
-    const qsizetype lower = k + 1;
-    for (qsizetype i = points.size() - 2; i >= 0; --i)
-        keep(points[i], lower);
-    hull.resize(k - 1);
-    return hull;
-}
-
 // The indices of leaders recently drawn, the most recent first; bounded by their number and
 // their leaders together.
 struct RecentLeaderIndices
@@ -122,6 +97,30 @@ LeaderIndex::Leader LeaderIndex::leaderOf(QPointF tail, QPointF elbow, QPointF h
         leader.direction = d / length;
     }
     return leader;
+}
+
+// Andrew's monotone chain.
+QList<QPointF> LeaderIndex::convexHull(QList<QPointF> points)
+{
+    std::sort(points.begin(), points.end(),
+              [](const QPointF& a, const QPointF& b) { return a.x() < b.x() || (a.x() == b.x() && a.y() < b.y()); });
+    points.erase(std::unique(points.begin(), points.end()), points.end());
+    if (points.size() < 3)
+        return points;
+    QList<QPointF> hull(2 * points.size());
+    qsizetype k = 0;
+    const auto keep = [&](const QPointF& p, qsizetype floor) {
+        while (k >= floor && crossOf(hull[k - 1] - hull[k - 2], p - hull[k - 2]) <= 0)
+            --k;
+        hull[k++] = p;
+    };
+    for (const QPointF& p : points)
+        keep(p, 2);
+    const qsizetype lower = k + 1;
+    for (qsizetype i = points.size() - 2; i >= 0; --i)
+        keep(points[i], lower);
+    hull.resize(k - 1);
+    return hull;
 }
 
 bool LeaderIndex::holds(const QList<PagePoint>& points, qsizetype boxIndex) const

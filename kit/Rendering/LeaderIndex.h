@@ -39,6 +39,10 @@ public:
     // A leader as stored (tail, elbow, head) with its direction and length, as drawn.
     static Leader leaderOf(QPointF tail, QPointF elbow, QPointF head);
 
+    // The convex hull of points, counter-clockwise (y up), without points on its edges; one or
+    // two points when they are all on one line.
+    static QList<QPointF> convexHull(QList<QPointF> points);
+
     // The index of markup's leaders; none for fewer than minimumLeaders.
     static std::shared_ptr<const LeaderIndex> of(const Markup& markup);
 
