@@ -1,7 +1,9 @@
 // Text boxes, callout leaders and number badges, and revision clouds with their notes.
 #include "MarkupRenderer.h"
 
+#include "ArrowheadRuns.h"
 #include "LabelLine.h"
+#include "LeaderIndex.h"
 #include "LineIndex.h"
 #include "MarkupModel/CloudGeometry.h"
 #include "PainterHelpers.h"
@@ -316,7 +318,8 @@ private:
 // stroked, so a fan of ten thousand lines costs what its outline costs. A dashed line is
 // drawn whole (its dashes run on from its start), left out only where its two ends fall in
 // the cells (squares a fraction of a pixel wide) of a line drawn already. The endings: only
-// those of heads in the visible area, one per cell and direction. The lines are stroked as
+// those of heads in the visible area, one per cell and direction; closed arrowheads each
+// once, runs of neighbours filled as one polygon (ArrowheadRuns). The lines are stroked as
 // one path and the endings filled as one. False when the painter offers no window (the
 // caller then draws every leader).
 bool drawManyLeaders(QPainter& painter, const Markup& markup, const LineEnding& ending, bool closed)
@@ -371,19 +374,34 @@ bool drawManyLeaders(QPainter& painter, const Markup& markup, const LineEnding& 
     const double turnCell = deviceSize > 0 ? w->deviceTolerance / 2 / deviceSize : 1.0;
     const double headCell = cell / 2;
     QSet<std::pair<quint64, qint64>> drawnEndings;
+    // Closed arrowheads are filled as runs of neighbours (see ArrowheadRuns).
+    std::optional<ArrowheadRuns> runs;
+    QSet<std::pair<std::pair<double, double>, std::pair<double, double>>> drawnArrowheads;
+    if (closed && endingSize > 0)
+        runs.emplace(ending, w->unit);
     QPainterPath fills;
     QPainterPath strokes;
-    forEachLeader(markup, [&](QPointF tail, QPointF elbow, QPointF head) {
-        if (tail != elbow)
-            addLine(tail, elbow);
-        QPointF end, d;
-        if (!leaderShaft(elbow, head, closed, endingSize, end, d))
-            return true;
-        if (!(closed && endingSize >= spanOf(head - elbow)))
-            addLine(elbow, end);
+    const auto visit = [&](const LeaderIndex::Leader& leader) {
+        // A tail → elbow the last leader drew already adds nothing.
+        if (leader.tail != leader.elbow && !leader.sameTail)
+            addLine(leader.tail, leader.elbow);
+        if (!(leader.length > 0))
+            return;
+        const QPointF& head = leader.head;
+        const QPointF& d = leader.direction;
+        if (!(closed && endingSize >= leader.length))
+            addLine(leader.elbow, head - (closed ? endingSize : 0) * d);
         const QPointF at = toDevice.map(head);
         if (!rect.contains(at))
-            return true;
+            return;
+        if (runs) {
+            // An arrowhead stored again adds nothing (and filled twice, its edges would darken).
+            const qsizetype before = drawnArrowheads.size();
+            drawnArrowheads.insert({{head.x(), head.y()}, {d.x(), d.y()}});
+            if (drawnArrowheads.size() != before)
+                runs->add(head, d);
+            return;
+        }
         const QPointF turned = toDevice.map(head + d) - at;
         const double angle = std::atan2(turned.y(), turned.x());
         const std::pair<quint64, qint64> key{leaderCellOf(at, headCell), qint64(std::floor(angle / turnCell))};
@@ -391,8 +409,19 @@ bool drawManyLeaders(QPainter& painter, const Markup& markup, const LineEnding& 
         drawnEndings.insert(key);
         if (drawnEndings.size() != before)
             MarkupRenderer::addEnding(fills, strokes, ending, head, d);
-        return true;
-    });
+    };
+    // Very many leaders are indexed once: only those of chunks that may reach the window are
+    // walked, in their stored order (the others would be cut away whole).
+    if (const std::shared_ptr<const LeaderIndex> index = LeaderIndex::of(markup)) {
+        index->forEachNear(toDevice, rect, visit);
+    } else {
+        forEachLeader(markup, [&](QPointF tail, QPointF elbow, QPointF head) {
+            visit(LeaderIndex::leaderOf(tail, elbow, head));
+            return true;
+        });
+    }
+    if (runs)
+        fills.addPath(runs->path());
     QPainterPath regions;
     regions.setFillRule(Qt::WindingFill);
     fanned.addTo(lines, regions, back);

@@ -5,6 +5,7 @@
 
 #include "MarkupModel/CloudGeometry.h"
 #include "MarkupModel/Markup.h"
+#include "Rendering/ArrowheadRuns.h"
 #include "Rendering/LineIndex.h"
 #include "Rendering/MarkupRenderer.h"
 #include "Rendering/PainterHelpers.h"
@@ -25,6 +26,7 @@
 #include <random>
 
 Q_DECLARE_METATYPE(Markup)
+Q_DECLARE_METATYPE(LineEndingShape)
 
 namespace {
 
@@ -517,17 +519,154 @@ private slots:
         }
     }
 
+    // Closed arrowheads of very many leaders filled as runs of neighbours: the runs' fill
+    // and the union of the arrowheads stray from each other by no more than the tolerance
+    // (each lies inside the other grown by it, sampled at a twentieth of a point: 2 pixels
+    // for a tolerance of 0.1), however the heads lie and turn; heads a hair apart along an
+    // arc are filled as far fewer polygons than there are arrowheads.
+    void arrowheadRunsStayWithinTheTolerance_data()
+    {
+        QTest::addColumn<QList<QPointF>>("heads");
+        QTest::addColumn<QList<QPointF>>("directions");
+        QTest::addColumn<LineEndingShape>("shape");
+        QTest::addColumn<int>("atMost"); // polygons; -1: not counted
+        const auto outward = [](const QList<QPointF>& heads, QPointF from) {
+            QList<QPointF> directions;
+            for (const QPointF& h : heads)
+                directions.append((h - from) / std::hypot(h.x() - from.x(), h.y() - from.y()));
+            return directions;
+        };
+        // Heads round an elbow at two reaches taking turns, pointing away from it: close
+        // round it (turning quickly), and far (a short stretch of a wide arc).
+        QList<QPointF> ring, arc;
+        for (int i = 0; i < 4000; ++i) {
+            const double a = 2 * std::numbers::pi * i / 4000;
+            const double r = i % 2 ? 13 : 15;
+            ring.append({20 + r * std::cos(a), 20 + r * std::sin(a)});
+        }
+        for (int i = 0; i < 800; ++i) {
+            const double a = std::numbers::pi / 2 + 0.03 * (i / 800.0 - 0.5);
+            const double r = i % 2 ? 697 : 700;
+            arc.append({20 + r * std::cos(a), r * std::sin(a) - 680});
+        }
+        const QPointF far(20, -680);
+        QTest::newRow("round an elbow") << ring << outward(ring, {20, 20.5}) << LineEndingShape::closedArrow << -1;
+        QTest::newRow("round an elbow, reversed")
+            << ring << outward(ring, {20, 20.5}) << LineEndingShape::reverseClosedArrow << -1;
+        QTest::newRow("a wide arc") << arc << outward(arc, far) << LineEndingShape::closedArrow << 80;
+        QTest::newRow("a wide arc, reversed") << arc << outward(arc, far) << LineEndingShape::reverseClosedArrow << 80;
+        QList<QPointF> twice;
+        for (const QPointF& h : arc)
+            twice << h << h;
+        QTest::newRow("a wide arc, each twice") << twice << outward(twice, far) << LineEndingShape::closedArrow << 80;
+        // Heads round a small circle, all pointing one way; a wide arc with strays among its
+        // heads (arrowheads of their own, turned as the runs are).
+        QList<QPointF> circle;
+        for (int i = 0; i < 2000; ++i) {
+            const double a = 2 * std::numbers::pi * i / 2000;
+            circle.append({20 + 3 * std::cos(a), 20 + 3 * std::sin(a)});
+        }
+        QTest::newRow("a circle, one way")
+            << circle << QList<QPointF>(circle.size(), QPointF(1, 0)) << LineEndingShape::closedArrow << -1;
+        QList<QPointF> strays = arc, straysDirections = outward(arc, far);
+        for (int i = 0; i < 40; ++i) {
+            strays.insert(20 * i, arc[20 * i] + QPointF(0.5, -2));
+            straysDirections.insert(20 * i, {std::numbers::sqrt2 / 2, std::numbers::sqrt2 / 2});
+        }
+        QTest::newRow("a wide arc with strays, reversed")
+            << strays << straysDirections << LineEndingShape::reverseClosedArrow << -1;
+        // A row turning slowly, then quickly.
+        QList<QPointF> row, rowDirections;
+        for (int i = 0; i < 2000; ++i) {
+            row.append({5 + 0.015 * i, 20});
+            const double a = std::numbers::pi / 2 + (i < 1000 ? 0.0002 : 0.003) * i;
+            rowDirections.append({std::cos(a), std::sin(a)});
+        }
+        QTest::newRow("a row turning") << row << rowDirections << LineEndingShape::closedArrow << -1;
+        // Heads zigzagging across a line, and at random.
+        QList<QPointF> zigzag;
+        for (int i = 0; i < 2000; ++i)
+            zigzag.append({5 + 0.015 * i, 20 + (i % 40 < 20 ? 0.02 * (i % 20) : 0.4 - 0.02 * (i % 20))});
+        QTest::newRow("a zigzag") << zigzag << QList<QPointF>(zigzag.size(), QPointF(0, 1))
+                                  << LineEndingShape::closedArrow << -1;
+        std::mt19937 rng(62);
+        std::uniform_real_distribution<double> place(15, 25), turn(0, 2 * std::numbers::pi);
+        QList<QPointF> scattered, scatteredDirections;
+        for (int i = 0; i < 2000; ++i) {
+            scattered.append({place(rng), place(rng)});
+            const double a = turn(rng);
+            scatteredDirections.append({std::cos(a), std::sin(a)});
+        }
+        QTest::newRow("at random") << scattered << scatteredDirections << LineEndingShape::closedArrow << -1;
+    }
+    void arrowheadRunsStayWithinTheTolerance()
+    {
+        QFETCH(QList<QPointF>, heads);
+        QFETCH(QList<QPointF>, directions);
+        QFETCH(LineEndingShape, shape);
+        QFETCH(int, atMost);
+        const LineEnding ending{shape, 9};
+        const double tolerance = 0.1;
+        ArrowheadRuns runs(ending, tolerance);
+        QPainterPath each, strokes;
+        for (qsizetype i = 0; i < heads.size(); ++i) {
+            runs.add(heads[i], directions[i]);
+            MarkupRenderer::addEnding(each, strokes, ending, heads[i], directions[i]);
+        }
+        QPainterPath filled = runs.path();
+        QVERIFY(strokes.isEmpty());
+        QVERIFY(runs.path().isEmpty());
+        if (atMost >= 0)
+            QVERIFY2(filled.toSubpathPolygons().size() <= atMost,
+                     qPrintable(QStringLiteral("%1 polygons").arg(filled.toSubpathPolygons().size())));
+        each.setFillRule(Qt::WindingFill);
+        filled.setFillRule(Qt::WindingFill);
+
+        // Sampled without smoothing at 20 pixels a point; a path grown by the tolerance (and
+        // half a pixel for the sampling) is the path stroked round as wide.
+        constexpr double scale = 20;
+        const auto sampled = [&](const QPainterPath& path, double grow) {
+            QImage image(880, 880, QImage::Format_ARGB32_Premultiplied);
+            image.fill(Qt::white);
+            QPainter painter(&image);
+            painter.scale(scale, scale);
+            painter.fillPath(path, Qt::black);
+            if (grow > 0)
+                painter.strokePath(path, QPen(Qt::black, 2 * grow, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+            return image;
+        };
+        const double grow = tolerance + 0.5 / scale;
+        const QImage runsImage = sampled(filled, 0), eachImage = sampled(each, 0);
+        const QImage runsGrown = sampled(filled, grow), eachGrown = sampled(each, grow);
+        int beyondUnion = 0, leftOut = 0, ink = 0;
+        for (int y = 0; y < runsImage.height(); ++y) {
+            for (int x = 0; x < runsImage.width(); ++x) {
+                const bool inRuns = qRed(runsImage.pixel(x, y)) < 128, inEach = qRed(eachImage.pixel(x, y)) < 128;
+                ink += inEach;
+                beyondUnion += inRuns && qRed(eachGrown.pixel(x, y)) >= 128;
+                leftOut += inEach && qRed(runsGrown.pixel(x, y)) >= 128;
+            }
+        }
+        QVERIFY(ink > 1000);
+        QCOMPARE(beyondUnion, 0);
+        QCOMPARE(leftOut, 0);
+    }
+
     // A callout of very many leaders, drawn for what shows (cut to the window, leaders and
     // endings within the tolerance of one drawn left out), looks as its leaders drawn one by
     // one, and leaders stored again, or a hair aside, change nothing: at fit, zoomed in and
     // turned. Leaders of one elbow packed closer than the pen is wide (a dense fan, heads at two
     // reaches taking turns) look as drawn one by one too: the fans they are drawn as neither
-    // leave ink out nor spread beyond it.
+    // leave ink out nor spread beyond it. Enough leaders to be indexed look so drawn in bands
+    // too (a band walks only the leaders that may reach it), and after an edit of a callout
+    // drawn before (an edit gets an index of its own).
     void manyLeadersLookAsDrawnOneByOne_data()
     {
         QTest::addColumn<QTransform>("transform");
         QTest::addColumn<int>("count");
         QTest::addColumn<bool>("oneElbow");
+        QTest::addColumn<bool>("inBands");
+        QTest::addColumn<bool>("edited");
         QTransform turned;
         turned.translate(200, 150);
         turned.rotate(90);
@@ -536,9 +675,19 @@ private slots:
         for (const bool fan : {false, true}) {
             const int count = fan ? 3000 : 240;
             const char* kind = fan ? "dense fan, " : "";
-            QTest::addRow("%sat fit", kind) << view(1, {200, 150}) << count << fan;
-            QTest::addRow("%sat 800 %%", kind) << view(8, {300, 150}) << count << fan;
-            QTest::addRow("%sturned", kind) << turned << count << fan;
+            QTest::addRow("%sat fit", kind) << view(1, {200, 150}) << count << fan << false << false;
+            QTest::addRow("%sat 800 %%", kind) << view(8, {300, 150}) << count << fan << false << false;
+            QTest::addRow("%sturned", kind) << turned << count << fan << false << false;
+        }
+        // Enough leaders to be indexed, drawn in bands as the tiles draw them (each band walks
+        // the leaders that may reach it), and edited after a drawing indexed them.
+        for (const bool fan : {false, true}) {
+            const char* kind = fan ? "dense fan" : "many elbows";
+            const int count = fan ? 1500 : 600; // leaders stored twice: indexed
+            QTest::addRow("%s, in bands, at fit", kind) << view(1, {200, 150}) << count << fan << true << false;
+            QTest::addRow("%s, in bands, at 800 %%", kind) << view(8, {300, 150}) << count << fan << true << false;
+            QTest::addRow("%s, in bands, turned", kind) << turned << count << fan << true << false;
+            QTest::addRow("%s, edited after drawing", kind) << view(1, {200, 150}) << count << fan << true << true;
         }
     }
     void manyLeadersLookAsDrawnOneByOne()
@@ -546,6 +695,26 @@ private slots:
         QFETCH(QTransform, transform);
         QFETCH(int, count);
         QFETCH(bool, oneElbow);
+        QFETCH(bool, inBands);
+        QFETCH(bool, edited);
+        const auto drawn = [&](const Markup& markup) {
+            QImage image = canvas({400, 300});
+            QPainter painter(&image);
+            if (!inBands) {
+                painter.setTransform(transform);
+                MarkupRenderer::draw(painter, markup, 0);
+                return image;
+            }
+            for (int top = 0; top < image.height(); top += 64) {
+                for (int left = 0; left < image.width(); left += 128) {
+                    painter.resetTransform();
+                    painter.setClipRect(QRect(left, top, 128, 64));
+                    painter.setTransform(transform);
+                    MarkupRenderer::draw(painter, markup, 0);
+                }
+            }
+            return image;
+        };
         Markup callout;
         callout.kind = MarkupKind::callout;
         callout.style.lineWidth = 1.2;
@@ -566,15 +735,16 @@ private slots:
                 callout.points.append(elbow);
             }
         }
+        if (edited) {
+            // Drawn (and so indexed) first; then the first third of its leaders point elsewhere.
+            drawn(callout);
+            for (qsizetype i = 2; i < callout.points.size() / 3; i += 2)
+                callout.points[i] = {callout.points[i].x / 2, callout.points[i].y + 60};
+            for (qsizetype i = 2; i < unique.points.size() / 3; i += 2)
+                unique.points[i] = {unique.points[i].x / 2, unique.points[i].y + 60};
+        }
         Markup repeated = callout;
         repeated.points.append(callout.points.mid(2));
-        const auto drawn = [&](const Markup& markup) {
-            QImage image = canvas({400, 300});
-            QPainter painter(&image);
-            painter.setTransform(transform);
-            MarkupRenderer::draw(painter, markup, 0);
-            return image;
-        };
         const QImage many = drawn(callout);
         if (qEnvironmentVariableIsSet("POINT_REDUCTION_DUMP")) {
             many.save(QStringLiteral("/tmp/w62/leaders %1-many.png").arg(QTest::currentDataTag()));
