@@ -10,11 +10,6 @@
 
 namespace {
 
-bool isFinitePoint(const QPointF& p)
-{
-    return std::isfinite(p.x()) && std::isfinite(p.y());
-}
-
 // The angle reduced into (−π, π].
 double wrapped(double angle)
 {
@@ -24,13 +19,6 @@ double wrapped(double angle)
         angle += 2 * std::numbers::pi;
     return angle;
 }
-
-// The largest length a unit vector of current space takes on the device.
-double largestStretch(const QTransform& t)
-{
-    return std::sqrt(std::max(t.m11() * t.m11() + t.m12() * t.m12(), t.m21() * t.m21() + t.m22() * t.m22()));
-}
-
 
 // One Sutherland–Hodgman pass: the polygon cut to the side of a line where inside() holds.
 template <typename Inside, typename Cross>
@@ -57,6 +45,11 @@ QList<QPointF> cutBy(const QList<QPointF>& points, Inside inside, Cross cross)
 
 } // namespace
 
+double PointReduction::largestStretch(const QTransform& t)
+{
+    return std::sqrt(std::max(t.m11() * t.m11() + t.m12() * t.m12(), t.m21() * t.m21() + t.m22() * t.m22()));
+}
+
 std::optional<PointReduction::Window> PointReduction::window(const QPainter& painter, double margin)
 {
     const QPaintDevice* device = painter.device();
@@ -69,7 +62,7 @@ std::optional<PointReduction::Window> PointReduction::window(const QPainter& pai
         deviceTolerance = vectorTolerance;
     }
     const QTransform toDevice = painter.combinedTransform();
-    const double stretch = largestStretch(toDevice);
+    const double stretch = PointReduction::largestStretch(toDevice);
     if (!toDevice.isInvertible() || !(stretch > 0) || !std::isfinite(stretch) ||
         toDevice.type() == QTransform::TxProject)
         return std::nullopt;
@@ -98,7 +91,7 @@ QPointF pointOf(const PagePoint& p)
 // point that is not finite.
 int outcode(const QPointF& p, const QRectF& rect)
 {
-    if (!isFinitePoint(p))
+    if (!PointReduction::isFinitePoint(p))
         return 16;
     return (p.x() < rect.left() ? 1 : 0) | (p.x() > rect.right() ? 2 : 0) | (p.y() < rect.top() ? 4 : 0) |
            (p.y() > rect.bottom() ? 8 : 0);
@@ -259,7 +252,7 @@ QPainterPath strokeIndexed(const QPainter& painter, const LineIndex& index, doub
     const std::optional<PointReduction::Window> w = PointReduction::window(painter, margin);
     if (!w)
         return plainPath(whole.points, whole.closed);
-    const double stretch = largestStretch(w->toDevice);
+    const double stretch = PointReduction::largestStretch(w->toDevice);
     const LineIndex::Level& level = index.level(stretch, w->deviceTolerance);
     const QTransform back = w->toDevice.inverted();
     return runsPath(clippedThrough(level.points, level.closed, w->toDevice, w->deviceRect,
@@ -276,7 +269,7 @@ QPainterPath regionIndexed(const QPainter& painter, const LineIndex& index, doub
     const std::optional<PointReduction::Window> w = PointReduction::window(painter, margin);
     if (!w)
         return plainPath(whole.points, true);
-    const double stretch = largestStretch(w->toDevice);
+    const double stretch = PointReduction::largestStretch(w->toDevice);
     const LineIndex::Level& level = index.level(stretch, w->deviceTolerance);
     const QTransform back = w->toDevice.inverted();
     const QRectF near = nearWindow(*w, back);
@@ -416,7 +409,7 @@ QList<QPointF> PointReduction::clippedPolygon(const QList<QPointF>& points, cons
     QList<QPointF> result;
     result.reserve(points.size());
     for (const QPointF& p : points) {
-        if (isFinitePoint(p))
+        if (PointReduction::isFinitePoint(p))
             result.append(p);
     }
     const double left = rect.left(), right = rect.right(), top = rect.top(), bottom = rect.bottom();

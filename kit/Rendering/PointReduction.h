@@ -9,6 +9,7 @@
 #include <QRectF>
 #include <QTransform>
 
+#include <cmath>
 #include <optional>
 
 class QPainter;
@@ -46,6 +47,10 @@ public:
     // tolerance's length there; nothing when the painter's transform cannot be inverted or
     // nothing can show.
     static std::optional<Window> window(const QPainter& painter, double margin);
+
+    // The largest length a unit vector of current space takes on the device.
+    static double largestStretch(const QTransform& t);
+    static bool isFinitePoint(const QPointF& p) { return std::isfinite(p.x()) && std::isfinite(p.y()); }
 
     // The polyline through points (current space) as far as it can show in the window: runs
     // that continue each other stay one subpath; closed joins the last point to the first.

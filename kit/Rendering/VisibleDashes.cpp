@@ -1,22 +1,13 @@
 #include "VisibleDashes.h"
 
+#include "PointReduction.h"
+
 #include <QPen>
 
 #include <algorithm>
 #include <cmath>
 
 namespace {
-
-bool isFinitePoint(const QPointF& p)
-{
-    return std::isfinite(p.x()) && std::isfinite(p.y());
-}
-
-// The largest length a unit vector of current space takes on the device.
-double largestStretch(const QTransform& t)
-{
-    return std::sqrt(std::max(t.m11() * t.m11() + t.m12() * t.m12(), t.m21() * t.m21() + t.m22() * t.m22()));
-}
 
 // Points of a dash closer than this (device pixels) would be one point, which a stroke draws
 // by rules of its own: a dash is at least this long (a dot of a dotted line is a dash a
@@ -37,7 +28,7 @@ VisibleDashes::VisibleDashes(const QPen& pen, const PointReduction::Window& wind
     for (const double value : m_pattern)
         m_period += value;
     m_offset = pen.dashOffset() * width;
-    const double devicePeriod = m_period * largestStretch(window.toDevice);
+    const double devicePeriod = m_period * PointReduction::largestStretch(window.toDevice);
     m_solid = m_pattern.isEmpty() || !std::isfinite(devicePeriod) || !(devicePeriod >= shortestPeriod) ||
               !std::isfinite(m_offset);
 }
@@ -73,7 +64,8 @@ void VisibleDashes::line(QPointF a, QPointF b, double from, double to)
 {
     const QPointF da = m_window.toDevice.map(a);
     const QPointF db = m_window.toDevice.map(b);
-    if (!isFinitePoint(da) || !isFinitePoint(db) || !std::isfinite(from) || !std::isfinite(to))
+    if (!PointReduction::isFinitePoint(da) || !PointReduction::isFinitePoint(db) || !std::isfinite(from) ||
+        !std::isfinite(to))
         return;
     double t0 = 0, t1 = 1;
     if (!PointReduction::clipSegment(da, db, m_window.deviceRect, t0, t1))
@@ -85,7 +77,7 @@ void VisibleDashes::line(QPointF a, QPointF b, double from, double to)
 
 void VisibleDashes::arc(QPointF centre, double radius, double start, double sweep, double from, double to)
 {
-    const double deviceRadius = radius * largestStretch(m_window.toDevice);
+    const double deviceRadius = radius * PointReduction::largestStretch(m_window.toDevice);
     if (!std::isfinite(deviceRadius) || !std::isfinite(sweep) || !std::isfinite(from) || !std::isfinite(to) ||
         !(to > from))
         return;
