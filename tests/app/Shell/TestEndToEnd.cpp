@@ -274,7 +274,11 @@ private slots:
     // PDF ends it with 2.
     void theOverlaySelfTestRunsItsScript()
     {
+        // How the last run ended when it did not end itself: timed out, or crashed with what
+        // it wrote to its error stream last.
+        QString ending;
         const auto run = [&](const QString& drawing, const QString& layer, int& exitCode) {
+            ending.clear();
             QProcess program;
             QProcessEnvironment env = environment();
             env.insert(QStringLiteral("AMBRELITH_OVERLAY_SELFTEST"), drawing);
@@ -287,9 +291,13 @@ private slots:
                 program.kill();
                 program.waitForFinished(5000);
                 exitCode = -1;
+                ending = QStringLiteral("the program did not end within 90 s");
                 return QStringList();
             }
             exitCode = program.exitStatus() == QProcess::NormalExit ? program.exitCode() : -1;
+            if (program.exitStatus() != QProcess::NormalExit)
+                ending = QStringLiteral("the program crashed: ") +
+                         QString::fromUtf8(program.readAllStandardError().right(4000));
             return QString::fromUtf8(program.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
         };
 
@@ -299,14 +307,12 @@ private slots:
         QElapsedTimer timer;
         timer.start();
         const QStringList lines = run(set, plan, exitCode);
-        QCOMPARE(exitCode, 0);
+        QVERIFY2(exitCode == 0, qPrintable(ending.isEmpty() ? QStringLiteral("exit code %1").arg(exitCode) : ending));
         QVERIFY(timer.elapsed() > 18000);
-        QStringList expected{QStringLiteral("SELFTEST starting with ") + set,
-                             QStringLiteral("SELFTEST overlay on"),
-                             QStringLiteral("SELFTEST add-layer menu fired"),
-                             QStringLiteral("SELFTEST red swatch pressed"),
-                             QStringLiteral("SELFTEST cross-file layer added"),
-                             QStringLiteral("SELFTEST hovering the panel (…)")};
+        QStringList expected{
+            QStringLiteral("SELFTEST starting with ") + set,   QStringLiteral("SELFTEST overlay on"),
+            QStringLiteral("SELFTEST add-layer menu fired"),   QStringLiteral("SELFTEST red swatch pressed"),
+            QStringLiteral("SELFTEST cross-file layer added"), QStringLiteral("SELFTEST hovering the panel (…)")};
         for (int round = 1; round <= 3; ++round)
             expected << QStringLiteral("SELFTEST alignment round %1").arg(round)
                      << QStringLiteral("SELFTEST first click, round %1").arg(round);
