@@ -289,9 +289,16 @@ double CloudGeometry::longestChord(double arc, double longestEdge)
 
 CloudGeometry::Parts CloudGeometry::visibleParts(const QList<PagePoint>& vertices,
                                                  const QList<std::pair<qsizetype, qsizetype>>& edgeRanges, double arc,
-                                                 const QRectF& window, double flat, qint64 maxArcs, bool clockwise)
+                                                 const QRectF& window, double flat, qint64 maxArcs, bool clockwise,
+                                                 const QList<std::pair<qsizetype, qsizetype>>& straightEdges)
 {
     Parts parts;
+    qsizetype straightRange = 0;
+    const auto drawnStraight = [&](qsizetype i) {
+        while (straightRange < straightEdges.size() && straightEdges[straightRange].second <= i)
+            ++straightRange;
+        return straightRange < straightEdges.size() && straightEdges[straightRange].first <= i;
+    };
     const qsizetype n = vertices.size();
     if (n < 2)
         return parts;
@@ -322,7 +329,7 @@ CloudGeometry::Parts CloudGeometry::visibleParts(const QList<PagePoint>& vertice
             if (run.isEmpty())
                 extend(v);
             const std::optional<Edge> edge = edgeOf(v, w, clockwise, arc);
-            if (edge && arcs < maxArcs && bulgeRatio * edge->at(0).distance(edge->at(1)) > flat) {
+            if (edge && arcs < maxArcs && bulgeRatio * edge->at(0).distance(edge->at(1)) > flat && !drawnStraight(i)) {
                 const auto [j0, j1] = scallopsNear(*edge, window);
                 for (qint64 j = j0; j < j1 && arcs < maxArcs; ++j) {
                     const PagePoint a = edge->at(j);

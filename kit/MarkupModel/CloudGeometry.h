@@ -61,10 +61,13 @@ public:
     // The parts of the edges in edgeRanges (ascending ranges [from, to) of edges, edge i from
     // vertex i to the next, the last to the first), laid out as visiblePath() lays them out
     // with at most maxArcs arcs. clockwise is runsClockwise(vertices). The edges outside the
-    // ranges are left out: the caller knows they are away from window.
+    // ranges are left out: the caller knows they are away from window. The edges in
+    // straightEdges (ascending ranges [from, to)) are drawn straight whatever their scallops:
+    // the caller draws them crowded under the pen.
     static Parts visibleParts(const QList<PagePoint>& vertices,
                               const QList<std::pair<qsizetype, qsizetype>>& edgeRanges, double arc,
-                              const QRectF& window, double flat, qint64 maxArcs, bool clockwise);
+                              const QRectF& window, double flat, qint64 maxArcs, bool clockwise,
+                              const QList<std::pair<qsizetype, qsizetype>>& straightEdges = {});
     // The length of a scallop's arc over its chord: an edge's scallops are as long as the edge
     // times this.
     static double scallopLengthRatio();

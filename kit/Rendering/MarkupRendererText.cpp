@@ -6,6 +6,7 @@
 #include "LeaderIndex.h"
 #include "LineIndex.h"
 #include "MarkupModel/CloudGeometry.h"
+#include "OutlineEnvelope.h"
 #include "PainterHelpers.h"
 #include "PointReduction.h"
 #include "RasterStroker.h"
@@ -471,6 +472,40 @@ void drawLeaders(QPainter& painter, const Markup& markup)
 // pixels of its own, and more than one per 8 x 8 pixels crowd each other out.
 constexpr double arcsPerPixel = 1.0 / 64;
 
+// The subpaths of bulges (each a scallop closed along its chord) higher on the device than
+// height, by the farthest of their points from their start.
+QPainterPath bulgesAbove(const QPainterPath& bulges, const QTransform& toDevice, double height)
+{
+    QPainterPath kept;
+    const int count = bulges.elementCount();
+    for (int i = 0; i < count;) {
+        int next = i + 1;
+        const QPointF start = toDevice.map(QPointF(bulges.elementAt(i)));
+        double farthest = 0;
+        for (; next < count && !bulges.elementAt(next).isMoveTo(); ++next) {
+            const QPointF d = toDevice.map(QPointF(bulges.elementAt(next))) - start;
+            farthest = std::max(farthest, std::hypot(d.x(), d.y()));
+        }
+        if (CloudGeometry::bulgeRatio * farthest > height) {
+            QPainterPath one;
+            for (int j = i; j < next; ++j) {
+                const QPainterPath::Element e = bulges.elementAt(j);
+                if (e.isMoveTo())
+                    one.moveTo(e);
+                else if (e.isLineTo())
+                    one.lineTo(e);
+                else if (e.isCurveTo() && j + 2 < next) {
+                    one.cubicTo(e, bulges.elementAt(j + 1), bulges.elementAt(j + 2));
+                    j += 2;
+                }
+            }
+            kept.addPath(one);
+        }
+        i = next;
+    }
+    return kept;
+}
+
 // A cloud of very many vertices (traced round a detailed outline, or sent by someone else):
 // drawing costs what can show. The edges whose vertices are away from the window are not
 // walked (the outline's index finds the rest); the straight parts of the rest are cut to the
@@ -516,13 +551,58 @@ void drawManyVertexCloud(QPainter& painter, const Markup& markup, const QList<Pa
     const double area = w->deviceRect.width() * w->deviceRect.height();
     const auto maxArcs = qint64(std::clamp(area * arcsPerPixel, 256.0, double(CloudGeometry::maxArcs)));
     const bool dashed = pen.style() != Qt::SolidLine;
+    // Teeth of the outline crowded closer than gap (device pixels, every other point) are
+    // drawn as the band they sweep (OutlineEnvelope). The band lies within gap / 2 of the
+    // teeth, inside the pen's reach, and the stroke of the chain of their tips reaches beyond
+    // the discs round the tips by gap² / 8 halfWidth at most: within the tolerance.
+    const double deviceHalfWidth = pen.widthF() / 2 * std::sqrt(std::abs(w->toDevice.determinant()));
+    const double gap = std::isfinite(deviceHalfWidth)
+                           ? std::min(std::sqrt(8 * deviceHalfWidth * w->deviceTolerance), deviceHalfWidth)
+                           : 0.0;
+    // An opaque solid stroke covers what it is drawn over: the fill under its bands does not
+    // show.
+    const bool strokeCovers = !dashed && pen.color().alpha() == 255 && painter.opacity() >= 1 &&
+                              painter.compositionMode() == QPainter::CompositionMode_SourceOver;
+    // The edges of crowded teeth are drawn straight: their scallops lie inside the band (and
+    // so do their bulges, which leave the fill under it as it is only under that stroke).
+    const auto crowded = [&] {
+        QList<std::pair<qsizetype, qsizetype>> straight;
+        if (dashed || !(gap > 0) || (style.fill && !strokeCovers))
+            return straight;
+        const qsizetype n = outline.size();
+        for (const auto& [from, to] : edges) {
+            QList<QPointF> device;
+            device.reserve(to - from + 1);
+            for (qsizetype i = from; i <= to; ++i)
+                device.append(w->toDevice.map(outline[i % n].qPointF()));
+            for (const auto& [first, last] : OutlineEnvelope::crowdedRuns(device, gap))
+                straight.append({from + first, from + last});
+        }
+        return straight;
+    };
     const CloudGeometry::Parts parts =
-        !dashed || style.fill ? CloudGeometry::visibleParts(outline, edges, arc, w->rect, w->unit, maxArcs, clockwise)
-                              : CloudGeometry::Parts{};
+        !dashed || style.fill
+            ? CloudGeometry::visibleParts(outline, edges, arc, w->rect, w->unit, maxArcs, clockwise, crowded())
+            : CloudGeometry::Parts{};
 
+    const QTransform back = w->toDevice.inverted();
     if (style.fill) {
         QPainterPath region = PointReduction::region(painter, outline, pen.widthF() / 2 + reach);
-        region.addPath(parts.bulges);
+        // Under the stroke, the region's teeth can be their envelope and the bulges no higher
+        // than half the pen's width left out: what changes lies under the stroke.
+        if (strokeCovers) {
+            QPainterPath enveloped;
+            for (const QPolygonF& polygon : region.toSubpathPolygons(w->toDevice)) {
+                const OutlineEnvelope::Collapsed collapsed =
+                    OutlineEnvelope::collapsed(polygon, gap, w->deviceTolerance);
+                enveloped.addPolygon(back.map(QPolygonF(collapsed.line)));
+                enveloped.closeSubpath();
+            }
+            region = enveloped;
+            region.addPath(bulgesAbove(parts.bulges, w->toDevice, deviceHalfWidth / 2));
+        } else {
+            region.addPath(parts.bulges);
+        }
         MarkupRenderer::fillOrHatch(painter, region, style, pageRotation, anchor());
     }
     if (dashed) {
@@ -543,17 +623,31 @@ void drawManyVertexCloud(QPainter& painter, const Markup& markup, const QList<Pa
         RasterStroker::stroke(painter, dashes.path(), solid);
         return;
     }
-    const QTransform back = w->toDevice.inverted();
     QPainterPath path = parts.arcs;
+    QPainterPath bands;
+    bands.setFillRule(Qt::WindingFill);
     for (const QList<QPointF>& run : parts.straight) {
         QList<QPointF> device;
         device.reserve(run.size());
         for (const QPointF& p : run)
             device.append(w->toDevice.map(p));
-        for (const QList<QPointF>& piece : PointReduction::clipped(device, false, w->deviceRect))
-            path.addPolygon(back.map(QPolygonF(PointReduction::reduced(piece, w->deviceTolerance))));
+        for (const QList<QPointF>& piece : PointReduction::clipped(device, false, w->deviceRect)) {
+            const OutlineEnvelope::Collapsed collapsed =
+                OutlineEnvelope::collapsed(PointReduction::reduced(piece, w->deviceTolerance), gap, w->deviceTolerance);
+            for (const QList<QPointF>& apart : collapsed.apart)
+                path.addPolygon(back.map(QPolygonF(apart)));
+            for (const QList<QPointF>& band : collapsed.bands) {
+                QPainterPath polygon;
+                polygon.addPolygon(back.map(QPolygonF(band)));
+                polygon.closeSubpath();
+                path.addPath(polygon);
+                bands.addPath(polygon);
+            }
+        }
     }
-    RasterStroker::stroke(painter, path, pen);
+    // The bands stroked round and filled in the pen's colour: so the stroke of their teeth
+    // covers them.
+    RasterStroker::strokeAndFill(painter, path, bands, pen);
 }
 
 } // namespace
