@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numbers>
 #include <vector>
 
@@ -242,12 +243,15 @@ double uniformScale(const QTransform& t)
 constexpr int piecewiseFrom = 2048;
 // Points of one piece: small pieces cover few cells each, so none overflows the pool.
 constexpr std::size_t piecePoints = 96;
-// The same bound on the cells a piece's outline crosses, in device pixels: its length, and
-// half the pen's width at each point (the turns and the caps). A wide stroke seen close
-// crosses many cells with few points: a path of more than reachCheckedFrom points that
-// reaches past a few pieces is stroked in pieces too (a shape of a few edges is not).
+// For a wide pen, the same bound on the cells a piece's outline crosses, in device pixels:
+// its length, and half the pen's width at each point (the turns and the caps). A wide
+// stroke seen close crosses many cells with few points: a path of more than
+// reachCheckedFrom points that reaches past a few pieces is stroked in pieces too (a shape
+// of a few edges is not). A thin pen keeps long pieces: where pieces cross, their
+// anti-aliased edges add up, which a wide pen's solid inside hides.
 constexpr double pieceReach = 256;
 constexpr int reachCheckedFrom = 256;
+constexpr double wideFrom = 4; // device pixels of half the pen's width
 
 // Whether a device-space path reaches past a few pieces as pieceReach measures it (curves
 // by their control points).
@@ -291,7 +295,8 @@ bool strokeInPieces(QPainter& painter, const QPainterPath& devicePath, double ha
     opaque.setAlphaF(1);
     const QRectF reach = QRectF(area).adjusted(-halfWidth - 1, -halfWidth - 1, halfWidth + 1, halfWidth + 1);
 
-    QPainterPath batch; // pieces filled together, up to piecePoints points and pieceReach
+    const double reachBound = halfWidth >= wideFrom ? pieceReach : std::numeric_limits<double>::infinity();
+    QPainterPath batch; // pieces filled together, up to piecePoints points and reachBound
     int batched = 0;
     double batchedReach = 0;
     const auto flush = [&] {
@@ -305,13 +310,13 @@ bool strokeInPieces(QPainter& painter, const QPainterPath& devicePath, double ha
     };
     Points points;
     const auto finish = [&] {
-        // The subpath in pieces of at most piecePoints points and pieceReach, each starting
+        // The subpath in pieces of at most piecePoints points and reachBound, each starting
         // where the last ended; pieces out of reach are left out.
         for (std::size_t from = 0; from + 1 < points.size();) {
             // At least one step, however wide the pen.
             std::size_t to = from + 2;
             double pieceLength = 3 * halfWidth + length(points[from + 1] - points[from]);
-            while (to < points.size() && to - from < piecePoints && pieceLength < pieceReach) {
+            while (to < points.size() && to - from < piecePoints && pieceLength < reachBound) {
                 pieceLength += length(points[to] - points[to - 1]) + halfWidth;
                 ++to;
             }
@@ -324,7 +329,7 @@ bool strokeInPieces(QPainter& painter, const QPainterPath& devicePath, double ha
             batch.addPolygon(piece);
             batched += int(piece.size());
             batchedReach += pieceLength;
-            if (batched >= int(piecePoints) || batchedReach >= pieceReach)
+            if (batched >= int(piecePoints) || batchedReach >= reachBound)
                 flush();
         }
         points.clear();
@@ -411,7 +416,7 @@ void RasterStroker::stroke(QPainter& painter, const QPainterPath& path, const QP
     if (ours && !path.isEmpty()) {
         const QPainterPath devicePath = world.map(path);
         if ((path.elementCount() > piecewiseFrom ||
-             (path.elementCount() > reachCheckedFrom && reachesFar(devicePath, halfWidth))) &&
+             (path.elementCount() > reachCheckedFrom && halfWidth >= wideFrom && reachesFar(devicePath, halfWidth))) &&
             strokeInPieces(painter, devicePath, halfWidth, tolerance * scale / deviceScale, pen))
             return;
         const QPainterPath outline = RasterStroker::outline(devicePath, halfWidth, tolerance * scale / deviceScale);
