@@ -4,6 +4,7 @@
 
 #include "LabelLine.h"
 #include "LineIndex.h"
+#include "LineTextPlacement.h"
 #include "PainterHelpers.h"
 #include "PointReduction.h"
 #include "RasterStroker.h"
@@ -258,57 +259,28 @@ double lineTextClearance(const MarkupRenderer::LineTextRun& labels)
     return labels.style.corner ? labels.style.corner->size : 0;
 }
 
-// Labels drawn at most, per label's worth of the visible area: beyond that they lie on one
-// another several deep, and more of them would change nothing but the time taken.
-constexpr double labelsPerArea = 2;
-
-// strokeWithLineText over slots already placed.
-void strokeAroundSlots(QPainter& painter, const QPainterPath& path, const QList<MarkupRenderer::LineTextSlot>& all,
+// strokeWithLineText over labels already placed.
+void strokeAroundSlots(QPainter& painter, const QPainterPath& path, const LineTextPlacement& placement,
                        const MarkupRenderer::LineTextRun& labels)
 {
     using LineTextSlot = MarkupRenderer::LineTextSlot;
-    if (all.isEmpty()) {
+    if (placement.all().isEmpty()) {
         stroke(painter, path);
         return;
     }
-    // Only labels that can show are cut out and drawn: a long line with many labels costs
-    // what its visible part costs.
+    // Only labels that can show are cut out and drawn, found by where they lie: a long line
+    // with many labels costs what its visible part costs.
     const QRectF visible = PainterHelpers::visibleRect(painter);
+    const double deviceArea = std::abs(painter.combinedTransform().determinant());
     QList<LineTextSlot> shown;
     QList<QPolygonF> cutouts;
-    for (const LineTextSlot& slot : all) {
-        QTransform place;
-        place.translate(slot.center.x(), slot.center.y());
-        place.rotateRadians(slot.angle);
-        const QPolygonF cut = place.map(QPolygonF(QRectF(-slot.width / 2, -slot.height / 2, slot.width, slot.height)));
-        if (!visible.intersects(cut.boundingRect()))
-            continue;
-        shown.append(slot);
-        cutouts.append(cut);
+    for (const qsizetype i : placement.shown(visible, deviceArea)) {
+        shown.append(placement.all()[i]);
+        cutouts.append(LineTextPlacement::cutout(shown.last()));
     }
     if (shown.isEmpty()) {
         stroke(painter, path);
         return;
-    }
-    // Labels piled many deep (a long line folded over itself, seen whole): every k-th of
-    // them, evenly spread, as many as cover the visible area a few times over.
-    const QTransform toDeviceSpace = painter.combinedTransform();
-    const double deviceArea = std::abs(toDeviceSpace.determinant());
-    const double labelArea = shown.first().width * shown.first().height * deviceArea;
-    const double visibleArea = visible.width() * visible.height() * deviceArea;
-    if (labelArea > 0 && std::isfinite(visibleArea)) {
-        const double allowed = std::max(64.0, labelsPerArea * visibleArea / labelArea);
-        if (double(shown.size()) > allowed) {
-            const double step = double(shown.size()) / allowed;
-            QList<LineTextSlot> fewer;
-            QList<QPolygonF> fewerCutouts;
-            for (double k = 0; k < double(shown.size()); k += step) {
-                fewer.append(shown[qsizetype(k)]);
-                fewerCutouts.append(cutouts[qsizetype(k)]);
-            }
-            shown = std::move(fewer);
-            cutouts = std::move(fewerCutouts);
-        }
     }
 
     // The stroke shows everywhere but in the label boxes: an even-odd clip of one rectangle
@@ -363,7 +335,8 @@ void strokeAroundSlots(QPainter& painter, const QPainterPath& path, const QList<
 void MarkupRenderer::strokeWithLineText(QPainter& painter, const QPainterPath& path, const QList<QPointF>& along,
                                         const LineTextRun& labels)
 {
-    strokeAroundSlots(painter, path, lineTextSlots(along, labels, lineTextClearance(labels)), labels);
+    strokeAroundSlots(painter, path, LineTextPlacement(lineTextSlots(along, labels, lineTextClearance(labels))),
+                      labels);
 }
 
 void MarkupRenderer::drawLine(QPainter& painter, const Markup& markup, int pageRotation)
@@ -445,8 +418,8 @@ void MarkupRenderer::drawPolyline(QPainter& painter, const Markup& markup, const
             const double clearance = lineTextClearance(*labels);
             const std::size_t key =
                 qHashMulti(0, 3, labels->lineText, box.width(), box.height(), labels->pageRotation, clearance);
-            const auto placed =
-                index->kept<QList<LineTextSlot>>(key, [&] { return lineTextSlots(drawnPoints(), *labels, clearance); });
+            const auto placed = index->kept<LineTextPlacement>(
+                key, [&] { return LineTextPlacement(lineTextSlots(drawnPoints(), *labels, clearance)); });
             strokeAroundSlots(painter, path, *placed, *labels);
         } else {
             strokeWithLineText(painter, path, drawnPoints(), *labels);

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numbers>
 #include <vector>
 
@@ -242,6 +243,31 @@ double uniformScale(const QTransform& t)
 constexpr int piecewiseFrom = 2048;
 // Points of one piece: small pieces cover few cells each, so none overflows the pool.
 constexpr std::size_t piecePoints = 96;
+// For a wide pen, the same bound on the cells a piece's outline crosses, in device pixels:
+// its length, and half the pen's width at each point (the turns and the caps). A wide
+// stroke seen close crosses many cells with few points: a path of more than
+// reachCheckedFrom points that reaches past a few pieces is stroked in pieces too (a shape
+// of a few edges is not). A thin pen keeps long pieces: where pieces cross, their
+// anti-aliased edges add up, which a wide pen's solid inside hides.
+constexpr double pieceReach = 256;
+constexpr int reachCheckedFrom = 256;
+constexpr double wideFrom = 4; // device pixels of half the pen's width
+
+// Whether a device-space path reaches past a few pieces as pieceReach measures it (curves
+// by their control points).
+bool reachesFar(const QPainterPath& path, double halfWidth)
+{
+    const int count = path.elementCount();
+    double reach = 0;
+    for (int i = 1; i < count && reach < 4 * pieceReach; ++i) {
+        const QPainterPath::Element e = path.elementAt(i);
+        if (e.type == QPainterPath::MoveToElement)
+            continue;
+        const QPainterPath::Element d = path.elementAt(i - 1);
+        reach += length(QPointF(e.x - d.x, e.y - d.y)) + halfWidth;
+    }
+    return reach >= 4 * pieceReach;
+}
 
 // Strokes the flattened device-space path in pieces of a limited number of points, each
 // filled opaque into a layer of the visible device pixels, and the layer then drawn in the
@@ -269,8 +295,10 @@ bool strokeInPieces(QPainter& painter, const QPainterPath& devicePath, double ha
     opaque.setAlphaF(1);
     const QRectF reach = QRectF(area).adjusted(-halfWidth - 1, -halfWidth - 1, halfWidth + 1, halfWidth + 1);
 
-    QPainterPath batch; // pieces filled together, up to piecePoints points
+    const double reachBound = halfWidth >= wideFrom ? pieceReach : std::numeric_limits<double>::infinity();
+    QPainterPath batch; // pieces filled together, up to piecePoints points and reachBound
     int batched = 0;
+    double batchedReach = 0;
     const auto flush = [&] {
         if (batched == 0)
             return;
@@ -278,21 +306,30 @@ bool strokeInPieces(QPainter& painter, const QPainterPath& devicePath, double ha
         into.fillPath(outline.isEmpty() ? batch : outline, opaque);
         batch = QPainterPath();
         batched = 0;
+        batchedReach = 0;
     };
     Points points;
     const auto finish = [&] {
-        // The subpath in pieces of at most piecePoints points, each starting where the last
-        // ended; pieces out of reach are left out.
-        for (std::size_t from = 0; from + 1 < points.size(); from += piecePoints - 1) {
-            const std::size_t to = std::min(points.size(), from + piecePoints);
+        // The subpath in pieces of at most piecePoints points and reachBound, each starting
+        // where the last ended; pieces out of reach are left out.
+        for (std::size_t from = 0; from + 1 < points.size();) {
+            // At least one step, however wide the pen.
+            std::size_t to = from + 2;
+            double pieceLength = 3 * halfWidth + length(points[from + 1] - points[from]);
+            while (to < points.size() && to - from < piecePoints && pieceLength < reachBound) {
+                pieceLength += length(points[to] - points[to - 1]) + halfWidth;
+                ++to;
+            }
             QPolygonF piece(qsizetype(to - from));
             std::copy(points.begin() + std::ptrdiff_t(from), points.begin() + std::ptrdiff_t(to), piece.begin());
+            from = to - 1;
             if (!piece.boundingRect().intersects(reach))
                 continue;
             // A closed subpath whole in one piece stays closed: its inside stays empty.
             batch.addPolygon(piece);
             batched += int(piece.size());
-            if (batched >= int(piecePoints))
+            batchedReach += pieceLength;
+            if (batched >= int(piecePoints) || batchedReach >= reachBound)
                 flush();
         }
         points.clear();
@@ -377,11 +414,12 @@ void RasterStroker::stroke(QPainter& painter, const QPainterPath& path, const QP
                       pen.brush().style() == Qt::SolidPattern && scale > 0 && std::isfinite(deviceHalfWidth) &&
                       deviceHalfWidth > 0.5;
     if (ours && !path.isEmpty()) {
-        if (path.elementCount() > piecewiseFrom &&
-            strokeInPieces(painter, world.map(path), halfWidth, tolerance * scale / deviceScale, pen))
+        const QPainterPath devicePath = world.map(path);
+        if ((path.elementCount() > piecewiseFrom ||
+             (path.elementCount() > reachCheckedFrom && halfWidth >= wideFrom && reachesFar(devicePath, halfWidth))) &&
+            strokeInPieces(painter, devicePath, halfWidth, tolerance * scale / deviceScale, pen))
             return;
-        const QPainterPath outline =
-            RasterStroker::outline(world.map(path), halfWidth, tolerance * scale / deviceScale);
+        const QPainterPath outline = RasterStroker::outline(devicePath, halfWidth, tolerance * scale / deviceScale);
         if (!outline.isEmpty()) {
             painter.save();
             painter.setWorldTransform(QTransform());

@@ -12,6 +12,7 @@
 
 #include <cmath>
 #include <functional>
+#include <numbers>
 
 namespace {
 
@@ -161,6 +162,20 @@ QPainterPath scallops()
     return path;
 }
 
+// A coil of many points wound a few times, the pen a third of the gap between its turns: a
+// long wide stroke, outlined piece by piece.
+QPainterPath coil()
+{
+    QPainterPath path;
+    path.moveTo(100, 60);
+    for (int i = 1; i < 600; ++i) {
+        const double a = 2 * std::numbers::pi * 4 * i / 600.0;
+        const double r = 8 + 48 * i / 600.0;
+        path.lineTo(100 + r * std::cos(a), 60 + r * std::sin(a));
+    }
+    return path;
+}
+
 // Straight back on itself, then a turn of a hair.
 QPainterPath hairpin()
 {
@@ -197,9 +212,15 @@ private slots:
             QPainterPath path;
             double width;
         } shapes[] = {
-            {"zigzag", zigzag(), 6},   {"dense", dense(), 14},          {"rectangle", rectangle(), 4},
-            {"ellipse", ellipse(), 5}, {"small ring", smallRing(), 16}, {"scallops", scallops(), 3},
+            {"zigzag", zigzag(), 6},
+            {"dense", dense(), 14},
+            {"rectangle", rectangle(), 4},
+            {"ellipse", ellipse(), 5},
+            {"small ring", smallRing(), 16},
+            {"scallops", scallops(), 3},
             {"hairpin", hairpin(), 9},
+            {"coil", coil(), 4},
+            {"coil under a vast pen", coil(), 150},
         };
         const struct
         {
