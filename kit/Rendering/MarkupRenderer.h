@@ -188,6 +188,9 @@ public:
     static double hatchNoise(qint64 column, qint64 row, quint64 pattern);
     static constexpr double minimumHatchSpacing = 1.5;
     static constexpr double minimumHatchLineWidth = 0.1;
+    // A hatch whose spacing comes out finer than this many pixels on a raster device is laid
+    // as the shade its marks would make: they could show as nothing else.
+    static constexpr double finestHatchPeriod = 0.25;
 
     // ---------------------------------------------------------------------------------
     // Text boxes, callouts and clouds (MarkupRendererText.cpp)

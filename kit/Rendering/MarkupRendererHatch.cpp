@@ -7,9 +7,12 @@
 #include "MarkupRenderer.h"
 
 #include "PainterHelpers.h"
+#include "PointReduction.h"
 #include "RasterStroker.h"
 #include "RegionCutter.h"
 
+#include <QHash>
+#include <QImage>
 #include <QPaintEngine>
 #include <QPainter>
 #include <QPen>
@@ -18,6 +21,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <mutex>
 #include <numbers>
 #include <optional>
 
@@ -474,6 +478,54 @@ double MarkupRenderer::hatchNoise(qint64 column, qint64 row, quint64 pattern)
 namespace {
 
 void paintHatch(QPainter& painter, const Hatch& hatch, const QColor& color, const QRectF& bounds, int pageRotation,
+                const QPainterPath* cutTo);
+
+// The share of a region the hatch's ink covers, as the pattern drawn over many of its
+// periods shows it: measured once per kind, spacing and line width, on a small picture
+// where a period is 8 pixels. Patterns differ too much in their marks for a formula.
+double hatchInkShare(const Hatch& hatch)
+{
+    static std::mutex mutex;
+    static QHash<Hatch, double> measured;
+    // The hatch as it is drawn: spacing and line width as paintHatch resolves them.
+    const double s = std::isfinite(hatch.spacing) ? std::max(hatch.spacing, MarkupRenderer::minimumHatchSpacing)
+                                                  : MarkupRenderer::minimumHatchSpacing;
+    const double lineWidth = hatch.resolvedLineWidth();
+    const Hatch key{hatch.kind, s,
+                    std::isfinite(lineWidth) ? std::max(lineWidth, MarkupRenderer::minimumHatchLineWidth)
+                                             : Hatch::defaultLineWidth};
+    {
+        const std::lock_guard lock(mutex);
+        if (const auto found = measured.constFind(key); found != measured.cend())
+            return *found;
+    }
+    constexpr int side = 128;
+    QImage picture(side, side, QImage::Format_ARGB32_Premultiplied);
+    picture.fill(Qt::transparent);
+    {
+        QPainter painter(&picture);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.scale(8 / s, 8 / s);
+        // A region far larger than the picture, so that the pattern's anchor and its edges
+        // lie outside it.
+        const double reach = 64 * s;
+        paintHatch(painter, key, Qt::black, QRectF(-reach, -reach, 2 * reach, 2 * reach), 0, nullptr);
+    }
+    double ink = 0;
+    for (int y = 0; y < side; ++y) {
+        const QRgb* row = reinterpret_cast<const QRgb*>(picture.constScanLine(y));
+        for (int x = 0; x < side; ++x)
+            ink += qAlpha(row[x]);
+    }
+    const double share = std::clamp(ink / (255.0 * side * side), 0.0, 1.0);
+    const std::lock_guard lock(mutex);
+    if (measured.size() >= 4096) // every hatch a drawing can hold, and far more
+        measured.clear();
+    measured.insert(key, share);
+    return share;
+}
+
+void paintHatch(QPainter& painter, const Hatch& hatch, const QColor& color, const QRectF& bounds, int pageRotation,
                 const QPainterPath* cutTo)
 {
     const double minimumHatchSpacing = MarkupRenderer::minimumHatchSpacing;
@@ -489,6 +541,25 @@ void paintHatch(QPainter& painter, const Hatch& hatch, const QColor& color, cons
     const QRectF visible = grown(PainterHelpers::visibleRect(painter), 2 * w).intersected(grown(bounds, 4 * s + 2 * w));
     if (visible.isEmpty())
         return;
+
+    // A pattern far finer than a pixel (a huge region seen whole, as a thumbnail shows it)
+    // would lay millions of marks on a few pixels, which together show only as their share
+    // of ink: it is laid as that shade.
+    const QPaintEngine* engine = painter.paintEngine();
+    if (engine && engine->type() == QPaintEngine::Raster &&
+        s * PointReduction::largestStretch(painter.combinedTransform()) < MarkupRenderer::finestHatchPeriod) {
+        QColor shade = color;
+        shade.setAlphaF(float(color.alphaF() * hatchInkShare(hatch)));
+        painter.save();
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(shade);
+        if (cutTo)
+            painter.drawPath(*cutTo);
+        else
+            painter.drawRect(bounds);
+        painter.restore();
+        return;
+    }
 
     painter.save();
     QPen pen = painter.pen();

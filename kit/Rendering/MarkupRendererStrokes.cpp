@@ -330,6 +330,14 @@ void strokeAroundSlots(QPainter& painter, const QPainterPath& path, const LineTe
     }
 }
 
+// True on a raster device where a label's box comes out less than half a pixel high.
+bool labelsTooSmallToShow(const QPainter& painter, const QRectF& labelBox)
+{
+    const QPaintEngine* engine = painter.paintEngine();
+    return engine && engine->type() == QPaintEngine::Raster &&
+           labelBox.height() * PointReduction::largestStretch(painter.combinedTransform()) < 0.5;
+}
+
 } // namespace
 
 void MarkupRenderer::strokeWithLineText(QPainter& painter, const QPainterPath& path, const QList<QPointF>& along,
@@ -409,7 +417,11 @@ void MarkupRenderer::drawPolyline(QPainter& painter, const Markup& markup, const
     } else {
         path.addPolygon(QPolygonF(drawnPoints()));
     }
-    if (labels) {
+    if (labels && labelsTooSmallToShow(painter, labelLine(*labels).bounds())) {
+        // Labels far smaller than a pixel (a huge line seen whole, as a thumbnail shows it)
+        // could show as nothing but specks where the line breaks for them: it runs on.
+        stroke(painter, path);
+    } else if (labels) {
         // Where the labels of a long line go is worked out once for its stored points: it
         // walks the whole line.
         const std::shared_ptr<const LineIndex> index = LineIndex::of(points, false, first, last);

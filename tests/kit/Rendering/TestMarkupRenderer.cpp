@@ -455,6 +455,42 @@ private slots:
         }
     }
 
+    // Line labels far smaller than a pixel (a huge labelled line seen whole) could show as
+    // nothing but specks: the line runs on through them. Seen close, they show.
+    void labelsFinerThanAPixelLetTheLineRunOn_data()
+    {
+        QTest::addColumn<QList<PagePoint>>("points");
+        QTest::newRow("straight") << QList<PagePoint>{{100, 500}, {2100, 500}, {4100, 500}};
+        QList<PagePoint> zigzag;
+        for (int i = 0; i <= 20; ++i)
+            zigzag.append({100.0 + 200 * i, i % 2 ? 300.0 : 700.0});
+        QTest::newRow("zigzag") << zigzag;
+    }
+    void labelsFinerThanAPixelLetTheLineRunOn()
+    {
+        QFETCH(QList<PagePoint>, points);
+        Markup labelled = markup(MarkupKind::polyline, points, style(rgb(0, 0, 0), 10));
+        labelled.style.lineText = LineText{QStringLiteral("WATER"), 30, 6};
+        Markup plain = labelled;
+        plain.style.lineText.reset();
+        const auto render = [](const Markup& m, double scale) {
+            QImage image(QSize(4300, 900) * scale, QImage::Format_ARGB32_Premultiplied);
+            image.fill(Qt::white);
+            QPainter p(&image);
+            p.setRenderHint(QPainter::Antialiasing);
+            p.scale(scale, scale);
+            MarkupRenderer::draw(p, m, 0);
+            return image;
+        };
+        // Labels 0.3 pixel high: the plain line.
+        QImage blank(render(plain, 0.05).size(), QImage::Format_ARGB32_Premultiplied);
+        blank.fill(Qt::white);
+        QVERIFY(render(plain, 0.05) != blank);
+        QCOMPARE(render(labelled, 0.05), render(plain, 0.05));
+        // Labels 3 pixels high: drawn.
+        QVERIFY(render(labelled, 0.5) != render(plain, 0.5));
+    }
+
     // --- Hatches ---
 
     void hatchMinimums()
@@ -559,6 +595,48 @@ private slots:
         QVERIFY(inkShare(cut) > 0.01);
         const Difference d = compare(cut, clipped, 60, 1);
         QVERIFY2(d.differingShare < 0.003, qPrintable(d.describe()));
+    }
+
+    // A hatch far finer than a pixel (a huge hatched region seen whole) is laid as its
+    // shade: the pixels show what the marks drawn at a fine resolution and averaged show.
+    void aHatchFinerThanAPixelShowsItsShade_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<double>("lineWidth");
+        for (int i = 0; i <= int(HatchKind::roofTiles); ++i)
+            QTest::newRow(qPrintable(storedName(HatchKind(i)))) << i << 0.4;
+        QTest::newRow("cross, heavy lines") << int(HatchKind::cross) << 1.6;
+    }
+    void aHatchFinerThanAPixelShowsItsShade()
+    {
+        QFETCH(int, kind);
+        QFETCH(double, lineWidth);
+        const Hatch hatch{HatchKind(kind), 2, lineWidth};
+        const QRectF bounds(0, 0, 300, 300);
+        // 0.2 pixel between marks; and the same hatch with 8 pixels between marks, each
+        // wider than a pixel, as a fine resolution draws it.
+        const double scale = 0.1, fine = 40;
+        const QImage shade = drawHatch(hatch, bounds, 0, QTransform::fromScale(scale, scale), QSize(30, 30));
+        const QImage marks =
+            drawHatch(hatch, bounds, 0, QTransform::fromScale(scale * fine, scale * fine), QSize(1200, 1200));
+        // The inner part, away from where the region's edges fall.
+        const auto mean = [](const QImage& image) {
+            double sum = 0;
+            const QRect inner(image.width() / 10, image.height() / 10, image.width() * 8 / 10, image.height() * 8 / 10);
+            for (int y = inner.top(); y <= inner.bottom(); ++y)
+                for (int x = inner.left(); x <= inner.right(); ++x)
+                    sum += qGray(image.pixel(x, y));
+            return sum / (255.0 * inner.width() * inner.height());
+        };
+        const double shown = mean(shade);
+        const double drawn = mean(marks);
+        QVERIFY2(drawn < 0.98, "the hatch's marks should show");
+        QVERIFY2(std::abs(shown - drawn) < 0.03,
+                 qPrintable(QStringLiteral("shade %1, marks %2").arg(shown).arg(drawn)));
+        // Even: no pixel of the inner part stands out.
+        for (int y = 3; y < 27; ++y)
+            for (int x = 3; x < 27; ++x)
+                QVERIFY(std::abs(qGray(shade.pixel(x, y)) - qGray(shade.pixel(15, 15))) <= 2);
     }
 
     // The page-fixed patterns draw the same marks wherever two regions overlap.
