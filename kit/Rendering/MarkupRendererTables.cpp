@@ -201,11 +201,19 @@ void MarkupRenderer::drawTable(QPainter& painter, const Markup& markup, const QC
     const double fontSize = markup.fontSize.value_or(Markup::defaultCalloutFontSize);
     const QColor textColor = markup.style.textColor ? markup.style.textColor->qColor() : color;
     const double margin = textBoxMargin;
+    // A cell's text stays within its cell: the cells away from what can show are left out,
+    // so a table of thousands of cells costs each band the cells it shows.
+    const QRectF visible = PainterHelpers::visibleRect(painter);
+    const double reach = std::isfinite(fontSize) ? std::abs(fontSize) : 0.0;
+    const bool windowed = visible.isValid() && std::isfinite(visible.width()) && std::isfinite(visible.height());
+    const QRectF window = visible.adjusted(-reach, -reach, reach, reach);
     for (const TableCoverage::Anchor& anchor : coverage.anchors) {
+        const QRectF cellRect = layout.drawRect(anchor.row, anchor.column, anchor.rowSpan, anchor.columnSpan);
+        if (windowed && !window.intersects(cellRect))
+            continue;
         const TableCell cell = grid.cell(anchor.row, anchor.column);
         if (!cell.hasText())
             continue;
-        const QRectF cellRect = layout.drawRect(anchor.row, anchor.column, anchor.rowSpan, anchor.columnSpan);
         if (!(cellRect.width() > 8) || !(cellRect.height() > 2))
             continue;
         QRectF frame = cellRect.adjusted(margin, margin, -margin, -margin);

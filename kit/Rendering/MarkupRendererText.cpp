@@ -11,6 +11,7 @@
 #include "PointReduction.h"
 #include "RasterStroker.h"
 #include "TextLayout/MarkupText.h"
+#include "TextLayout/MarkupTextBlock.h"
 #include "VisibleDashes.h"
 
 #include <QHash>
@@ -22,6 +23,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numbers>
 #include <optional>
 #include <utility>
@@ -33,9 +35,28 @@ namespace {
 // are whole points and the layout's are not.
 constexpr double lineFitTolerance = 0.01;
 
+// The band of a text's lines (points below the top of frame, as drawTextLayout sets them) that
+// can show on the painter's device, grown by a margin for glyphs that reach beyond their line;
+// everything when the painter tells no visible area.
+std::pair<double, double> visibleLines(QPainter& painter, const QRectF& frame, double margin)
+{
+    constexpr double everything = std::numeric_limits<double>::infinity();
+    painter.save();
+    painter.translate(frame.left(), frame.bottom());
+    PainterHelpers::flipForText(painter);
+    const QRectF visible = PainterHelpers::visibleRect(painter);
+    painter.restore();
+    if (!visible.isValid() || !std::isfinite(visible.top()) || !std::isfinite(visible.bottom()))
+        return {-everything, everything};
+    return {visible.top() - margin, visible.bottom() + margin};
+}
+
 // Draws laid-out text from the top of frame (y-up coordinates: its top edge is
-// frame.bottom()), leaving out every line from the first that does not fit whole.
-void drawTextLayout(QPainter& painter, const MarkupTextLayout& layout, const QColor& color, const QRectF& frame)
+// frame.bottom()), leaving out every line from the first that does not fit whole, and the
+// lines wholly outside [top, bottom] (points below the frame's top).
+void drawTextLayout(QPainter& painter, const MarkupTextLayout& layout, const QColor& color, const QRectF& frame,
+                    double top = -std::numeric_limits<double>::infinity(),
+                    double bottom = std::numeric_limits<double>::infinity())
 {
     const double k = layout.scale();
     if (!(k > 0) || !std::isfinite(k) || !(frame.height() > 0))
@@ -48,17 +69,33 @@ void drawTextLayout(QPainter& painter, const MarkupTextLayout& layout, const QCo
     painter.setPen(QPen(color));
     painter.setBrush(Qt::NoBrush);
     const double limit = (frame.height() + lineFitTolerance) / k;
+    const double from = top / k, to = bottom / k;
     for (const auto& paragraph : layout.paragraphs()) {
         for (int i = 0; i < paragraph->lineCount(); ++i) {
             const QTextLine line = paragraph->lineAt(i);
-            if (line.y() + line.ascent() + line.descent() > limit) {
+            if (line.y() + line.ascent() + line.descent() > limit || line.y() > to) {
                 painter.restore();
                 return;
             }
-            line.draw(&painter, QPointF(0, 0));
+            if (line.y() + line.ascent() + line.descent() + line.leading() >= from)
+                line.draw(&painter, QPointF(0, 0));
         }
     }
     painter.restore();
+}
+
+// The text set by block drawn from the top of frame as drawTextLayout draws it, its lines laid
+// out only as far as they can show.
+void drawTextBlock(QPainter& painter, const MarkupTextBlock& block, double fontSize, const QColor& color,
+                   const QRectF& frame)
+{
+    if (!(frame.height() > 0))
+        return;
+    // Glyphs reach above and below their lines by a fraction of the font size at most.
+    const auto [top, bottom] = visibleLines(painter, frame, std::isfinite(fontSize) ? std::abs(fontSize) : 0.0);
+    if (bottom < 0 || top > frame.height() + lineFitTolerance)
+        return;
+    drawTextLayout(painter, block.lines(top, bottom), color, frame, top, bottom);
 }
 
 QColor textColorOf(const Markup& markup, const QColor& markupColor)
@@ -81,8 +118,8 @@ void drawBoxText(QPainter& painter, const Markup& markup, const QColor& color, i
     const double h = display.height();
     const double fontSize = markup.fontSize.value_or(Markup::defaultCalloutFontSize);
 
-    const MarkupText text =
-        MarkupText::attributedText(*markup.text, fontSize, textColorOf(markup, color), markup.style);
+    const std::optional<TextFace> face = markup.style;
+    const QColor textColor = textColorOf(markup, color);
     painter.save();
     painter.translate(box.center());
     painter.rotate(pageRotation);
@@ -91,15 +128,15 @@ void drawBoxText(QPainter& painter, const Markup& markup, const QColor& color, i
     bool drawn = false;
     if (w > 10) {
         // Measured at the inset width: when the text fits the box with its margins, that
-        // very layout is drawn inset. (The colour plays no part in the layout.)
-        const MarkupTextLayout inset = text.layout(w - 2 * margin, h - 2 * margin);
-        if (std::ceil(inset.size().height() + 2) + 2 * margin <= h + 0.5) {
-            drawTextLayout(painter, inset, *text.color, frame.adjusted(margin, margin, -margin, -margin));
+        // very layout is drawn inset.
+        const auto inset = MarkupTextBlock::of(*markup.text, fontSize, face, w - 2 * margin, h - 2 * margin);
+        if (std::ceil(inset->size().height() + 2) + 2 * margin <= h + 0.5) {
+            drawTextBlock(painter, *inset, fontSize, textColor, frame.adjusted(margin, margin, -margin, -margin));
             drawn = true;
         }
     }
-    if (!drawn)
-        MarkupRenderer::drawTextFrame(painter, text, frame);
+    if (!drawn && w > 0 && h > 0)
+        drawTextBlock(painter, *MarkupTextBlock::of(*markup.text, fontSize, face, w, h), fontSize, textColor, frame);
     painter.restore();
 }
 
@@ -656,8 +693,11 @@ void MarkupRenderer::drawTextFrame(QPainter& painter, const MarkupText& text, co
 {
     if (!(frame.width() > 0) || !(frame.height() > 0))
         return;
+    const auto [top, bottom] = visibleLines(painter, frame, std::abs(text.fontSize));
+    if (bottom < 0 || top > frame.height() + lineFitTolerance)
+        return;
     drawTextLayout(painter, text.layout(frame.width(), frame.height()), text.color.value_or(painter.pen().color()),
-                   frame);
+                   frame, top, bottom);
 }
 
 void MarkupRenderer::drawText(QPainter& painter, const Markup& markup, const QColor& color, int pageRotation,

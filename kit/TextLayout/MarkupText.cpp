@@ -117,57 +117,78 @@ MarkupText MarkupText::attributedText(const QString& text, double fontSize, cons
     if (face)
         result.alignment = face->alignment;
 
-    // The list prefix is measured in the font alone, without underline.
-    const QFont prefixFont = plainFontFor(face);
-    const double scale = fontSize / referencePixelSize;
     const QStringList lines = (text.isEmpty() ? QStringLiteral(" ") : text).split(QLatin1Char('\n'));
-    for (const QString& line : lines) {
-        double indent = 0;
-        if (const auto prefix = TextList::prefix(line))
-            indent = advance(*prefix, prefixFont) * scale;
-        result.paragraphs.append({line, indent > 0 ? indent : 0});
-    }
+    result.paragraphs.reserve(lines.size());
+    for (const QString& line : lines)
+        result.paragraphs.append(paragraphFor(line, fontSize, face));
     return result;
+}
+
+MarkupText::Paragraph MarkupText::paragraphFor(const QString& line, double fontSize,
+                                               const std::optional<TextFace>& face)
+{
+    // The list prefix is measured in the font alone, without underline.
+    double indent = 0;
+    if (const auto prefix = TextList::prefix(line))
+        indent = advance(*prefix, plainFontFor(face)) * (fontSize / referencePixelSize);
+    return {line, indent > 0 ? indent : 0};
+}
+
+MarkupText::Setting MarkupText::setting(std::optional<double> wrapWidth, std::optional<double> visibleHeight) const
+{
+    Setting set;
+    set.scale = fontSize / referencePixelSize;
+    const double scale = set.scale;
+    const bool wraps = wrapWidth && std::isfinite(*wrapWidth) && std::isfinite(scale) && scale > 0;
+    set.width = wraps ? std::clamp(*wrapWidth / scale, 0.0, unboundedLineWidth) : unboundedLineWidth;
+    set.option = optionFor(alignment, wraps);
+    set.bounded = wraps && visibleHeight && std::isfinite(*visibleHeight);
+    set.bottom = set.bounded ? std::max(*visibleHeight, 0.0) / scale : 0;
+    // The most characters the visible lines can hold: lines no shorter than half the font
+    // size, glyphs no narrower than a twentieth of it.
+    const double visibleLines = set.bounded ? std::ceil(set.bottom / (0.5 * referencePixelSize)) + 1 : 0;
+    const double perLine = set.bounded ? std::ceil(set.width / (0.05 * referencePixelSize)) + 1 : 0;
+    set.visibleCharacters = set.bounded ? std::min(visibleLines * perLine + 64, 1.0e9) : 0;
+    return set;
+}
+
+std::unique_ptr<QTextLayout> MarkupText::layoutParagraph(const Paragraph& paragraph, const Setting& set,
+                                                         double& y) const
+{
+    if (set.bounded && y > set.bottom)
+        return nullptr;
+    const bool wraps = set.option.wrapMode() != QTextOption::NoWrap;
+    const bool cut = set.bounded && double(paragraph.text.size()) > set.visibleCharacters;
+    auto layout = std::make_unique<QTextLayout>(
+        cut ? paragraph.text.left(qsizetype(set.visibleCharacters)) : paragraph.text, font);
+    layout->setTextOption(set.option);
+    const double indent = wraps && set.scale > 0 ? paragraph.headIndent / set.scale : 0;
+    layout->beginLayout();
+    for (bool first = true; !(set.bounded && y > set.bottom); first = false) {
+        QTextLine line = layout->createLine();
+        if (!line.isValid())
+            break;
+        const double x = first ? 0 : std::min(indent, set.width);
+        line.setLineWidth(set.width - x);
+        line.setPosition(QPointF(x, y));
+        y += line.ascent() + line.descent() + line.leading();
+    }
+    layout->endLayout();
+    return layout;
 }
 
 MarkupTextLayout MarkupText::layout(std::optional<double> wrapWidth, std::optional<double> visibleHeight) const
 {
-    const double scale = fontSize / referencePixelSize;
-    const bool wraps = wrapWidth && std::isfinite(*wrapWidth) && std::isfinite(scale) && scale > 0;
-    const double width = wraps ? std::clamp(*wrapWidth / scale, 0.0, unboundedLineWidth) : unboundedLineWidth;
-    const QTextOption option = optionFor(alignment, wraps);
-    const bool bounded = wraps && visibleHeight && std::isfinite(*visibleHeight);
-    const double bottom = bounded ? std::max(*visibleHeight, 0.0) / scale : 0;
-    // The most characters the visible lines can hold: lines no shorter than half the font
-    // size, glyphs no narrower than a twentieth of it.
-    const double visibleLines = bounded ? std::ceil(bottom / (0.5 * referencePixelSize)) + 1 : 0;
-    const double perLine = bounded ? std::ceil(width / (0.05 * referencePixelSize)) + 1 : 0;
-    const double visibleCharacters = bounded ? std::min(visibleLines * perLine + 64, 1.0e9) : 0;
-
+    const Setting set = setting(wrapWidth, visibleHeight);
     std::vector<std::unique_ptr<QTextLayout>> laidOut;
     double y = 0;
     for (const Paragraph& paragraph : paragraphs) {
-        if (bounded && y > bottom)
+        auto layout = layoutParagraph(paragraph, set, y);
+        if (!layout)
             break;
-        const bool cut = bounded && double(paragraph.text.size()) > visibleCharacters;
-        auto layout = std::make_unique<QTextLayout>(
-            cut ? paragraph.text.left(qsizetype(visibleCharacters)) : paragraph.text, font);
-        layout->setTextOption(option);
-        const double indent = wraps && scale > 0 ? paragraph.headIndent / scale : 0;
-        layout->beginLayout();
-        for (bool first = true; !(bounded && y > bottom); first = false) {
-            QTextLine line = layout->createLine();
-            if (!line.isValid())
-                break;
-            const double x = first ? 0 : std::min(indent, width);
-            line.setLineWidth(width - x);
-            line.setPosition(QPointF(x, y));
-            y += line.ascent() + line.descent() + line.leading();
-        }
-        layout->endLayout();
         laidOut.push_back(std::move(layout));
     }
-    return MarkupTextLayout(std::move(laidOut), scale);
+    return MarkupTextLayout(std::move(laidOut), set.scale);
 }
 
 QSizeF MarkupText::unwrappedSize() const

@@ -8,6 +8,7 @@
 #include <QList>
 #include <QSizeF>
 #include <QString>
+#include <QTextOption>
 
 #include <algorithm>
 #include <cmath>
@@ -72,6 +73,24 @@ struct MarkupText
     // huge text in a small box costs no more than the box shows.
     MarkupTextLayout layout(std::optional<double> wrapWidth = std::nullopt,
                             std::optional<double> visibleHeight = std::nullopt) const;
+
+    // How layout() sets lines for a wrap width and visible height, in reference units.
+    struct Setting
+    {
+        QTextOption option;
+        double scale = 1;
+        double width = 0;             // of a line
+        bool bounded = false;         // by the visible height:
+        double bottom = 0;            // no line starts below it
+        double visibleCharacters = 0; // a paragraph longer is cut to this many characters
+    };
+    Setting setting(std::optional<double> wrapWidth, std::optional<double> visibleHeight) const;
+    // One paragraph set as layout() sets it from y (reference units, the top of its first
+    // line); y is left at the top of the line that would follow. Null when the paragraph
+    // starts below the setting's bottom.
+    std::unique_ptr<QTextLayout> layoutParagraph(const Paragraph& paragraph, const Setting& setting, double& y) const;
+    // A line of text (no "\n") as a paragraph of attributedText() with that font size and face.
+    static Paragraph paragraphFor(const QString& line, double fontSize, const std::optional<TextFace>& face);
     // The size the laid-out text needs, points.
     QSizeF suggestedSize(std::optional<double> wrapWidth = std::nullopt) const
     {

@@ -178,5 +178,21 @@ inline QList<PathologicalMarkup> pathologicalMarkups(const QRectF& sheet, int pa
     lines.fontSize = 10;
     table.append({QStringLiteral("text of 200,000 lines"), lines});
 
+    // The same text in a box tall enough for all of it, its middle across the sheet.
+    Markup tall = lines;
+    tall.id = QUuid::createUuid();
+    tall.points = {{sheet.left() + 100, c.y() - 1.2e6}, {sheet.left() + 400, c.y() + 1.2e6}};
+    table.append({QStringLiteral("text of 200,000 lines in a box that holds them"), tall});
+
+    // A table of as many cells as a table may have, each with two lines of text.
+    Markup cells = base(MarkupKind::table, pageIndex);
+    cells.points = {{sheet.left() + 50, sheet.top() + 50}, {sheet.right() - 50, sheet.bottom() - 50}};
+    TableGrid grid = TableGrid::uniform(100, 100, 1);
+    for (qsizetype i = 0; i < grid.cells.size(); ++i)
+        grid.cells[i].text = QStringLiteral("Cell %1\nsecond line").arg(i);
+    cells.table = grid;
+    cells.fontSize = 6;
+    table.append({QStringLiteral("table of 10,000 cells with text"), cells});
+
     return table;
 }

@@ -1,6 +1,7 @@
 #include "MarkupModel/Markup.h"
 #include "TestMarkups.h"
 #include "TextLayout/MarkupText.h"
+#include "TextLayout/MarkupTextBlock.h"
 
 #include <QFontInfo>
 #include <QTest>
@@ -49,8 +50,8 @@ private slots:
             const char* name;
             bool bold, italic, underline;
         };
-        const QList<Face> faces{{nullptr, false, false, false},      {nullptr, true, false, false},
-                                {nullptr, false, true, false},       {nullptr, false, false, true},
+        const QList<Face> faces{{nullptr, false, false, false},          {nullptr, true, false, false},
+                                {nullptr, false, true, false},           {nullptr, false, false, true},
                                 {"Helvetica-Bold", false, false, false}, {"Helvetica-Oblique", false, false, true},
                                 {"Liberation Serif", true, true, false}};
         const auto check = [&](const QList<int>& order) {
@@ -306,6 +307,91 @@ private slots:
         QCOMPARE(laid.suggestedSize(), fresh);
         const double natural = std::max(std::ceil(fresh.width() + 2), 20.0);
         QCOMPARE(laid.layout(natural).size().height(), fresh.height());
+    }
+
+    // A text set once as a block gives the layout's size, and for any band the layout's very
+    // lines at their places: those of every paragraph reaching into the band, none else.
+    void blockLinesAreTheLayouts_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<double>("visibleHeight");
+        QTest::addColumn<int>("alignment");
+        QStringList lines;
+        for (int i = 0; i < 400; ++i)
+            lines.append(i % 9 == 4   ? QStringLiteral("\u2022 item %1 ").arg(i) + longText
+                         : i % 7 == 2 ? QString()
+                         : i % 5 == 1 ? longText + QLatin1Char(' ') + longText
+                                      : QStringLiteral("line %1").arg(i % 3));
+        const QString schedule = lines.join(QLatin1Char('\n'));
+        QTest::newRow("schedule, all of it") << schedule << 1e9 << 0;
+        QTest::newRow("schedule in a low box, centred") << schedule << 500.0 << 1;
+        QTest::newRow("repeated lines, right") << QStringLiteral("line\n").repeated(3000) << 1e9 << 2;
+        QTest::newRow("a long word in a small box") << QString(200'000, QLatin1Char('W')) << 90.0 << 0;
+        QTest::newRow("empty") << QString() << 100.0 << 0;
+    }
+
+    void blockLinesAreTheLayouts()
+    {
+        QFETCH(QString, text);
+        QFETCH(double, visibleHeight);
+        QFETCH(int, alignment);
+        TextFace face;
+        face.alignment = TextFace::Alignment(alignment);
+        constexpr double fontSize = 9, wrap = 150;
+        const MarkupTextLayout whole =
+            MarkupText::attributedText(text, fontSize, std::nullopt, face).layout(wrap, visibleHeight);
+        const auto block = MarkupTextBlock::of(text, fontSize, face, wrap, visibleHeight);
+        QCOMPARE(block->size(), whole.size());
+        QCOMPARE(block->paragraphCount(), qsizetype(whole.paragraphs().size()));
+        QCOMPARE(MarkupTextBlock::of(text, fontSize, face, wrap, visibleHeight), block);
+
+        struct Line
+        {
+            QString text;
+            double x, y, width;
+            bool operator==(const Line&) const = default;
+        };
+        const auto linesOf = [](const MarkupTextLayout& layout) {
+            std::vector<std::pair<Line, double>> result; // with the paragraph's bottom
+            for (const auto& paragraph : layout.paragraphs()) {
+                const QTextLine last = paragraph->lineAt(paragraph->lineCount() - 1);
+                const double bottom = (last.y() + last.height()) * layout.scale();
+                for (int i = 0; i < paragraph->lineCount(); ++i) {
+                    const QTextLine l = paragraph->lineAt(i);
+                    result.push_back(
+                        {{paragraph->text().mid(l.textStart(), l.textLength()), l.x(), l.y(), l.naturalTextWidth()},
+                         bottom});
+                }
+            }
+            return result;
+        };
+        const auto all = linesOf(whole);
+        const double height = whole.size().height();
+        for (const auto& [top, bottom] : std::vector<std::pair<double, double>>{{-10, 5},
+                                                                                {0.3 * height, 0.3 * height + 20},
+                                                                                {0.5 * height, 0.5 * height},
+                                                                                {height - 15, height + 50},
+                                                                                {-1e9, 1e9}}) {
+            const auto band = linesOf(block->lines(top, bottom));
+            std::vector<Line> expected;
+            for (const auto& [line, paragraphBottom] : all) {
+                // Lines of paragraphs wholly above the band or starting below it are left out.
+                if (paragraphBottom >= top && line.y * whole.scale() <= bottom)
+                    expected.push_back(line);
+            }
+            std::vector<Line> got;
+            for (const auto& entry : band)
+                got.push_back(entry.first);
+            // Whole paragraphs are laid out: the band's lines run from its first paragraph's start.
+            QVERIFY2(got.size() >= expected.size(),
+                     qPrintable(QStringLiteral("%1 < %2").arg(got.size()).arg(expected.size())));
+            for (const Line& line : expected)
+                QVERIFY(std::find(got.begin(), got.end(), line) != got.end());
+            for (const Line& line : got)
+                QVERIFY(std::find_if(all.begin(), all.end(), [&](const auto& e) { return e.first == line; }) !=
+                        all.end());
+            QVERIFY(got.size() <= expected.size() + 40);
+        }
     }
 };
 
