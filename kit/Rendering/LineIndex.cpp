@@ -58,14 +58,17 @@ void chunkLevel(LineIndex::Level& level)
 }
 
 // The indices of lines recently drawn, the most recent first; bounded by their number and
-// their points together (a deleted markup's points live on here until pushed out).
+// their points together (a deleted markup's points live on here until pushed out). An
+// index of a million points with its coarser levels takes about 20 MB: four such lines are
+// kept, so that a few huge markups in view are not indexed again at each paint while the
+// process stays small.
 struct RecentIndices
 {
     std::mutex mutex;
     std::list<std::shared_ptr<const LineIndex>> entries;
     qsizetype points = 0;
     static constexpr qsizetype maximumLines = 32;
-    static constexpr qsizetype maximumPoints = 16'000'000;
+    static constexpr qsizetype maximumPoints = 4'000'000;
 };
 
 RecentIndices& recentIndices()
