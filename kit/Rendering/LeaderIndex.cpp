@@ -1,11 +1,11 @@
 #include "LeaderIndex.h"
 
+#include "RecentIndices.h"
+
 #include "MarkupModel/Markup.h"
 
 #include <array>
 #include <cmath>
-#include <list>
-#include <mutex>
 
 namespace {
 
@@ -25,20 +25,10 @@ double crossOf(const QPointF& u, const QPointF& v)
     return u.x() * v.y() - u.y() * v.x();
 }
 
-// The indices of leaders recently drawn, the most recent first; bounded by their number and
-// their leaders together.
-struct RecentLeaderIndices
+// The indexes of callouts recently drawn: at most 32, and four million leaders together.
+RecentIndices<LeaderIndex>& recentLeaderIndices()
 {
-    std::mutex mutex;
-    std::list<std::shared_ptr<const LeaderIndex>> entries;
-    qsizetype leaders = 0;
-    static constexpr qsizetype maximumCallouts = 32;
-    static constexpr qsizetype maximumLeaders = 4'000'000;
-};
-
-RecentLeaderIndices& recentLeaderIndices()
-{
-    static RecentLeaderIndices recent;
+    static RecentIndices<LeaderIndex> recent(32, 4'000'000);
     return recent;
 }
 
@@ -189,31 +179,6 @@ std::shared_ptr<const LeaderIndex> LeaderIndex::of(const Markup& markup)
     if (!markup.carriesLeaders() || (markup.points.size() - markup.textBoxIndex() - 2) / 2 < minimumLeaders)
         return nullptr;
     const qsizetype boxIndex = markup.textBoxIndex();
-    RecentLeaderIndices& recent = recentLeaderIndices();
-    const auto find = [&]() -> std::shared_ptr<const LeaderIndex> {
-        for (auto it = recent.entries.begin(); it != recent.entries.end(); ++it) {
-            if ((*it)->holds(markup.points, boxIndex)) {
-                recent.entries.splice(recent.entries.begin(), recent.entries, it);
-                return recent.entries.front();
-            }
-        }
-        return nullptr;
-    };
-    {
-        std::lock_guard lock(recent.mutex);
-        if (auto found = find())
-            return found;
-    }
-    auto built = std::make_shared<const LeaderIndex>(markup);
-    std::lock_guard lock(recent.mutex);
-    if (auto found = find())
-        return found; // another thread built it meanwhile
-    recent.entries.push_front(built);
-    recent.leaders += built->size();
-    while (recent.entries.size() > 1 && (qsizetype(recent.entries.size()) > RecentLeaderIndices::maximumCallouts ||
-                                         recent.leaders > RecentLeaderIndices::maximumLeaders)) {
-        recent.leaders -= recent.entries.back()->size();
-        recent.entries.pop_back();
-    }
-    return built;
+    return recentLeaderIndices().find([&](const LeaderIndex& kept) { return kept.holds(markup.points, boxIndex); },
+                                      [&] { return std::make_shared<const LeaderIndex>(markup); });
 }

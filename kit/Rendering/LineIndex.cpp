@@ -1,10 +1,10 @@
 #include "LineIndex.h"
 
 #include "PointReduction.h"
+#include "RecentIndices.h"
 
 #include <algorithm>
 #include <cmath>
-#include <list>
 
 namespace {
 
@@ -57,23 +57,13 @@ void chunkLevel(LineIndex::Level& level)
     }
 }
 
-// The indices of lines recently drawn, the most recent first; bounded by their number and
-// their points together (a deleted markup's points live on here until pushed out). An
+// The indexes of lines recently drawn: at most 32, and four million points together. An
 // index of a million points with its coarser levels takes about 20 MB: four such lines are
 // kept, so that a few huge markups in view are not indexed again at each paint while the
 // process stays small.
-struct RecentIndices
+RecentIndices<LineIndex>& recentLineIndices()
 {
-    std::mutex mutex;
-    std::list<std::shared_ptr<const LineIndex>> entries;
-    qsizetype points = 0;
-    static constexpr qsizetype maximumLines = 32;
-    static constexpr qsizetype maximumPoints = 4'000'000;
-};
-
-RecentIndices& recentIndices()
-{
-    static RecentIndices recent;
+    static RecentIndices<LineIndex> recent(32, 4'000'000);
     return recent;
 }
 
@@ -180,31 +170,6 @@ std::shared_ptr<const LineIndex> LineIndex::of(const QList<PagePoint>& points, b
 {
     if (points.size() < minimumPoints)
         return nullptr;
-    RecentIndices& recent = recentIndices();
-    const auto find = [&]() -> std::shared_ptr<const LineIndex> {
-        for (auto it = recent.entries.begin(); it != recent.entries.end(); ++it) {
-            if ((*it)->holds(points, closed, first, last)) {
-                recent.entries.splice(recent.entries.begin(), recent.entries, it);
-                return recent.entries.front();
-            }
-        }
-        return nullptr;
-    };
-    {
-        std::lock_guard lock(recent.mutex);
-        if (auto found = find())
-            return found;
-    }
-    auto built = std::make_shared<const LineIndex>(points, closed, first, last);
-    std::lock_guard lock(recent.mutex);
-    if (auto found = find())
-        return found; // another thread built it meanwhile
-    recent.entries.push_front(built);
-    recent.points += built->size();
-    while (recent.entries.size() > 1 && (qsizetype(recent.entries.size()) > RecentIndices::maximumLines ||
-                                         recent.points > RecentIndices::maximumPoints)) {
-        recent.points -= recent.entries.back()->size();
-        recent.entries.pop_back();
-    }
-    return built;
+    return recentLineIndices().find([&](const LineIndex& kept) { return kept.holds(points, closed, first, last); },
+                                    [&] { return std::make_shared<const LineIndex>(points, closed, first, last); });
 }
