@@ -41,14 +41,24 @@ void MarkupOverlayView::makePanels()
 
 void MarkupOverlayView::hidePanels()
 {
-    for (const QPointer<ChromePanel>& panel : m_panels) {
-        if (panel)
-            panel->hide();
-    }
-    for (const SessionPanel& entry : std::as_const(m_sessionPanels)) {
-        if (entry.panel)
-            entry.panel->hide();
-    }
+    // A value being typed in a bar is committed as its field loses the focus, as on any
+    // focus loss, while the pane goes.
+    for (const QPointer<ChromePanel>& panel : m_panels)
+        stowPanel(panel);
+    for (const SessionPanel& entry : std::as_const(m_sessionPanels))
+        stowPanel(entry.panel);
+}
+
+void MarkupOverlayView::stowPanel(ChromePanel* panel)
+{
+    if (!panel)
+        return;
+    if (panel->isVisible())
+        panel->hide();
+    // A bar that is not shown takes nothing: a click queued for one of its controls, a key
+    // or a shortcut sent there finds them disabled, so they cannot change a drawing that is
+    // not on screen.
+    panel->setEnabled(false);
 }
 
 QRectF MarkupOverlayView::windowRectOf(const QRectF& overlayRect) const
@@ -72,12 +82,12 @@ void MarkupOverlayView::place(ChromePanel* panel, bool shown, const std::functio
         return;
     QWidget* host = window();
     if (!shown || !host || host == this || !isVisible()) {
-        if (panel->isVisible())
-            panel->hide();
+        stowPanel(panel);
         return;
     }
     if (panel->parentWidget() != host)
         panel->setParent(host);
+    panel->setEnabled(true);
     panel->adjustSize();
     const QSizeF size = panel->sizeHint().expandedTo(panel->minimumSizeHint());
     const QRectF visible = QRectF(host->rect());

@@ -119,14 +119,16 @@ bool MarkupOverlayView::eventFilter(QObject* watched, QEvent* event)
 
 bool MarkupOverlayView::event(QEvent* event)
 {
-    // The pane left its window (or came into another): the bars of the old one go.
-    if (event->type() == QEvent::ParentChange || event->type() == QEvent::Hide) {
-        for (const QPointer<ChromePanel>& panel : m_panels) {
-            if (panel && panel->parentWidget() != window())
-                panel->hide();
-        }
-    }
-    return QWidget::event(event);
+    // The bars live in the window, which the pane shares with the other tabs, so they do not
+    // follow the pane's visibility by themselves: they go when the pane leaves the screen
+    // (its tab goes behind another, its split closes, it moves to another window) and come
+    // back, placed in the window the pane is in now, when it shows again.
+    const bool handled = QWidget::event(event);
+    if (event->type() == QEvent::Hide)
+        hidePanels();
+    else if (event->type() == QEvent::Show)
+        layoutChrome();
+    return handled;
 }
 
 void MarkupOverlayView::paintEvent(QPaintEvent* event)

@@ -100,7 +100,10 @@ protected:
 
 private:
     void makePanels();
+    // Hides every bar of the pane, the running sessions' too.
     void hidePanels();
+    // Hides one bar and keeps its controls from acting until it is placed again.
+    static void stowPanel(ChromePanel* panel);
     void leftMouseDown(QMouseEvent* event);
     void passToPDFView(QMouseEvent* event);
     void finishPan();
