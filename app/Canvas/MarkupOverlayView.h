@@ -26,7 +26,9 @@ class QMimeData;
 // sheet view. Wheel events and keys are not its business: wheel events pass on to the
 // sheet view, and the sheet view keeps the keyboard focus. It keeps the cursor right for
 // the tool or session at work, ends the sessions whose sheet has scrolled out of sight,
-// places the pane's floating bars and takes dropped PDF files and images.
+// places the pane's floating bars and takes dropped PDF files and images. The bars are
+// children of the window, so that they may reach past the pane, but they show only while
+// the pane does: a bar not shown is disabled as well.
 class MarkupOverlayView : public QWidget
 {
     Q_OBJECT
