@@ -6,6 +6,7 @@
 #include "CanvasSheetClient.h"
 #include "CollectionChangeFeed.h"
 #include "MarkupOverlayView.h"
+#include "PaneTextEdit.h"
 #include "SheetView/DrawingView.h"
 
 #include "Measurement/MeasurementLegend.h"
@@ -58,6 +59,11 @@ void CanvasController::attach(DrawingView* pdfView, MarkupOverlayView* overlay)
         connect(m_changeFeed.get(), &CollectionChangeFeed::changed, this, &CanvasController::invalidate));
     m_feedConnections.append(
         connect(m_changeFeed.get(), &CollectionChangeFeed::pagesChanged, this, &CanvasController::pagesDidChange));
+    // Text still being typed here is written with the drawing, wherever the writing starts.
+    m_feedConnections.append(connect(m_changeFeed.get(), &CollectionChangeFeed::pendingEditsWanted, this, [this] {
+        if (m_textSession)
+            m_textSession->commit();
+    }));
     if (UndoManager* undo = m_collection->undoManager()) {
         // An undo or redo of many changes is followed up once, inside its step.
         m_feedConnections.append(

@@ -1,13 +1,11 @@
 #include "CanvasController.h"
 
-#include "PaneTextEdit.h"
-
 std::function<void(CanvasController&, const QList<int>&)> CanvasController::printEntry;
 
 void CanvasController::beginPrint(const QList<int>& pageIndices)
 {
-    if (PaneTextEdit* edit = textSession())
-        edit->commit();
+    // The dialog's preview shows the text being typed in any pane of the drawing.
+    m_collection->commitPendingEdits();
     if (printEntry)
         printEntry(*this, pageIndices);
 }

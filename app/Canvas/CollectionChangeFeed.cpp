@@ -42,6 +42,10 @@ CollectionChangeFeed::forCollection(const std::shared_ptr<MarkupCollection>& col
         if (const auto feed = weak.lock())
             emit feed->pagesChanged();
     });
+    collection->setOnPendingEdits([weak] {
+        if (const auto feed = weak.lock())
+            emit feed->pendingEditsWanted();
+    });
     entries.push_back({collection, feed});
     return feed;
 }

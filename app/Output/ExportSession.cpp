@@ -4,7 +4,6 @@
 
 #include "Canvas/CanvasController.h"
 #include "Canvas/CanvasSheetClient.h"
-#include "Canvas/PaneTextEdit.h"
 #include "SheetView/DrawingView.h"
 
 #include "Export/ExportText.h"
@@ -56,12 +55,6 @@ QString sheetTitle(const PdfDocument& document, int pageIndex)
     return SheetIndexer::cheapSheetTitle(document, pageIndex);
 }
 
-void commitTextEdit(CanvasController& canvas)
-{
-    if (PaneTextEdit* edit = canvas.textSession())
-        edit->commit();
-}
-
 // The chosen destination once the panel closed with it, else empty.
 QString destinationOf(QFileDialog* panel, int result)
 {
@@ -90,7 +83,8 @@ void ExportSession::beginExport(CanvasController& canvas)
     DrawingView* view = canvas.pdfView();
     if (!view || canvas.collection().document().isNull() || !view->window())
         return;
-    commitTextEdit(canvas);
+    // Text being typed shows in the drawing while the panel is up.
+    canvas.collection().commitPendingEdits();
     const PdfDocument document = canvas.collection().document();
     QWidget* window = view->window();
     const int current = canvas.currentPageIndex().value_or(0);
@@ -119,6 +113,9 @@ void ExportSession::beginExport(CanvasController& canvas)
         if (destination.isEmpty() || !weak)
             return;
         MarkupCollection& collection = weak->collection();
+        // Text typed meanwhile, in a pane of another window, is written too; the drawing
+        // counts as edited once it is in.
+        collection.commitPendingEdits();
         const bool oneSheet = accessory->scope() == ExportPanelAccessory::Scope::currentSheet;
         QList<int> sheets;
         if (oneSheet) {
@@ -146,8 +143,8 @@ void ExportSession::beginCSVExport(CanvasController& canvas)
     DrawingView* view = canvas.pdfView();
     if (!view || canvas.collection().document().isNull() || !view->window())
         return;
-    commitTextEdit(canvas);
-    // The markups as they are when the panel opens.
+    canvas.collection().commitPendingEdits();
+    // The markups as they are when the panel opens, with the text being typed.
     const QList<Markup> markups = canvas.collection().all();
     if (!MeasurementCSV::hasRows(markups))
         return;

@@ -151,6 +151,8 @@ QPrintDialog* PrintSession::begin(const std::shared_ptr<MarkupCollection>& colle
         // The drawing's printer keeps the paper for the next print.
         if (const std::optional<QPageLayout> layout = tab->pageLayout())
             target->setPageLayout(*layout);
+        // Text typed meanwhile, in a pane of another window, prints too.
+        live->commitPendingEdits();
         try {
             printJob(*live, *settings, *tab, *target, jobTitle);
         } catch (...) {

@@ -334,6 +334,8 @@ bool OverlaySession::exportPDF(const QString& path, QString* error)
     const PdfPage base = overlayPageOf(document, m_basePageIndex);
     if (base.isNull())
         return fail(QCoreApplication::translate("OverlaySession", "The exported PDF could not be created."));
+    // The sheet's markups as the panes show them, with the text being typed.
+    canvas().collection().commitPendingEdits();
     const QList<Markup> markups = canvas().collection().markupsInDrawOrder(m_basePageIndex);
     const int rotation = base.rotation();
     const std::optional<QByteArray> bytes = OverlayCompositor::makePDF(

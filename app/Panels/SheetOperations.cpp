@@ -3,7 +3,6 @@
 #include "SheetRangePrompt.h"
 
 #include "Canvas/CanvasController.h"
-#include "Canvas/PaneTextEdit.h"
 #include "Editing/SheetClipboard.h"
 #include "Export/ExportText.h"
 #include "Navigation/SheetIndexer.h"
@@ -280,8 +279,6 @@ void SheetOperations::copy(CanvasController& canvas, const QList<int>& indices)
 {
     if (indices.isEmpty() || !canvas.pdfView())
         return;
-    if (canvas.textSession())
-        canvas.textSession()->commit();
     const std::optional<PdfDocument> copy = editableSheets(canvas, sheetIndicesSorted(indices));
     if (!copy)
         return;
@@ -328,8 +325,6 @@ void SheetOperations::beginExtract(CanvasController& canvas, const QList<int>& i
 {
     if (indices.isEmpty() || !canvas.pdfView() || !CanvasController::presentExtractedDocument)
         return;
-    if (canvas.textSession())
-        canvas.textSession()->commit();
     const QList<int> sorted = sheetIndicesSorted(indices);
     const std::optional<PdfDocument> copy = editableSheets(canvas, sorted);
     if (!copy)

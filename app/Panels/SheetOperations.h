@@ -57,8 +57,9 @@ public:
 
     // The name an extraction opens under: "Plans 3 sheets", "Drawing A-101".
     static QString extractedName(const CanvasController& canvas, const QList<int>& sortedIndices);
-    // The drawing's PDF data with every markup written as a drawn annotation, reduced to
-    // the sheets given (ascending), as an editable drawing; none when it cannot be made.
+    // The drawing's PDF data with every markup written as a drawn annotation (text being
+    // typed in any pane committed first), reduced to the sheets given (ascending), as an
+    // editable drawing; none when it cannot be made.
     static std::optional<PdfDocument> editableSheets(CanvasController& canvas, const QList<int>& sortedIndices);
 
 private:

@@ -9,7 +9,6 @@
 #include "MainMenu.h"
 #include "Editing/SnipClipboard.h"
 #include "SplitController.h"
-#include "Canvas/PaneTextEdit.h"
 #include "Widgets/UtilityWindowStyle.h"
 #include "Output/PrintSession.h"
 
@@ -65,10 +64,10 @@ bool AmbrelithDocument::hasTextBeingTyped() const
 
 void AmbrelithDocument::commitTextEdits()
 {
-    for (CanvasController* canvas : canvasesShowingThisDrawing()) {
-        if (PaneTextEdit* session = canvas->textSession())
-            session->commit();
-    }
+    // The same call every writer of the drawing makes: each pane showing it, in any window,
+    // commits what is being typed there.
+    if (const std::shared_ptr<MarkupCollection> own = collection())
+        own->commitPendingEdits();
     // What was committed is an undo step of this turn: count it now.
     m_undoManager.closeGroup();
     updateEdited();

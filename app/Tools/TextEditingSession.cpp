@@ -202,7 +202,8 @@ void TextEditingSession::configureEditor()
         m_editedCell
             ? m_draft.tableCellText(m_draft.tableGrid().coverage().anchorRef(m_editedCell->row, m_editedCell->column))
             : m_draft.text;
-    editor->setPlainText(text.value_or(QString()));
+    m_openedWith = text.value_or(QString());
+    editor->setPlainText(m_openedWith);
     editor->moveCursor(QTextCursor::End);
     editor->installEventFilter(this);
     connect(editor, &QPlainTextEdit::textChanged, this, &TextEditingSession::textChanged);
@@ -419,7 +420,7 @@ bool TextEditingSession::eventFilter(QObject* watched, QEvent* event)
         const bool isReturn = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
         const Qt::KeyboardModifiers modifiers = key->modifiers() & ~Qt::KeypadModifier;
         if (key->key() == Qt::Key_Escape) {
-            cancel();
+            escape();
             return true;
         }
         if (m_editedCell &&
@@ -591,6 +592,18 @@ void TextEditingSession::commit()
     }
     // Last: this may release the session.
     canvas->endTextSession();
+}
+
+void TextEditingSession::escape()
+{
+    // Text typed where nothing was stored (a new box, callout or note, an empty cell) would
+    // be lost for good: Escape keeps it, as a click elsewhere does. Retyping stored text is
+    // thrown away, and the stored text stands.
+    const QString typed = m_editor ? m_editor->toPlainText().trimmed() : QString();
+    if (!typed.isEmpty() && m_openedWith.trimmed().isEmpty())
+        commit();
+    else
+        cancel();
 }
 
 void TextEditingSession::cancel()

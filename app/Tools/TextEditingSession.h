@@ -21,8 +21,10 @@ class QGraphicsView;
 // a cloud, a new text box or a new callout. While it is open the edited markup is hidden
 // (the editor shows its live text) and keys typed in it never reach the drawing. It ends
 // once: commit() writes the result as one named step (or nothing when nothing changed),
-// cancel() throws the typing away. The editor of a turned markup turns with it: it is held
-// in a small graphics view of its own, turned by the markup's angle on the screen.
+// cancel() throws the typing away. Escape commits text typed where nothing was stored (a new
+// box, callout or note, an empty cell) and cancels the retyping of stored text. The editor
+// of a turned markup turns with it: it is held in a small graphics view of its own, turned
+// by the markup's angle on the screen.
 class TextEditingSession : public PaneTextEdit
 {
     Q_OBJECT
@@ -92,6 +94,8 @@ private:
     bool frameMatchesStoredBox() const;
     void removeEditor();
     void focusLeft();
+    // Ends the session on Escape: commits new text, cancels retyped text.
+    void escape();
     // Puts the editor at its frame: itself on the overlay, or turned inside its host.
     void placeEditor();
 
@@ -99,6 +103,8 @@ private:
     std::optional<Markup> m_existing;
     std::optional<TableCellRef> m_editedCell;
     Markup m_draft;
+    // The text the editor opened with: the stored text, or none.
+    QString m_openedWith;
     QPointer<QPlainTextEdit> m_editor;
     QPointer<QGraphicsView> m_host;
     QGraphicsProxyWidget* m_proxy = nullptr;

@@ -341,6 +341,16 @@ bool MarkupCollection::blendsWithPageBeneath(const PdfObject& annotation)
     return annotation.name("Subtype") == QByteArray("Highlight");
 }
 
+// --- Edits not yet in the drawing ---
+
+void MarkupCollection::commitPendingEdits()
+{
+    if (m_onPendingEdits)
+        m_onPendingEdits();
+    if (m_undoManager)
+        m_undoManager->closeGroup();
+}
+
 // --- Display ---
 
 void MarkupCollection::setHidesAnnotations(bool hides)

@@ -95,6 +95,16 @@ public:
     // with a message for the user. The edit then changes nothing and records no undo step.
     void setOnRefusal(std::function<void(const QString&)> handler) { m_onRefusal = std::move(handler); }
 
+    // --- Edits not yet in the drawing ---
+    // Called by commitPendingEdits(): what holds edits that are not in the drawing yet (text
+    // still being typed in a pane) puts them in, each as the edit it would be anyway.
+    void setOnPendingEdits(std::function<void()> handler) { m_onPendingEdits = std::move(handler); }
+    // Brings the edits held outside the drawing in, then closes the undo step being collected,
+    // so that what follows from them (instance copies kept in step) is in the drawing too.
+    // Whatever writes the drawing or hands it on runs this before it reads: what it writes is
+    // what the panes show.
+    void commitPendingEdits();
+
     // --- Display ---
     // While true (a canvas shows the drawing) the carriers and watermark annotations
     // suppress their own drawing and foreign annotations other than highlights are hidden,
@@ -103,7 +113,8 @@ public:
     void setHidesAnnotations(bool hides);
     // Runs function with annotations displayed; restores the display mode afterwards, also
     // when the function throws. Returns what the function returns. Appearances stay: a save
-    // draws again only those whose record changed since they were drawn.
+    // draws again only those whose record changed since they were drawn. Every writer of the
+    // drawing's bytes runs through here, so the pending edits are committed first.
     template <typename Function> std::invoke_result_t<Function> withAnnotationsDisplayed(Function&& function);
     // Applies the display mode again to every foreign annotation of every page.
     void applyForeignSuppression();
@@ -320,6 +331,7 @@ private:
     std::function<void(const QList<ChangedRegion>&)> m_onChange;
     std::function<void()> m_onPagesChange;
     std::function<void(const QString&)> m_onRefusal;
+    std::function<void()> m_onPendingEdits;
     QHash<QUuid, std::shared_ptr<MarkupCarrier>> m_annotationsByID;
     // The oversized markups found on opening, by annotation.
     QHash<ObjectKey, OversizedMarkup> m_oversized;
@@ -341,6 +353,7 @@ private:
 template <typename Function>
 std::invoke_result_t<Function> MarkupCollection::withAnnotationsDisplayed(Function&& function)
 {
+    commitPendingEdits();
     struct Restore
     {
         MarkupCollection* collection;

@@ -2,8 +2,10 @@
 // Drawings window; a right click on a tab, found in the window's picture, closes that tab
 // through its menu; started on a copy of a shared drawing, a rectangle drawn with the
 // pointer is saved with Ctrl+S and it quits with Ctrl+Q, and started again
-// without a drawing, it reopens the last session; launched while it runs, it hands its
-// drawing to the running program and ends. Skipped where Xvfb, xdotool or xwd is missing.
+// without a drawing, it reopens the last session; a sentence typed into a new text box is
+// saved with Ctrl+S while its editor is open and is in the file after the program is
+// killed; launched while it runs, it hands its drawing to the running program and ends.
+// Skipped where Xvfb, xdotool or xwd is missing.
 #include "TestData.h"
 
 #include "Pdf/PdfDocument.h"
@@ -450,6 +452,52 @@ private slots:
         QVERIFY(again.waitForFinished(15000));
         QCOMPARE(again.exitCode(), 0);
         QCOMPARE(settings().value(QStringLiteral("lastSessionPaths")).toArray(), QJsonArray{drawing});
+    }
+
+    // Ctrl+S while the sentence is still in the text box's editor, then the program killed
+    // without a word: the file holds the sentence, and the title showed nothing left to save.
+    void textBeingTypedIsSavedBeforeAKill()
+    {
+        const QString drawing = m_dir.filePath(QStringLiteral("Typed.pdf"));
+        QVERIFY(QFile::copy(testdata::path("drawings/interior-plan_A101_A2.pdf"), drawing));
+        QFile::setPermissions(drawing, QFile::permissions(drawing) | QFile::WriteOwner);
+        const ino_t before = inodeOf(drawing);
+
+        QProcess program;
+        program.setProcessEnvironment(environment());
+        program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        program.start(QStringLiteral(AMBRELITH_PROGRAM), {drawing});
+        QVERIFY(program.waitForStarted());
+        const QString window = waitForWindow(QStringLiteral("Typed.pdf"));
+        QVERIFY2(!window.isEmpty(), "no drawing window");
+        const QSize size = windowSize(window);
+        QVERIFY2(size.width() > 0, "no window geometry");
+
+        // A click gives the sheet the keyboard, T picks the text tool, a click opens a new
+        // text box where the sentence is typed.
+        const QPoint middle(size.width() / 2, size.height() / 2);
+        const auto clickAt = [&](const QPoint& p) {
+            xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), window, QStringLiteral("--sync"),
+                     QString::number(p.x()), QString::number(p.y())});
+            xdotool({QStringLiteral("click"), QStringLiteral("1")});
+        };
+        xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), window});
+        clickAt(middle);
+        press(window, QStringLiteral("t"));
+        clickAt(middle - QPoint(200, 100));
+        const QString sentence = QStringLiteral("Check the lintel over door D4");
+        xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("30"), sentence});
+        press(window, QStringLiteral("ctrl+s"));
+        QTRY_VERIFY_WITH_TIMEOUT(inodeOf(drawing) != before, 10000);
+        QVERIFY2(!waitForWindow(QStringLiteral("Typed\\.pdf")).isEmpty(), "the title shows unsaved changes");
+
+        program.kill();
+        QVERIFY(program.waitForFinished(15000));
+        QCOMPARE(program.exitStatus(), QProcess::CrashExit);
+        const QList<Markup> saved = MarkupStore::markups(PdfDocument::open(drawing));
+        QCOMPARE(saved.size(), 1);
+        QCOMPARE(saved.first().kind, MarkupKind::text);
+        QCOMPARE(saved.first().text, std::optional<QString>(sentence));
     }
 
     void aSecondLaunchHandsItsDrawingToTheRunningProgram()

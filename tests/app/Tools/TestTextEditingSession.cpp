@@ -120,16 +120,33 @@ private slots:
         QCOMPARE(p.editor()->width(), 200);
     }
 
-    void escapeWritesNothing()
+    // Escape keeps what was typed into a new box, as a click elsewhere does, and removes a
+    // new box left empty; retyping a stored text it throws away.
+    void escapeKeepsOnlyNewText()
     {
         TextPane p;
-        p.typeNewText({150, 450}, QStringLiteral("Hello"));
+        p.typeNewText({150, 450}, QStringLiteral("  "));
+        QVERIFY(p.editor());
         QTest::keyClick(p.editor(), Qt::Key_Escape);
         CanvasPane::settle();
         QVERIFY(!p.canvas().textSession());
         QCOMPARE(p.stack()->count(), 0);
         QVERIFY(p.pane.collection->markups(0).isEmpty());
         QCOMPARE(p.canvas().activeToolKind(), ToolKind::select);
+
+        p.typeNewText({250, 350}, QStringLiteral("Hello"));
+        QVERIFY(p.editor());
+        QTest::keyClick(p.editor(), Qt::Key_Escape);
+        CanvasPane::settle();
+        QVERIFY(!p.canvas().textSession());
+        QCOMPARE(p.stack()->count(), 1);
+        QCOMPARE(p.stack()->undoText(), QStringLiteral("Add text"));
+        QCOMPARE(p.pane.collection->markups(0).size(), 1);
+        QCOMPARE(p.pane.collection->markups(0).first().text, std::optional<QString>(QStringLiteral("Hello")));
+        QCOMPARE(p.canvas().activeToolKind(), ToolKind::select);
+        p.stack()->undo();
+        QVERIFY(p.pane.collection->markups(0).isEmpty());
+        p.stack()->clear();
 
         const Markup stored = p.storedText(QStringLiteral("Kept"));
         p.edit(stored);
@@ -394,16 +411,25 @@ private slots:
         QCOMPARE(cell(0, 1), std::optional<QString>(QStringLiteral("B\nb")));
         QTest::keyClick(p.editor(), Qt::Key_Backtab, Qt::ShiftModifier);
         QCOMPARE(editedCell(), std::optional<TableCellRef>(TableCellRef{1, 0}));
-        // Escape leaves the cell as it was; past the last row the sheet takes the keys.
+        // Escape keeps what was typed into an empty cell and leaves a retyped cell as it was;
+        // past the last row the sheet takes the keys.
+        CanvasPane::settle();
+        QTest::keyClicks(p.editor(), QStringLiteral("C"));
+        QTest::keyClick(p.editor(), Qt::Key_Escape);
+        QVERIFY(!p.canvas().textSession());
+        QCOMPARE(cell(1, 0), std::optional<QString>(QStringLiteral("C")));
+        CanvasPane::settle();
+        p.canvas().beginCellEdit(table.id, TableCellRef{0, 0});
+        CanvasPane::settle();
         QTest::keyClicks(p.editor(), QStringLiteral("dropped"));
         QTest::keyClick(p.editor(), Qt::Key_Escape);
-        QCOMPARE(cell(1, 0), std::nullopt);
+        QCOMPARE(cell(0, 0), std::optional<QString>(QStringLiteral("A")));
         p.canvas().beginCellEdit(table.id, TableCellRef{1, 1});
         CanvasPane::settle();
         QTest::keyClick(p.editor(), Qt::Key_Return);
         QVERIFY(!p.canvas().textSession());
         CanvasPane::settle();
-        QCOMPARE(p.stack()->count(), 2);
+        QCOMPARE(p.stack()->count(), 3);
     }
 
     void aSessionThatNeverShowedWritesNothing()
