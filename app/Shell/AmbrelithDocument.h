@@ -63,6 +63,7 @@ public:
     UndoManager* undoManager() { return &m_undoManager; }
 
     // Opens the file as a PDF; throws DocumentError ("Plan.pdf could not be read as a PDF.").
+    // Scratch files that killed saves of it left behind are removed.
     void read(const QString& path);
     // Makes the live model, the panes and the tab's content; once.
     void makeWindowControllers();

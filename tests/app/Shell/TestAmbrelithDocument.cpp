@@ -29,6 +29,7 @@
 #include <QRegularExpression>
 #include <QTabBar>
 #include <QUndoStack>
+#include <QUuid>
 
 #include <csignal>
 #include <optional>
@@ -281,6 +282,50 @@ private slots:
             QCOMPARE(reopened.markups(1).size(), 1);
         }
         QVERIFY(scratchFiles(m_env->files()).isEmpty());
+    }
+
+    // What a save killed midway left beside the drawing (a scratch file no running program
+    // holds any more) goes when the drawing is opened, and when it is saved with Ctrl+S.
+    void aKilledSavesScratchFileGoesWhenTheDrawingIsOpenedOrSaved_data()
+    {
+        QTest::addColumn<bool>("saved");
+        QTest::newRow("opened") << false;
+        QTest::newRow("saved with Ctrl+S") << true;
+    }
+
+    void aKilledSavesScratchFileGoesWhenTheDrawingIsOpenedOrSaved()
+    {
+        QFETCH(bool, saved);
+        const QString path = m_env->writeDrawing(QStringLiteral("Plan.pdf"));
+        const QString left = m_env->file(
+            QStringLiteral(".ambrelith-save-%1.pdf").arg(QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper()));
+        const QString notOurs = m_env->file(QStringLiteral(".ambrelith-save-notauuid.pdf"));
+        const auto leaveBehind = [&] {
+            for (const QString& file : {left, notOurs}) {
+                QFile out(file);
+                QVERIFY(out.open(QIODevice::WriteOnly));
+                out.write(makeTestPdf({TestPage{QSizeF(600, 400)}}).left(4000));
+            }
+        };
+        if (!saved)
+            leaveBehind();
+        AmbrelithDocument* document = openDrawing(path);
+        QVERIFY(document);
+        if (saved) {
+            leaveBehind();
+            QVERIFY(QFile::exists(left));
+            document->collection()->add(rectangleMarkup(0, 40, 40), QStringLiteral("Add"));
+            ShellEnvironment::settle();
+            DrawingWindow* window = DrawingWindow::windowOf(document);
+            window->activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(window));
+            QTest::keyClick(window, Qt::Key_S, Qt::ControlModifier);
+            ShellEnvironment::settle();
+            QVERIFY(!document->isDocumentEdited());
+        }
+        QVERIFY(!QFile::exists(left));
+        QVERIFY(QFile::exists(notOurs));
+        QFile::remove(notOurs);
     }
 
     void aRefusedEditIsShown()
