@@ -328,6 +328,112 @@ private slots:
         QFile::remove(notOurs);
     }
 
+    // The close question's Save (closing the tab, or quitting) over a file another program
+    // changed or removed meanwhile asks as Save does: Cancel keeps the drawing open with its
+    // changes and the other program's file as it is; Replace writes the drawing and lets it
+    // close.
+    void theCloseQuestionsSaveAsksBeforeReplacingAFileChangedElsewhere_data()
+    {
+        QTest::addColumn<bool>("quitting");
+        QTest::addColumn<bool>("removed");
+        QTest::addColumn<QString>("response");
+        for (const bool quitting : {false, true}) {
+            for (const bool removed : {false, true}) {
+                for (const char* response : {"Cancel", "Replace"}) {
+                    QTest::addRow("%s, file %s, %s", quitting ? "quitting" : "closing the tab",
+                                  removed ? "removed" : "changed", response)
+                        << quitting << removed << QString::fromLatin1(response);
+                }
+            }
+        }
+    }
+
+    void theCloseQuestionsSaveAsksBeforeReplacingAFileChangedElsewhere()
+    {
+        QFETCH(bool, quitting);
+        QFETCH(bool, removed);
+        QFETCH(QString, response);
+        const QString path = m_env->writeDrawing(QStringLiteral("Plan.pdf"));
+        QPointer<AmbrelithDocument> document = openDrawing(path);
+        QVERIFY(document);
+        const Markup added = textMarkup(1, {100, 100, 120, 40}, QStringLiteral("Check the lintel"));
+        document->collection()->add(added, QStringLiteral("Add text"));
+        // Quitting asks about this second edited drawing after the first: cancelling there
+        // keeps the program running.
+        AmbrelithDocument* other = openDrawing(m_env->writeDrawing(QStringLiteral("Other.pdf")));
+        QVERIFY(other);
+        other->updateChangeCount();
+        ShellEnvironment::settle();
+
+        // Another program writes its own version of the drawing meanwhile, or removes it.
+        const QByteArray theirs = makeTestPdf({TestPage{QSizeF(300, 300)}});
+        if (removed) {
+            QVERIFY(QFile::remove(path));
+        } else {
+            QFile out(path);
+            QVERIFY(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            out.write(theirs);
+        }
+
+        DrawingWindow* window = DrawingWindow::windowOf(document);
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window));
+        if (quitting) {
+            QTest::keyClick(window, Qt::Key_Q, Qt::ControlModifier);
+        } else {
+            QTabBar* bar = window->tabs()->tabBar();
+            auto* close = qobject_cast<QAbstractButton*>(bar->tabButton(window->indexOf(document), QTabBar::RightSide));
+            QVERIFY(close);
+            QTest::mouseClick(close, Qt::LeftButton);
+        }
+        ShellEnvironment::settle();
+        QMessageBox* question = ShellEnvironment::alertOf(document, QStringLiteral("closeAlert"));
+        QVERIFY(question);
+        QTest::mouseClick(ShellEnvironment::button(question, QStringLiteral("Save")), Qt::LeftButton);
+        ShellEnvironment::settle();
+
+        QVERIFY(!ShellEnvironment::alertOf(document, QStringLiteral("saveErrorAlert")));
+        QMessageBox* alert = ShellEnvironment::alertOf(document, QStringLiteral("changedOnDiskAlert"));
+        QVERIFY(alert);
+        QCOMPARE(alert->text(),
+                 QStringLiteral("“Plan.pdf” was changed by another program since it was opened or last saved."));
+        QStringList titles;
+        for (QAbstractButton* button : alert->buttons())
+            titles.append(button->text());
+        titles.sort();
+        QCOMPARE(titles, (QStringList{"Cancel", "Replace"}));
+        QVERIFY(document && !document->isClosed());
+
+        QTest::mouseClick(ShellEnvironment::button(alert, response), Qt::LeftButton);
+        ShellEnvironment::settle();
+        QVERIFY(!ShellEnvironment::alertOf(document, QStringLiteral("saveErrorAlert")));
+        if (response == QLatin1String("Cancel")) {
+            QCOMPARE(QFile::exists(path), !removed);
+            if (!removed)
+                QCOMPARE(bytesOf(path), theirs);
+            QVERIFY(document && !document->isClosed());
+            QVERIFY(DocumentController::shared().documents().contains(document.data()));
+            QCOMPARE(DrawingWindow::windowOf(document), window);
+            QVERIFY(document->isDocumentEdited());
+            QCOMPARE(document->collection()->all().size(), 1);
+        } else {
+            QVERIFY(!document || document->isClosed());
+            MarkupCollection written(PdfDocument::open(path));
+            QCOMPARE(written.markups(1).size(), 1);
+            QCOMPARE(written.markups(1).first().text, added.text);
+            if (quitting) {
+                // The question moves on to the other drawing; cancelling it stops quitting.
+                QMessageBox* next = ShellEnvironment::alertOf(other, QStringLiteral("closeAlert"));
+                QVERIFY(next);
+                QTest::mouseClick(ShellEnvironment::button(next, QStringLiteral("Cancel")), Qt::LeftButton);
+                ShellEnvironment::settle();
+            }
+        }
+        QVERIFY(!AppDelegate::isTerminating());
+        QVERIFY(DocumentController::shared().documents().contains(other));
+        QVERIFY(scratchFiles(m_env->files()).isEmpty());
+    }
+
     void aRefusedEditIsShown()
     {
         const QString path = m_env->writeDrawing(QStringLiteral("Plan.pdf"));
