@@ -56,6 +56,8 @@ void AmbrelithDocument::read(const QString& path)
                             tr("%1 could not be read as a PDF.").arg(info.fileName()));
     }
     m_filePath = info.absoluteFilePath();
+    // What saves of this drawing that were killed midway left beside it goes now.
+    MarkupStore::removeAbandonedScratchFiles(m_filePath);
 }
 
 void AmbrelithDocument::makeWindowControllers()

@@ -63,6 +63,7 @@ public:
     UndoManager* undoManager() { return &m_undoManager; }
 
     // Opens the file as a PDF; throws DocumentError ("Plan.pdf could not be read as a PDF.").
+    // Scratch files that killed saves of it left behind are removed.
     void read(const QString& path);
     // Makes the live model, the panes and the tab's content; once.
     void makeWindowControllers();
@@ -163,9 +164,12 @@ private:
     void saveAsForClose(const std::function<void(bool)>& then);
     void saveForCloseCompleted(const std::optional<DocumentError>& error, const std::function<void(bool)>& then);
     void presentSaveError(const DocumentError& error);
-    // Asks whether to write over path, which another program changed; Replace saves again
-    // over it.
-    void askToReplaceChangedFile(const QString& path, SaveOperation operation);
+    // Asks whether to write over path, which another program changed or removed; Replace
+    // saves again over it, Cancel completes with writeCancelled (nothing written).
+    void askToReplaceChangedFile(const QString& path, SaveOperation operation, const SaveCompletion& completion);
+    // Saves over the drawing's own file, as Save and the close alert's Save do: when another
+    // program changed or removed the file meanwhile, asks first (askToReplaceChangedFile).
+    void saveOverOwnFile(const SaveCompletion& completion);
     // Shows what the drawing refused to do (a markup too large to keep, a damaged sheet, an
     // undo step that could not be carried out), window-modal.
     void presentRefusal(const QString& message);

@@ -134,11 +134,10 @@ void AmbrelithDocument::canClose(std::function<void(bool)> answer)
                 saveAsForClose(closeOrAskAgain);
                 return;
             }
-            this->save(m_filePath, SaveOperation::save,
-                       [self, closeOrAskAgain](const std::optional<DocumentError>& error) {
-                           if (self)
-                               self->saveForCloseCompleted(error, closeOrAskAgain);
-                       });
+            saveOverOwnFile([self, closeOrAskAgain](const std::optional<DocumentError>& error) {
+                if (self)
+                    self->saveForCloseCompleted(error, closeOrAskAgain);
+            });
         } else if (clicked == saveAs) {
             saveAsForClose(closeOrAskAgain);
         } else if (clicked == dontSave) {
@@ -283,7 +282,8 @@ void AmbrelithDocument::presentSaveError(const DocumentError& error)
     alert->open();
 }
 
-void AmbrelithDocument::askToReplaceChangedFile(const QString& path, SaveOperation operation)
+void AmbrelithDocument::askToReplaceChangedFile(const QString& path, SaveOperation operation,
+                                                const SaveCompletion& completion)
 {
     auto* alert = new QMessageBox(
         QMessageBox::Warning, QString(),
@@ -298,18 +298,28 @@ void AmbrelithDocument::askToReplaceChangedFile(const QString& path, SaveOperati
     alert->setWindowModality(Qt::WindowModal);
     alert->setAttribute(Qt::WA_DeleteOnClose);
     QPointer<AmbrelithDocument> self(this);
-    connect(alert, &QMessageBox::finished, this, [self, alert, replace, path, operation] {
-        if (!self || alert->clickedButton() != replace)
+    connect(alert, &QMessageBox::finished, this, [self, alert, replace, path, operation, completion] {
+        if (!self)
             return;
-        self->save(
-            path, operation,
-            [self](const std::optional<DocumentError>& error) {
-                if (self && error)
-                    self->presentSaveError(*error);
-            },
-            true);
+        if (alert->clickedButton() == replace)
+            self->save(path, operation, completion, true);
+        else if (completion)
+            completion(DocumentError(DocumentError::Code::writeCancelled, QString()));
     });
     alert->open();
+}
+
+void AmbrelithDocument::saveOverOwnFile(const SaveCompletion& completion)
+{
+    QPointer<AmbrelithDocument> self(this);
+    save(m_filePath, SaveOperation::save, [self, completion](const std::optional<DocumentError>& error) {
+        if (self && error && error->code() == DocumentError::Code::writeChangedOnDisk) {
+            self->askToReplaceChangedFile(self->m_filePath, SaveOperation::save, completion);
+            return;
+        }
+        if (completion)
+            completion(error);
+    });
 }
 
 // --- Menu commands ---------------------------------------------------------------------
@@ -321,12 +331,8 @@ void AmbrelithDocument::saveDocument()
         return;
     }
     QPointer<AmbrelithDocument> self(this);
-    save(m_filePath, SaveOperation::save, [self](const std::optional<DocumentError>& error) {
-        if (!self || !error)
-            return;
-        if (error->code() == DocumentError::Code::writeChangedOnDisk)
-            self->askToReplaceChangedFile(self->m_filePath, SaveOperation::save);
-        else
+    saveOverOwnFile([self](const std::optional<DocumentError>& error) {
+        if (self && error)
             self->presentSaveError(*error);
     });
 }

@@ -9,10 +9,12 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <optional>
 #include <sys/stat.h>
+#include <unistd.h>
 
 // A named namespace, not an anonymous one: the document's own state holds a stamp, and that
 // state has linkage of its own.
@@ -433,7 +435,61 @@ pdf_write_options toMupdf(const PdfDocument::WriteOptions& options)
     return o;
 }
 
+// An output onto a file the caller holds open; it stays open when the output is dropped.
+struct DescriptorOutput
+{
+    int fd;
+};
+
+void descriptorWrite(fz_context* ctx, void* state, const void* data, size_t size)
+{
+    const int fd = static_cast<DescriptorOutput*>(state)->fd;
+    const char* at = static_cast<const char*>(data);
+    while (size > 0) {
+        const ssize_t written = ::write(fd, at, size);
+        if (written < 0) {
+            if (errno == EINTR)
+                continue;
+            fz_throw(ctx, FZ_ERROR_GENERIC, "cannot write: %s", std::strerror(errno));
+        }
+        at += written;
+        size -= size_t(written);
+    }
+}
+
+void descriptorSeek(fz_context* ctx, void* state, int64_t offset, int whence)
+{
+    if (::lseek(static_cast<DescriptorOutput*>(state)->fd, off_t(offset), whence) < 0)
+        fz_throw(ctx, FZ_ERROR_GENERIC, "cannot seek: %s", std::strerror(errno));
+}
+
+int64_t descriptorTell(fz_context* ctx, void* state)
+{
+    const off_t at = ::lseek(static_cast<DescriptorOutput*>(state)->fd, 0, SEEK_CUR);
+    if (at < 0)
+        fz_throw(ctx, FZ_ERROR_GENERIC, "cannot tell: %s", std::strerror(errno));
+    return int64_t(at);
+}
+
 } // namespace
+
+void PdfDocument::writeTo(int fileDescriptor, const WriteOptions& options) const
+{
+    const pdf_write_options o = toMupdf(options);
+    DescriptorOutput state{fileDescriptor};
+    pdfguard::run(ctx(), PdfError::Kind::Io, QStringLiteral("Could not write %1.").arg(displayName()), [&] {
+        fz_output* out = fz_new_output(ctx(), 1 << 16, &state, descriptorWrite, nullptr, nullptr);
+        out->seek = descriptorSeek;
+        out->tell = descriptorTell;
+        fz_try(ctx())
+        {
+            pdf_write_document(ctx(), m_impl->doc, out, &o);
+            fz_close_output(ctx(), out);
+        }
+        fz_always(ctx()) { fz_drop_output(ctx(), out); }
+        fz_catch(ctx()) { fz_rethrow(ctx()); }
+    });
+}
 
 void PdfDocument::save(const QString& path, const WriteOptions& options) const
 {

@@ -93,6 +93,10 @@ public:
 
     // Writes the whole document (never incrementally). Throws PdfError naming the file.
     void save(const QString& path, const WriteOptions& options) const;
+    // Writes the whole document into a file the caller has open for writing, from its
+    // current offset; the file stays open and is written through no other name (so that a
+    // lock the caller holds on it covers every byte). Throws PdfError.
+    void writeTo(int fileDescriptor, const WriteOptions& options) const;
     QByteArray toBytes(const WriteOptions& options) const;
     // The document as bytes for a worker that reads its sheets' content (linework, text)
     // from a copy of its own: the bytes it was read from while its pages are as read, else

@@ -11,6 +11,7 @@
 #include "Pdf/PdfPaintDevice.h"
 #include "Rendering/MarkupRenderer.h"
 #include "Rendering/WatermarkRenderer.h"
+#include "ScratchFile.h"
 #include "WatermarkAnnotation.h"
 
 #include <QCryptographicHash>
@@ -58,37 +59,23 @@ QString resolvedDestination(const QString& destination)
     return QFileInfo(info.symLinkTarget()).absoluteFilePath();
 }
 
-void removeQuietly(const QString& path)
+// Writes document to a new scratch file beside destination, flushed to disk; or throws
+// SaveError, the scratch file gone.
+ScratchFile writeScratch(const PdfDocument& document, const QString& destination, int garbage)
 {
-    ::unlink(QFile::encodeName(path).constData());
-}
-
-// The data reaches the disk before it replaces anything: a full disk shows here at the latest.
-bool flushToDisk(const QString& path)
-{
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    const bool ok = ::fsync(fd) == 0;
-    return ::close(fd) == 0 && ok;
-}
-
-// Writes document to a new scratch file beside destination; its path, or SaveError.
-QString writeScratch(const PdfDocument& document, const QString& destination, int garbage)
-{
-    const QString scratch = MarkupStore::scratchPath(QFileInfo(destination).absolutePath());
+    ScratchFile scratch(QFileInfo(destination).absolutePath());
     bool written = false;
     try {
-        document.save(scratch, PdfDocument::WriteOptions{garbage, true});
-        written = flushToDisk(scratch);
+        if (scratch.isOpen()) {
+            document.writeTo(scratch.fileDescriptor(), PdfDocument::WriteOptions{garbage, true});
+            written = scratch.flush();
+        }
     } catch (const PdfError&) {
         written = false;
     }
-    if (!written) {
-        removeQuietly(scratch);
+    if (!written)
         throw MarkupStore::SaveError(MarkupStore::SaveError::Kind::writeFailed, destination,
                                      writeFailedText(destination));
-    }
     return scratch;
 }
 
@@ -100,23 +87,23 @@ qint64 sizeOf(const QString& path)
     return qint64(info.st_size);
 }
 
-// Puts scratch in target's place: the old file's permission bits first, then rename(2),
-// which replaces the old file in one step. Removes scratch and throws when that fails.
-void replace(const QString& scratch, const QString& target, const QString& destination)
+// Puts scratch in target's place (ScratchFile::replace) and notes that the document stands
+// for the file there. Throws when the file could not take the place (the scratch file is
+// then gone), or when it did but its folder could not be flushed: the drawing is then not
+// reported saved, as a power cut could still take the new file away.
+void replace(ScratchFile& scratch, const QString& target, const QString& destination, const PdfDocument& document)
 {
-    const QByteArray scratchName = QFile::encodeName(scratch);
-    const QByteArray targetName = QFile::encodeName(target);
-    struct stat info;
-    if (::stat(targetName.constData(), &info) == 0)
-        ::chmod(scratchName.constData(), info.st_mode & 07777);
-    if (::rename(scratchName.constData(), targetName.constData()) != 0) {
-        const int error = errno;
-        removeQuietly(scratch);
+    const ScratchFile::Replacement replacement = scratch.replace(target);
+    const QString reason = QString::fromLocal8Bit(std::strerror(replacement.error));
+    if (!replacement.replaced)
         throw MarkupStore::SaveError(
             MarkupStore::SaveError::Kind::replaceFailed, destination,
-            QStringLiteral("Could not replace %1 (%2).")
-                .arg(QFileInfo(destination).fileName(), QString::fromLocal8Bit(std::strerror(error))));
-    }
+            QStringLiteral("Could not replace %1 (%2).").arg(QFileInfo(destination).fileName(), reason));
+    document.noteWrittenTo(target);
+    if (replacement.error != 0)
+        throw MarkupStore::SaveError(
+            MarkupStore::SaveError::Kind::writeFailed, destination,
+            QStringLiteral("Could not flush %1 to disk (%2).").arg(QFileInfo(destination).fileName(), reason));
 }
 
 void setPrintFlag(PdfObject annotation)
@@ -244,10 +231,9 @@ MarkupStore::SaveError::SaveError(Kind kind, const QString& destination, const Q
 {
 }
 
-QString MarkupStore::scratchPath(const QString& folder)
+void MarkupStore::removeAbandonedScratchFiles(const QString& drawing)
 {
-    const QString uuid = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
-    return QDir(folder).filePath(QStringLiteral(".ambrelith-save-") + uuid + QStringLiteral(".pdf"));
+    ScratchFile::removeAbandoned(QFileInfo(resolvedDestination(drawing)).absolutePath());
 }
 
 bool MarkupStore::drawAppearances(const PdfDocument& document)
@@ -428,10 +414,12 @@ bool worthCompacting(const PdfDocument& written)
 // file: unused objects dropped, numbers packed, streams compressed and, for documents small
 // enough, duplicate objects merged. Pages and annotations are never merged (three blank
 // sheets stay three sheets): each gets a number of its own while duplicates are merged,
-// taken away again afterwards. Its path, or empty when it could not be made.
-QString writeCompacted(PdfDocument copy, const QString& folder)
+// taken away again afterwards. None when it could not be made.
+std::optional<ScratchFile> writeCompacted(PdfDocument copy, const QString& folder)
 {
-    const QString second = MarkupStore::scratchPath(folder);
+    ScratchFile second(folder);
+    if (!second.isOpen())
+        return std::nullopt;
     try {
         if (copy.objectCount() <= dedupeObjectLimit) {
             int serial = 0;
@@ -450,13 +438,12 @@ QString writeCompacted(PdfDocument copy, const QString& folder)
                     annotation.remove(distinctKey);
             }
         }
-        copy.save(second, PdfDocument::WriteOptions{2, true});
-        if (flushToDisk(second))
+        copy.writeTo(second.fileDescriptor(), PdfDocument::WriteOptions{2, true});
+        if (second.flush())
             return second;
     } catch (const PdfError&) {
     }
-    removeQuietly(second);
-    return QString();
+    return std::nullopt;
 }
 
 void refuseChangedFile(const PdfDocument& document, const QString& target, const QString& destination,
@@ -473,16 +460,14 @@ void refuseChangedFile(const PdfDocument& document, const QString& target, const
 
 namespace {
 
-// The document written to a scratch file beside target and read back: its path, or
-// SaveError (writeFailed, notHeld) with the scratch file removed.
-QString writeChecked(const PdfDocument& document, const QString& target, const QString& destination,
-                     const QList<PageContent>& expected, int garbage)
+// The document written to a scratch file beside target and read back; or SaveError
+// (writeFailed, notHeld) with the scratch file removed.
+ScratchFile writeChecked(const PdfDocument& document, const QString& target, const QString& destination,
+                         const QList<PageContent>& expected, int garbage)
 {
-    const QString scratch = writeScratch(document, target, garbage);
-    if (!holdsTheSame(scratch, expected)) {
-        removeQuietly(scratch);
+    ScratchFile scratch = writeScratch(document, target, garbage);
+    if (!holdsTheSame(scratch.path(), expected))
         throw MarkupStore::SaveError(MarkupStore::SaveError::Kind::notHeld, destination, notHeldText(destination));
-    }
     return scratch;
 }
 
@@ -666,6 +651,7 @@ MarkupStore::RepairReport MarkupStore::saveRepaired(const PdfDocument& document,
                                                     const SaveOptions& options)
 {
     const QString target = resolvedDestination(destination);
+    ScratchFile::removeAbandoned(QFileInfo(target).absolutePath());
     refuseChangedFile(document, target, destination, options);
     writeAppearances(document);
     // The markups the user has, sheet by sheet, as the drawing shows them.
@@ -684,8 +670,8 @@ MarkupStore::RepairReport MarkupStore::saveRepaired(const PdfDocument& document,
     if (!repaired)
         throw SaveError(SaveError::Kind::writeFailed, destination, writeFailedText(destination));
     // A throwaway document: renumbering is safe, and drops what the damaged file left over.
-    const QString scratch = writeScratch(*repaired, target, 2);
-    const std::optional<PdfDocument> written = readBack(scratch, contentOf(*repaired));
+    ScratchFile scratch = writeScratch(*repaired, target, 2);
+    const std::optional<PdfDocument> written = readBack(scratch.path(), contentOf(*repaired));
     // Every markup the user has is on its sheet in the file, but for those the question
     // named: a loss is never reported as a save.
     int missing = 0;
@@ -701,22 +687,20 @@ MarkupStore::RepairReport MarkupStore::saveRepaired(const PdfDocument& document,
         for (const QUuid& id : std::as_const(drawn[i]))
             missing += held.contains(id) ? 0 : 1;
     }
-    if (!written || missing > report.lostMarkups) {
-        removeQuietly(scratch);
+    if (!written || missing > report.lostMarkups)
         throw SaveError(SaveError::Kind::notHeld, destination, notHeldText(destination));
-    }
-    replace(scratch, target, destination);
-    document.noteWrittenTo(target);
+    replace(scratch, target, destination, document);
     return report;
 }
 
 void MarkupStore::save(const PdfDocument& document, const QString& destination, const SaveOptions& options)
 {
     const QString target = resolvedDestination(destination);
+    ScratchFile::removeAbandoned(QFileInfo(target).absolutePath());
     refuseChangedFile(document, target, destination, options);
     writeAppearances(document);
     const QList<PageContent> expected = contentOf(document);
-    QString scratch;
+    std::optional<ScratchFile> scratch;
     try {
         scratch = writeChecked(document, target, destination, expected, 1);
     } catch (SaveError& error) {
@@ -726,25 +710,23 @@ void MarkupStore::save(const PdfDocument& document, const QString& destination, 
             error.setRepair(report);
         throw;
     }
-    replace(scratch, target, destination);
-    document.noteWrittenTo(target);
+    replace(*scratch, target, destination, document);
 }
 
 void MarkupStore::saveSmallest(const PdfDocument& document, const QString& destination, const SaveOptions& options)
 {
     const QString target = resolvedDestination(destination);
+    ScratchFile::removeAbandoned(QFileInfo(target).absolutePath());
     refuseChangedFile(document, target, destination, options);
     const bool foreign = drawAppearances(document);
     const QList<PageContent> expected = contentOf(document);
-    QString chosen;
+    std::optional<ScratchFile> chosen;
     std::optional<PdfDocument> written;
     try {
         chosen = writeScratch(document, target, 1);
-        written = readBack(chosen, expected);
-        if (!written) {
-            removeQuietly(chosen);
+        written = readBack(chosen->path(), expected);
+        if (!written)
             throw SaveError(SaveError::Kind::notHeld, destination, notHeldText(destination));
-        }
     } catch (SaveError& error) {
         // The drawing cannot be written as it is: say what a repaired save would leave out.
         RepairReport report;
@@ -758,16 +740,12 @@ void MarkupStore::saveSmallest(const PdfDocument& document, const QString& desti
         // A throwaway copy read from what was just written, so that renumbering and merging
         // objects cannot touch the live document. The catalog (outline, page labels, layers,
         // metadata) and every page stay as they are.
-        const QString second = writeCompacted(std::move(*written), QFileInfo(target).absolutePath());
-        if (!second.isEmpty() && sizeOf(second) < sizeOf(chosen) && holdsTheSame(second, expected)) {
-            removeQuietly(chosen);
-            chosen = second;
-        } else if (!second.isEmpty()) {
-            removeQuietly(second);
-        }
+        // A second that is not taken is removed as it goes.
+        std::optional<ScratchFile> second = writeCompacted(std::move(*written), QFileInfo(target).absolutePath());
+        if (second && sizeOf(second->path()) < sizeOf(chosen->path()) && holdsTheSame(second->path(), expected))
+            chosen = std::move(second);
     }
-    replace(chosen, target, destination);
-    document.noteWrittenTo(target);
+    replace(*chosen, target, destination, document);
 }
 
 std::optional<PdfDocument> MarkupStore::editableCopy(const QByteArray& data,

@@ -21,7 +21,8 @@
 // them, and the page metadata annotation an empty one. The whole document is then written
 // (never incrementally) to a scratch file ".ambrelith-save-<UUID>.pdf" beside the
 // destination, which then takes the destination's place with rename(2), so that a failed
-// save leaves the destination as it was. The live document is written with garbage
+// save leaves the destination as it was (ScratchFile: locked while written, flushed to disk
+// before the rename, the folder flushed after it). The live document is written with garbage
 // collection level 1 at most: higher levels renumber objects in memory and would break
 // every reference the live model holds.
 class MarkupStore
@@ -127,8 +128,10 @@ public:
     // the clipboard) call it first.
     static void writeAppearances(const PdfDocument& document);
 
-    // The scratch file name for a save into folder: ".ambrelith-save-<UUID>.pdf".
-    static QString scratchPath(const QString& folder);
+    // Removes the scratch files that saves killed before they finished left where a save
+    // of the drawing at that path writes its own (ScratchFile::removeAbandoned); saves do
+    // so themselves, and a drawing being opened asks for it. Silent.
+    static void removeAbandonedScratchFiles(const QString& drawing);
 
 private:
     // The repaired drawing saveRepaired writes, built in memory; none when not one sheet

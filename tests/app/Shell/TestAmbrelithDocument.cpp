@@ -29,6 +29,7 @@
 #include <QRegularExpression>
 #include <QTabBar>
 #include <QUndoStack>
+#include <QUuid>
 
 #include <csignal>
 #include <optional>
@@ -280,6 +281,156 @@ private slots:
             MarkupCollection reopened(PdfDocument::open(path));
             QCOMPARE(reopened.markups(1).size(), 1);
         }
+        QVERIFY(scratchFiles(m_env->files()).isEmpty());
+    }
+
+    // What a save killed midway left beside the drawing (a scratch file no running program
+    // holds any more) goes when the drawing is opened, and when it is saved with Ctrl+S.
+    void aKilledSavesScratchFileGoesWhenTheDrawingIsOpenedOrSaved_data()
+    {
+        QTest::addColumn<bool>("saved");
+        QTest::newRow("opened") << false;
+        QTest::newRow("saved with Ctrl+S") << true;
+    }
+
+    void aKilledSavesScratchFileGoesWhenTheDrawingIsOpenedOrSaved()
+    {
+        QFETCH(bool, saved);
+        const QString path = m_env->writeDrawing(QStringLiteral("Plan.pdf"));
+        const QString left = m_env->file(
+            QStringLiteral(".ambrelith-save-%1.pdf").arg(QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper()));
+        const QString notOurs = m_env->file(QStringLiteral(".ambrelith-save-notauuid.pdf"));
+        const auto leaveBehind = [&] {
+            for (const QString& file : {left, notOurs}) {
+                QFile out(file);
+                QVERIFY(out.open(QIODevice::WriteOnly));
+                out.write(makeTestPdf({TestPage{QSizeF(600, 400)}}).left(4000));
+            }
+        };
+        if (!saved)
+            leaveBehind();
+        AmbrelithDocument* document = openDrawing(path);
+        QVERIFY(document);
+        if (saved) {
+            leaveBehind();
+            QVERIFY(QFile::exists(left));
+            document->collection()->add(rectangleMarkup(0, 40, 40), QStringLiteral("Add"));
+            ShellEnvironment::settle();
+            DrawingWindow* window = DrawingWindow::windowOf(document);
+            window->activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(window));
+            QTest::keyClick(window, Qt::Key_S, Qt::ControlModifier);
+            ShellEnvironment::settle();
+            QVERIFY(!document->isDocumentEdited());
+        }
+        QVERIFY(!QFile::exists(left));
+        QVERIFY(QFile::exists(notOurs));
+        QFile::remove(notOurs);
+    }
+
+    // The close question's Save (closing the tab, or quitting) over a file another program
+    // changed or removed meanwhile asks as Save does: Cancel keeps the drawing open with its
+    // changes and the other program's file as it is; Replace writes the drawing and lets it
+    // close.
+    void theCloseQuestionsSaveAsksBeforeReplacingAFileChangedElsewhere_data()
+    {
+        QTest::addColumn<bool>("quitting");
+        QTest::addColumn<bool>("removed");
+        QTest::addColumn<QString>("response");
+        for (const bool quitting : {false, true}) {
+            for (const bool removed : {false, true}) {
+                for (const char* response : {"Cancel", "Replace"}) {
+                    QTest::addRow("%s, file %s, %s", quitting ? "quitting" : "closing the tab",
+                                  removed ? "removed" : "changed", response)
+                        << quitting << removed << QString::fromLatin1(response);
+                }
+            }
+        }
+    }
+
+    void theCloseQuestionsSaveAsksBeforeReplacingAFileChangedElsewhere()
+    {
+        QFETCH(bool, quitting);
+        QFETCH(bool, removed);
+        QFETCH(QString, response);
+        const QString path = m_env->writeDrawing(QStringLiteral("Plan.pdf"));
+        QPointer<AmbrelithDocument> document = openDrawing(path);
+        QVERIFY(document);
+        const Markup added = textMarkup(1, {100, 100, 120, 40}, QStringLiteral("Check the lintel"));
+        document->collection()->add(added, QStringLiteral("Add text"));
+        // Quitting asks about this second edited drawing after the first: cancelling there
+        // keeps the program running.
+        AmbrelithDocument* other = openDrawing(m_env->writeDrawing(QStringLiteral("Other.pdf")));
+        QVERIFY(other);
+        other->updateChangeCount();
+        ShellEnvironment::settle();
+
+        // Another program writes its own version of the drawing meanwhile, or removes it.
+        const QByteArray theirs = makeTestPdf({TestPage{QSizeF(300, 300)}});
+        if (removed) {
+            QVERIFY(QFile::remove(path));
+        } else {
+            QFile out(path);
+            QVERIFY(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            out.write(theirs);
+        }
+
+        DrawingWindow* window = DrawingWindow::windowOf(document);
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window));
+        if (quitting) {
+            QTest::keyClick(window, Qt::Key_Q, Qt::ControlModifier);
+        } else {
+            QTabBar* bar = window->tabs()->tabBar();
+            auto* close = qobject_cast<QAbstractButton*>(bar->tabButton(window->indexOf(document), QTabBar::RightSide));
+            QVERIFY(close);
+            QTest::mouseClick(close, Qt::LeftButton);
+        }
+        ShellEnvironment::settle();
+        QMessageBox* question = ShellEnvironment::alertOf(document, QStringLiteral("closeAlert"));
+        QVERIFY(question);
+        QTest::mouseClick(ShellEnvironment::button(question, QStringLiteral("Save")), Qt::LeftButton);
+        ShellEnvironment::settle();
+
+        QVERIFY(!ShellEnvironment::alertOf(document, QStringLiteral("saveErrorAlert")));
+        QMessageBox* alert = ShellEnvironment::alertOf(document, QStringLiteral("changedOnDiskAlert"));
+        QVERIFY(alert);
+        QCOMPARE(alert->text(),
+                 QStringLiteral("“Plan.pdf” was changed by another program since it was opened or last saved."));
+        QStringList titles;
+        for (QAbstractButton* button : alert->buttons())
+            titles.append(button->text());
+        titles.sort();
+        QCOMPARE(titles, (QStringList{"Cancel", "Replace"}));
+        QVERIFY(document && !document->isClosed());
+
+        QTest::mouseClick(ShellEnvironment::button(alert, response), Qt::LeftButton);
+        ShellEnvironment::settle();
+        QVERIFY(!ShellEnvironment::alertOf(document, QStringLiteral("saveErrorAlert")));
+        if (response == QLatin1String("Cancel")) {
+            QCOMPARE(QFile::exists(path), !removed);
+            if (!removed)
+                QCOMPARE(bytesOf(path), theirs);
+            QVERIFY(document && !document->isClosed());
+            QVERIFY(DocumentController::shared().documents().contains(document.data()));
+            QCOMPARE(DrawingWindow::windowOf(document), window);
+            QVERIFY(document->isDocumentEdited());
+            QCOMPARE(document->collection()->all().size(), 1);
+        } else {
+            QVERIFY(!document || document->isClosed());
+            MarkupCollection written(PdfDocument::open(path));
+            QCOMPARE(written.markups(1).size(), 1);
+            QCOMPARE(written.markups(1).first().text, added.text);
+            if (quitting) {
+                // The question moves on to the other drawing; cancelling it stops quitting.
+                QMessageBox* next = ShellEnvironment::alertOf(other, QStringLiteral("closeAlert"));
+                QVERIFY(next);
+                QTest::mouseClick(ShellEnvironment::button(next, QStringLiteral("Cancel")), Qt::LeftButton);
+                ShellEnvironment::settle();
+            }
+        }
+        QVERIFY(!AppDelegate::isTerminating());
+        QVERIFY(DocumentController::shared().documents().contains(other));
         QVERIFY(scratchFiles(m_env->files()).isEmpty());
     }
 

@@ -1,0 +1,380 @@
+// Scratch files of saves: one a killed save left goes when the drawing is next opened or
+// saved, one a running save holds and every file of another kind stay; a save flushes the
+// new file to disk before it takes the old one's place and the folder after, and a flush
+// that fails is a failed save.
+#include "MarkupModel/Markup.h"
+#include "Pdf/PdfDocument.h"
+#include "Persistence/MarkupCollection.h"
+#include "Persistence/MarkupStore.h"
+#include "Persistence/ScratchFile.h"
+#include "TestHome.h"
+#include "TestMarkups.h"
+#include "TestPdfs.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QUuid>
+#include <QtTest>
+
+#include <cerrno>
+#include <cstdio>
+#include <memory>
+#include <optional>
+#include <unistd.h>
+
+namespace {
+
+// The child's side of SaveInAnotherProcess: makes a scratch file in folder as a save does,
+// writes the start of a PDF into it, says its path, and holds it until its input closes
+// (a save that ends, removing its file) or it is killed (a save that never ends).
+int holdScratch(const QString& folder)
+{
+    ScratchFile scratch(folder);
+    if (!scratch.isOpen())
+        return 1;
+    const char start[] = "%PDF-1.7\n";
+    if (::write(scratch.fileDescriptor(), start, sizeof start - 1) < 0)
+        return 1;
+    std::printf("%s\n", QFile::encodeName(scratch.path()).constData());
+    std::fflush(stdout);
+    char byte;
+    while (::read(STDIN_FILENO, &byte, 1) > 0) {
+    }
+    return 0;
+}
+
+// A save running in another process of the program, with its scratch file.
+class SaveInAnotherProcess
+{
+public:
+    explicit SaveInAnotherProcess(const QString& folder)
+    {
+        m_process.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--hold-scratch"), folder});
+        if (m_process.waitForStarted(30000) && m_process.waitForReadyRead(30000))
+            m_path = QString::fromLocal8Bit(m_process.readLine()).trimmed();
+    }
+    ~SaveInAnotherProcess() { kill(); }
+
+    QString path() const { return m_path; }
+    // The program is killed mid-save: its file stays, no longer held by anyone.
+    void kill()
+    {
+        if (m_process.state() == QProcess::NotRunning)
+            return;
+        m_process.kill();
+        m_process.waitForFinished(30000);
+    }
+
+private:
+    QProcess m_process;
+    QString m_path;
+};
+
+QString scratchName()
+{
+    return QStringLiteral(".ambrelith-save-") + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper() +
+           QStringLiteral(".pdf");
+}
+
+QStringList scratchFiles(const QString& folder)
+{
+    return QDir(folder).entryList({QStringLiteral(".ambrelith-save-*")}, QDir::Files | QDir::Hidden);
+}
+
+bool writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
+}
+
+QByteArray readFile(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool exists(const QString& path)
+{
+    return QFileInfo(path).exists() || QFileInfo(path).isSymLink();
+}
+
+// Puts a flush of the test's in place of the system's while it lives.
+class FlushInPlace
+{
+public:
+    explicit FlushInPlace(ScratchFile::Flush flush) : m_previous(ScratchFile::setFlush(std::move(flush))) {}
+    ~FlushInPlace() { ScratchFile::setFlush(std::move(m_previous)); }
+    FlushInPlace(const FlushInPlace&) = delete;
+    FlushInPlace& operator=(const FlushInPlace&) = delete;
+
+private:
+    ScratchFile::Flush m_previous;
+};
+
+enum class Save { asIs, smallest, repaired };
+
+void save(Save how, const PdfDocument& document, const QString& path)
+{
+    switch (how) {
+    case Save::asIs:
+        MarkupStore::save(document, path);
+        break;
+    case Save::smallest:
+        MarkupStore::saveSmallest(document, path);
+        break;
+    case Save::repaired:
+        MarkupStore::saveRepaired(document, path);
+        break;
+    }
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(ScratchFile::Flushed)
+
+class TestScratchFiles : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    // A scratch file goes only when it is this program's own, beside the drawing, and no
+    // save holds it any more: when the drawing is opened (which asks for it) or saved.
+    void onlyAbandonedScratchFilesBesideTheDrawingGo_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("when");
+        QTest::addColumn<bool>("removed");
+        const QList<std::pair<const char*, bool>> kinds{
+            {"killed save", true},
+            {"running save", false},
+            {"not a UUID", false},
+            {"lower-case UUID", false},
+            {"a name before", false},
+            {"an ending after", false},
+            {"symbolic link to a file", false},
+            {"second name of a file", false},
+            {"folder", false},
+            {"killed save in a folder inside", false},
+            {"killed save in another folder", false},
+        };
+        for (const char* when : {"opened", "saved", "saved smallest", "saved repaired"}) {
+            for (const auto& [kind, removed] : kinds)
+                QTest::addRow("%s, %s", kind, when)
+                    << QString::fromLatin1(kind) << QString::fromLatin1(when) << removed;
+        }
+    }
+
+    void onlyAbandonedScratchFilesBesideTheDrawingGo()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, when);
+        QFETCH(bool, removed);
+        QTemporaryDir dir;
+        QDir root(dir.path());
+        QVERIFY(root.mkpath(QStringLiteral("drawings/inside")) && root.mkpath(QStringLiteral("other")));
+        const QString folder = root.filePath(QStringLiteral("drawings"));
+        const QString drawing = QDir(folder).filePath(QStringLiteral("Plan.pdf"));
+        QVERIFY(writeFile(drawing, blankPdf(1)));
+        // Files no cleaning may touch, whatever the case.
+        const QString elsewhere = root.filePath(QStringLiteral("other/Notes.pdf"));
+        QVERIFY(writeFile(elsewhere, "notes"));
+
+        std::unique_ptr<SaveInAnotherProcess> other;
+        QString watched; // the file that goes, or stays
+        if (kind == QLatin1String("killed save") || kind == QLatin1String("running save")) {
+            other = std::make_unique<SaveInAnotherProcess>(folder);
+            watched = other->path();
+            QVERIFY2(QFileInfo(watched).isFile(), qPrintable(watched));
+            if (kind == QLatin1String("killed save"))
+                other->kill();
+        } else if (kind.startsWith(QLatin1String("killed save in"))) {
+            const QString subfolder =
+                root.filePath(kind.endsWith(QLatin1String("inside")) ? "drawings/inside" : "other");
+            other = std::make_unique<SaveInAnotherProcess>(subfolder);
+            watched = other->path();
+            QVERIFY2(QFileInfo(watched).isFile(), qPrintable(watched));
+            other->kill();
+        } else if (kind == QLatin1String("symbolic link to a file")) {
+            watched = QDir(folder).filePath(scratchName());
+            QVERIFY(QFile::link(elsewhere, watched));
+        } else if (kind == QLatin1String("second name of a file")) {
+            const QString first = QDir(folder).filePath(QStringLiteral("Kept.pdf"));
+            QVERIFY(writeFile(first, "kept"));
+            watched = QDir(folder).filePath(scratchName());
+            QVERIFY(::link(QFile::encodeName(first).constData(), QFile::encodeName(watched).constData()) == 0);
+        } else if (kind == QLatin1String("folder")) {
+            watched = QDir(folder).filePath(scratchName());
+            QVERIFY(QDir().mkdir(watched));
+        } else {
+            const QString uuid = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+            QString name;
+            if (kind == QLatin1String("not a UUID"))
+                name = QStringLiteral(".ambrelith-save-notauuid.pdf");
+            else if (kind == QLatin1String("lower-case UUID"))
+                name = QStringLiteral(".ambrelith-save-%1.pdf").arg(uuid.toLower());
+            else if (kind == QLatin1String("a name before"))
+                name = QStringLiteral("x.ambrelith-save-%1.pdf").arg(uuid);
+            else
+                name = QStringLiteral(".ambrelith-save-%1.pdf.bak").arg(uuid);
+            watched = QDir(folder).filePath(name);
+            QVERIFY(writeFile(watched, "%PDF-1.7\n"));
+        }
+        QVERIFY(exists(watched));
+
+        if (when == QLatin1String("opened")) {
+            MarkupStore::removeAbandonedScratchFiles(drawing);
+        } else {
+            PdfDocument document = PdfDocument::open(drawing);
+            MarkupCollection collection(document);
+            const Markup box = rectangleMarkup(0, 40, 40);
+            collection.add(box, QStringLiteral("Add"));
+            const Save how = when == QLatin1String("saved")            ? Save::asIs
+                             : when == QLatin1String("saved smallest") ? Save::smallest
+                                                                       : Save::repaired;
+            save(how, document, drawing);
+            QCOMPARE(MarkupStore::markups(PdfDocument::open(drawing)), QList<Markup>{box});
+        }
+        QCOMPARE(!exists(watched), removed);
+        QCOMPARE(readFile(elsewhere), QByteArray("notes"));
+        if (!removed && other && kind == QLatin1String("running save")) {
+            // The save that holds it still writes into its own file, which it removes itself.
+            QCOMPARE(readFile(watched), QByteArray("%PDF-1.7\n"));
+        }
+    }
+
+    // Every file a save writes reaches the disk before it takes the old file's place, and
+    // the folder, in which the rename happened, after it: the drawing on disk is the old one
+    // or the new one, whole, whenever the power goes.
+    void theFileIsFlushedBeforeTheRenameAndTheFolderAfter_data()
+    {
+        QTest::addColumn<int>("how");
+        QTest::addColumn<bool>("throughALink");
+        QTest::newRow("saved") << int(Save::asIs) << false;
+        QTest::newRow("saved smallest") << int(Save::smallest) << false;
+        QTest::newRow("saved repaired") << int(Save::repaired) << false;
+        QTest::newRow("saved smallest through a link in another folder") << int(Save::smallest) << true;
+    }
+
+    void theFileIsFlushedBeforeTheRenameAndTheFolderAfter()
+    {
+        QFETCH(int, how);
+        QFETCH(bool, throughALink);
+        QTemporaryDir dir;
+        QDir root(dir.path());
+        QVERIFY(root.mkpath(QStringLiteral("drawings")) && root.mkpath(QStringLiteral("links")));
+        const QString folder = root.filePath(QStringLiteral("drawings"));
+        const QString file = QDir(folder).filePath(QStringLiteral("Plan.pdf"));
+        const QByteArray old = blankPdf(2);
+        QVERIFY(writeFile(file, old));
+        QString destination = file;
+        if (throughALink) {
+            destination = root.filePath(QStringLiteral("links/Plan.pdf"));
+            QVERIFY(QFile::link(file, destination));
+        }
+        PdfDocument document = PdfDocument::open(destination);
+        MarkupCollection collection(document);
+        collection.add(rectangleMarkup(1, 40, 40), QStringLiteral("Add"));
+
+        struct Flush
+        {
+            ScratchFile::Flushed what;
+            QString path;
+            bool oldFileInPlace;
+            QStringList scratchFiles;
+        };
+        QList<Flush> flushes;
+        {
+            const FlushInPlace watch([&](int fd, ScratchFile::Flushed what, const QString& path) {
+                flushes.append(Flush{what, path, readFile(file) == old, scratchFiles(folder)});
+                return ScratchFile::systemFlush(fd, what, path);
+            });
+            save(Save(how), document, destination);
+        }
+        QVERIFY(readFile(file) != old);
+        QCOMPARE(MarkupStore::markups(PdfDocument::open(file)).size(), 1);
+
+        QVERIFY(flushes.size() >= 2);
+        const Flush last = flushes.takeLast();
+        QCOMPARE(last.what, ScratchFile::Flushed::folder);
+        QCOMPARE(QDir(last.path).canonicalPath(), QDir(folder).canonicalPath());
+        QVERIFY(!last.oldFileInPlace);
+        QCOMPARE(last.scratchFiles, QStringList());
+        for (const Flush& flush : std::as_const(flushes)) {
+            QCOMPARE(flush.what, ScratchFile::Flushed::file);
+            QCOMPARE(QFileInfo(flush.path).dir().canonicalPath(), QDir(folder).canonicalPath());
+            QVERIFY2(ScratchFile::isScratchName(QFileInfo(flush.path).fileName()), qPrintable(flush.path));
+            QVERIFY(flush.oldFileInPlace);
+            QVERIFY(flush.scratchFiles.contains(QFileInfo(flush.path).fileName()));
+        }
+    }
+
+    // A flush the disk refuses is a failed save: the file's before the rename leaves the
+    // old drawing in place; the folder's after it reports the save failed although the new
+    // file stands (the drawing stays unsaved, and the next save is no question). A file
+    // system that cannot flush folders at all is no failure.
+    void aRefusedFlushIsAFailedSave_data()
+    {
+        QTest::addColumn<ScratchFile::Flushed>("failing");
+        QTest::addColumn<int>("error");
+        QTest::addColumn<bool>("saved");
+        QTest::addColumn<bool>("replaced");
+        QTest::newRow("file: input/output error") << ScratchFile::Flushed::file << EIO << false << false;
+        QTest::newRow("file: disk full") << ScratchFile::Flushed::file << ENOSPC << false << false;
+        QTest::newRow("folder: input/output error") << ScratchFile::Flushed::folder << EIO << false << true;
+        QTest::newRow("folder: not flushed on this file system")
+            << ScratchFile::Flushed::folder << EINVAL << true << true;
+    }
+
+    void aRefusedFlushIsAFailedSave()
+    {
+        QFETCH(ScratchFile::Flushed, failing);
+        QFETCH(int, error);
+        QFETCH(bool, saved);
+        QFETCH(bool, replaced);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("Plan.pdf"));
+        const QByteArray old = blankPdf(2);
+        QVERIFY(writeFile(path, old));
+        PdfDocument document = PdfDocument::open(path);
+        MarkupCollection collection(document);
+        const Markup box = rectangleMarkup(1, 40, 40);
+        collection.add(box, QStringLiteral("Add"));
+
+        std::optional<MarkupStore::SaveError::Kind> failed;
+        {
+            const FlushInPlace refuse([&](int fd, ScratchFile::Flushed what, const QString& at) {
+                return what == failing ? error : ScratchFile::systemFlush(fd, what, at);
+            });
+            try {
+                MarkupStore::saveSmallest(document, path);
+            } catch (const MarkupStore::SaveError& e) {
+                failed = e.kind();
+                QVERIFY2(e.description().contains(QStringLiteral("Plan.pdf")), qPrintable(e.description()));
+            }
+        }
+        QCOMPARE(!failed, saved);
+        if (failed)
+            QCOMPARE(*failed, MarkupStore::SaveError::Kind::writeFailed);
+        QCOMPARE(readFile(path) != old, replaced);
+        QCOMPARE(scratchFiles(dir.path()), QStringList());
+        // The file in place is this drawing's own: saving again asks nothing.
+        MarkupStore::saveSmallest(document, path);
+        QCOMPARE(MarkupStore::markups(PdfDocument::open(path)), QList<Markup>{box});
+    }
+};
+
+int main(int argc, char** argv)
+{
+    const TestHome home;
+    if (argc == 3 && QByteArray(argv[1]) == "--hold-scratch")
+        return holdScratch(QFile::decodeName(argv[2]));
+    QGuiApplication app(argc, argv);
+    TestScratchFiles test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "TestScratchFiles.moc"
