@@ -5,7 +5,9 @@
 #include "TestMarkups.h"
 
 #include "Canvas/CanvasController.h"
+#include "Canvas/MarkupOverlayView.h"
 #include "Panels/RightPanel.h"
+#include "Panels/SheetListView.h"
 #include "Panels/SheetSidebar.h"
 #include "Panels/SheetSidebarModel.h"
 #include "Shell/DocumentWindowView.h"
@@ -24,6 +26,8 @@
 #include <QAbstractButton>
 #include <QAccessible>
 #include <QMenu>
+#include <QScopeGuard>
+#include <QWindow>
 
 #include <functional>
 
@@ -259,6 +263,82 @@ private slots:
                                                         .arg(RightPanel::rawValue(tab)) +
                                                     nameless.join(QLatin1Char('\n'))));
         }
+    }
+
+    // A context menu opened as a user opens it, with a right click, is a pop-up of the
+    // application that reads out every item by its text. (Qt lists no pop-up among the
+    // application's own children: a screen reader meets an open menu through its focus
+    // events, whose items lead up through the menu to the application.)
+    void contextMenusReadTheirItems_data()
+    {
+        QTest::addColumn<bool>("onSidebar");
+        QTest::addColumn<QString>("anItem");
+        QTest::newRow("a sheet in the sidebar") << true << "Rename sheet";
+        QTest::newRow("a markup on the sheet") << false << "Paint format";
+    }
+
+    void contextMenusReadTheirItems()
+    {
+        QFETCH(bool, onSidebar);
+        QFETCH(QString, anItem);
+        AmbrelithDocument* document = m_env->openNew(QStringLiteral("Plan.pdf"), 2);
+        QVERIFY(document);
+        DrawingWindow* window = DrawingWindow::windowOf(document);
+        window->resize(1500, 950);
+        window->show();
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window));
+        CanvasController* canvas = document->split()->focused();
+        const Markup rectangle = rectangleMarkup(0, 100, 100, 120, 70);
+        canvas->collection().add(rectangle, QStringLiteral("Add markup"));
+        canvas->select({rectangle.id});
+        ShellEnvironment::settle();
+
+        QPoint at;
+        if (onSidebar) {
+            SheetListView* list = document->window()->sheetSidebar()->list();
+            const QRect cell = list->visualRect(list->model()->index(0, 0));
+            QVERIFY(cell.isValid());
+            at = list->viewport()->mapTo(window, cell.center());
+        } else {
+            // On the rectangle's left edge.
+            const std::optional<QPointF> edge = canvas->overlayPoint({100, 135}, 0);
+            QVERIFY(edge);
+            at = canvas->overlay()->mapTo(window, edge->toPoint());
+        }
+        QTest::mouseClick(window->windowHandle(), Qt::RightButton, {}, at);
+        QMenu* menu = nullptr;
+        QTRY_VERIFY((menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())));
+        const auto closeMenu = qScopeGuard([menu] { menu->close(); });
+        QVERIFY(menu->isVisible());
+        // The window manager and a screen reader tie the pop-up to the drawing's window.
+        QVERIFY(menu->windowHandle());
+        QCOMPARE(menu->windowHandle()->transientParent(), window->windowHandle());
+
+        QAccessibleInterface* face = QAccessible::queryAccessibleInterface(menu);
+        QVERIFY(face);
+        QCOMPARE(face->role(), QAccessible::PopupMenu);
+        QVERIFY(!face->state().invisible);
+        QVERIFY(face->parent());
+        QCOMPARE(face->parent()->role(), QAccessible::Application);
+        QCOMPARE(face->parent()->object(), qApp);
+        QStringList read;
+        QStringList shown;
+        for (QAction* action : menu->actions()) {
+            if (!action->isSeparator())
+                shown.append(QString(action->text()).remove(u'&'));
+        }
+        QVERIFY2(shown.contains(anItem), qPrintable(shown.join(QStringLiteral(", "))));
+        for (int i = 0; i < face->childCount(); ++i) {
+            QAccessibleInterface* item = face->child(i);
+            QVERIFY(item);
+            QCOMPARE(item->parent()->object(), menu);
+            if (item->role() == QAccessible::Separator)
+                continue;
+            QCOMPARE(item->role(), QAccessible::MenuItem);
+            read.append(item->text(QAccessible::Name));
+        }
+        QCOMPARE(read, shown);
     }
 
     // A symbol button is named by the words of its help, and the name follows the help as
