@@ -250,10 +250,6 @@ private slots:
                      (top->windowHandle() && top->windowHandle()->transientParent() == window->windowHandle())))
                     walk(QAccessible::queryAccessibleInterface(top), names, nameless);
             }
-            // The walk reached the tool bar, the sheet sidebar, the properties bar and the
-            // status bar.
-            for (const char* expected : {"Open…", "Select", "Hide sheets", "Move", "Snap off"})
-                QVERIFY2(names.contains(QString::fromUtf8(expected)), expected);
             nameless.removeDuplicates();
             // Each on a line of its own: a failure message is cut short.
             for (const QString& control : std::as_const(nameless))
@@ -262,6 +258,10 @@ private slots:
                                                         .arg(nameless.size())
                                                         .arg(RightPanel::rawValue(tab)) +
                                                     nameless.join(QLatin1Char('\n'))));
+            // The walk reached the tool bar, the sheet sidebar, the properties bar and the
+            // status bar.
+            for (const char* expected : {"Open…", "Select", "Hide sheets", "Move", "Snap off"})
+                QVERIFY2(names.contains(QString::fromUtf8(expected)), expected);
         }
     }
 
