@@ -4,6 +4,7 @@
 
 #include "Canvas/CanvasController.h"
 #include "SheetView/DrawingView.h"
+#include "Widgets/AccessibleName.h"
 #include "Widgets/PanelSymbols.h"
 #include "Widgets/UtilityWindowStyle.h"
 
@@ -68,6 +69,8 @@ QToolButton* BarParts::symbolButton(const QString& symbolName, const QString& fa
     button->setProperty(symbolProperty, symbolName);
     if (!PanelSymbols::named(symbolName))
         button->setText(fallbackText);
+    else
+        AccessibleName::followToolTip(button);
     button->setFont(UtilityWindowStyle::font(12, QFont::DemiBold));
     paintSymbol(button);
     return button;

@@ -25,7 +25,8 @@ public:
     // A vertical divider 16 points high.
     static QWidget* divider(QWidget* parent);
     // A borderless button showing a named symbol (a short text stands in for a symbol
-    // without a drawing), with the help text as its tool tip.
+    // without a drawing), with the help text as its tool tip; a symbol is named by the
+    // help text's words.
     static QToolButton* symbolButton(const QString& symbolName, const QString& fallbackText, const QString& help,
                                      QWidget* parent);
     // Draws the button's symbol in the accent colour when highlighted, else in the

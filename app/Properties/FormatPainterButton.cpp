@@ -1,6 +1,7 @@
 #include "FormatPainterButton.h"
 
 #include "Canvas/CanvasController.h"
+#include "Widgets/AccessibleName.h"
 #include "Widgets/SymbolImages.h"
 
 #include <QPointer>
@@ -12,6 +13,7 @@ FormatPainterButton::FormatPainterButton(CanvasController& canvas, QWidget* pare
     setAutoRaise(true);
     setFixedSize(24, 20);
     setToolTip(tr("Paint format: click each markup to give it this one's look — Esc finishes"));
+    AccessibleName::followToolTip(this);
     QPointer<CanvasController> target(&canvas);
     connect(this, &QToolButton::clicked, this, [this, target] {
         if (!target)

@@ -391,6 +391,8 @@ QToolButton* GroupControls::makeFrameToggle(bool framed, const std::function<voi
     m_frameToggle = new QToolButton(this);
     m_frameToggle->setObjectName(QStringLiteral("frame"));
     m_frameToggle->setText(framed ? QStringLiteral("☑ ") + tr("Frame") : QStringLiteral("☐ ") + tr("Frame"));
+    // The box drawn before the word is its checked state, which a screen reader says itself.
+    m_frameToggle->setAccessibleName(tr("Frame"));
     m_frameToggle->setCheckable(true);
     m_frameToggle->setChecked(framed);
     m_frameToggle->setFont(captionFont());

@@ -16,6 +16,7 @@
 #include "Widgets/ChromePanel.h"
 #include "SheetView/DrawingView.h"
 #include "Widgets/BarPopUp.h"
+#include "Widgets/AccessibleName.h"
 #include "Widgets/PanelSymbols.h"
 #include "Widgets/UtilityWindowStyle.h"
 
@@ -498,6 +499,7 @@ QToolButton* PropertiesBar::symbolButton(const QString& name, const QString& sym
     button->setFixedSize(24, 20);
     button->setIconSize(QSize(14, 14));
     button->setIcon(symbolIcon(symbol, 14, menuInk()));
+    AccessibleName::followToolTip(button);
     return button;
 }
 

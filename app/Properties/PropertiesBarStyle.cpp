@@ -31,6 +31,7 @@ void PropertiesBar::colorDots(QHBoxLayout* row, const Markup& markup)
         auto* dot = made(new QToolButton(this));
         dot->setObjectName(QStringLiteral("colorDot-") + entry.name);
         dot->setToolTip(entry.name);
+        dot->setAccessibleName(entry.name);
         dot->setAutoRaise(true);
         dot->setFocusPolicy(Qt::NoFocus);
         dot->setFixedSize(14, 14);

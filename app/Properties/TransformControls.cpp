@@ -1,6 +1,7 @@
 #include "TransformControls.h"
 
 #include "TransformSymbols.h"
+#include "Widgets/AccessibleName.h"
 #include "Widgets/BarNumber.h"
 
 #include "Canvas/CanvasController.h"
@@ -54,6 +55,7 @@ QToolButton* TransformControls::iconButton(const QString& symbol, const QString&
     button->setIconSize(QSize(14, 14));
     button->setIcon(TransformSymbols::icon(symbol, 14, accented ? accent() : QColor(Qt::white)));
     button->setToolTip(help);
+    AccessibleName::followToolTip(button);
     button->setStyleSheet(QStringLiteral("QToolButton { border: none; background: transparent; }"
                                          "QToolButton:hover { background: rgba(255, 255, 255, 30); "
                                          "border-radius: 4px; }"));

@@ -9,6 +9,7 @@
 #include "ResponderChain.h"
 #include "SheetView/DrawingView.h"
 #include "SplitController.h"
+#include "Widgets/AccessibleName.h"
 #include "Widgets/UtilityWindowStyle.h"
 
 #include <QAction>
@@ -75,6 +76,8 @@ DrawingWindow::DrawingWindow() : QMainWindow(nullptr)
                               .arg(UtilityWindowStyle::grey(0.14).name(), UtilityWindowStyle::grey(0.7).name(),
                                    UtilityWindowStyle::grey(0.22).name()));
     newTab->setToolTip(tr("Open a drawing in a new tab"));
+    // Its face is a sign, not a word.
+    AccessibleName::followToolTip(newTab);
     connect(newTab, &QToolButton::clicked, this, [this] { ResponderChain::send("newWindowForTab", nullptr, this); });
     m_tabs->setCornerWidget(newTab, Qt::TopRightCorner);
     setCentralWidget(m_tabs);
@@ -205,6 +208,7 @@ void DrawingWindow::addDocument(AmbrelithDocument* document)
     auto* close = new QToolButton(m_tabs->tabBar());
     close->setObjectName(QStringLiteral("tabCloseButton"));
     close->setText(QStringLiteral("\u00D7"));
+    close->setAccessibleName(tr("Close tab"));
     close->setFocusPolicy(Qt::NoFocus);
     close->setCursor(Qt::ArrowCursor);
     close->setStyleSheet(QStringLiteral("QToolButton { background: transparent; color: %1; border: none;"

@@ -13,7 +13,9 @@ class UpdaterController;
 // (ending in Quit), "Edit" (ending in Preferences), "View", "Window" and "Help" (About).
 // Every item but "Check for updates…" carries a command that goes along the responder
 // chain (ResponderChain) from the window; it is enabled while someone in the chain can
-// carry it out now. The shortcuts come from ShortcutCatalog.
+// carry it out now. The shortcuts come from ShortcutCatalog. From the keyboard, Alt and a
+// menu's underlined letter open it, F10 opens the first, and an item's underlined letter
+// chooses it while its menu is open; the letters of one menu differ.
 class MainMenu
 {
 public:
@@ -27,6 +29,9 @@ public:
     // shortcuts, for a window of the program that has no main menu (the Drawings, Settings
     // and Shortcuts windows): they work there as they do in a drawing window.
     static void installProgramShortcuts(QWidget* window);
+
+    // A title without its mnemonic marks ("Save &as…" is "Save as…").
+    static QString plainTitle(const QString& title);
 
     // The command an item sends; empty for submenus, separators and direct items.
     static QByteArray commandOf(const QAction* item);

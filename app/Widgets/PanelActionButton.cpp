@@ -17,7 +17,6 @@ PanelActionButton::PanelActionButton(const QString& symbolName, const QString& h
 void PanelActionButton::setHelp(const QString& help)
 {
     setToolTip(help);
-    setAccessibleName(help);
 }
 
 void PanelActionButton::setAction(std::function<void()> action)

@@ -6,8 +6,8 @@
 
 // The small symbol button of the side panels: a symbol of fontSize points centred in a
 // width × height face that takes clicks as a whole, light grey while enabled and dimmer
-// while not. Its help text is its tool tip and, since the face has no words, its
-// accessible name, in both states.
+// while not. Its help text is its tool tip and, since the face has no words, names it for
+// a screen reader (AccessibleName), in both states.
 class PanelActionButton : public SymbolButton
 {
     Q_OBJECT

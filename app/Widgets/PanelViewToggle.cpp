@@ -14,7 +14,6 @@ SymbolButton* makeButton(const QString& symbol, const QString& help, QWidget* pa
     button->setSymbolSide(11);
     button->setCheckable(true);
     button->setToolTip(help);
-    button->setAccessibleName(help);
     return button;
 }
 

@@ -1,5 +1,6 @@
 #include "PullDownMenu.h"
 
+#include "AccessibleName.h"
 #include "PanelSymbols.h"
 #include "SymbolImages.h"
 #include "UtilityWindowStyle.h"
@@ -102,8 +103,8 @@ void PullDownMenu::applyFace()
 {
     setEnabled(m_face.enabled);
     setToolTip(m_face.helpText);
-    // A face of a symbol alone is named by its help text.
-    setAccessibleName(m_face.title.value_or(m_face.helpText));
+    // A face of a symbol alone is named by the words of its help text.
+    setAccessibleName(m_face.title.value_or(AccessibleName::fromHelp(m_face.helpText)));
     // A screen reader reads the help text after the name, as the tooltip shows it.
     setAccessibleDescription(m_face.helpText);
     const double fontSize = m_face.faceFontSize.value_or(kSmallFontSize);

@@ -1,5 +1,6 @@
 #include "SymbolButton.h"
 
+#include "AccessibleName.h"
 #include "SymbolImages.h"
 #include "UtilityWindowStyle.h"
 
@@ -13,6 +14,8 @@ SymbolButton::SymbolButton(const QString& symbolName, int width, QWidget* parent
     setAutoRaise(true);
     setFocusPolicy(Qt::NoFocus);
     setCursor(Qt::ArrowCursor);
+    // The face is a symbol alone: the help text names it.
+    AccessibleName::followToolTip(this);
 }
 
 void SymbolButton::setAccent(const QColor& accent)

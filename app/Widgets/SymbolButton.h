@@ -7,7 +7,8 @@
 // A borderless button of the dark bars that shows one symbol of SymbolImages. As a plain
 // button its ink is a light grey, dimmer while disabled. As a toggle (checkable) the
 // checked button is drawn in white on a rounded patch of the accent colour. A badge, when
-// set, is a small bold letter over the bottom-right corner.
+// set, is a small bold letter over the bottom-right corner. Its accessible name is the words
+// of its tool tip (AccessibleName), kept in step as the tool tip changes.
 class SymbolButton : public QToolButton
 {
     Q_OBJECT

@@ -18,14 +18,21 @@ private slots:
         QTest::addColumn<int>("selected");
         QTest::addColumn<bool>("withPinned");
         QTest::addColumn<QStringList>("helps");
+        // What a screen reader reads: the help's words, without the keys and the advice.
+        QTest::addColumn<QStringList>("names");
         QTest::addColumn<QList<bool>>("enabled");
         QTest::newRow("nothing selected")
             << 0 << false
             << QStringList{"Duplicate markup on the same sheet, nudged aside (Ctrl D)", "Move markup to another sheet",
                            "Copy markup to another sheet", "Delete markup"}
+            << QStringList{"Duplicate markup on the same sheet, nudged aside", "Move markup to another sheet",
+                           "Copy markup to another sheet", "Delete markup"}
             << QList<bool>{false, false, false, false};
         QTest::newRow("one") << 1 << false
                              << QStringList{"Duplicate markup on the same sheet, nudged aside (Ctrl D)",
+                                            "Move markup to another sheet", "Copy markup to another sheet",
+                                            "Delete markup"}
+                             << QStringList{"Duplicate markup on the same sheet, nudged aside",
                                             "Move markup to another sheet", "Copy markup to another sheet",
                                             "Delete markup"}
                              << QList<bool>{true, true, true, true};
@@ -34,6 +41,8 @@ private slots:
             << QStringList{"Duplicate 3 markups on the same sheet, nudged aside (Ctrl D)",
                            "Move 3 markups to another sheet — unpin first", "Copy 3 markups to another sheet",
                            "Delete 3 markups — unpin first"}
+            << QStringList{"Duplicate 3 markups on the same sheet, nudged aside", "Move 3 markups to another sheet",
+                           "Copy 3 markups to another sheet", "Delete 3 markups"}
             << QList<bool>{true, false, true, false};
     }
 
@@ -42,6 +51,7 @@ private slots:
         QFETCH(int, selected);
         QFETCH(bool, withPinned);
         QFETCH(QStringList, helps);
+        QFETCH(QStringList, names);
         QFETCH(QList<bool>, enabled);
         UndoManager undo;
         auto collection = CanvasPane::drawing(4, &undo);
@@ -65,7 +75,7 @@ private slots:
                                        cluster.deleteButton()};
         for (int i = 0; i < 4; ++i) {
             QCOMPARE(controls[i]->toolTip(), helps[i]);
-            QCOMPARE(controls[i]->accessibleName(), helps[i]);
+            QCOMPARE(controls[i]->accessibleName(), names[i]);
             QCOMPARE(controls[i]->isEnabled(), enabled[i]);
         }
         QCOMPARE(cluster.duplicateButton()->size(), QSize(22, 18));

@@ -61,14 +61,15 @@ QStringList titles(const QMenu* menu)
 {
     QStringList list;
     for (QAction* action : menu->actions())
-        list.append(action->isSeparator() ? QStringLiteral("-") : action->text());
+        list.append(action->isSeparator() ? QStringLiteral("-") : QString(action->text()).remove(u'&'));
     return list;
 }
 
 QAction* item(QMenu* menu, const QString& title)
 {
     for (QAction* action : menu->actions()) {
-        if (action->text() == title)
+        // The main menu's titles carry the ampersands of their mnemonics.
+        if (QString(action->text()).remove(u'&') == title)
             return action;
     }
     return nullptr;
@@ -452,7 +453,7 @@ private slots:
         DrawingWindow* window = DrawingWindow::windowOf(plan);
         QAction* maximize = nullptr;
         for (QAction* top : window->menuBar()->actions()) {
-            if (top->menu() && top->text() == QLatin1String("Window"))
+            if (top->menu() && top->text() == QLatin1String("&Window"))
                 maximize = item(top->menu(), QStringLiteral("Maximize"));
         }
         QVERIFY(maximize);
@@ -473,7 +474,7 @@ private slots:
         DrawingWindow* window = DrawingWindow::windowOf(plan);
         QAction* selectAll = nullptr;
         for (QAction* top : window->menuBar()->actions()) {
-            if (top->menu() && top->text() == QLatin1String("Edit"))
+            if (top->menu() && top->text() == QLatin1String("&Edit"))
                 selectAll = item(top->menu(), QStringLiteral("Select all"));
         }
         QVERIFY(selectAll);

@@ -1,6 +1,7 @@
 // The main menu: its menus and items in order, the shortcuts from the catalog, the New
 // submenu, and commands finding who carries them out along the responder chain.
 #include "ShellTestSupport.h"
+#include "TestMarkups.h"
 
 #include "Canvas/CanvasController.h"
 #include "SheetView/DrawingView.h"
@@ -13,8 +14,10 @@
 
 #include "Measurement/SheetSize.h"
 #include "Persistence/MarkupCollection.h"
+#include "Persistence/UndoManager.h"
 
 #include <QAction>
+#include <QHash>
 #include <QMenu>
 #include <QMenuBar>
 
@@ -22,10 +25,16 @@
 
 namespace {
 
+// A title as the menu shows it, without the ampersand that marks its mnemonic.
+QString shown(const QString& title)
+{
+    return QString(title).remove(u'&');
+}
+
 QMenu* topMenu(QMenuBar* bar, const QString& title)
 {
     for (QAction* action : bar->actions()) {
-        if (action->menu() && action->menu()->title() == title)
+        if (action->menu() && shown(action->menu()->title()) == title)
             return action->menu();
     }
     return nullptr;
@@ -38,9 +47,9 @@ QStringList menuTitles(const QMenu* menu)
         if (action->isSeparator())
             list.append(QStringLiteral("-"));
         else if (action->menu())
-            list.append(action->text() + QStringLiteral(" ▸"));
+            list.append(shown(action->text()) + QStringLiteral(" ▸"));
         else
-            list.append(action->text());
+            list.append(shown(action->text()));
     }
     return list;
 }
@@ -48,7 +57,7 @@ QStringList menuTitles(const QMenu* menu)
 QAction* find(QMenu* menu, const QString& title)
 {
     for (QAction* action : menu->actions()) {
-        if (action->text() == title)
+        if (shown(action->text()) == title)
             return action;
         if (action->menu()) {
             if (QAction* inner = find(action->menu(), title))
@@ -228,7 +237,7 @@ private slots:
         std::unique_ptr<QMenuBar> bar(MainMenu::build(m_env->delegate().updaterController(), &window));
         QStringList menus;
         for (QAction* action : bar->actions())
-            menus.append(action->menu()->title());
+            menus.append(shown(action->menu()->title()));
         QCOMPARE(menus, ShortcutCatalog::menuTitles());
     }
 
@@ -334,14 +343,14 @@ private slots:
         std::unique_ptr<QMenuBar> bar(MainMenu::build(m_env->delegate().updaterController(), &window));
         QList<QPair<QString, QAction*>> items;
         for (QAction* top : bar->actions())
-            collect(top->menu(), top->menu()->title(), items);
+            collect(top->menu(), shown(top->menu()->title()), items);
         for (const auto& [menu, action] : items)
-            QCOMPARE(action->shortcuts(), ShortcutCatalog::shortcuts(menu, action->text()));
+            QCOMPARE(action->shortcuts(), ShortcutCatalog::shortcuts(menu, shown(action->text())));
         // Every shortcut of the catalog is on an item.
         for (const MenuShortcut& shortcut : ShortcutCatalog::menuShortcuts()) {
             bool present = false;
             for (const auto& [menu, action] : items)
-                present = present || (menu == shortcut.menu && action->text() == shortcut.item);
+                present = present || (menu == shortcut.menu && shown(action->text()) == shortcut.item);
             QVERIFY2(present, qPrintable(shortcut.item));
         }
         QCOMPARE(find(topMenu(bar.get(), QStringLiteral("View")), QStringLiteral("Zoom in"))->shortcuts(),
@@ -388,11 +397,11 @@ private slots:
         std::unique_ptr<QMenuBar> bar(MainMenu::build(m_env->delegate().updaterController(), &window));
         QList<QPair<QString, QAction*>> items;
         for (QAction* top : bar->actions())
-            collect(top->menu(), top->menu()->title(), items);
+            collect(top->menu(), shown(top->menu()->title()), items);
         int known = 0;
         for (const auto& [menu, action] : items) {
             const bool listed = std::any_of(everyItem().begin(), everyItem().end(), [&](const ItemRow& row) {
-                return menu == QString::fromUtf8(row.menu) && action->text() == QString::fromUtf8(row.title);
+                return menu == QString::fromUtf8(row.menu) && shown(action->text()) == QString::fromUtf8(row.title);
             });
             if (listed)
                 ++known;
@@ -452,7 +461,7 @@ private slots:
         QVERIFY(items[templates.size()]->isSeparator());
         QMenu* portrait = items.last()->menu();
         QVERIFY(portrait);
-        QCOMPARE(items.last()->text(), QStringLiteral("Portrait"));
+        QCOMPARE(shown(items.last()->text()), QStringLiteral("Portrait"));
         QCOMPARE(portrait->actions().size(), templates.size());
         for (int i = 0; i < templates.size(); ++i) {
             QCOMPARE(items[i]->data().toInt(), i);
@@ -584,6 +593,155 @@ private slots:
         QVERIFY(find(edit, QStringLiteral("Delete"))->isEnabled());
         find(edit, QStringLiteral("Delete"))->trigger();
         QCOMPARE(DocumentController::shared().documents().size(), 1);
+    }
+
+    // The menu bar from the keyboard, as on every Linux desktop: Alt and a menu's letter
+    // open it from the drawing, and F10 opens the first menu.
+    void eachMenuOpensFromTheKeyboard_data()
+    {
+        QTest::addColumn<QKeyCombination>("keys");
+        QTest::addColumn<QString>("menu");
+        QTest::newRow("Alt F") << (Qt::ALT | Qt::Key_F) << "File";
+        QTest::newRow("Alt E") << (Qt::ALT | Qt::Key_E) << "Edit";
+        QTest::newRow("Alt V") << (Qt::ALT | Qt::Key_V) << "View";
+        QTest::newRow("Alt W") << (Qt::ALT | Qt::Key_W) << "Window";
+        QTest::newRow("Alt H") << (Qt::ALT | Qt::Key_H) << "Help";
+        QTest::newRow("F10") << QKeyCombination(Qt::Key_F10) << "File";
+    }
+
+    void eachMenuOpensFromTheKeyboard()
+    {
+        QFETCH(QKeyCombination, keys);
+        QFETCH(QString, menu);
+        AmbrelithDocument* document = openDrawing();
+        DrawingWindow* window = DrawingWindow::windowOf(document);
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window));
+        DrawingView* sheet = document->split()->focused()->pdfView();
+        sheet->setFocus(Qt::OtherFocusReason);
+        QCOMPARE(QApplication::focusWidget(), sheet);
+        QMenu* expected = topMenu(window->menuBar(), menu);
+        QVERIFY(expected);
+
+        QTest::keyClick(sheet, keys.key(), keys.keyboardModifiers());
+        QTRY_VERIFY(expected->isVisible());
+        for (QAction* top : window->menuBar()->actions())
+            QCOMPARE(top->menu()->isVisible(), top->menu() == expected);
+        QTest::keyClick(expected, Qt::Key_Escape);
+        QTRY_VERIFY(!expected->isVisible());
+    }
+
+    // An open menu's item is chosen by its letter, also when the menu has renamed it for
+    // what it would do now ("Undo Add markup").
+    void anItemsLetterChoosesIt_data()
+    {
+        QTest::addColumn<Qt::Key>("menuKey");
+        QTest::addColumn<QString>("menu");
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<Qt::Key>("itemKey");
+        QTest::newRow("Edit ▸ Undo") << Qt::Key_E << "Edit"
+                                     << "Undo Add markup" << Qt::Key_U;
+        QTest::newRow("View ▸ Zoom in") << Qt::Key_V << "View"
+                                        << "Zoom in" << Qt::Key_I;
+    }
+
+    void anItemsLetterChoosesIt()
+    {
+        QFETCH(Qt::Key, menuKey);
+        QFETCH(QString, menu);
+        QFETCH(QString, item);
+        QFETCH(Qt::Key, itemKey);
+        AmbrelithDocument* document = openDrawing();
+        DrawingWindow* window = DrawingWindow::windowOf(document);
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window));
+        const Markup markup = rectangleMarkup(0, 100, 100);
+        document->collection()->add(markup, QStringLiteral("Add markup"));
+        document->collection()->undoManager()->closeGroup();
+        DrawingView* sheet = document->split()->focused()->pdfView();
+        sheet->setFocus(Qt::OtherFocusReason);
+        const double zoom = sheet->scaleFactor();
+
+        QMenu* opened = topMenu(window->menuBar(), menu);
+        QTest::keyClick(sheet, menuKey, Qt::AltModifier);
+        QTRY_VERIFY(opened->isVisible());
+        QAction* chosen = find(opened, item);
+        QVERIFY(chosen);
+        QVERIFY(chosen->isEnabled());
+        QCOMPARE(QKeySequence::mnemonic(chosen->text()), QKeySequence(Qt::ALT | itemKey));
+        QTest::keyClick(opened, itemKey);
+        QTRY_VERIFY(!opened->isVisible());
+        ShellEnvironment::settle();
+        if (menu == QLatin1String("Edit"))
+            QVERIFY(!document->collection()->markup(markup.id));
+        else
+            QVERIFY(sheet->scaleFactor() > zoom);
+    }
+
+    // Every menu's letters, read as the menus show them open: the bar's titles differ, so do
+    // the items of each menu; every command has one, apart from the lists that grow (the
+    // blank sheets, the remembered snips, the open windows); no shortcut of the catalog
+    // takes F10 or an Alt letter from the menus.
+    void theLettersOfEachMenuDiffer()
+    {
+        AmbrelithDocument* document = openDrawing();
+        DrawingWindow* window = DrawingWindow::windowOf(document);
+        document->collection()->add(rectangleMarkup(0, 100, 100), QStringLiteral("Add markup"));
+        document->collection()->undoManager()->closeGroup();
+        SnipEntry snip;
+        snip.label = QStringLiteral("Detail at door");
+        SnipClipboard::shared().remember(snip);
+        const auto clearSnips = qScopeGuard([] { SnipClipboard::shared().clear(); });
+        const QString windowTitle = window->windowTitle().remove(QStringLiteral("[*]"));
+
+        const auto letterOf = [](const QString& title) { return QKeySequence::mnemonic(title); };
+        QSet<QKeySequence> bar;
+        for (QAction* top : window->menuBar()->actions()) {
+            QVERIFY2(!letterOf(top->text()).isEmpty(), qPrintable(top->text()));
+            QVERIFY2(!bar.contains(letterOf(top->text())), qPrintable(top->text()));
+            bar.insert(letterOf(top->text()));
+        }
+        for (const MenuShortcut& shortcut : ShortcutCatalog::menuShortcuts()) {
+            for (const QKeySequence& keys : shortcut.keys) {
+                QVERIFY2(keys != QKeySequence(Qt::Key_F10), qPrintable(shortcut.item));
+                QVERIFY2(!bar.contains(keys), qPrintable(shortcut.item));
+            }
+        }
+
+        std::function<void(QMenu*)> check = [&](QMenu* menu) {
+            show(menu);
+            QHash<QKeySequence, QString> taken;
+            for (QAction* action : menu->actions()) {
+                if (action->isSeparator())
+                    continue;
+                const QByteArray command = MainMenu::commandOf(action);
+                const bool listed = command == "newDrawingFromMenu" || command == "pasteSnipEntry" ||
+                                    (!action->isEnabled() && !action->menu() && command.isEmpty()) ||
+                                    shown(action->text()) == windowTitle;
+                const QKeySequence letter = letterOf(action->text());
+                if (letter.isEmpty()) {
+                    QVERIFY2(listed, qPrintable(menu->title() + QStringLiteral(" ▸ ") + action->text()));
+                } else {
+                    QVERIFY2(!taken.contains(letter),
+                             qPrintable(menu->title() + QStringLiteral(": ") + taken.value(letter) +
+                                        QStringLiteral(" and ") + action->text()));
+                    taken.insert(letter, action->text());
+                }
+                if (action->menu())
+                    check(action->menu());
+            }
+            emit menu->aboutToHide();
+        };
+        for (QAction* top : window->menuBar()->actions()) {
+            check(top->menu());
+            if (QTest::currentTestFailed())
+                return;
+        }
+        // The rewritten titles keep their letters.
+        QCOMPARE(find(topMenu(window->menuBar(), QStringLiteral("Edit")), QStringLiteral("Undo Add markup"))->text(),
+                 QStringLiteral("&Undo Add markup"));
+        QCOMPARE(find(topMenu(window->menuBar(), QStringLiteral("View")), QStringLiteral("Enter full screen"))->text(),
+                 QStringLiteral("Enter &full screen"));
     }
 
     void theWindowsMenuListsTheDrawingWindows()

@@ -155,6 +155,8 @@ private slots:
         // titles joined by " ▸ ", and nothing else may be listed.
         QWidget window;
         std::unique_ptr<QMenuBar> bar(MainMenu::build(nullptr, &window));
+        // The window lists the titles without the ampersands of their mnemonics.
+        const auto plain = [](const QString& title) { return QString(title).remove(u'&'); };
         const QList<Section> sections = KeyboardShortcuts::menuSections();
         qsizetype onMenu = 0;
         std::function<void(const QMenu*, const QString&, const QString&)> walk =
@@ -163,13 +165,14 @@ private slots:
                     if (action->isSeparator() || !action->isVisible())
                         continue;
                     if (action->menu()) {
-                        walk(action->menu(), section, prefix + action->text() + QStringLiteral(" ▸ "));
+                        walk(action->menu(), section, prefix + plain(action->text()) + QStringLiteral(" ▸ "));
                         continue;
                     }
                     if (action->shortcut().isEmpty())
                         continue;
                     ++onMenu;
-                    const Entry expected{KeyboardShortcuts::keyLabel(action->shortcut()), prefix + action->text()};
+                    const Entry expected{KeyboardShortcuts::keyLabel(action->shortcut()),
+                                         prefix + plain(action->text())};
                     const Section* listed = find(sections, section);
                     QVERIFY2(listed && listed->entries.contains(expected), qPrintable(expected.what));
                 }
@@ -178,12 +181,12 @@ private slots:
         for (QAction* top : bar->actions()) {
             QVERIFY(top->menu());
             const qsizetype before = onMenu;
-            walk(top->menu(), top->menu()->title(), QString());
+            walk(top->menu(), plain(top->menu()->title()), QString());
             if (QTest::currentTestFailed())
                 return;
             // A menu without a shortcut (Help) has no section.
             if (onMenu > before)
-                tops.append(top->menu()->title());
+                tops.append(plain(top->menu()->title()));
         }
         QCOMPARE(titles(sections), tops);
         qsizetype listed = 0;
