@@ -5,6 +5,7 @@
 #include "CanvasPane.h"
 #include "OverlayInput.h"
 #include "TestSettingsStore.h"
+#include "TextCutCases.h"
 
 #include "Foundation/AppSettings.h"
 #include "Library/LibraryController.h"
@@ -197,6 +198,39 @@ private slots:
         QCOMPARE(library().activeSet()->tools.first().name, QStringLiteral("Door tag"));
         QVERIFY(libraryFile().contains(QStringLiteral("Door tag")));
         QCOMPARE(p.model().row(p.rowOf(QStringLiteral("Door tag"))).numberKey, 1);
+    }
+
+    void aSavedTextIsNamedByItsBeginning_data()
+    {
+        TextCutCases::addColumns();
+        TextCutCases::addRows(24);
+    }
+
+    // A text saved from the canvas's context menu is named by its beginning, cut between
+    // characters.
+    void aSavedTextIsNamedByItsBeginning()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, kept);
+        PanelPane p;
+        Markup note = CanvasPane::rectangle(0, 20, 20, 120, 30);
+        note.kind = MarkupKind::text;
+        note.text = text;
+        p.pane.collection->add(note, QStringLiteral("Add"));
+        p.canvas().select({note.id});
+        CanvasPane::settle();
+        const QPointF at = p.pane.overlayPointOf({40, 35}, 0);
+        OverlayInput::send(p.pane.overlay, QEvent::MouseButtonPress, at, Qt::RightButton, Qt::RightButton, {});
+        OverlayInput::send(p.pane.overlay, QEvent::MouseButtonRelease, at, Qt::RightButton, Qt::NoButton, {});
+        QMenu* menu = static_cast<SelectTool*>(p.canvas().tool(ToolKind::select))->contextMenu();
+        QVERIFY(menu);
+        QAction* add = PanelPane::action(menu, QStringLiteral("Add to library"));
+        QVERIFY(add && add->isEnabled());
+        add->trigger();
+        menu->close();
+        QCOMPARE(library().activeSet()->tools.last().name, text.left(kept));
+        QVERIFY(p.view().nameField());
+        QCOMPARE(p.view().nameField()->text(), text.left(kept));
     }
 
     // "Rename" on B while A's name is open gives A what was typed for A, and opens B with
