@@ -59,8 +59,12 @@ RightPanel::RightPanel(QWidget* parent) : QWidget(parent)
         // The details tab can be chosen once its panel is given.
         button->setEnabled(kTabs[i] != Tab::details);
         const Tab tab = kTabs[i];
-        connect(button, &QPushButton::clicked, this,
-                [tab] { AppSettings::instance().setValue(tabKey, rawValue(tab)); });
+        connect(button, &QPushButton::clicked, this, [this, tab] {
+            AppSettings::instance().setValue(tabKey, rawValue(tab));
+            // The click toggled the button; a click on the open tab changes no setting, so
+            // the buttons are brought back to the setting here.
+            showOpenTab();
+        });
         strip->addWidget(button, 1);
         m_buttons.append(button);
     }
