@@ -1,19 +1,33 @@
-// The right-hand panel as a user takes it: its tab buttons clicked with the mouse.
+// The right-hand panel as a user takes it: its tab buttons clicked with the mouse, the
+// markups list's filter typed and a markup's name begun before switching away and back.
 #include "CanvasPane.h"
 #include "TestSettingsStore.h"
 
 #include "Foundation/AppSettings.h"
+#include "Panels/MarkupsListModel.h"
 #include "Panels/MarkupsListPanel.h"
+#include "Panels/MarkupsListView.h"
 #include "Panels/RightPanel.h"
 #include "Persistence/UndoManager.h"
+#include "Widgets/FilterField.h"
 
 #include <QAccessible>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 
 #include <memory>
 
 namespace {
+
+// The label field open in a list, if any (closed ones linger hidden until deleted).
+QLineEdit* openField(const QAbstractItemView* view)
+{
+    for (QLineEdit* field : view->viewport()->findChildren<QLineEdit*>())
+        if (field->isVisible())
+            return field;
+    return nullptr;
+}
 
 struct PanelWindow
 {
@@ -87,6 +101,38 @@ private slots:
             QAccessibleInterface* button = QAccessible::queryAccessibleInterface(w.button(open));
             QVERIFY(button->state().checked);
         }
+    }
+
+    // Switching to another tab and back shows the markups list afresh: the filter empty and
+    // every markup listed, no label field open (what was typed in it was kept, as when the
+    // field loses the keyboard otherwise), no anchor.
+    void switchingTabsStartsTheListAfresh()
+    {
+        PanelWindow w;
+        w.click(RightPanel::Tab::markups);
+        QLineEdit* filter = w.list()->filterField()->lineEdit();
+        filter->setFocus();
+        QTest::keyClicks(filter, QStringLiteral("room"));
+        w.list()->refreshNow();
+        QCOMPARE(w.list()->listModel()->listedIDs().size(), 1);
+        const QUuid id = w.markups[1].id;
+        MarkupsListView* view = w.list()->listView();
+        const QPoint at = view->rectOf(id).center();
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, at);
+        QLineEdit* field = openField(view);
+        QVERIFY(field);
+        QTRY_COMPARE(QApplication::focusWidget(), field);
+        QTest::keyClicks(field, QStringLiteral("Kitchen"));
+
+        w.click(RightPanel::Tab::library);
+        w.click(RightPanel::Tab::markups);
+        w.list()->refreshNow();
+        QCOMPARE(w.list()->filterField()->text(), QString());
+        QCOMPARE(w.list()->listModel()->listedIDs().size(), w.markups.size());
+        QTRY_VERIFY(!openField(view));
+        QCOMPARE(w.collection->markup(id)->label, std::optional<QString>(QStringLiteral("Kitchen")));
+        QVERIFY(!w.list()->anchorID());
     }
 };
 
