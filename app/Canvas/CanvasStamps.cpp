@@ -6,11 +6,12 @@
 #include "SheetView/DrawingView.h"
 #include "PaneTextEdit.h"
 
+#include "MarkupModel/TextCut.h"
 #include "MarkupModel/TriangleSpec.h"
+#include "Navigation/SheetIndexer.h"
 #include "Symbols/BuiltinSymbols.h"
 #include "Symbols/RebarShapes.h"
 #include "Symbols/SteelProfiles.h"
-#include "Navigation/SheetIndexer.h"
 #include "ToolLibrary/BuiltinToolSets.h"
 
 #include <QDateTime>
@@ -331,7 +332,7 @@ QString CanvasController::libraryName(const QList<Markup>& markups)
         return QStringLiteral("Symbol");
     const Markup& markup = markups.first();
     if (markup.text && !markup.text->isEmpty())
-        return markup.text->left(24);
+        return TextCut::cut(*markup.text, 24);
     if (markup.kind == MarkupKind::rebar && markup.rebarShape) {
         if (const std::optional<RebarShapes::Shape> shape = RebarShapes::shape(*markup.rebarShape))
             return shape->code + QStringLiteral(" \u2014 ") + shape->name;

@@ -11,6 +11,7 @@
 
 #include "ToolLibrary/SavedTool.h"
 
+#include <QLayout>
 #include <QLineEdit>
 #include <QTimer>
 
@@ -88,6 +89,11 @@ void MarkupOverlayView::place(ChromePanel* panel, bool shown, const std::functio
     if (panel->parentWidget() != host)
         panel->setParent(host);
     panel->setEnabled(true);
+    // A bar of fixed size keeps the size its layout last gave it until that layout runs
+    // again on a later turn. Measured before then, a bar that has just shrunk would sit
+    // centred in a panel of its old size, and jump when the panel next follows.
+    if (QWidget* content = panel->content(); content && content->layout())
+        content->layout()->activate();
     panel->adjustSize();
     const QSizeF size = panel->sizeHint().expandedTo(panel->minimumSizeHint());
     const QRectF visible = QRectF(host->rect());

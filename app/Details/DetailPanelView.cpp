@@ -27,6 +27,9 @@ DetailPanelView::DetailPanelView(DetailPanelModel* model, QWidget* parent)
     viewport()->setAutoFillBackground(false);
     setStyleSheet(QStringLiteral("QListView { background: transparent; border: none; }"));
 
+    // A rescan landing while the button is down lists the rows anew: another detail may lie
+    // at the pressed row, so the press is forgotten.
+    connect(model, &QAbstractItemModel::modelAboutToBeReset, this, [this] { m_pressedRow = -1; });
     connect(model, &QAbstractItemModel::modelReset, this, &DetailPanelView::syncRenameField);
     connect(&model->controller(), &DetailLibraryController::renamingEntryIDChanged, this, [this] {
         syncRenameField();

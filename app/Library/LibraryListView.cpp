@@ -44,6 +44,9 @@ LibraryListView::LibraryListView(LibraryModel* model, QWidget* parent)
     viewport()->setAutoFillBackground(false);
     setStyleSheet(QStringLiteral("QListView { background: transparent; border: none; }"));
 
+    // The rows listed anew while the button is down: the pressed row may be gone or another
+    // tool now, so the press is forgotten (the release arms nothing, a move drags nothing).
+    connect(model, &QAbstractItemModel::modelAboutToBeReset, this, [this] { m_pressedRow = -1; });
     connect(model, &QAbstractItemModel::modelReset, this, &LibraryListView::syncNameField);
     connect(&model->library(), &LibraryController::renamingToolIDChanged, this, [this] {
         syncNameField();

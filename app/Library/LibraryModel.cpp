@@ -19,9 +19,9 @@ int LibraryModel::rowCount(const QModelIndex& parent) const
 
 QVariant LibraryModel::data(const QModelIndex& index, int role) const
 {
-    if (!index.isValid() || index.row() >= m_rows.size())
+    if (!index.isValid() || size_t(index.row()) >= m_rows.size())
         return {};
-    const Row& row = m_rows.at(index.row());
+    const Row& row = m_rows[size_t(index.row())];
     switch (role) {
     case Qt::DisplayRole:
     case Qt::AccessibleTextRole:
@@ -100,7 +100,7 @@ void LibraryModel::setDraggingToolID(const std::optional<QUuid>& id)
 
 int LibraryModel::editableRowOf(const QUuid& toolID) const
 {
-    for (qsizetype i = 0; i < m_rows.size(); ++i) {
+    for (size_t i = 0; i < m_rows.size(); ++i) {
         if (m_rows[i].isEditableListing() && m_rows[i].tool.id == toolID)
             return int(i);
     }
@@ -123,7 +123,7 @@ void LibraryModel::appendTools(const QList<SavedTool>& tools, bool inRecent, con
             row.dragSetID = setID;
             row.gap = int(position);
         }
-        m_rows.append(row);
+        m_rows.push_back(row);
     }
 }
 
@@ -137,7 +137,7 @@ void LibraryModel::rebuild()
             Row hint;
             hint.kind = RowKind::hint;
             hint.title = tr("No tools match \u201c%1\u201d.").arg(m_query);
-            m_rows.append(hint);
+            m_rows.push_back(hint);
         }
         for (const LibraryController::Match& match : matches) {
             Row row;
@@ -146,7 +146,7 @@ void LibraryModel::rebuild()
             row.subtitle = match.setName;
             row.selectsSet = match.setID;
             row.builtin = m_library.isBuiltinTool(match.tool.id);
-            m_rows.append(row);
+            m_rows.push_back(row);
         }
         endResetModel();
         return;
@@ -159,7 +159,7 @@ void LibraryModel::rebuild()
         row.sectionKey = key;
         row.count = count;
         row.topPadding = topPadding;
-        m_rows.append(row);
+        m_rows.push_back(row);
         return !m_library.isCollapsed(key);
     };
     const std::optional<ToolSet> active = m_library.activeSet();
@@ -181,7 +181,7 @@ void LibraryModel::rebuild()
             zone.title = set.name;
             zone.dragSetID = set.id;
             zone.gap = int(set.tools.size());
-            m_rows.append(zone);
+            m_rows.push_back(zone);
         }
     };
     for (const ToolSet& set : m_library.userSets())
@@ -192,7 +192,7 @@ void LibraryModel::rebuild()
         hint.kind = RowKind::hint;
         hint.title = tr("Right-click a markup and choose \u201cAdd to library\u201d. Saved tools appear here; "
                         "keys 1\u20139 place them.");
-        m_rows.append(hint);
+        m_rows.push_back(hint);
     }
     for (const ToolSet& set : m_library.builtinSets())
         section(set, false);

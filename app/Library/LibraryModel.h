@@ -7,6 +7,7 @@
 #include <QUuid>
 
 #include <optional>
+#include <vector>
 
 class LibraryController;
 
@@ -50,7 +51,8 @@ public:
     LibraryController& library() const { return m_library; }
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
-    const Row& row(int index) const { return m_rows.at(index); }
+    // A row listed now; a read past the end aborts rather than returning what lies there.
+    const Row& row(int index) const { return m_rows[size_t(index)]; }
 
     QString query() const { return m_query; }
     void setQuery(const QString& query);
@@ -73,7 +75,8 @@ private:
                      bool draggable);
 
     LibraryController& m_library;
-    QList<Row> m_rows;
+    // A standard vector: its reads are checked in every build.
+    std::vector<Row> m_rows;
     QString m_query;
     bool m_grid = false;
     std::optional<QUuid> m_draggingToolID;

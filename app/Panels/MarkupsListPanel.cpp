@@ -267,6 +267,12 @@ void MarkupsListPanel::startNaming(const QUuid& id)
     m_view->edit(index);
 }
 
+void MarkupsListPanel::startAfresh()
+{
+    m_filter->setText(QString());
+    m_anchorID.reset();
+}
+
 void MarkupsListPanel::handleRowClick(const QUuid& id, Qt::KeyboardModifiers modifiers)
 {
     const std::shared_ptr<const Markup> markup = m_model->markup(id);

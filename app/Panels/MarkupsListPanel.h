@@ -63,6 +63,9 @@ public:
     // Brings the list up to date with the drawing now (it otherwise follows on the next
     // turn of the event loop).
     void refreshNow();
+    // The list as it is first shown: the filter empty, no anchor. (A label field open when
+    // its tab was left lost the keyboard then, which stored what it held and closed it.)
+    void startAfresh();
 
 private:
     void goTo(const QUuid& id);

@@ -59,8 +59,12 @@ RightPanel::RightPanel(QWidget* parent) : QWidget(parent)
         // The details tab can be chosen once its panel is given.
         button->setEnabled(kTabs[i] != Tab::details);
         const Tab tab = kTabs[i];
-        connect(button, &QPushButton::clicked, this,
-                [tab] { AppSettings::instance().setValue(tabKey, rawValue(tab)); });
+        connect(button, &QPushButton::clicked, this, [this, tab] {
+            AppSettings::instance().setValue(tabKey, rawValue(tab));
+            // The click toggled the button; a click on the open tab changes no setting, so
+            // the buttons are brought back to the setting here.
+            showOpenTab();
+        });
         strip->addWidget(button, 1);
         m_buttons.append(button);
     }
@@ -127,6 +131,10 @@ QWidget* RightPanel::currentContent() const
 void RightPanel::showOpenTab()
 {
     const Tab tab = openTab();
+    // The tab's page stands for a view made anew each time the tab is shown.
+    if (m_shownTab && *m_shownTab != tab)
+        startAfresh(tab);
+    m_shownTab = tab;
     m_stack->setCurrentIndex(int(tab));
     for (int i = 0; i < m_buttons.size(); ++i) {
         const bool open = kTabs[i] == tab;
@@ -134,6 +142,23 @@ void RightPanel::showOpenTab()
         // The symbol in the ink of its title.
         const double grey = open ? 1.0 : m_buttons[i]->isEnabled() ? 0.62 : 0.4;
         m_buttons[i]->setIcon(SymbolImages::icon(symbolOf(kTabs[i]), kSymbolSide, UtilityWindowStyle::grey(grey)));
+    }
+}
+
+void RightPanel::startAfresh(Tab tab)
+{
+    switch (tab) {
+    case Tab::markups:
+        m_markupsList->startAfresh();
+        break;
+    case Tab::library:
+        if (m_startLibraryAfresh)
+            m_startLibraryAfresh();
+        break;
+    case Tab::details:
+        if (m_startDetailsAfresh)
+            m_startDetailsAfresh();
+        break;
     }
 }
 
@@ -166,22 +191,26 @@ void RightPanel::replacePage(Tab tab, QWidget* panel)
     placeholder->deleteLater();
 }
 
-void RightPanel::setDetailsPanel(QWidget* panel, std::function<void(CanvasController*)> setCanvas)
+void RightPanel::setDetailsPanel(QWidget* panel, std::function<void(CanvasController*)> setCanvas,
+                                 std::function<void()> startAfresh)
 {
     replacePage(Tab::details, panel);
     m_detailsPanel = panel;
     m_buttons[int(Tab::details)]->setEnabled(true);
     m_setDetailsCanvas = std::move(setCanvas);
+    m_startDetailsAfresh = std::move(startAfresh);
     if (m_setDetailsCanvas)
         m_setDetailsCanvas(m_canvas);
     showOpenTab();
 }
 
-void RightPanel::setLibraryPanel(QWidget* panel, std::function<void(CanvasController*)> setCanvas)
+void RightPanel::setLibraryPanel(QWidget* panel, std::function<void(CanvasController*)> setCanvas,
+                                 std::function<void()> startAfresh)
 {
     replacePage(Tab::library, panel);
     m_libraryPanel = panel;
     m_setLibraryCanvas = std::move(setCanvas);
+    m_startLibraryAfresh = std::move(startAfresh);
     if (m_setLibraryCanvas)
         m_setLibraryCanvas(m_canvas);
     showOpenTab();

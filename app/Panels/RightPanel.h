@@ -6,6 +6,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 
 class CanvasController;
 class MarkupsListPanel;
@@ -17,7 +18,8 @@ class QStackedWidget;
 // open tab is the user setting "rightPanelTab" ("library", "details" or "markups"; any
 // other value counts as "library") and the width the setting "rightPanelWidth" (default
 // 200), which the grip on its leading edge changes within 160 to 480 points. The tabs act
-// on the focused pane's canvas.
+// on the focused pane's canvas. A tab shown again after another starts afresh: what was
+// typed in its filter is gone, and the markups list has no anchor.
 class RightPanel : public QWidget
 {
     Q_OBJECT
@@ -44,12 +46,15 @@ public:
     QWidget* tabContent(Tab tab) const;
     QWidget* currentContent() const;
     MarkupsListPanel* markupsList() const { return m_markupsList; }
-    // The library tab's panel, made by the window that holds this panel, and how it learns
-    // the focused pane's canvas; the tab shows an empty page until it is given.
-    void setLibraryPanel(QWidget* panel, std::function<void(CanvasController*)> setCanvas);
+    // The library tab's panel, made by the window that holds this panel, how it learns the
+    // focused pane's canvas and how it starts afresh; the tab shows an empty page until it
+    // is given.
+    void setLibraryPanel(QWidget* panel, std::function<void(CanvasController*)> setCanvas,
+                         std::function<void()> startAfresh = {});
     QWidget* libraryPanel() const { return m_libraryPanel; }
     // The details tab's panel, given the same way; until it is given the tab cannot be chosen.
-    void setDetailsPanel(QWidget* panel, std::function<void(CanvasController*)> setCanvas);
+    void setDetailsPanel(QWidget* panel, std::function<void(CanvasController*)> setCanvas,
+                         std::function<void()> startAfresh = {});
     QWidget* detailsPanel() const { return m_detailsPanel; }
 
 private:
@@ -57,6 +62,7 @@ private:
     void replacePage(Tab tab, QWidget* panel);
     void showOpenTab();
     void applyWidth();
+    void startAfresh(Tab tab);
 
     QPointer<CanvasController> m_canvas;
     QList<QPushButton*> m_buttons;
@@ -66,4 +72,8 @@ private:
     std::function<void(CanvasController*)> m_setLibraryCanvas;
     QWidget* m_detailsPanel = nullptr;
     std::function<void(CanvasController*)> m_setDetailsCanvas;
+    std::function<void()> m_startLibraryAfresh;
+    std::function<void()> m_startDetailsAfresh;
+    // The tab shown last; none before the first.
+    std::optional<Tab> m_shownTab;
 };

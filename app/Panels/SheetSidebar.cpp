@@ -101,6 +101,14 @@ SheetSidebar::SheetSidebar(QWidget* parent) : QWidget(parent), m_commands(std::m
     m_list->setModel(m_listModel);
     m_delegate = new SheetCellDelegate(m_list);
     m_list->setItemDelegate(m_delegate);
+    // At the head of the column, in place of the sheets, while a query keeps none.
+    m_noMatch = new QLabel(tr("No sheets match"), this);
+    m_noMatch->setFont(UtilityWindowStyle::font(10));
+    m_noMatch->setStyleSheet(QStringLiteral("color: %1;").arg(UtilityWindowStyle::grey(0.55).name()));
+    m_noMatch->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    m_noMatch->setContentsMargins(0, 6, 0, 6);
+    m_noMatch->hide();
+    layout->addWidget(m_noMatch);
     layout->addWidget(m_list, 1);
     m_contextMenu = new CellContextMenu(m_list);
 
@@ -164,8 +172,10 @@ SheetSidebar::SheetSidebar(QWidget* parent) : QWidget(parent), m_commands(std::m
     connect(m_search, &QLineEdit::textChanged, this, [this](const QString& text) {
         m_listModel->setQuery(text);
         m_list->setDraggable(!m_listModel->isFiltering());
+        showNoMatch();
     });
     connect(m_search, &QLineEdit::returnPressed, this, &SheetSidebar::returnPressed);
+    connect(m_listModel, &QAbstractItemModel::modelReset, this, &SheetSidebar::showNoMatch);
     m_toggle->setAction([] {
         AppSettings& settings = AppSettings::instance();
         settings.setValue(showsListKey, !settings.boolReading(showsListKey));
@@ -213,6 +223,11 @@ void SheetSidebar::setModel(SheetSidebarModel* model)
         connect(model, &SheetSidebarModel::changed, this, &SheetSidebar::refreshBar, Qt::UniqueConnection);
     }
     markCurrent(true);
+}
+
+void SheetSidebar::showNoMatch()
+{
+    m_noMatch->setVisible(m_listModel->isFiltering() && m_listModel->rowCount() == 0);
 }
 
 void SheetSidebar::setStatus(ViewerStatus* status)

@@ -58,6 +58,8 @@ public:
     QList<PanelActionButton*> actionButtons() const { return m_barButtons; }
     PullDownMenu* addButton() const { return m_add; }
     QLabel* selectionCount() const { return m_count; }
+    // "No sheets match", shown in place of the sheets while a query keeps none.
+    QLabel* noMatchLabel() const { return m_noMatch; }
     // The sheet menu shown last while it is open.
     QMenu* openMenu() const;
 
@@ -79,6 +81,7 @@ private:
     void markCurrent(bool scroll);
     void refreshBar();
     void returnPressed();
+    void showNoMatch();
     int currentIndex() const;
 
     QPointer<SheetSidebarModel> m_model;
@@ -94,6 +97,7 @@ private:
     QList<PanelActionButton*> m_barButtons;
     PullDownMenu* m_add;
     QLabel* m_count;
+    QLabel* m_noMatch;
     QPointer<QMenu> m_menu;
     class CellContextMenu* m_contextMenu;
     // The sheet whose name is being edited, by its page object.

@@ -7,6 +7,7 @@
 #include "Widgets/PanelSymbols.h"
 #include "Widgets/UtilityWindowStyle.h"
 
+#include <QCursor>
 #include <QEvent>
 #include <QFrame>
 #include <QGridLayout>
@@ -19,6 +20,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QStandardItemModel>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -164,6 +166,7 @@ ProfilePickerBar::ProfilePickerBar(CanvasController* canvas, QWidget* parent)
         if (ProfilePickerSession* open = session())
             open->pick(designation);
     });
+    connect(m_list->verticalScrollBar(), &QScrollBar::valueChanged, this, &ProfilePickerBar::followPointer);
     listAndGrid->addWidget(m_list);
 
     m_grid = new QWidget(this);
@@ -212,6 +215,7 @@ ProfilePickerBar::ProfilePickerBar(CanvasController* canvas, QWidget* parent)
                 m_canvas->refreshChrome();
         });
     }
+    watchParent(parentWidget());
     sync();
 }
 
@@ -279,6 +283,7 @@ void ProfilePickerBar::refreshList()
         }
         m_list->setFixedHeight(ProfilePickerSession::listHeight(sections.size()));
         m_empty->setVisible(sections.isEmpty());
+        followPointer();
     }
     refreshGrid();
 }
@@ -332,6 +337,49 @@ void ProfilePickerBar::pointerOver(const std::optional<QString>& designation)
         open->setHovered(designation);
 }
 
+std::optional<QString> ProfilePickerBar::rowAt(const QPoint& point) const
+{
+    const QModelIndex index = m_list->viewport()->rect().contains(point) ? m_list->indexAt(point) : QModelIndex();
+    if (!index.isValid())
+        return std::nullopt;
+    return index.data(ProfilePickerRowDelegate::designationRole).toString();
+}
+
+void ProfilePickerBar::followPointer()
+{
+    if (!m_pointerInside || m_followPending)
+        return;
+    m_followPending = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_followPending = false;
+            if (m_pointerInside)
+                pointerOver(rowAt(m_list->viewport()->mapFromGlobal(QCursor::pos())));
+        },
+        Qt::QueuedConnection);
+}
+
+void ProfilePickerBar::watchParent(QWidget* parent)
+{
+    if (m_watchedParent == parent)
+        return;
+    if (m_watchedParent)
+        m_watchedParent->removeEventFilter(this);
+    m_watchedParent = parent;
+    if (parent)
+        parent->installEventFilter(this);
+}
+
+bool ProfilePickerBar::event(QEvent* event)
+{
+    if (event->type() == QEvent::ParentChange)
+        watchParent(parentWidget());
+    else if (event->type() == QEvent::Move)
+        followPointer();
+    return QWidget::event(event);
+}
+
 bool ProfilePickerBar::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == m_filter && event->type() == QEvent::KeyPress &&
@@ -341,14 +389,29 @@ bool ProfilePickerBar::eventFilter(QObject* watched, QEvent* event)
         return true;
     }
     if (watched == m_list->viewport()) {
-        if (event->type() == QEvent::MouseMove) {
-            const QModelIndex index = m_list->indexAt(static_cast<QMouseEvent*>(event)->position().toPoint());
-            pointerOver(index.isValid()
-                            ? std::optional<QString>(index.data(ProfilePickerRowDelegate::designationRole).toString())
-                            : std::nullopt);
-        } else if (event->type() == QEvent::Leave) {
+        switch (event->type()) {
+        case QEvent::Enter:
+            m_pointerInside = true;
+            break;
+        case QEvent::MouseMove:
+        case QEvent::MouseButtonPress:
+            // A press shows the row it picks, wherever the hover was left.
+            m_pointerInside = true;
+            pointerOver(rowAt(static_cast<QMouseEvent*>(event)->position().toPoint()));
+            break;
+        case QEvent::Leave:
+            m_pointerInside = false;
             pointerOver(std::nullopt);
+            break;
+        case QEvent::Resize:
+            followPointer();
+            break;
+        default:
+            break;
         }
+    } else if (watched == m_watchedParent && (event->type() == QEvent::Move || event->type() == QEvent::Resize)) {
+        // The panel placed anew moves the rows on the screen.
+        followPointer();
     }
     return QWidget::eventFilter(watched, event);
 }

@@ -48,6 +48,7 @@ public:
     const QString& shownDetail() const { return m_shownDetail; }
 
 protected:
+    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -57,6 +58,15 @@ private:
     void refreshGrid();
     void refreshToggles();
     void pointerOver(const std::optional<QString>& designation);
+    // The designation of the row at a point of the list's viewport, by the list's own
+    // indexAt: the mapping a click and the accessibility tree go by too.
+    std::optional<QString> rowAt(const QPoint& point) const;
+    // Rows move under a still pointer when the list scrolls, is listed anew or the bar is
+    // placed elsewhere: the hover follows to the row now under the pointer, on the next
+    // turn, once the layout that moved them is done (a new hover rebuilds the grid, which
+    // must not happen inside a layout pass).
+    void followPointer();
+    void watchParent(QWidget* parent);
 
     QPointer<CanvasController> m_canvas;
     QPointer<ProfilePickerSession> m_session;
@@ -78,4 +88,8 @@ private:
     bool m_hasListed = false;
     QString m_shownDetail;
     std::optional<QString> m_pointerRow;
+    // Whether the pointer is over the list (it entered and has not left).
+    bool m_pointerInside = false;
+    bool m_followPending = false;
+    QPointer<QWidget> m_watchedParent;
 };

@@ -17,6 +17,7 @@
 #include "SplitController.h"
 #include "StatusBarView.h"
 #include "ToolbarView.h"
+#include "Widgets/FilterField.h"
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>
@@ -43,9 +44,13 @@ DocumentWindowView::DocumentWindowView(const PdfDocument& pdfDocument, SplitCont
     m_splitCanvas->setMinimumSize(kMinimumCanvasWidth, kMinimumCanvasHeight);
     m_rightPanel = new RightPanel(this);
     auto* library = new LibraryPanel(LibraryController::shared());
-    m_rightPanel->setLibraryPanel(library, [library](CanvasController* canvas) { library->setCanvas(canvas); });
+    m_rightPanel->setLibraryPanel(
+        library, [library](CanvasController* canvas) { library->setCanvas(canvas); },
+        [library] { library->filter()->setText(QString()); });
     auto* details = new DetailLibraryPanel(AppDetailLibrary::shared().controller());
-    m_rightPanel->setDetailsPanel(details, [details](CanvasController* canvas) { details->setCanvas(canvas); });
+    m_rightPanel->setDetailsPanel(
+        details, [details](CanvasController* canvas) { details->setCanvas(canvas); },
+        [details] { details->searchField()->setText(QString()); });
     middle->addWidget(m_sheetSidebar);
     middle->addWidget(m_splitCanvas, 1);
     middle->addWidget(m_rightPanel);

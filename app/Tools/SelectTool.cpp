@@ -9,6 +9,7 @@
 #include "Canvas/ToolRegistry.h"
 #include "SheetView/DrawingView.h"
 
+#include "MarkupModel/TextCut.h"
 #include "ToolLibrary/SavedTool.h"
 
 #include <QMenu>
@@ -225,7 +226,7 @@ QList<Markup> SelectTool::pickerCandidates(const QList<Markup>& hits) const
 QString SelectTool::pickerTitle(const Markup& candidate) const
 {
     static const QString separator = QStringLiteral(" \u2014 ");
-    const auto cut = [](const QString& text) { return text.left(30); };
+    const auto cut = [](const QString& text) { return TextCut::cut(text, 30); };
     const QString kind = kindName(candidate);
     if (candidate.groupID && candidate.groupID != canvas()->editingGroupID()) {
         int count = 0;

@@ -1,6 +1,7 @@
 // How a markup reads in the markups list: its row texts, the filter and the sort.
 #include "Markup.h"
 #include "TextBlanks.h"
+#include "TextCut.h"
 
 #include "Symbols/BuiltinSymbols.h"
 #include "Symbols/RebarShapes.h"
@@ -146,30 +147,29 @@ std::optional<QString> Markup::listText() const
 
 std::optional<QString> Markup::listTextShown() const
 {
-    // Cut after listTextShownLength characters, a pair of surrogates kept whole.
+    // Cut after listTextShownLength characters, never inside one.
     const auto cut = [](QString shown) {
         if (shown.size() <= listTextShownLength)
             return shown;
-        qsizetype at = listTextShownLength;
-        if (shown.at(at - 1).isHighSurrogate())
-            --at;
-        shown.truncate(at);
+        shown.truncate(TextCut::wholeLength(shown, listTextShownLength));
         return shown + QChar(0x2026);
     };
     if (kind == MarkupKind::table || !text) {
         const std::optional<QString> whole = listText();
         return whole ? std::optional<QString>(cut(*whole)) : std::nullopt;
     }
-    // A text may run to millions of characters and lines: only its beginning is looked at.
+    // A text may run to millions of characters and lines: only its beginning is looked at,
+    // with the character after the cut whole (it tells whether the cut splits one).
+    constexpr qsizetype looked = listTextShownLength + 2;
     QString shown;
     QStringView rest(*text);
-    while (shown.size() <= listTextShownLength) {
+    while (shown.size() < looked) {
         const qsizetype end = rest.indexOf(QLatin1Char('\n'));
         const QStringView line = TextBlanks::trimmed(end < 0 ? rest : rest.left(end));
         if (!line.isEmpty()) {
             if (!shown.isEmpty())
                 shown += separator;
-            shown += line.left(listTextShownLength + 1 - std::min(shown.size(), listTextShownLength));
+            shown += line.left(looked - std::min(shown.size(), looked));
         }
         if (end < 0)
             break;

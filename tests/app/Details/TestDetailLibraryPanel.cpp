@@ -179,6 +179,7 @@ private slots:
     void theRenameField();
     void foldersAndCardsAreSharedAndKept();
     void theArmedDetailIsHighlightedInItsOwnWindowOnly();
+    void aRescanDuringAPressForgetsThePressedRow();
     void everythingIsReadable();
 };
 
@@ -498,6 +499,29 @@ void TestDetailLibraryPanel::theArmedDetailIsHighlightedInItsOwnWindowOnly()
     paneA.canvas->disarmStamp();
     settle();
     QCOMPARE(ground(first, eaves), plain);
+}
+
+// The library scanned anew while the button is down on a detail (another detail now lies at
+// its row): the release arms nothing.
+void TestDetailLibraryPanel::aRescanDuringAPressForgetsThePressedRow()
+{
+    PanelLibrary library;
+    library.add(panelDetail(QStringLiteral("Eaves")));
+    library.add(panelDetail(QStringLiteral("Ridge")));
+    DetailLibraryController& controller = library.start();
+    CanvasPane pane(CanvasPane::drawing(1));
+    ShownPanel shown(controller);
+    shown.panel->setCanvas(pane.canvas.get());
+    const int ridge = shown.rowNamed(QStringLiteral("Ridge"));
+    const QPoint at = shown.centreOf(ridge);
+    QTest::mousePress(shown.view()->viewport(), Qt::LeftButton, {}, at);
+    library.add(panelDetail(QStringLiteral("Apron")));
+    library.rescan();
+    settle();
+    QCOMPARE(shown.rowNamed(QStringLiteral("Eaves")), ridge);
+    QTest::mouseRelease(shown.view()->viewport(), Qt::LeftButton, {}, at);
+    settle();
+    QVERIFY(!pane.canvas->armedDetail());
 }
 
 void TestDetailLibraryPanel::everythingIsReadable()

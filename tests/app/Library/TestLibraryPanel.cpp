@@ -5,6 +5,7 @@
 #include "CanvasPane.h"
 #include "OverlayInput.h"
 #include "TestSettingsStore.h"
+#include "TextCutCases.h"
 
 #include "Foundation/AppSettings.h"
 #include "Library/LibraryController.h"
@@ -197,6 +198,39 @@ private slots:
         QCOMPARE(library().activeSet()->tools.first().name, QStringLiteral("Door tag"));
         QVERIFY(libraryFile().contains(QStringLiteral("Door tag")));
         QCOMPARE(p.model().row(p.rowOf(QStringLiteral("Door tag"))).numberKey, 1);
+    }
+
+    void aSavedTextIsNamedByItsBeginning_data()
+    {
+        TextCutCases::addColumns();
+        TextCutCases::addRows(24);
+    }
+
+    // A text saved from the canvas's context menu is named by its beginning, cut between
+    // characters.
+    void aSavedTextIsNamedByItsBeginning()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, kept);
+        PanelPane p;
+        Markup note = CanvasPane::rectangle(0, 20, 20, 120, 30);
+        note.kind = MarkupKind::text;
+        note.text = text;
+        p.pane.collection->add(note, QStringLiteral("Add"));
+        p.canvas().select({note.id});
+        CanvasPane::settle();
+        const QPointF at = p.pane.overlayPointOf({40, 35}, 0);
+        OverlayInput::send(p.pane.overlay, QEvent::MouseButtonPress, at, Qt::RightButton, Qt::RightButton, {});
+        OverlayInput::send(p.pane.overlay, QEvent::MouseButtonRelease, at, Qt::RightButton, Qt::NoButton, {});
+        QMenu* menu = static_cast<SelectTool*>(p.canvas().tool(ToolKind::select))->contextMenu();
+        QVERIFY(menu);
+        QAction* add = PanelPane::action(menu, QStringLiteral("Add to library"));
+        QVERIFY(add && add->isEnabled());
+        add->trigger();
+        menu->close();
+        QCOMPARE(library().activeSet()->tools.last().name, text.left(kept));
+        QVERIFY(p.view().nameField());
+        QCOMPARE(p.view().nameField()->text(), text.left(kept));
     }
 
     // "Rename" on B while A's name is open gives A what was typed for A, and opens B with
@@ -484,6 +518,62 @@ private slots:
             names.append(tool.name);
         QCOMPARE(names, expected);
         // The drag is over: no tool was armed by the press.
+        QVERIFY(!p.canvas().armedStamp());
+        QVERIFY(!p.model().draggingToolID());
+    }
+
+    void aRebuildDuringAPressForgetsThePressedRow_data()
+    {
+        QTest::addColumn<int>("change");
+        QTest::addColumn<bool>("drags"); // the pointer then moves past the drag distance
+        for (const bool drags : {false, true}) {
+            QTest::addRow("a tool added before it, %s", drags ? "moved" : "released") << 0 << drags;
+            QTest::addRow("every section folded under the last row, %s", drags ? "moved" : "released") << 1 << drags;
+            QTest::addRow("a tool used, %s", drags ? "moved" : "released") << 2 << drags;
+        }
+    }
+
+    // The column is listed anew while the button is down on a tool (the library changed, a
+    // tool was used, the sections were folded): the press is forgotten, so the release
+    // arms nothing and a move drags nothing, whatever row now lies under the pointer.
+    void aRebuildDuringAPressForgetsThePressedRow()
+    {
+        QFETCH(int, change);
+        QFETCH(bool, drags);
+        PanelPane p;
+        ToolSet set;
+        set.name = QStringLiteral("Mine");
+        for (const char* name : {"A", "B", "C", "D"})
+            set.tools.append(toolNamed(QString::fromLatin1(name)));
+        library().replaceLibrary(ToolLibrary{1, {set}, set.id});
+        bool dragged = false;
+        p.view().runDrag = [&](QDrag*) {
+            dragged = true;
+            return Qt::IgnoreAction;
+        };
+        QWidget* viewport = p.view().viewport();
+        // Folding the sections leaves fewer rows than the column's last one had.
+        const int pressed = change == 1 ? p.model().rowCount() - 1 : p.rowOf(QStringLiteral("D"));
+        QCOMPARE(p.model().row(pressed).kind, LibraryModel::RowKind::tool);
+        p.view().scrollTo(p.model().index(pressed));
+        const QPoint at = p.rectOf(pressed).center();
+        OverlayInput::press(viewport, at);
+        if (change == 0) {
+            ToolSet more = set;
+            more.tools.prepend(toolNamed(QStringLiteral("New")));
+            library().replaceLibrary(ToolLibrary{1, {more}, more.id});
+        } else if (change == 1) {
+            library().setAllSections(false);
+        } else {
+            library().noteUsed(set.tools[0]);
+        }
+        CanvasPane::settle();
+        const QPoint to = drags ? at + QPoint(0, 3 * QApplication::startDragDistance()) : at;
+        if (drags)
+            OverlayInput::dragTo(viewport, to);
+        OverlayInput::release(viewport, to);
+        CanvasPane::settle();
+        QVERIFY(!dragged);
         QVERIFY(!p.canvas().armedStamp());
         QVERIFY(!p.model().draggingToolID());
     }

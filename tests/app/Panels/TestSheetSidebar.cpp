@@ -13,8 +13,12 @@
 
 #include "Persistence/UndoManager.h"
 
+#include <QAccessible>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTest>
+
+#include <algorithm>
 
 namespace {
 
@@ -240,6 +244,61 @@ private slots:
         QCOMPARE(p.sidebar.listModel()->rowCount(), 40);
         QTest::keyClicks(field, QStringLiteral("zzz"));
         QCOMPARE(p.sidebar.listModel()->rowCount(), 0);
+    }
+
+    void aFilterThatKeepsNothingSaysSo_data()
+    {
+        QTest::addColumn<bool>("showsList");
+        QTest::newRow("thumbnails") << false;
+        QTest::newRow("list") << true;
+    }
+
+    // A query that keeps no sheet shows "No sheets match" in place of the sheets, in either
+    // presentation, and a screen reader reads it; a query that keeps some, or none typed,
+    // shows the sheets alone.
+    void aFilterThatKeepsNothingSaysSo()
+    {
+        QFETCH(bool, showsList);
+        AppSettings::instance().setValue(SheetSidebar::showsListKey, showsList);
+        SidebarPane p(4);
+        QCOMPARE(p.sidebar.list()->showsList(), showsList);
+        const auto noMatchShown = [&p] {
+            const QList<QLabel*> labels = p.sidebar.findChildren<QLabel*>();
+            const auto said = std::find_if(labels.cbegin(), labels.cend(), [](QLabel* label) {
+                return label->isVisible() && label->text() == QStringLiteral("No sheets match");
+            });
+            return said != labels.cend();
+        };
+        const auto readOut = [&p] {
+            // The accessibility tree, from the sidebar down, holds a visible node so named.
+            QList<QAccessibleInterface*> walk{QAccessible::queryAccessibleInterface(&p.sidebar)};
+            while (!walk.isEmpty()) {
+                QAccessibleInterface* node = walk.takeFirst();
+                if (!node)
+                    continue;
+                if (node->text(QAccessible::Name) == QStringLiteral("No sheets match") && !node->state().invisible)
+                    return true;
+                for (int i = 0; i < node->childCount(); ++i)
+                    walk.append(node->child(i));
+            }
+            return false;
+        };
+        QVERIFY(!noMatchShown());
+        QLineEdit* field = p.sidebar.searchField();
+        field->setFocus();
+        QTest::keyClicks(field, QStringLiteral("zzz"));
+        QCOMPARE(p.sidebar.listModel()->rowCount(), 0);
+        QVERIFY(noMatchShown());
+        QVERIFY(readOut());
+        Screenshots::save(&p.sidebar, showsList ? QStringLiteral("sheet-sidebar-no-match-list.png")
+                                                : QStringLiteral("sheet-sidebar-no-match-grid.png"));
+        QTest::keyClick(field, Qt::Key_Escape);
+        QCOMPARE(p.sidebar.listModel()->rowCount(), 4);
+        QVERIFY(!noMatchShown());
+        QVERIFY(!readOut());
+        QTest::keyClicks(field, QStringLiteral("3"));
+        QCOMPARE(p.sidebar.listModel()->rowCount(), 1);
+        QVERIFY(!noMatchShown());
     }
 
 private:

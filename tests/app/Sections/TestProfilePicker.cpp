@@ -13,6 +13,7 @@
 #include "Sections/ProfilePickerRowDelegate.h"
 #include "Sections/ProfilePickerSession.h"
 #include "Widgets/ChromePanel.h"
+#include "Widgets/UtilityWindowStyle.h"
 
 #include "Symbols/SteelProfiles.h"
 
@@ -23,9 +24,12 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
 #include <QToolButton>
 #include <QUndoStack>
+#include <QWheelEvent>
+#include <QWindow>
 
 #include <cmath>
 
@@ -86,6 +90,27 @@ void type(ProfilePickerBar* bar, const QString& text)
     else
         QTest::keyClicks(bar->filterField(), text);
     CanvasPane::settle();
+}
+
+// The listed rows painted with the hover's highlight, read from the list as drawn.
+QStringList highlighted(ProfilePickerBar* bar)
+{
+    QListView* list = bar->listView();
+    const QImage drawn = list->viewport()->grab().toImage();
+    const double ratio = drawn.devicePixelRatio();
+    const QRgb ground = UtilityWindowStyle::grey(0.28).rgb();
+    QStringList rows;
+    for (int row = 0; row < list->model()->rowCount(); ++row) {
+        const QModelIndex index = list->model()->index(row, 0);
+        const QRect rect = list->visualRect(index);
+        // Between the title and the size, where no text is drawn.
+        const QPoint sample(rect.left() + 150, rect.center().y());
+        if (!list->viewport()->rect().contains(sample))
+            continue;
+        if (drawn.pixel((QPointF(sample) * ratio).toPoint()) == ground)
+            rows.append(index.data(ProfilePickerRowDelegate::designationRole).toString());
+    }
+    return rows;
 }
 
 // The depth and width of a placed section, in millimetres at a scale.
@@ -434,6 +459,98 @@ private slots:
                                           (detailed ? QStringLiteral("-detailed.png") : QStringLiteral("-simple.png")));
                 }
             }
+        }
+    }
+
+    void theRowUnderThePointerIsTheOneShownAndPlaced_data()
+    {
+        QTest::addColumn<QString>("filter");
+        QTest::addColumn<int>("row");   // the row the pointer goes to
+        QTest::addColumn<int>("dy");    // from the row's top: 0 top edge, 11 middle, 20 bottom edge, 21 the air below
+        QTest::addColumn<int>("wheel"); // notches the list is then scrolled down under the still pointer
+        QTest::addColumn<QString>("then"); // a filter then typed with the pointer resting on the list
+        for (const int dy : {0, 11, 20, 21}) {
+            QTest::addRow("310, first row, %d", dy) << "310" << 0 << dy << 0 << "";
+            QTest::addRow("310, second row, %d", dy) << "310" << 1 << dy << 0 << "";
+            QTest::addRow("310, last row, %d", dy) << "310" << 2 << dy << 0 << "";
+        }
+        QTest::newRow("310, below the rows") << "310" << 3 << 4 << 0 << "";
+        for (const int dy : {0, 11, 20, 21}) {
+            QTest::addRow("whole family, %d", dy) << "" << 4 << dy << 0 << "";
+            QTest::addRow("whole family scrolled, %d", dy) << "" << 2 << dy << 1 << "";
+            QTest::addRow("whole family scrolled twice, %d", dy) << "" << 6 << dy << 2 << "";
+            QTest::addRow("whole family narrowed to 310, %d", dy) << "" << 1 << dy << 0 << "310";
+        }
+        QTest::newRow("whole family narrowed to 310, below the rows") << "" << 5 << 11 << 0 << "310";
+    }
+
+    // Wherever the pointer rests on the list, the row highlighted, the row whose properties
+    // show, the row the accessibility tree finds there and the row a click places are one
+    // row: in a list just narrowed by the filter, and in one scrolled under a still pointer.
+    void theRowUnderThePointerIsTheOneShownAndPlaced()
+    {
+        QFETCH(QString, filter);
+        QFETCH(int, row);
+        QFETCH(int, dy);
+        QFETCH(int, wheel);
+        QFETCH(QString, then);
+        MeasuringPane p;
+        p.calibrate(50 * pointMM);
+        ProfilePickerBar* bar = open(p.pane, Family::universalBeam);
+        if (!filter.isEmpty())
+            type(bar, filter);
+        QListView* list = bar->listView();
+        QWidget* viewport = list->viewport();
+        list->doItemsLayout();
+        const int rowHeight = list->visualRect(list->model()->index(0, 0)).height();
+        const QPoint point(40, row * rowHeight + dy);
+        QVERIFY(viewport->rect().contains(point));
+        QTest::mouseMove(viewport, point);
+        CanvasPane::settle();
+        const int before = list->verticalScrollBar()->value();
+        for (int notch = 0; notch < wheel; ++notch) {
+            const QPointF local = viewport->mapFromGlobal(QCursor::pos());
+            QWheelEvent turn(local, QCursor::pos(), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                             Qt::NoScrollPhase, false);
+            QApplication::sendEvent(viewport, &turn);
+            CanvasPane::settle();
+        }
+        // The list scrolls by whole rows.
+        const int under = row + list->verticalScrollBar()->value() - before;
+        QCOMPARE(list->verticalScrollBar()->value() > before, wheel > 0);
+        if (!then.isEmpty())
+            type(bar, then);
+        const QStringList rows = listed(bar);
+        const QString expected = rows.value(under);
+
+        ProfilePickerSession* session = p.canvas().session<ProfilePickerSession>();
+        QCOMPARE(session->hovered().value_or(QString()), expected);
+        QCOMPARE(bar->shownDetail(), expected.isEmpty() ? rows.first() : expected);
+        QCOMPARE(highlighted(bar), expected.isEmpty() ? QStringList() : QStringList{expected});
+
+        const QPoint global = QCursor::pos();
+        QAccessibleInterface* cell = QAccessible::queryAccessibleInterface(list)->childAt(global.x(), global.y());
+        const std::optional<SteelProfiles::Section> section = SteelProfiles::section(expected);
+        if (expected.isEmpty()) {
+            QVERIFY(!cell || !cell->text(QAccessible::Name).contains(QStringLiteral(" UB ")));
+        } else {
+            QVERIFY(cell);
+            QVERIFY2(cell->text(QAccessible::Name).startsWith(ProfilePickerSession::rowTitle(*section) + u','),
+                     qPrintable(cell->text(QAccessible::Name)));
+            QVERIFY(cell->rect().contains(global));
+        }
+
+        // A click where the pointer is, delivered by the window as a user's is.
+        QWindow* window = viewport->window()->windowHandle();
+        QTest::mouseClick(window, Qt::LeftButton, {}, window->mapFromGlobal(global));
+        p.settle();
+        if (expected.isEmpty()) {
+            QVERIFY(p.canvas().session<ProfilePickerSession>());
+            QVERIFY(!p.canvas().armedStamp());
+        } else {
+            QVERIFY(!p.canvas().session<ProfilePickerSession>());
+            QVERIFY(p.canvas().armedStamp());
+            QCOMPARE(p.canvas().armedStamp()->name, ProfilePickerSession::rowTitle(*section));
         }
     }
 

@@ -17,10 +17,12 @@
 #include "Shell/SplitCanvasView.h"
 #include "Shell/SplitController.h"
 #include "Shell/ToolbarView.h"
+#include "Widgets/FilterField.h"
 
 #include "Measurement/PageMetadata.h"
 #include "Persistence/MarkupCollection.h"
 
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QToolButton>
@@ -133,6 +135,34 @@ private slots:
         QCOMPARE(AppSettings::instance().value(RightPanel::tabKey).toString(), QStringLiteral("markups"));
         QVERIFY(plan->window()->rightPanel()->tabButtons().value(2)->isChecked());
         QVERIFY(!plan->window()->rightPanel()->tabButtons().value(2)->icon().isNull());
+    }
+
+    void everyTabStartsAfreshWhenShownAgain_data()
+    {
+        QTest::addColumn<int>("tab");
+        QTest::newRow("the library's filter") << int(RightPanel::Tab::library);
+        QTest::newRow("the details' search") << int(RightPanel::Tab::details);
+        QTest::newRow("the markups list's filter") << int(RightPanel::Tab::markups);
+    }
+
+    // What was typed in a tab's filter is gone when the tab is shown again after another.
+    void everyTabStartsAfreshWhenShownAgain()
+    {
+        QFETCH(int, tab);
+        AmbrelithDocument* plan = openDrawing(QStringLiteral("Plan.pdf"), 1);
+        RightPanel* panel = plan->window()->rightPanel();
+        const auto shown = RightPanel::Tab(tab);
+        const auto other = shown == RightPanel::Tab::markups ? RightPanel::Tab::library : RightPanel::Tab::markups;
+        QTest::mouseClick(panel->tabButtons().value(tab), Qt::LeftButton);
+        QList<FilterField*> filters = panel->tabContent(shown)->findChildren<FilterField*>();
+        QCOMPARE(filters.size(), 1);
+        filters.first()->lineEdit()->setFocus();
+        QTest::keyClicks(filters.first()->lineEdit(), QStringLiteral("zz"));
+        QCOMPARE(filters.first()->text(), QStringLiteral("zz"));
+        QTest::mouseClick(panel->tabButtons().value(int(other)), Qt::LeftButton);
+        QTest::mouseClick(panel->tabButtons().value(tab), Qt::LeftButton);
+        QCOMPARE(panel->currentContent(), panel->tabContent(shown));
+        QCOMPARE(filters.first()->text(), QString());
     }
 
     void theToolBarOpensTheShortcutsAndSettingsWindows()

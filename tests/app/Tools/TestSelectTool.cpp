@@ -3,6 +3,7 @@
 #include "OverlayInput.h"
 #include "TestData.h"
 #include "TestSettingsStore.h"
+#include "TextCutCases.h"
 
 #include "Foundation/AppSettings.h"
 #include "Tools/MoveCopyBar.h"
@@ -304,6 +305,34 @@ private slots:
         menu->actions().at(1)->trigger();
         QCOMPARE(p.canvas().selectedIDs(), ids(parts));
         QCOMPARE(p.stack()->count(), 0);
+    }
+
+    void theChooserCutsLongNamesBetweenCharacters_data()
+    {
+        TextCutCases::addColumns();
+        TextCutCases::addRows(30);
+    }
+
+    // The chooser names a markup by the beginning of its label, cut between characters.
+    void theChooserCutsLongNamesBetweenCharacters()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, kept);
+        SelectPane p;
+        Markup slab = CanvasPane::rectangle(0, 60, 60, 150, 150);
+        slab.label = text;
+        slab.style.fill = MarkupColor{0.9, 0.9, 0.9, 1};
+        Markup beam = CanvasPane::rectangle(0, 80, 80, 60, 60);
+        beam.style.fill = MarkupColor{0.8, 0.8, 1, 1};
+        p.add({slab, beam});
+        OverlayInput::click(p.overlay(), p.at({95, 100}));
+        QPointer<QMenu> menu = p.tool()->picker();
+        QVERIFY(menu);
+        QStringList titles;
+        for (QAction* action : menu->actions())
+            titles << action->text();
+        QVERIFY2(titles.contains(text.left(kept) + QStringLiteral(" \u2014 Rectangle")), qPrintable(titles.join(u'|')));
+        menu->close();
     }
 
     void twoMembersOfOneGroupNeedNoChooser()

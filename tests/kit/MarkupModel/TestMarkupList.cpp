@@ -1,5 +1,6 @@
 #include "MarkupModel/Markup.h"
 #include "TestMetaTypes.h"
+#include "TextCutCases.h"
 
 #include <QTest>
 
@@ -164,6 +165,22 @@ private slots:
         QVERIFY(whole.startsWith(kept));
         QVERIFY(!kept.back().isHighSurrogate());
         QVERIFY(markup.matchesListFilter(whole.right(12)));
+    }
+
+    void theCutKeepsEveryCharacterWhole_data()
+    {
+        TextCutCases::addColumns();
+        TextCutCases::addRows(int(Markup::listTextShownLength));
+    }
+
+    // The list text is cut between characters: a character that the cut would split (a
+    // surrogate pair, a letter and its marks, a flag, an emoji sequence) is left out whole.
+    void theCutKeepsEveryCharacterWhole()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, kept);
+        const Markup markup = markupOf(MarkupKind::text, 0, text);
+        QCOMPARE(markup.listTextShown(), OptionalText(kept == text.size() ? text : text.left(kept) + QChar(0x2026)));
     }
 
     void labelsValuesAndNumbers()
