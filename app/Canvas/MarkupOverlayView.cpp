@@ -79,6 +79,12 @@ void MarkupOverlayView::releaseCanvas()
     m_canvas = nullptr;
 }
 
+// Out of line: a reader of this header need not know the sheet view's class.
+DrawingView* MarkupOverlayView::pdfView() const
+{
+    return m_pdfView;
+}
+
 void MarkupOverlayView::setCanvas(CanvasController* canvas)
 {
     attach(m_pdfView, canvas);

@@ -62,7 +62,7 @@ public:
     // committed while the canvas can still take it, and the bars, which act on that canvas,
     // go with it. A later attach makes new ones.
     void releaseCanvas();
-    DrawingView* pdfView() const { return m_pdfView; }
+    DrawingView* pdfView() const;
 
     // Shows, hides and places the floating bars for the canvas's state.
     void layoutChrome();
