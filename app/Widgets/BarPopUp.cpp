@@ -1,5 +1,7 @@
 #include "BarPopUp.h"
 
+#include "AccessibleName.h"
+
 #include <QAction>
 #include <QEvent>
 #include <QMenu>
@@ -37,6 +39,7 @@ BarPopUp::Item BarPopUp::Item::separator()
 BarPopUp::BarPopUp(const QString& helpText, QWidget* parent) : QToolButton(parent), m_menu(new QMenu(this))
 {
     setToolTip(helpText);
+    setAccessibleName(AccessibleName::fromHelp(helpText));
     setPopupMode(QToolButton::InstantPopup);
     setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     setAutoRaise(true);
@@ -148,6 +151,10 @@ void BarPopUp::rebuild()
         setText(QString());
         setIcon(QIcon());
     }
+    // The face shows only the value: a screen reader reads what the button sets, then the
+    // value ("Text size: 12 pt").
+    const QString what = AccessibleName::fromHelp(toolTip());
+    setAccessibleName(what.isEmpty() || text().isEmpty() ? what + text() : what + QStringLiteral(": ") + text());
     adjustSize();
 }
 

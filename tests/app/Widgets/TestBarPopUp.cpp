@@ -1,5 +1,6 @@
 #include "Widgets/BarPopUp.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QImage>
@@ -60,6 +61,24 @@ private slots:
     // Picking a row runs the action of its item: rows are items, not menu positions, so a
     // leading separator and the label do not shift them. The action may hand the button
     // a new list at once.
+    // The face shows only the value; a screen reader reads what the button sets and the
+    // value, and follows the value as it changes.
+    void theNameSaysWhatItSetsAndTheValue()
+    {
+        BarPopUp popUp(QStringLiteral("The group's own scale — a scaled view of its markups"));
+        const auto readName = [&popUp] {
+            QAccessibleInterface* face = QAccessible::queryAccessibleInterface(&popUp);
+            return face ? face->text(QAccessible::Name) : QString();
+        };
+        QCOMPARE(readName(), QStringLiteral("The group's own scale"));
+        popUp.setItems(
+            {Item::choice(QStringLiteral("1:50"), false, {}), Item::choice(QStringLiteral("1:100"), true, {})});
+        QCOMPARE(readName(), QStringLiteral("The group's own scale: 1:100"));
+        popUp.setItems(
+            {Item::choice(QStringLiteral("1:50"), true, {}), Item::choice(QStringLiteral("1:100"), false, {})});
+        QCOMPARE(readName(), QStringLiteral("The group's own scale: 1:50"));
+    }
+
     void pickingARowRunsItsItemsAction()
     {
         BarPopUp button(QStringLiteral("Scale"));
