@@ -1,5 +1,9 @@
 #include "PageText.h"
 
+#include <QTextBoundaryFinder>
+
+#include <optional>
+
 namespace {
 
 bool isSpace(char32_t c)
@@ -42,6 +46,17 @@ QList<TextSearchMatch> PageText::find(const QString& query, int pageIndex) const
     if (query.isEmpty())
         return matches;
     const qsizetype length = query.size();
+    // The context is cut between characters: a pair of surrogates or a letter and its
+    // accents stay whole at either end. Set up for the first match only.
+    std::optional<QTextBoundaryFinder> characters;
+    const auto wholeFrom = [&](qsizetype at) {
+        characters->setPosition(at);
+        return characters->isAtBoundary() ? at : std::max<qsizetype>(0, characters->toPreviousBoundary());
+    };
+    const auto wholeTo = [&](qsizetype at) {
+        characters->setPosition(at);
+        return characters->isAtBoundary() ? at : std::min(m_text.size(), characters->toNextBoundary());
+    };
     for (qsizetype at = m_text.indexOf(query, 0, Qt::CaseInsensitive); at >= 0;
          at = m_text.indexOf(query, at + length, Qt::CaseInsensitive)) {
         TextSearchMatch match;
@@ -62,8 +77,10 @@ QList<TextSearchMatch> PageText::find(const QString& query, int pageIndex) const
                 match.lineBoxes.last() |= box;
             }
         }
-        const qsizetype from = std::max<qsizetype>(0, at - contextLength);
-        const qsizetype to = std::min(m_text.size(), at + length + contextLength);
+        if (!characters)
+            characters.emplace(QTextBoundaryFinder::Grapheme, m_text);
+        const qsizetype from = wholeFrom(std::max<qsizetype>(0, at - contextLength));
+        const qsizetype to = wholeTo(std::min(m_text.size(), at + length + contextLength));
         match.context = m_text.mid(from, to - from).simplified();
         matches.append(std::move(match));
     }

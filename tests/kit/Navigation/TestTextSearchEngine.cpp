@@ -75,6 +75,11 @@ private slots:
         QTest::newRow("context: 18 either side, white space collapsed")
             << QStringList{"0123456789abcdefghijKLM   XYZ\tzz 0123456789abcdefghij"} << "xyz"
             << QStringList{"89abcdefghijKLM XYZ zz 0123456789abcd"};
+        // The 18 units either side end inside a pair of surrogates before the match and
+        // between a letter and its accent after it: both stay whole.
+        QTest::newRow("context keeps its end characters whole")
+            << QStringList{QString::fromUtf8("x😀abcdefghijklmnopqKEYrstuvwxyz01234567e\u0301zz")} << "key"
+            << QStringList{QString::fromUtf8("😀abcdefghijklmnopqKEYrstuvwxyz01234567e\u0301")};
         QTest::newRow("context at the start of the page")
             << QStringList{"A-101 FLOOR PLAN LEVEL ONE AND MORE"} << "a-101" << QStringList{"A-101 FLOOR PLAN LEVEL"};
     }
