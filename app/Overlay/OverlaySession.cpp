@@ -126,8 +126,14 @@ QList<OverlaySession::LayerSource> OverlaySession::layerSources()
     QList<LayerSource> sources;
     const PdfDocument document = canvas().collection().document();
     const int count = document.isNull() ? 0 : document.pageCount();
+    // The items may be chosen after the comparison ended (its object is freed soon after):
+    // each holds the session weakly and then does nothing.
+    const std::weak_ptr<bool> alive = m_alive;
     if (count >= 2) {
-        sources.append({QCoreApplication::translate("OverlaySession", "A sheet of this set…"), [this, document, count] {
+        sources.append({QCoreApplication::translate("OverlaySession", "A sheet of this set…"),
+                        [this, alive, document, count] {
+                            if (alive.expired())
+                                return;
                             const int next = m_basePageIndex + 1 < count ? m_basePageIndex + 1 : m_basePageIndex - 1;
                             m_model->setPending(OverlaySessionModel::PendingLayer::of(
                                 document, next, QCoreApplication::translate("OverlaySession", "this set")));
@@ -140,13 +146,18 @@ QList<OverlaySession::LayerSource> OverlaySession::layerSources()
             const QString name =
                 drawing.name.isEmpty() ? QCoreApplication::translate("OverlaySession", "Open document") : drawing.name;
             const PdfDocument other = drawing.document;
-            sources.append({name, [this, other, name] {
+            sources.append({name, [this, alive, other, name] {
+                                if (alive.expired())
+                                    return;
                                 const int index = std::clamp(m_basePageIndex, 0, other.pageCount() - 1);
                                 m_model->setPending(OverlaySessionModel::PendingLayer::of(other, index, name));
                             }});
         }
     }
-    sources.append({QCoreApplication::translate("OverlaySession", "Choose PDF file…"), [this] { chooseLayerFile(); }});
+    sources.append({QCoreApplication::translate("OverlaySession", "Choose PDF file…"), [this, alive] {
+                        if (!alive.expired())
+                            chooseLayerFile();
+                    }});
     return sources;
 }
 

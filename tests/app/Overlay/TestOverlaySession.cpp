@@ -501,6 +501,63 @@ private slots:
         QVERIFY(control<PullDownMenu>(pane, QStringLiteral("Add layer")));
     }
 
+    // The add menu's items kept past their comparison (the menu still open as it ended)
+    // do nothing: not to the ended comparison, whose object lives until the event is done,
+    // and not to a fresh one, which may be made where the old one was.
+    void anEndedComparisonsItemsDoNothing_data()
+    {
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<bool>("freed");
+        for (const QString& item : {QStringLiteral("A sheet of this set…"), QStringLiteral("plan.pdf")}) {
+            QTest::addRow("%s, just ended", qPrintable(item)) << item << false;
+            QTest::addRow("%s, gone, another comparison open", qPrintable(item)) << item << true;
+        }
+    }
+    void anEndedComparisonsItemsDoNothing()
+    {
+        QFETCH(QString, item);
+        QFETCH(bool, freed);
+        CanvasPane pane(CanvasPane::drawing(3));
+        const std::shared_ptr<MarkupCollection> other = CanvasPane::drawing(2);
+        const OpenDrawings open({{pane.collection->document(), QStringLiteral("Level 2"), QString()},
+                                 {other->document(), QStringLiteral("plan.pdf"), QString()}});
+        pane.view->toggleOverlay();
+        CanvasPane::settle();
+        OverlaySession* ended = pane.canvas->session<OverlaySession>();
+        PullDownMenu* add = control<PullDownMenu>(pane, QStringLiteral("Add layer"));
+        QVERIFY(add);
+        std::function<void()> choose;
+        for (const PullDownMenu::Item& entry : add->items()) {
+            if (entry.title == item)
+                choose = entry.action;
+        }
+        QVERIFY(choose);
+
+        OverlaySession* fresh = nullptr;
+        if (freed) {
+            press(pane, QStringLiteral("Close the overlay"));
+            QVERIFY(!pane.canvas->session<OverlaySession>());
+            pane.view->toggleOverlay();
+            CanvasPane::settle();
+            fresh = pane.canvas->session<OverlaySession>();
+            QVERIFY(fresh);
+        } else {
+            pane.canvas->endSession(ended);
+        }
+        choose();
+        if (!freed) {
+            // Read before the event loop lets the ended comparison go.
+            QVERIFY(!ended->model().pending());
+            CanvasPane::settle();
+            QVERIFY(!pane.canvas->session<OverlaySession>());
+            return;
+        }
+        CanvasPane::settle();
+        QCOMPARE(pane.canvas->session<OverlaySession>(), fresh);
+        QVERIFY(!fresh->model().pending());
+        QVERIFY(control<PullDownMenu>(pane, QStringLiteral("Add layer")));
+    }
+
     // Every control of the bar, in each of its states, is named for a screen reader.
     void everyControlIsNamed()
     {
