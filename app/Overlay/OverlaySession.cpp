@@ -6,6 +6,7 @@
 
 #include "Canvas/CanvasController.h"
 #include "Canvas/CanvasSheetClient.h"
+#include "Canvas/PaneTextEdit.h"
 #include "SheetView/DrawingView.h"
 
 #include "Navigation/SheetIndexer.h"
@@ -80,9 +81,14 @@ std::function<QList<OverlaySession::OpenDrawing>()>& OverlaySession::openDrawing
 OverlaySession* OverlaySession::begin(CanvasController& canvas)
 {
     const std::optional<int> page = canvas.currentPageIndex();
-    if (!page || canvas.session<OverlaySession>())
+    if (!page)
         return nullptr;
-    return canvas.startSession(std::make_unique<OverlaySession>(canvas, *page), {.commitsTextEdit = false});
+    // The text being typed is kept, then calibrating and cropping or aligning a snip end; a
+    // comparison already open gives way to the new one.
+    if (PaneTextEdit* edit = canvas.textSession())
+        edit->commit();
+    canvas.endSessionsOn(PaneEvent::comparisonStarted);
+    return canvas.startSession(std::make_unique<OverlaySession>(canvas, *page), {});
 }
 
 void OverlaySession::toggle(CanvasController& canvas)
