@@ -380,8 +380,7 @@ void OverlaySession::showExportFailure(const QString& reason)
 
 void OverlaySession::exportOverlayPDF()
 {
-    if (m_model->layers().isEmpty())
-        return;
+    // Without a layer the composite is the base sheet alone, in its colour, under its markups.
     QWidget* parent = canvas().pdfView() ? canvas().pdfView()->window() : nullptr;
     auto* dialog = new QFileDialog(parent, QCoreApplication::translate("OverlaySession", "Export overlay as PDF"));
     dialog->setAttribute(Qt::WA_DeleteOnClose);

@@ -20,7 +20,9 @@
 
 #include <QAbstractButton>
 #include <QAccessible>
+#include <QFileDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPainter>
 #include <QProcess>
@@ -641,6 +643,61 @@ private slots:
         unsaved->view->toggleOverlay();
         QCOMPARE(unsaved->canvas->session<OverlaySession>()->proposedExportName(),
                  QStringLiteral("Drawing overlay sheet 1.pdf"));
+    }
+
+    // Before any layer is added, the export writes the base sheet alone in its colour with
+    // its markups on top, through the same save panel.
+    void exportsTheSheetAloneWithoutLayers()
+    {
+        QTemporaryDir folder;
+        auto pane = std::make_unique<CanvasPane>(std::make_shared<MarkupCollection>(plan()));
+        Markup frame = CanvasPane::rectangle(0, 100, 100, 300, 200);
+        frame.style.color = MarkupColor{0.9, 0.1, 0.1, 1};
+        frame.style.lineWidth = 8;
+        pane->collection->add(frame, QStringLiteral("Add"));
+        pane->view->toggleOverlay();
+        CanvasPane::settle();
+        OverlaySession* session = pane->canvas->session<OverlaySession>();
+        QVERIFY(session);
+        QVERIFY(session->model().layers().isEmpty());
+
+        session->exportOverlayPDF();
+        CanvasPane::settle();
+        QFileDialog* panel = nullptr;
+        for (QFileDialog* candidate :
+             pane->view->window()->findChildren<QFileDialog*>(QStringLiteral("overlayExportDialog")))
+            if (candidate->isVisible())
+                panel = candidate;
+        QVERIFY(panel);
+        QCOMPARE(QFileInfo(panel->selectedFiles().value(0)).fileName(),
+                 QStringLiteral("interior-plan_A101_A2 overlay sheet 1.pdf"));
+        const QString out = folder.filePath(QStringLiteral("alone.pdf"));
+        // Typed in the panel's name field and confirmed with Return.
+        auto* name = panel->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        QVERIFY(name);
+        name->selectAll();
+        QTest::keyClicks(name, out);
+        QTest::keyClick(name, Qt::Key_Return);
+        CanvasPane::settle();
+        QVERIFY(QFileInfo::exists(out));
+
+        const PdfDocument exported = PdfDocument::open(out);
+        QCOMPARE(exported.pageCount(), 1);
+        const PdfPage base = pane->collection->document().page(0);
+        QCOMPARE(exported.page(0).mediaBox().size(), base.mediaBox().size());
+        const QImage page = exported.page(0).render(0.5);
+        // The markup on top, in its own colour.
+        const QColor edge = page.pixelColor(int(100 * 0.5), int((base.mediaBox().height() - 200) * 0.5));
+        QVERIFY2(edge.red() > 180 && edge.green() < 90 && edge.blue() < 90, qPrintable(describe(edge)));
+        // The sheet's linework in the base colour: none of it black.
+        int grey = 0;
+        for (int y = 0; y < page.height(); ++y)
+            for (int x = 0; x < page.width(); ++x) {
+                const QColor c = page.pixelColor(x, y);
+                QVERIFY2(c.red() + c.green() + c.blue() > 60, qPrintable(describe(c)));
+                grey += nearColour(c, OverlayCompositor::baseColor, 30) ? 1 : 0;
+            }
+        QVERIFY2(grey > 100, qPrintable(QString::number(grey)));
     }
 };
 
