@@ -182,8 +182,16 @@ public:
     virtual bool survivesPageStructureChange() const { return true; }
     // What the user does on the pane that ends the session: picking another tool kind,
     // arming a stamp, arming a remembered snip for placing, picking up the format painter,
-    // deleting the selected markups or moving them to another sheet.
-    enum class PaneEvent { toolPicked, stampArmed, snipPasteArmed, formatPainterArmed, selectionRemoved };
+    // deleting the selected markups or moving them to another sheet, opening an overlay
+    // comparison.
+    enum class PaneEvent {
+        toolPicked,
+        stampArmed,
+        snipPasteArmed,
+        formatPainterArmed,
+        selectionRemoved,
+        comparisonStarted
+    };
     virtual bool endsOn(PaneEvent event) const
     {
         (void)event;

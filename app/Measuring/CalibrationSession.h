@@ -70,8 +70,11 @@ public:
     std::optional<int> boundSheet() const override { return m_pageIndex; }
     bool survivesPageStructureChange() const override { return false; }
     bool returnsFocusOnEnd() const override { return true; }
-    // Arming a remembered snip for placing ends it.
-    bool endsOn(PaneEvent event) const override { return event == PaneEvent::snipPasteArmed; }
+    // Arming a remembered snip for placing or opening an overlay comparison ends it.
+    bool endsOn(PaneEvent event) const override
+    {
+        return event == PaneEvent::snipPasteArmed || event == PaneEvent::comparisonStarted;
+    }
 
     // The drawing scales the bar offers, 1:1 to 1:500.
     static const QList<double>& commonScales();

@@ -142,14 +142,15 @@ std::optional<QList<int>> WatermarkSession::targetIndices(int pageCount) const
 namespace {
 
 // The open bar and the sheets it acts on. Sheets that cannot be worked out keep the bar open
-// with its range hint and give nothing.
+// with its range hint and give nothing; no sheets at all (a drawing without any) are sheets
+// worked out, and the bar acts on none of them.
 std::optional<std::pair<WatermarkSession*, QList<int>>> openBarTargets(CanvasController& canvas)
 {
     WatermarkSession* session = canvas.session<WatermarkSession>();
     if (!session || canvas.collection().document().isNull())
         return std::nullopt;
     const std::optional<QList<int>> targets = session->targetIndices(canvas.collection().document().pageCount());
-    if (!targets || targets->isEmpty()) {
+    if (!targets) {
         canvas.notifyWillChange();
         session->rangeInvalid = true;
         canvas.refreshChrome();

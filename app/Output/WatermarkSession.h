@@ -41,9 +41,9 @@ public:
     static WatermarkSession* begin(CanvasController& canvas, Scope scope, const QString& rangeText);
     // Ends the open bar, else opens it for all sheets: the menu's toggle.
     static void toggle(CanvasController& canvas);
-    // Stores the draft on the chosen sheets as one step and ends the bar. Sheets that cannot
-    // be worked out keep the bar open with its range hint; a draft without content changes
-    // nothing.
+    // Stores the draft on the chosen sheets (none in a drawing without sheets) as one step
+    // and ends the bar. Sheets that cannot be worked out keep the bar open with its range
+    // hint; a draft without content changes nothing.
     static void apply(CanvasController& canvas);
     // Clears the chosen sheets' watermarks as one step "Remove watermark" and ends the bar.
     static void remove(CanvasController& canvas);
@@ -57,7 +57,7 @@ public:
     QString sizePercentText;
     Scope scope;
     QString rangeText;
-    // Apply or Remove found no sheets to act on: the bar shows its range hint.
+    // Apply or Remove could not work out the sheets to act on: the bar shows its range hint.
     bool rangeInvalid = false;
 
     // The watermark the fields describe, built anew on every read.

@@ -6,6 +6,7 @@
 
 #include "Canvas/CanvasController.h"
 #include "Canvas/CanvasSheetClient.h"
+#include "Canvas/PaneTextEdit.h"
 #include "SheetView/DrawingView.h"
 
 #include "Navigation/SheetIndexer.h"
@@ -80,9 +81,14 @@ std::function<QList<OverlaySession::OpenDrawing>()>& OverlaySession::openDrawing
 OverlaySession* OverlaySession::begin(CanvasController& canvas)
 {
     const std::optional<int> page = canvas.currentPageIndex();
-    if (!page || canvas.session<OverlaySession>())
+    if (!page)
         return nullptr;
-    return canvas.startSession(std::make_unique<OverlaySession>(canvas, *page), {.commitsTextEdit = false});
+    // The text being typed is kept, then calibrating and cropping or aligning a snip end; a
+    // comparison already open gives way to the new one.
+    if (PaneTextEdit* edit = canvas.textSession())
+        edit->commit();
+    canvas.endSessionsOn(PaneEvent::comparisonStarted);
+    return canvas.startSession(std::make_unique<OverlaySession>(canvas, *page), {});
 }
 
 void OverlaySession::toggle(CanvasController& canvas)
@@ -126,8 +132,14 @@ QList<OverlaySession::LayerSource> OverlaySession::layerSources()
     QList<LayerSource> sources;
     const PdfDocument document = canvas().collection().document();
     const int count = document.isNull() ? 0 : document.pageCount();
+    // The items may be chosen after the comparison ended (its object is freed soon after):
+    // each holds the session weakly and then does nothing.
+    const std::weak_ptr<bool> alive = m_alive;
     if (count >= 2) {
-        sources.append({QCoreApplication::translate("OverlaySession", "A sheet of this set…"), [this, document, count] {
+        sources.append({QCoreApplication::translate("OverlaySession", "A sheet of this set…"),
+                        [this, alive, document, count] {
+                            if (alive.expired())
+                                return;
                             const int next = m_basePageIndex + 1 < count ? m_basePageIndex + 1 : m_basePageIndex - 1;
                             m_model->setPending(OverlaySessionModel::PendingLayer::of(
                                 document, next, QCoreApplication::translate("OverlaySession", "this set")));
@@ -140,13 +152,18 @@ QList<OverlaySession::LayerSource> OverlaySession::layerSources()
             const QString name =
                 drawing.name.isEmpty() ? QCoreApplication::translate("OverlaySession", "Open document") : drawing.name;
             const PdfDocument other = drawing.document;
-            sources.append({name, [this, other, name] {
+            sources.append({name, [this, alive, other, name] {
+                                if (alive.expired())
+                                    return;
                                 const int index = std::clamp(m_basePageIndex, 0, other.pageCount() - 1);
                                 m_model->setPending(OverlaySessionModel::PendingLayer::of(other, index, name));
                             }});
         }
     }
-    sources.append({QCoreApplication::translate("OverlaySession", "Choose PDF file…"), [this] { chooseLayerFile(); }});
+    sources.append({QCoreApplication::translate("OverlaySession", "Choose PDF file…"), [this, alive] {
+                        if (!alive.expired())
+                            chooseLayerFile();
+                    }});
     return sources;
 }
 
@@ -365,8 +382,7 @@ void OverlaySession::showExportFailure(const QString& reason)
 
 void OverlaySession::exportOverlayPDF()
 {
-    if (m_model->layers().isEmpty())
-        return;
+    // Without a layer the composite is the base sheet alone, in its colour, under its markups.
     QWidget* parent = canvas().pdfView() ? canvas().pdfView()->window() : nullptr;
     auto* dialog = new QFileDialog(parent, QCoreApplication::translate("OverlaySession", "Export overlay as PDF"));
     dialog->setAttribute(Qt::WA_DeleteOnClose);

@@ -51,7 +51,9 @@ public:
     OverlaySession(CanvasController& canvas, int basePageIndex);
     ~OverlaySession() override;
 
-    // Starts a comparison on the current sheet; nothing without a sheet or when one runs.
+    // Starts a comparison on the current sheet, in place of one that runs; nothing without
+    // a sheet. An open text edit is committed first; calibrating, cropping or aligning a
+    // snip ends.
     static OverlaySession* begin(CanvasController& canvas);
     // Ends the comparison running, else starts one: the View menu's and tool bar's switch.
     static void toggle(CanvasController& canvas);

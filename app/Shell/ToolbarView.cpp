@@ -8,12 +8,14 @@
 #include "DocumentWindowView.h"
 #include "Editing/MarkupClipboard.h"
 #include "Editing/SnipClipboard.h"
+#include "KeyboardShortcuts.h"
 #include "Output/ExportSession.h"
 #include "Overlay/OverlaySession.h"
 #include "Panels/MarkupActionsCluster.h"
 #include "ResponderChain.h"
 #include "SettingsWindow.h"
 #include "SheetView/DrawingView.h"
+#include "ShortcutCatalog.h"
 #include "ShortcutsWindow.h"
 #include "SplitController.h"
 #include "UndoRedoCluster.h"
@@ -54,6 +56,16 @@ QWidget* groupDivider(QWidget* parent)
     palette.setColor(QPalette::Window, UtilityWindowStyle::grey(0.36));
     rule->setPalette(palette);
     return holder;
+}
+
+// The overlay switch's tool tip while no comparison is open, naming the View menu's
+// shortcut for the same command as this desktop writes it.
+QString overlaySwitchHelp()
+{
+    const QList<QKeySequence> keys =
+        ShortcutCatalog::shortcuts(QStringLiteral("View"), QStringLiteral("Overlay sheets"));
+    const QString help = ToolbarView::tr("Overlay sheets on this one");
+    return keys.isEmpty() ? help : help + QStringLiteral(" (") + KeyboardShortcuts::keyLabel(keys.first()) + u')';
 }
 
 QString edges(double first, double second)
@@ -148,7 +160,7 @@ ToolbarView::ToolbarView(QWidget* parent) : QWidget(parent)
     m_export = makeButton(QStringLiteral("square.and.arrow.up"), tr("Export PDF… (Ctrl Shift E)"));
     m_recent = makeButton(QStringLiteral("clock.arrow.circlepath"), tr("Recent and pinned drawings (Ctrl Shift R)"));
     m_detailLibrary = makeButton(QStringLiteral("books.vertical"), tr("Detail library — your filed snips"));
-    m_overlay = makeButton(QStringLiteral("square.2.layers.3d"), tr("Overlay sheets on this one (Ctrl Shift O)"));
+    m_overlay = makeButton(QStringLiteral("square.2.layers.3d"), overlaySwitchHelp());
     m_overlay->setCheckable(true);
     m_overlay->setAccent(accent());
     m_previous = makeButton(QStringLiteral("chevron.backward"), tr("Previous view (Ctrl [)"));
@@ -409,9 +421,9 @@ void ToolbarView::refresh()
     for (const auto& [kind, button] : m_tools)
         button->setChecked(m_canvas && m_canvas->activeToolKind() == kind);
     const bool overlaid = m_canvas && m_canvas->session<OverlaySession>();
-    m_overlay->setEnabled(view != nullptr);
+    // Always offered, as the View menu's command is; without a sheet a click opens nothing.
     m_overlay->setChecked(overlaid);
-    m_overlay->setToolTip(overlaid ? tr("Close the overlay") : tr("Overlay sheets on this one (Ctrl Shift O)"));
+    m_overlay->setToolTip(overlaid ? tr("Close the overlay") : overlaySwitchHelp());
     const bool hasSelection = m_canvas && !m_canvas->selectedIDs().isEmpty();
     m_cut->setEnabled(hasSelection);
     m_copy->setEnabled(hasSelection);

@@ -32,6 +32,8 @@ SelectTool::SelectTool(CanvasController* canvas) : PaneSelectTool(canvas)
 SelectTool::~SelectTool()
 {
     delete m_picker.data();
+    // The menus belong to the sheet view, which may outlive the canvas; their items act on it.
+    delete m_contextMenu.data();
 }
 
 double SelectTool::viewDistance(double viewPoints) const

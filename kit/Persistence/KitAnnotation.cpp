@@ -50,12 +50,12 @@ void KitAnnotation::setBounds(const QRectF& bounds)
     m_dictionary.putRect("Rect", bounds);
 }
 
-void KitAnnotation::addToPage(const PdfPage& page)
+void KitAnnotation::addToPage(const PdfPage& page, int position)
 {
     if (!m_page.isNull())
         removeFromPage();
     PdfPage target = page;
-    target.appendAnnotation(m_dictionary);
+    target.insertAnnotation(position, m_dictionary);
     m_page = page;
 }
 

@@ -31,10 +31,10 @@ public:
     QRectF bounds() const;
     void setBounds(const QRectF& bounds);
 
-    // Appends the annotation to the end of the page's /Annots (on top of everything there)
-    // and points its /P at the page. An annotation lies on one page at most: it leaves the
-    // page it was on first.
-    void addToPage(const PdfPage& page);
+    // Appends the annotation to the end of the page's /Annots (on top of everything there),
+    // or puts it at position in it, and points its /P at the page. An annotation lies on one
+    // page at most: it leaves the page it was on first.
+    void addToPage(const PdfPage& page, int position = -1);
     // Takes the annotation off its page; nothing when it is on none.
     void removeFromPage();
     // Records that the annotation lies on page where its dictionary already stands in the

@@ -191,8 +191,20 @@ void MarkupCollection::rehydrate()
             }
         }
 
-        // Ours go after the others, in the order found. A drawing this program saved
-        // already lists them so, with the same objects: its /Annots stays as it is.
+        // Ours go after the others, in the order found, but for the watermark, which goes
+        // beneath the markups (an earlier version put it on top of those already there). A
+        // drawing this program saved already lists them so, with the same objects: its
+        // /Annots stays as it is.
+        const auto isCarrier = [](const auto& entry) {
+            return dynamic_cast<const MarkupCarrier*>(entry.second.get()) != nullptr;
+        };
+        const auto watermark = std::find_if(ours.begin(), ours.end(), [](const auto& entry) {
+            return dynamic_cast<const WatermarkAnnotation*>(entry.second.get()) != nullptr;
+        });
+        if (watermark != ours.end()) {
+            const auto firstCarrier = std::find_if(ours.begin(), watermark, isCarrier);
+            std::rotate(firstCarrier, watermark, watermark + 1);
+        }
         bool placed = true;
         for (qsizetype k = 0; k < annotations.size() && placed; ++k) {
             const PdfObject expected = k < foreign.size() ? foreign[k] : ours[k - foreign.size()].second->dictionary();
@@ -274,6 +286,33 @@ bool MarkupCollection::isKitAnnotation(const PdfObject& annotation) const
 {
     const int number = annotation.objectNumber();
     return number > 0 && m_kitAnnotations.contains(number);
+}
+
+void MarkupCollection::placeWatermark(WatermarkAnnotation& watermark, const PdfPage& page)
+{
+    // A reader draws a page's annotations in list order; the sheet shows other programs'
+    // annotations, then the watermark, then the markups. Ours normally follow the others;
+    // markups lying beneath one of theirs (put back on top by undoing its conversion) are
+    // lifted above it, in their order, so that the watermark fits between.
+    watermark.removeFromPage();
+    const QList<PdfObject> annotations = page.annotations();
+    qsizetype lastForeign = -1;
+    for (qsizetype i = annotations.size() - 1; i >= 0 && lastForeign < 0; --i) {
+        if (!isKitAnnotation(annotations[i]))
+            lastForeign = i;
+    }
+    QList<std::shared_ptr<MarkupCarrier>> lifted;
+    for (qsizetype i = 0; i < lastForeign; ++i) {
+        if (auto carrier =
+                std::dynamic_pointer_cast<MarkupCarrier>(m_kitAnnotations.value(annotations[i].objectNumber())))
+            lifted.append(carrier);
+    }
+    for (const auto& carrier : std::as_const(lifted))
+        carrier->removeFromPage();
+    const int place = int(lastForeign + 1 - lifted.size());
+    watermark.addToPage(page, place);
+    for (qsizetype k = 0; k < lifted.size(); ++k)
+        lifted[k]->addToPage(page, place + 1 + int(k));
 }
 
 MarkupCollection::ObjectKey MarkupCollection::keyOf(const PdfObject& annotation)

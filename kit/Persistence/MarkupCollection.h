@@ -34,7 +34,8 @@ class WatermarkAnnotation;
 // changes its markups, page metadata and watermarks. It holds the PDF document; every
 // markup lives in one carrier annotation on its page, each page has at most one page
 // metadata annotation and one watermark annotation, and a page's /Annots order is the
-// stacking order of its markups.
+// stacking order of its markups. The watermark lies beneath the markups and above other
+// programs' annotations, as the sheet shows them, so that every reader draws them so.
 //
 // Every edit is a public verb taking an action name: it names the undo step, applies the
 // change, registers the inverse with the undo manager (by markup id, never by pointer) and
@@ -65,8 +66,9 @@ public:
 
     // Opens the live model over document: every annotation that carries a markup, page
     // metadata or a watermark is replaced by the program's own annotation, appended after
-    // the page's other annotations; the rest are left as they are. Never fails because of
-    // one annotation. The document counts as matching its file from here on.
+    // the page's other annotations (the watermark beneath the markups); the rest are left as
+    // they are. Never fails because of one annotation. The document counts as matching its
+    // file from here on.
     explicit MarkupCollection(const PdfDocument& document);
     ~MarkupCollection();
 
@@ -284,6 +286,9 @@ private:
 
     std::optional<PdfPage> pageAt(int pageIndex) const;
     bool isKitAnnotation(const PdfObject& annotation) const;
+    // Puts the watermark on the page where every reader draws it as the sheet shows it:
+    // above other programs' annotations and beneath the markups.
+    void placeWatermark(WatermarkAnnotation& watermark, const PdfPage& page);
     static bool displayedInFile(const PdfObject& annotation);
     // Whether annotation counts as displayed for the lists: its first remembered flag.
     bool rememberedDisplay(const PdfObject& annotation) const;

@@ -220,7 +220,7 @@ void MarkupCollection::performSetWatermark(const std::optional<WatermarkSpec>& s
             return;
         }
         annotation->setSuppressesRendering(m_hidesAnnotations);
-        annotation->addToPage(*page);
+        placeWatermark(*annotation, *page);
         file(annotation);
         m_watermarkAnnotationsByPage.insert(pageIndex, annotation);
     }

@@ -450,7 +450,7 @@ int MarkupCollection::insertPages(const PdfDocument& source, const QList<int>& s
                 page.removeAnnotation(annotation);
                 auto watermark = std::make_shared<WatermarkAnnotation>(m_document, *spec, page.mediaBox());
                 watermark->setSuppressesRendering(m_hidesAnnotations);
-                watermark->addToPage(page);
+                placeWatermark(*watermark, page);
                 file(watermark);
             }
         }

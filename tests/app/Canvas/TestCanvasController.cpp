@@ -493,7 +493,7 @@ private slots:
         canvas.showSnipCaptureOffer({SnipEntry(), QPointF(5, 5), 0});
         SearchSession::begin(canvas);
         WatermarkSession::begin(canvas, WatermarkSession::Scope(1), QString());
-        CalibrationSession::begin(canvas, false, CalibrationSession::Purpose::measure);
+        // The comparison first: opening one ends a calibration.
         OverlaySession::begin(canvas);
         {
             // An alignment whose pairs are complete.
@@ -503,6 +503,7 @@ private slots:
                 model.recordAlignmentClick(point);
             QVERIFY(model.alignment() && !model.alignment()->collecting);
         }
+        CalibrationSession::begin(canvas, false, CalibrationSession::Purpose::measure);
 
         QVERIFY(press(canvas, Qt::Key_Escape));
         QVERIFY(!canvas.snipCaptureOffer());

@@ -316,6 +316,41 @@ private slots:
         QVERIFY(!p.pane.collection->watermark(1));
     }
 
+    // A drawing without sheets gives Apply and Remove no sheet to act on, which is no range
+    // that cannot be read: the bar closes having changed nothing, without its range hint.
+    void noSheetsToActOnCloseTheBar_data()
+    {
+        QTest::addColumn<bool>("removes");
+        QTest::newRow("Apply") << false;
+        QTest::newRow("Remove") << true;
+    }
+    void noSheetsToActOnCloseTheBar()
+    {
+        QFETCH(bool, removes);
+        UndoManager undo;
+        auto collection = std::make_shared<MarkupCollection>(PdfDocument::create());
+        collection->setUndoManager(&undo);
+        CanvasPane pane(collection);
+        pane.view->watermarkSheets();
+        CanvasPane::settle();
+        auto* session = pane.canvas->session<WatermarkSession>();
+        QVERIFY(session);
+        QCOMPARE(session->targetIndices(0), std::optional<QList<int>>(QList<int>()));
+        auto* bar = qobject_cast<WatermarkBar*>(pane.overlay->sessionPanel(session)->content());
+        QVERIFY(bar);
+        if (removes) {
+            // Its button shows only once a sheet carries a watermark.
+            QVERIFY(!shows(bar->removeButton()));
+            WatermarkSession::remove(*pane.canvas);
+        } else {
+            click(bar->applyButton());
+        }
+        CanvasPane::settle();
+        QVERIFY(!pane.canvas->session<WatermarkSession>());
+        QVERIFY(!undo.canUndo());
+        QVERIFY(!collection->hasAnyWatermark());
+    }
+
     // The preview follows the typing on the current sheet: the overlay shows the draft's ink.
     void thePreviewFollowsTheTyping()
     {

@@ -20,7 +20,9 @@
 
 #include <QAbstractButton>
 #include <QAccessible>
+#include <QFileDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPainter>
 #include <QProcess>
@@ -501,6 +503,63 @@ private slots:
         QVERIFY(control<PullDownMenu>(pane, QStringLiteral("Add layer")));
     }
 
+    // The add menu's items kept past their comparison (the menu still open as it ended)
+    // do nothing: not to the ended comparison, whose object lives until the event is done,
+    // and not to a fresh one, which may be made where the old one was.
+    void anEndedComparisonsItemsDoNothing_data()
+    {
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<bool>("freed");
+        for (const QString& item : {QStringLiteral("A sheet of this set…"), QStringLiteral("plan.pdf")}) {
+            QTest::addRow("%s, just ended", qPrintable(item)) << item << false;
+            QTest::addRow("%s, gone, another comparison open", qPrintable(item)) << item << true;
+        }
+    }
+    void anEndedComparisonsItemsDoNothing()
+    {
+        QFETCH(QString, item);
+        QFETCH(bool, freed);
+        CanvasPane pane(CanvasPane::drawing(3));
+        const std::shared_ptr<MarkupCollection> other = CanvasPane::drawing(2);
+        const OpenDrawings open({{pane.collection->document(), QStringLiteral("Level 2"), QString()},
+                                 {other->document(), QStringLiteral("plan.pdf"), QString()}});
+        pane.view->toggleOverlay();
+        CanvasPane::settle();
+        OverlaySession* ended = pane.canvas->session<OverlaySession>();
+        PullDownMenu* add = control<PullDownMenu>(pane, QStringLiteral("Add layer"));
+        QVERIFY(add);
+        std::function<void()> choose;
+        for (const PullDownMenu::Item& entry : add->items()) {
+            if (entry.title == item)
+                choose = entry.action;
+        }
+        QVERIFY(choose);
+
+        OverlaySession* fresh = nullptr;
+        if (freed) {
+            press(pane, QStringLiteral("Close the overlay"));
+            QVERIFY(!pane.canvas->session<OverlaySession>());
+            pane.view->toggleOverlay();
+            CanvasPane::settle();
+            fresh = pane.canvas->session<OverlaySession>();
+            QVERIFY(fresh);
+        } else {
+            pane.canvas->endSession(ended);
+        }
+        choose();
+        if (!freed) {
+            // Read before the event loop lets the ended comparison go.
+            QVERIFY(!ended->model().pending());
+            CanvasPane::settle();
+            QVERIFY(!pane.canvas->session<OverlaySession>());
+            return;
+        }
+        CanvasPane::settle();
+        QCOMPARE(pane.canvas->session<OverlaySession>(), fresh);
+        QVERIFY(!fresh->model().pending());
+        QVERIFY(control<PullDownMenu>(pane, QStringLiteral("Add layer")));
+    }
+
     // Every control of the bar, in each of its states, is named for a screen reader.
     void everyControlIsNamed()
     {
@@ -584,6 +643,61 @@ private slots:
         unsaved->view->toggleOverlay();
         QCOMPARE(unsaved->canvas->session<OverlaySession>()->proposedExportName(),
                  QStringLiteral("Drawing overlay sheet 1.pdf"));
+    }
+
+    // Before any layer is added, the export writes the base sheet alone in its colour with
+    // its markups on top, through the same save panel.
+    void exportsTheSheetAloneWithoutLayers()
+    {
+        QTemporaryDir folder;
+        auto pane = std::make_unique<CanvasPane>(std::make_shared<MarkupCollection>(plan()));
+        Markup frame = CanvasPane::rectangle(0, 100, 100, 300, 200);
+        frame.style.color = MarkupColor{0.9, 0.1, 0.1, 1};
+        frame.style.lineWidth = 8;
+        pane->collection->add(frame, QStringLiteral("Add"));
+        pane->view->toggleOverlay();
+        CanvasPane::settle();
+        OverlaySession* session = pane->canvas->session<OverlaySession>();
+        QVERIFY(session);
+        QVERIFY(session->model().layers().isEmpty());
+
+        session->exportOverlayPDF();
+        CanvasPane::settle();
+        QFileDialog* panel = nullptr;
+        for (QFileDialog* candidate :
+             pane->view->window()->findChildren<QFileDialog*>(QStringLiteral("overlayExportDialog")))
+            if (candidate->isVisible())
+                panel = candidate;
+        QVERIFY(panel);
+        QCOMPARE(QFileInfo(panel->selectedFiles().value(0)).fileName(),
+                 QStringLiteral("interior-plan_A101_A2 overlay sheet 1.pdf"));
+        const QString out = folder.filePath(QStringLiteral("alone.pdf"));
+        // Typed in the panel's name field and confirmed with Return.
+        auto* name = panel->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        QVERIFY(name);
+        name->selectAll();
+        QTest::keyClicks(name, out);
+        QTest::keyClick(name, Qt::Key_Return);
+        CanvasPane::settle();
+        QVERIFY(QFileInfo::exists(out));
+
+        const PdfDocument exported = PdfDocument::open(out);
+        QCOMPARE(exported.pageCount(), 1);
+        const PdfPage base = pane->collection->document().page(0);
+        QCOMPARE(exported.page(0).mediaBox().size(), base.mediaBox().size());
+        const QImage page = exported.page(0).render(0.5);
+        // The markup on top, in its own colour.
+        const QColor edge = page.pixelColor(int(100 * 0.5), int((base.mediaBox().height() - 200) * 0.5));
+        QVERIFY2(edge.red() > 180 && edge.green() < 90 && edge.blue() < 90, qPrintable(describe(edge)));
+        // The sheet's linework in the base colour: none of it black.
+        int grey = 0;
+        for (int y = 0; y < page.height(); ++y)
+            for (int x = 0; x < page.width(); ++x) {
+                const QColor c = page.pixelColor(x, y);
+                QVERIFY2(c.red() + c.green() + c.blue() > 60, qPrintable(describe(c)));
+                grey += nearColour(c, OverlayCompositor::baseColor, 30) ? 1 : 0;
+            }
+        QVERIFY2(grey > 100, qPrintable(QString::number(grey)));
     }
 };
 

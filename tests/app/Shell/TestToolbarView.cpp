@@ -168,13 +168,14 @@ private slots:
         QCOMPARE(d.canvas->collection().undoManager()->undoActionName(), QStringLiteral("Duplicate markups"));
     }
 
-    // The overlay switch opens a comparison on the sheet shown and closes it again.
+    // The overlay switch opens a comparison on the sheet shown and closes it again; its tool
+    // tip names the View menu's shortcut as this desktop writes it.
     void overlaySwitchTogglesTheComparison()
     {
         const Drawing d = openDrawing();
         QToolButton* overlay = d.toolbar->overlayButton();
         QVERIFY(overlay->isEnabled());
-        QCOMPARE(overlay->toolTip(), QStringLiteral("Overlay sheets on this one (Ctrl Shift O)"));
+        QCOMPARE(overlay->toolTip(), QStringLiteral("Overlay sheets on this one (Ctrl+Shift+O)"));
         QTest::mouseClick(overlay, Qt::LeftButton);
         QVERIFY(d.canvas->session<OverlaySession>());
         QVERIFY(overlay->isChecked());
@@ -182,6 +183,23 @@ private slots:
         QTest::mouseClick(overlay, Qt::LeftButton);
         QVERIFY(!d.canvas->session<OverlaySession>());
         QVERIFY(!overlay->isChecked());
+        QCOMPARE(overlay->toolTip(), QStringLiteral("Overlay sheets on this one (Ctrl+Shift+O)"));
+    }
+
+    // The switch is always offered, as the View menu's command is, also while the bar has no
+    // pane yet; a click then opens nothing.
+    void overlaySwitchIsAlwaysOffered()
+    {
+        ToolbarView bar;
+        bar.show();
+        ShellEnvironment::settle();
+        QToolButton* overlay = bar.overlayButton();
+        QVERIFY(overlay->isEnabled());
+        QCOMPARE(overlay->toolTip(), QStringLiteral("Overlay sheets on this one (Ctrl+Shift+O)"));
+        QTest::mouseClick(overlay, Qt::LeftButton);
+        ShellEnvironment::settle();
+        QVERIFY(!overlay->isChecked());
+        QVERIFY(overlay->isEnabled());
     }
 
     void cutCopyAndPaste()

@@ -14,6 +14,7 @@
 #include "SnipEngine/SnipEngine.h"
 
 #include <QMenu>
+#include <QPointer>
 #include <QTest>
 #include <QUndoStack>
 
@@ -316,6 +317,29 @@ private slots:
         Markup turned = p.snip();
         turned.rotation = 15;
         QVERIFY(!SnipCropSession::canCrop(p.canvas(), turned));
+    }
+
+    // The snip's menu, still open as its pane's canvas goes (a second pane over another
+    // drawing closes with that drawing's window), goes with it: its crop and scale items
+    // act on that canvas.
+    void theSnipMenuGoesWithItsCanvas()
+    {
+        CropPane p;
+        const PagePoint middle = p.snip().geometryBounds().center();
+        OverlayInput::send(p.pane.overlay, QEvent::MouseButtonPress, p.at(middle), Qt::RightButton, Qt::RightButton,
+                           Qt::NoModifier);
+        OverlayInput::send(p.pane.overlay, QEvent::MouseButtonRelease, p.at(middle), Qt::RightButton, Qt::NoButton,
+                           Qt::NoModifier);
+        const QPointer<QMenu> menu = static_cast<SelectTool*>(p.canvas().tool(ToolKind::select))->contextMenu();
+        QVERIFY(menu);
+        QVERIFY(menu->isVisible());
+        QStringList titles;
+        for (const QAction* action : menu->actions())
+            titles << action->text();
+        QVERIFY2(titles.contains(QStringLiteral("Adjust crop")), qPrintable(titles.join(u',')));
+        p.pane.canvas.reset();
+        CanvasPane::settle();
+        QVERIFY(!menu);
     }
 };
 

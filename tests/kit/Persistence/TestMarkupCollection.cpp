@@ -147,19 +147,20 @@ private slots:
         QCOMPARE(*after[2].number("MarkupData"), 4.0);
         QCOMPARE(after[3].name("MarkupData"), QByteArray("Data"));
 
-        // Ours follow, in the order they were found.
-        QCOMPARE(after[5].name("Subtype"), QByteArray("Square"));
-        QCOMPARE(MarkupCarrier::markupFrom(after[5]), a);
-        QCOMPARE(after[6].name("Subtype"), QByteArray("Highlight"));
-        QCOMPARE(MarkupCarrier::markupFrom(after[7]), misplaced);
-        QVERIFY(after[7].get("NM").isNull());
-        QVERIFY(after[7].get("AP").isNull());
-        QVERIFY(PageMetadataAnnotation::metadataFrom(after[8]));
-        QVERIFY(WatermarkAnnotation::specFrom(after[9]));
-        QCOMPARE(PageRect::fromQRectF(*after[5].rect("Rect")), a.renderBounds());
+        // Ours follow, in the order they were found, but for the watermark found above the
+        // markups: it goes beneath them, where the sheet shows it.
+        QVERIFY(WatermarkAnnotation::specFrom(after[5]));
+        QCOMPARE(after[6].name("Subtype"), QByteArray("Square"));
+        QCOMPARE(MarkupCarrier::markupFrom(after[6]), a);
+        QCOMPARE(after[7].name("Subtype"), QByteArray("Highlight"));
+        QCOMPARE(MarkupCarrier::markupFrom(after[8]), misplaced);
+        QVERIFY(after[8].get("NM").isNull());
+        QVERIFY(after[8].get("AP").isNull());
+        QVERIFY(PageMetadataAnnotation::metadataFrom(after[9]));
+        QCOMPARE(PageRect::fromQRectF(*after[6].rect("Rect")), a.renderBounds());
         // A carrier takes over the object of the annotation it replaces: none is left behind.
-        QCOMPARE(after[5].objectNumber(), before[1]);
-        QVERIFY(after[5].get("AP").isNull());
+        QCOMPARE(after[6].objectNumber(), before[1]);
+        QVERIFY(after[6].get("AP").isNull());
         for (int i = 5; i < 10; ++i)
             QVERIFY(after[i].get("P").sameAs(doc.page(0).object()));
 
