@@ -39,7 +39,8 @@ BarPopUp::Item BarPopUp::Item::separator()
 BarPopUp::BarPopUp(const QString& helpText, QWidget* parent) : QToolButton(parent), m_menu(new QMenu(this))
 {
     setToolTip(helpText);
-    setAccessibleName(AccessibleName::fromHelp(helpText));
+    m_givenName = AccessibleName::fromHelp(helpText);
+    setAccessibleName(m_givenName);
     setPopupMode(QToolButton::InstantPopup);
     setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     setAutoRaise(true);
@@ -152,9 +153,12 @@ void BarPopUp::rebuild()
         setIcon(QIcon());
     }
     // The face shows only the value: a screen reader reads what the button sets, then the
-    // value ("Text size: 12 pt").
-    const QString what = AccessibleName::fromHelp(toolTip());
-    setAccessibleName(what.isEmpty() || text().isEmpty() ? what + text() : what + QStringLiteral(": ") + text());
+    // value ("Text size: 12 pt"), unless the owner named the button itself.
+    if (accessibleName() == m_givenName) {
+        const QString what = AccessibleName::fromHelp(toolTip());
+        m_givenName = what.isEmpty() || text().isEmpty() ? what + text() : what + QStringLiteral(": ") + text();
+        setAccessibleName(m_givenName);
+    }
     adjustSize();
 }
 

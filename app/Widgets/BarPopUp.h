@@ -73,4 +73,6 @@ private:
     QList<QAction*> m_actions;
     QMenu* m_menu;
     int m_shown = -1;
+    // The accessible name this button gave itself; a name its owner gives is kept.
+    QString m_givenName;
 };

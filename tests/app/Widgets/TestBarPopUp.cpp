@@ -62,7 +62,7 @@ private slots:
     // leading separator and the label do not shift them. The action may hand the button
     // a new list at once.
     // The face shows only the value; a screen reader reads what the button sets and the
-    // value, and follows the value as it changes.
+    // value, and follows the value as it changes, unless the owner named the button.
     void theNameSaysWhatItSetsAndTheValue()
     {
         BarPopUp popUp(QStringLiteral("The group's own scale — a scaled view of its markups"));
@@ -77,6 +77,10 @@ private slots:
         popUp.setItems(
             {Item::choice(QStringLiteral("1:50"), true, {}), Item::choice(QStringLiteral("1:100"), false, {})});
         QCOMPARE(readName(), QStringLiteral("The group's own scale: 1:50"));
+        // A name its owner gives stays.
+        popUp.setAccessibleName(QStringLiteral("Colour of This sheet"));
+        popUp.setItems({Item::choice(QStringLiteral("Red"), true, {})});
+        QCOMPARE(readName(), QStringLiteral("Colour of This sheet"));
     }
 
     void pickingARowRunsItsItemsAction()
