@@ -336,7 +336,8 @@ private slots:
         QVERIFY(plan);
         QVERIFY(!plan->isDocumentEdited());
         DrawingWindow* window = DrawingWindow::windowOf(plan);
-        CanvasController* pane = plan->split()->primary();
+        // The close question's Save closes the drawing, and its pane goes with it.
+        QPointer<CanvasController> pane = plan->split()->primary();
         if (inAnotherWindow) {
             AmbrelithDocument* other = m_env->openNew(QStringLiteral("Other.pdf"));
             QVERIFY(other);
@@ -391,7 +392,7 @@ private slots:
             QVERIFY(holdsText(MarkupStore::markups(PdfDocument::open(written)), *typed));
         }
         // The edit is over, its text in the drawing.
-        QVERIFY(!pane->textSession());
+        QVERIFY(!pane || !pane->textSession());
         QVERIFY(holdsText(collection->all(), *typed));
         if (writer == QLatin1String("close question's Save")) {
             QVERIFY(!open || open->isClosed());
