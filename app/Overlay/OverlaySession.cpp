@@ -6,7 +6,6 @@
 
 #include "Canvas/CanvasController.h"
 #include "Canvas/CanvasSheetClient.h"
-#include "Canvas/PaneTextEdit.h"
 #include "SheetView/DrawingView.h"
 
 #include "Navigation/SheetIndexer.h"
@@ -83,10 +82,8 @@ OverlaySession* OverlaySession::begin(CanvasController& canvas)
     const std::optional<int> page = canvas.currentPageIndex();
     if (!page)
         return nullptr;
-    // The text being typed is kept, then calibrating and cropping or aligning a snip end; a
-    // comparison already open gives way to the new one.
-    if (PaneTextEdit* edit = canvas.textSession())
-        edit->commit();
+    // Calibrating and cropping or aligning a snip end; the start commits the text being
+    // typed, and a comparison already open gives way to the new one.
     canvas.endSessionsOn(PaneEvent::comparisonStarted);
     return canvas.startSession(std::make_unique<OverlaySession>(canvas, *page), {});
 }
@@ -136,14 +133,14 @@ QList<OverlaySession::LayerSource> OverlaySession::layerSources()
     // each holds the session weakly and then does nothing.
     const std::weak_ptr<bool> alive = m_alive;
     if (count >= 2) {
-        sources.append({QCoreApplication::translate("OverlaySession", "A sheet of this set…"),
-                        [this, alive, document, count] {
-                            if (alive.expired())
-                                return;
-                            const int next = m_basePageIndex + 1 < count ? m_basePageIndex + 1 : m_basePageIndex - 1;
-                            m_model->setPending(OverlaySessionModel::PendingLayer::of(
-                                document, next, QCoreApplication::translate("OverlaySession", "this set")));
-                        }});
+        sources.append(
+            {QCoreApplication::translate("OverlaySession", "A sheet of this set…"), [this, alive, document, count] {
+                 if (alive.expired())
+                     return;
+                 const int next = m_basePageIndex + 1 < count ? m_basePageIndex + 1 : m_basePageIndex - 1;
+                 m_model->setPending(OverlaySessionModel::PendingLayer::of(
+                     document, next, QCoreApplication::translate("OverlaySession", "this set")));
+             }});
     }
     if (openDrawings()) {
         for (const OpenDrawing& drawing : openDrawings()()) {

@@ -160,7 +160,8 @@ ToolbarView::ToolbarView(QWidget* parent) : QWidget(parent)
     m_export = makeButton(QStringLiteral("square.and.arrow.up"), tr("Export PDF… (Ctrl Shift E)"));
     m_recent = makeButton(QStringLiteral("clock.arrow.circlepath"), tr("Recent and pinned drawings (Ctrl Shift R)"));
     m_detailLibrary = makeButton(QStringLiteral("books.vertical"), tr("Detail library — your filed snips"));
-    m_overlay = makeButton(QStringLiteral("square.2.layers.3d"), overlaySwitchHelp());
+    m_overlayHelp = overlaySwitchHelp();
+    m_overlay = makeButton(QStringLiteral("square.2.layers.3d"), m_overlayHelp);
     m_overlay->setCheckable(true);
     m_overlay->setAccent(accent());
     m_previous = makeButton(QStringLiteral("chevron.backward"), tr("Previous view (Ctrl [)"));
@@ -423,7 +424,7 @@ void ToolbarView::refresh()
     const bool overlaid = m_canvas && m_canvas->session<OverlaySession>();
     // Always offered, as the View menu's command is; without a sheet a click opens nothing.
     m_overlay->setChecked(overlaid);
-    m_overlay->setToolTip(overlaid ? tr("Close the overlay") : overlaySwitchHelp());
+    m_overlay->setToolTip(overlaid ? tr("Close the overlay") : m_overlayHelp);
     const bool hasSelection = m_canvas && !m_canvas->selectedIDs().isEmpty();
     m_cut->setEnabled(hasSelection);
     m_copy->setEnabled(hasSelection);

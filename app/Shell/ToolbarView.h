@@ -97,6 +97,8 @@ private:
     SymbolButton* m_recent;
     SymbolButton* m_detailLibrary;
     SymbolButton* m_overlay;
+    // The overlay switch's tool tip while no comparison is open, made once.
+    QString m_overlayHelp;
     SymbolButton* m_previous;
     SymbolButton* m_next;
     UndoRedoCluster* m_undoRedo;
