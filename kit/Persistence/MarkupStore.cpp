@@ -239,6 +239,20 @@ MarkupStore::SaveError::SaveError(Kind kind, const QString& destination, const Q
 {
 }
 
+bool MarkupStore::isReadOnly(const QString& destination)
+{
+    const QByteArray target = QFile::encodeName(resolvedDestination(destination));
+    struct stat info;
+    if (::stat(target.constData(), &info) != 0 || !S_ISREG(info.st_mode))
+        return false;
+    const uid_t user = ::geteuid();
+    if (info.st_uid == user)
+        return (info.st_mode & S_IWUSR) == 0;
+    if (user == 0)
+        return (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
+    return ::faccessat(AT_FDCWD, target.constData(), W_OK, AT_EACCESS) != 0 && errno == EACCES;
+}
+
 void MarkupStore::removeAbandonedScratchFiles(const QString& drawing)
 {
     ScratchFile::removeAbandoned(QFileInfo(resolvedDestination(drawing)).absolutePath());

@@ -132,6 +132,13 @@ public:
     // the clipboard) call it first.
     static void writeAppearances(const PdfDocument& document);
 
+    // Whether destination (through a symbolic link, the file it points to) is an existing
+    // file its user may not write, which Save must not replace without a word although the
+    // folder would let it: a file of the user's without the owner's write bit; for root,
+    // whom permissions do not stop, a file without any write bit; for anyone else, a file
+    // the effective user may not write (access(2), ACLs included).
+    static bool isReadOnly(const QString& destination);
+
     // Removes the scratch files that saves killed before they finished left where a save
     // of the drawing at that path writes its own (ScratchFile::removeAbandoned); saves do
     // so themselves, and a drawing being opened asks for it. Silent.
