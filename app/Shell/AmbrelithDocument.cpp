@@ -173,6 +173,12 @@ void AmbrelithDocument::write(const QString& path, bool repaired, bool overwrite
 void AmbrelithDocument::save(const QString& path, SaveOperation operation, const SaveCompletion& completion,
                              bool overwriteChangedFile)
 {
+    // Its folder would let a new file take its place, but the file says it is not to be
+    // changed: Save, the close question's Save and Replace alike ask first.
+    if (MarkupStore::isReadOnly(path)) {
+        askAboutReadOnlyFile(path, completion);
+        return;
+    }
     std::optional<DocumentError> error;
     try {
         write(path, false, overwriteChangedFile);

@@ -97,7 +97,9 @@ public:
     // session. The completion always runs, with the error when the write failed; the
     // drawing then stays edited. A damaged drawing that cannot be written as it is asks
     // first whether to save it repaired (or, over its own file, under another name); once
-    // the user agreed, later saves of it are repaired without asking.
+    // the user agreed, later saves of it are repaired without asking. A file its user may not
+    // write (MarkupStore::isReadOnly) is not written: the user is told, and may save the
+    // drawing as a new file instead (askAboutReadOnlyFile).
     void save(const QString& path, SaveOperation operation, const SaveCompletion& completion,
               bool overwriteChangedFile = false);
 
@@ -167,6 +169,10 @@ private:
     // Asks whether to write over path, which another program changed or removed; Replace
     // saves again over it, Cancel completes with writeCancelled (nothing written).
     void askToReplaceChangedFile(const QString& path, SaveOperation operation, const SaveCompletion& completion);
+    // Says that path is read-only and offers Save As…, which saves the drawing as a new file
+    // (completing with that save), or Cancel, which completes with writeCancelled; nothing is
+    // written over path.
+    void askAboutReadOnlyFile(const QString& path, const SaveCompletion& completion);
     // Saves over the drawing's own file, as Save and the close alert's Save do: when another
     // program changed or removed the file meanwhile, asks first (askToReplaceChangedFile).
     void saveOverOwnFile(const SaveCompletion& completion);

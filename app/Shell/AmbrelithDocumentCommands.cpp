@@ -6,11 +6,11 @@
 #include "DocumentController.h"
 #include "DocumentWindowView.h"
 #include "DrawingWindow.h"
-#include "MainMenu.h"
 #include "Editing/SnipClipboard.h"
+#include "MainMenu.h"
+#include "Output/PrintSession.h"
 #include "SplitController.h"
 #include "Widgets/UtilityWindowStyle.h"
-#include "Output/PrintSession.h"
 
 #include "Pdf/PdfError.h"
 #include "Persistence/MarkupCollection.h"
@@ -309,6 +309,46 @@ void AmbrelithDocument::askToReplaceChangedFile(const QString& path, SaveOperati
     alert->open();
 }
 
+void AmbrelithDocument::askAboutReadOnlyFile(const QString& path, const SaveCompletion& completion)
+{
+    auto* alert =
+        new QMessageBox(QMessageBox::Warning, QString(), tr("“%1” is read-only.").arg(QFileInfo(path).fileName()),
+                        QMessageBox::NoButton, alertParent());
+    alert->setObjectName(QStringLiteral("readOnlyAlert"));
+    alert->setPalette(UtilityWindowStyle::darkPalette());
+    alert->setInformativeText(tr("Your changes can’t be saved to it. To keep them, save this drawing as a new file."));
+    QPushButton* saveAs = alert->addButton(tr("Save As…"), QMessageBox::AcceptRole);
+    QPushButton* cancel = alert->addButton(tr("Cancel"), QMessageBox::RejectRole);
+    alert->setDefaultButton(saveAs);
+    alert->setEscapeButton(cancel);
+    alert->setWindowModality(Qt::WindowModal);
+    alert->setAttribute(Qt::WA_DeleteOnClose);
+    QPointer<AmbrelithDocument> self(this);
+    connect(alert, &QMessageBox::finished, this, [self, alert, saveAs, completion] {
+        if (!self)
+            return;
+        if (alert->clickedButton() != saveAs) {
+            if (completion)
+                completion(DocumentError(DocumentError::Code::writeCancelled, QString()));
+            return;
+        }
+        QFileDialog* panel = self->makeSavePanel();
+        connect(panel, &QFileDialog::finished, self, [self, panel, completion](int result) {
+            const QStringList files = panel->selectedFiles();
+            if (!self)
+                return;
+            if (result != QDialog::Accepted || files.isEmpty()) {
+                if (completion)
+                    completion(DocumentError(DocumentError::Code::writeCancelled, QString()));
+                return;
+            }
+            self->save(files.first(), SaveOperation::saveAs, completion);
+        });
+        panel->open();
+    });
+    alert->open();
+}
+
 void AmbrelithDocument::saveOverOwnFile(const SaveCompletion& completion)
 {
     QPointer<AmbrelithDocument> self(this);
@@ -536,8 +576,7 @@ void AmbrelithDocument::pasteSnipEntry(QAction* sender)
     if (id.isNull())
         return;
     const QList<SnipEntry>& entries = SnipClipboard::shared().entries();
-    const auto entry =
-        std::find_if(entries.begin(), entries.end(), [&id](const SnipEntry& e) { return e.id == id; });
+    const auto entry = std::find_if(entries.begin(), entries.end(), [&id](const SnipEntry& e) { return e.id == id; });
     if (entry != entries.end() && m_split)
         m_split->focused()->armSnipPaste(*entry);
 }
@@ -581,8 +620,7 @@ bool AmbrelithDocument::validateUserInterfaceItem(QAction* item)
     if (command == "deleteSelection")
         return m_split && !m_split->focused()->selectedIDs().isEmpty();
     if (command == "pasteSnipEntry")
-        return !SnipClipboard::shared().entries().isEmpty() &&
-               !(m_split && m_split->focused()->textSession());
+        return !SnipClipboard::shared().entries().isEmpty() && !(m_split && m_split->focused()->textSession());
     if (command == "toggleSplitView" || command == "splitSideBySide" || command == "splitStacked") {
         if (!m_split)
             return false;

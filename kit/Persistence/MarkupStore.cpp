@@ -11,6 +11,7 @@
 #include "Pdf/PdfPaintDevice.h"
 #include "Rendering/MarkupRenderer.h"
 #include "Rendering/WatermarkRenderer.h"
+#include "SaveLock.h"
 #include "ScratchFile.h"
 #include "WatermarkAnnotation.h"
 
@@ -87,12 +88,19 @@ qint64 sizeOf(const QString& path)
     return qint64(info.st_size);
 }
 
+void refuseChangedFile(const PdfDocument& document, const QString& target, const QString& destination,
+                       const MarkupStore::SaveOptions& options);
+
 // Puts scratch in target's place (ScratchFile::replace) and notes that the document stands
 // for the file there. Throws when the file could not take the place (the scratch file is
 // then gone), or when it did but its folder could not be flushed: the drawing is then not
 // reported saved, as a power cut could still take the new file away.
-void replace(ScratchFile& scratch, const QString& target, const QString& destination, const PdfDocument& document)
+// The check that nobody changed the file is made again just before the rename, under the
+// save's lock: another program may have written it while this save wrote its own.
+void replace(ScratchFile& scratch, const QString& target, const QString& destination, const PdfDocument& document,
+             const MarkupStore::SaveOptions& options)
 {
+    refuseChangedFile(document, target, destination, options);
     const ScratchFile::Replacement replacement = scratch.replace(target);
     const QString reason = QString::fromLocal8Bit(std::strerror(replacement.error));
     if (!replacement.replaced)
@@ -229,6 +237,20 @@ MarkupStore::SaveError::SaveError(Kind kind, const QString& destination, const Q
     : std::runtime_error(description.toStdString()), m_kind(kind), m_destination(destination),
       m_description(description)
 {
+}
+
+bool MarkupStore::isReadOnly(const QString& destination)
+{
+    const QByteArray target = QFile::encodeName(resolvedDestination(destination));
+    struct stat info;
+    if (::stat(target.constData(), &info) != 0 || !S_ISREG(info.st_mode))
+        return false;
+    const uid_t user = ::geteuid();
+    if (info.st_uid == user)
+        return (info.st_mode & S_IWUSR) == 0;
+    if (user == 0)
+        return (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
+    return ::faccessat(AT_FDCWD, target.constData(), W_OK, AT_EACCESS) != 0 && errno == EACCES;
 }
 
 void MarkupStore::removeAbandonedScratchFiles(const QString& drawing)
@@ -651,6 +673,9 @@ MarkupStore::RepairReport MarkupStore::saveRepaired(const PdfDocument& document,
                                                     const SaveOptions& options)
 {
     const QString target = resolvedDestination(destination);
+    // Held until the new file stands in place, so that no other copy of the program
+    // replaces the file between this save's check and its rename.
+    const SaveLock lock(QFileInfo(target).absolutePath());
     ScratchFile::removeAbandoned(QFileInfo(target).absolutePath());
     refuseChangedFile(document, target, destination, options);
     writeAppearances(document);
@@ -689,13 +714,16 @@ MarkupStore::RepairReport MarkupStore::saveRepaired(const PdfDocument& document,
     }
     if (!written || missing > report.lostMarkups)
         throw SaveError(SaveError::Kind::notHeld, destination, notHeldText(destination));
-    replace(scratch, target, destination, document);
+    replace(scratch, target, destination, document, options);
     return report;
 }
 
 void MarkupStore::save(const PdfDocument& document, const QString& destination, const SaveOptions& options)
 {
     const QString target = resolvedDestination(destination);
+    // Held until the new file stands in place, so that no other copy of the program
+    // replaces the file between this save's check and its rename.
+    const SaveLock lock(QFileInfo(target).absolutePath());
     ScratchFile::removeAbandoned(QFileInfo(target).absolutePath());
     refuseChangedFile(document, target, destination, options);
     writeAppearances(document);
@@ -710,12 +738,15 @@ void MarkupStore::save(const PdfDocument& document, const QString& destination, 
             error.setRepair(report);
         throw;
     }
-    replace(*scratch, target, destination, document);
+    replace(*scratch, target, destination, document, options);
 }
 
 void MarkupStore::saveSmallest(const PdfDocument& document, const QString& destination, const SaveOptions& options)
 {
     const QString target = resolvedDestination(destination);
+    // Held until the new file stands in place, so that no other copy of the program
+    // replaces the file between this save's check and its rename.
+    const SaveLock lock(QFileInfo(target).absolutePath());
     ScratchFile::removeAbandoned(QFileInfo(target).absolutePath());
     refuseChangedFile(document, target, destination, options);
     const bool foreign = drawAppearances(document);
@@ -745,7 +776,7 @@ void MarkupStore::saveSmallest(const PdfDocument& document, const QString& desti
         if (second && sizeOf(second->path()) < sizeOf(chosen->path()) && holdsTheSame(second->path(), expected))
             chosen = std::move(second);
     }
-    replace(*chosen, target, destination, document);
+    replace(*chosen, target, destination, document, options);
 }
 
 std::optional<PdfDocument> MarkupStore::editableCopy(const QByteArray& data,

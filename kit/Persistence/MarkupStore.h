@@ -22,7 +22,10 @@
 // (never incrementally) to a scratch file ".ambrelith-save-<UUID>.pdf" beside the
 // destination, which then takes the destination's place with rename(2), so that a failed
 // save leaves the destination as it was (ScratchFile: locked while written, flushed to disk
-// before the rename, the folder flushed after it). The live document is written with garbage
+// before the rename, the folder flushed after it). A save holds its folder's SaveLock from
+// before its first look at the file it replaces until after the rename, and checks once more
+// just before the rename that nobody changed that file: two copies of the program saving one
+// drawing never silently replace each other's file. The live document is written with garbage
 // collection level 1 at most: higher levels renumber objects in memory and would break
 // every reference the live model holds.
 class MarkupStore
@@ -53,7 +56,8 @@ public:
             writeFailed,   // the PDF could not be written next to the destination
             notHeld,       // the written file, read back, did not show the same sheets and markups
             replaceFailed, // the written file could not take the destination's place
-            changedOnDisk, // another program changed the destination since it was read or written
+            changedOnDisk, // another program, or another copy of this one, changed the
+                           // destination since it was read or written
         };
         SaveError(Kind kind, const QString& destination, const QString& description);
         Kind kind() const { return m_kind; }
@@ -127,6 +131,13 @@ public:
     // save and saveSmallest; callers that write a document by other means (its bytes for
     // the clipboard) call it first.
     static void writeAppearances(const PdfDocument& document);
+
+    // Whether destination (through a symbolic link, the file it points to) is an existing
+    // file its user may not write, which Save must not replace without a word although the
+    // folder would let it: a file of the user's without the owner's write bit; for root,
+    // whom permissions do not stop, a file without any write bit; for anyone else, a file
+    // the effective user may not write (access(2), ACLs included).
+    static bool isReadOnly(const QString& destination);
 
     // Removes the scratch files that saves killed before they finished left where a save
     // of the drawing at that path writes its own (ScratchFile::removeAbandoned); saves do

@@ -27,6 +27,7 @@
 #include <QPrinter>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTabBar>
 #include <QUndoStack>
 #include <QUuid>
@@ -431,6 +432,131 @@ private slots:
         }
         QVERIFY(!AppDelegate::isTerminating());
         QVERIFY(DocumentController::shared().documents().contains(other));
+        QVERIFY(scratchFiles(m_env->files()).isEmpty());
+    }
+
+    // A drawing whose file may not be written (mode 0444, in a folder that would let a new
+    // file take its place) is not replaced by Save, by the close question's Save, nor by
+    // Replace after another program changed it: the user is told it is read-only. Cancel
+    // writes nothing (the file keeps its bytes and its mode, the drawing stays open and
+    // edited); Save As… saves the drawing as a new file and leaves the read-only one as it
+    // was.
+    void aReadOnlyFileIsNotReplacedWithoutAWord_data()
+    {
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<QString>("response");
+        for (const char* entry : {"Ctrl+S", "the close question's Save", "Replace"}) {
+            for (const char* response : {"Cancel", "Save As…"})
+                QTest::addRow("%s, %s", entry, response) << QString::fromLatin1(entry) << QString::fromUtf8(response);
+        }
+    }
+
+    void aReadOnlyFileIsNotReplacedWithoutAWord()
+    {
+        QFETCH(QString, entry);
+        QFETCH(QString, response);
+        const QString path = m_env->file(QStringLiteral("Locked.pdf"));
+        const QString copy = m_env->file(QStringLiteral("Locked copy.pdf"));
+        const auto removeBoth = [&] {
+            QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+            QFile::remove(path);
+            QFile::remove(copy);
+        };
+        removeBoth();
+        const auto cleanUp = qScopeGuard(removeBoth);
+        QCOMPARE(m_env->writeDrawing(QStringLiteral("Locked.pdf")), path);
+        QPointer<AmbrelithDocument> document = openDrawing(path);
+        QVERIFY(document);
+        const Markup added = textMarkup(1, {100, 100, 120, 40}, QStringLiteral("Check the lintel"));
+        document->collection()->add(added, QStringLiteral("Add text"));
+        ShellEnvironment::settle();
+        const QFile::Permissions readOnly = QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther;
+        // The mode as stored: Qt's permissions of the user say what root may do, which is all.
+        const auto mode = [&path] {
+            struct stat info;
+            return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? int(info.st_mode & 07777) : -1;
+        };
+        if (entry == QLatin1String("Replace")) {
+            // Another program writes its own version meanwhile.
+            QFile out(path);
+            QVERIFY(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            out.write(makeTestPdf({TestPage{QSizeF(300, 300)}}));
+        } else {
+            QVERIFY(QFile::setPermissions(path, readOnly));
+        }
+        const QByteArray before = bytesOf(path);
+
+        DrawingWindow* window = DrawingWindow::windowOf(document);
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window));
+        if (entry == QLatin1String("the close question's Save")) {
+            QTabBar* bar = window->tabs()->tabBar();
+            auto* close = qobject_cast<QAbstractButton*>(bar->tabButton(window->indexOf(document), QTabBar::RightSide));
+            QVERIFY(close);
+            QTest::mouseClick(close, Qt::LeftButton);
+            ShellEnvironment::settle();
+            QMessageBox* question = ShellEnvironment::alertOf(document, QStringLiteral("closeAlert"));
+            QVERIFY(question);
+            QTest::mouseClick(ShellEnvironment::button(question, QStringLiteral("Save")), Qt::LeftButton);
+        } else {
+            QTest::keyClick(window, Qt::Key_S, Qt::ControlModifier);
+        }
+        ShellEnvironment::settle();
+        if (entry == QLatin1String("Replace")) {
+            QMessageBox* changed = ShellEnvironment::alertOf(document, QStringLiteral("changedOnDiskAlert"));
+            QVERIFY(changed);
+            // ... and leaves it read-only while the question is up.
+            QVERIFY(QFile::setPermissions(path, readOnly));
+            QTest::mouseClick(ShellEnvironment::button(changed, QStringLiteral("Replace")), Qt::LeftButton);
+            ShellEnvironment::settle();
+        }
+
+        QMessageBox* alert = ShellEnvironment::alertOf(document, QStringLiteral("readOnlyAlert"));
+        QVERIFY(alert);
+        QCOMPARE(alert->windowModality(), Qt::WindowModal);
+        QCOMPARE(alert->text(), QStringLiteral("“Locked.pdf” is read-only."));
+        QStringList titles;
+        for (QAbstractButton* button : alert->buttons())
+            titles.append(button->text());
+        titles.sort();
+        QCOMPARE(titles, (QStringList{"Cancel", "Save As…"}));
+        QCOMPARE(static_cast<QAbstractButton*>(alert->defaultButton()),
+                 ShellEnvironment::button(alert, QStringLiteral("Save As…")));
+        QCOMPARE(alert->escapeButton(), ShellEnvironment::button(alert, QStringLiteral("Cancel")));
+        QVERIFY(document->isDocumentEdited());
+
+        QTest::mouseClick(ShellEnvironment::button(alert, response), Qt::LeftButton);
+        ShellEnvironment::settle();
+        if (response == QLatin1String("Save As…")) {
+            QFileDialog* panel = nullptr;
+            for (QFileDialog* candidate : window->findChildren<QFileDialog*>(QStringLiteral("savePanel"))) {
+                if (candidate->isVisible())
+                    panel = candidate;
+            }
+            QVERIFY(panel);
+            auto* name = panel->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            QVERIFY(name);
+            name->setText(copy);
+            static_cast<QDialog*>(panel)->accept();
+            ShellEnvironment::settle();
+            MarkupCollection written(PdfDocument::open(copy));
+            QCOMPARE(written.markups(1).size(), 1);
+            QCOMPARE(written.markups(1).first().text, added.text);
+            if (entry == QLatin1String("the close question's Save")) {
+                QVERIFY(!document || document->isClosed());
+            } else {
+                QVERIFY(!document->isDocumentEdited());
+                QCOMPARE(document->filePath(), QFileInfo(copy).absoluteFilePath());
+            }
+        } else {
+            QVERIFY(!QFile::exists(copy));
+            QVERIFY(document && !document->isClosed());
+            QVERIFY(document->isDocumentEdited());
+            QCOMPARE(document->filePath(), QFileInfo(path).absoluteFilePath());
+        }
+        QVERIFY(!document || !ShellEnvironment::alertOf(document, QStringLiteral("saveErrorAlert")));
+        QCOMPARE(bytesOf(path), before);
+        QCOMPARE(mode(), 0444);
         QVERIFY(scratchFiles(m_env->files()).isEmpty());
     }
 
@@ -1092,8 +1218,7 @@ private slots:
         QVERIFY(plan->validateUserInterfaceItem(&item));
         plan->pasteSnipEntry(&item);
         QCOMPARE(focused->activeToolKind(), ToolKind::snip);
-        QCOMPARE(static_cast<SnipTool*>(focused->tool(ToolKind::snip))->armedEntry(),
-                 std::optional<SnipEntry>(first));
+        QCOMPARE(static_cast<SnipTool*>(focused->tool(ToolKind::snip))->armedEntry(), std::optional<SnipEntry>(first));
         QCOMPARE(plan->split()->primary()->activeToolKind(), ToolKind::select);
 
         // Not while text is being typed in the focused pane.

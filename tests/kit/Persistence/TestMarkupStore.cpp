@@ -342,6 +342,60 @@ private slots:
         QVERIFY(scratchFiles(dir.path()).isEmpty());
     }
 
+    // Which files Save must not replace without a word: the mode decides, also for root,
+    // whom permissions never stop (access(2) says root may write anything). Through a
+    // symbolic link, the file it points to decides; no file, or a folder, is nothing to
+    // replace.
+    void readOnlyFiles_data()
+    {
+        QTest::addColumn<QString>("what");
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<bool>("otherOwner");
+        QTest::addColumn<bool>("readOnly");
+        QTest::newRow("own file 0444") << "file" << 0444 << false << true;
+        QTest::newRow("own file 0400") << "file" << 0400 << false << true;
+        QTest::newRow("own file 0644") << "file" << 0644 << false << false;
+        QTest::newRow("own file 0464, group may write") << "file" << 0464 << false << true;
+        QTest::newRow("link to own file 0444") << "link" << 0444 << false << true;
+        QTest::newRow("link to own file 0644") << "link" << 0644 << false << false;
+        QTest::newRow("no file") << "none" << 0 << false << false;
+        QTest::newRow("folder 0555") << "folder" << 0555 << false << false;
+        // Only root can give a file away, and only root may write another's file by its mode.
+        if (::geteuid() == 0) {
+            QTest::newRow("root, another's file 0444") << "file" << 0444 << true << true;
+            QTest::newRow("root, another's file 0644") << "file" << 0644 << true << false;
+            QTest::newRow("root, another's file 0446") << "file" << 0446 << true << false;
+        }
+    }
+
+    void readOnlyFiles()
+    {
+        QFETCH(QString, what);
+        QFETCH(int, mode);
+        QFETCH(bool, otherOwner);
+        QFETCH(bool, readOnly);
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("Plan.pdf"));
+        QString destination = file;
+        if (what == QLatin1String("folder")) {
+            QVERIFY(QDir().mkdir(file));
+        } else if (what != QLatin1String("none")) {
+            QFile out(file);
+            QVERIFY(out.open(QIODevice::WriteOnly));
+            out.write(blankPdf(1));
+        }
+        if (what == QLatin1String("link")) {
+            destination = dir.filePath(QStringLiteral("Link.pdf"));
+            QVERIFY(QFile::link(file, destination));
+        }
+        if (otherOwner)
+            QVERIFY(::chown(QFile::encodeName(file).constData(), 65534, 65534) == 0);
+        if (what != QLatin1String("none"))
+            QVERIFY(::chmod(QFile::encodeName(file).constData(), mode_t(mode)) == 0);
+        QCOMPARE(MarkupStore::isReadOnly(destination), readOnly);
+        ::chmod(QFile::encodeName(file).constData(), 0755);
+    }
+
     // A folder that cannot be written: the error names the file, nothing is left behind and
     // the destination keeps its bytes.
     void unwritableFolder()

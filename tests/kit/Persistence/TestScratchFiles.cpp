@@ -1,11 +1,14 @@
 // Scratch files of saves: one a killed save left goes when the drawing is next opened or
 // saved, one a running save holds and every file of another kind stay; a save flushes the
 // new file to disk before it takes the old one's place and the folder after, and a flush
-// that fails is a failed save.
+// that fails is a failed save. Two saves of one drawing, in two copies of the program or in
+// one, never silently replace each other's file, and every save lets go of its folder's
+// lock however it ends.
 #include "MarkupModel/Markup.h"
 #include "Pdf/PdfDocument.h"
 #include "Persistence/MarkupCollection.h"
 #include "Persistence/MarkupStore.h"
+#include "Persistence/SaveLock.h"
 #include "Persistence/ScratchFile.h"
 #include "TestHome.h"
 #include "TestMarkups.h"
@@ -22,8 +25,10 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <fcntl.h>
 #include <memory>
 #include <optional>
+#include <sys/file.h>
 #include <unistd.h>
 
 namespace {
@@ -46,6 +51,132 @@ int holdScratch(const QString& folder)
     }
     return 0;
 }
+
+enum class Save { asIs, smallest, repaired };
+
+void save(Save how, const PdfDocument& document, const QString& path, bool overwriteChangedFile = false)
+{
+    const MarkupStore::SaveOptions options{overwriteChangedFile};
+    switch (how) {
+    case Save::asIs:
+        MarkupStore::save(document, path, options);
+        break;
+    case Save::smallest:
+        MarkupStore::saveSmallest(document, path, options);
+        break;
+    case Save::repaired:
+        MarkupStore::saveRepaired(document, path, options);
+        break;
+    }
+}
+
+// Puts a flush of the test's in place of the system's while it lives.
+class FlushInPlace
+{
+public:
+    explicit FlushInPlace(ScratchFile::Flush flush) : m_previous(ScratchFile::setFlush(std::move(flush))) {}
+    ~FlushInPlace() { ScratchFile::setFlush(std::move(m_previous)); }
+    FlushInPlace(const FlushInPlace&) = delete;
+    FlushInPlace& operator=(const FlushInPlace&) = delete;
+
+private:
+    ScratchFile::Flush m_previous;
+};
+
+// Watches saves wait for their folder while it lives.
+class WaitingInPlace
+{
+public:
+    explicit WaitingInPlace(SaveLock::Waiting waiting) : m_previous(SaveLock::setWaiting(std::move(waiting))) {}
+    ~WaitingInPlace() { SaveLock::setWaiting(std::move(m_previous)); }
+    WaitingInPlace(const WaitingInPlace&) = delete;
+    WaitingInPlace& operator=(const WaitingInPlace&) = delete;
+
+private:
+    SaveLock::Waiting m_previous;
+};
+
+void say(const QByteArray& line)
+{
+    std::printf("%s\n", line.constData());
+    std::fflush(stdout);
+}
+
+// The child's side of SavingCopy: opens the drawing, adds a rectangle at x on its first
+// sheet, says the rectangle's id, and saves the drawing as a user's Save does (how), saying
+// "waiting" when another save holds the folder. With pause, it says "paused" once its file
+// is written, before its rename, and goes on when a line comes in. Ends saying "saved" or
+// the kind of SaveError ("changedOnDisk").
+int saveMarkup(const QString& drawing, double x, Save how, bool pause)
+{
+    PdfDocument document = PdfDocument::open(drawing);
+    MarkupCollection collection(document);
+    const Markup box = rectangleMarkup(0, x, 40);
+    collection.add(box, QStringLiteral("Add"));
+    say("markup " + box.id.toByteArray(QUuid::WithoutBraces));
+    bool paused = false;
+    const FlushInPlace stop([&](int fd, ScratchFile::Flushed what, const QString& path) {
+        if (pause && !paused && what == ScratchFile::Flushed::file) {
+            paused = true;
+            say("paused");
+            char byte = 0;
+            while (::read(STDIN_FILENO, &byte, 1) > 0 && byte != '\n') {
+            }
+        }
+        return ScratchFile::systemFlush(fd, what, path);
+    });
+    const WaitingInPlace waiting([] { say("waiting"); });
+    try {
+        save(how, document, drawing);
+    } catch (const MarkupStore::SaveError& error) {
+        static const char* const kinds[] = {"writeFailed", "notHeld", "replaceFailed", "changedOnDisk"};
+        say(kinds[int(error.kind())]);
+        return 0;
+    }
+    say("saved");
+    return 0;
+}
+
+// Another copy of the program that adds a markup to a drawing and saves it (saveMarkup).
+class SavingCopy
+{
+public:
+    SavingCopy(const QString& drawing, double x, Save how, bool pause)
+    {
+        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_process.start(QCoreApplication::applicationFilePath(),
+                        {QStringLiteral("--save-markup"), drawing, QString::number(x), QString::number(int(how)),
+                         pause ? QStringLiteral("pause") : QStringLiteral("go")});
+        m_process.waitForStarted(30000);
+        const QByteArray first = nextLine();
+        if (first.startsWith("markup "))
+            m_markup = QUuid::fromString(QLatin1String(first.mid(7)));
+    }
+    ~SavingCopy()
+    {
+        m_process.closeWriteChannel();
+        if (!m_process.waitForFinished(30000))
+            m_process.kill();
+        m_process.waitForFinished(30000);
+    }
+
+    QUuid markup() const { return m_markup; }
+    // What it says next; empty when it ended or said nothing for long.
+    QByteArray nextLine()
+    {
+        while (!m_process.canReadLine()) {
+            if (m_process.state() == QProcess::NotRunning || !m_process.waitForReadyRead(30000))
+                return m_process.canReadLine() ? m_process.readLine().trimmed() : QByteArray();
+        }
+        return m_process.readLine().trimmed();
+    }
+    // Lets a paused save go on.
+    void resume() { m_process.write("\n"); }
+
+private:
+    QProcess m_process;
+    QUuid m_markup;
+};
 
 // A save running in another process of the program, with its scratch file.
 class SaveInAnotherProcess
@@ -102,34 +233,12 @@ bool exists(const QString& path)
     return QFileInfo(path).exists() || QFileInfo(path).isSymLink();
 }
 
-// Puts a flush of the test's in place of the system's while it lives.
-class FlushInPlace
+QList<QUuid> markupIds(const QString& path)
 {
-public:
-    explicit FlushInPlace(ScratchFile::Flush flush) : m_previous(ScratchFile::setFlush(std::move(flush))) {}
-    ~FlushInPlace() { ScratchFile::setFlush(std::move(m_previous)); }
-    FlushInPlace(const FlushInPlace&) = delete;
-    FlushInPlace& operator=(const FlushInPlace&) = delete;
-
-private:
-    ScratchFile::Flush m_previous;
-};
-
-enum class Save { asIs, smallest, repaired };
-
-void save(Save how, const PdfDocument& document, const QString& path)
-{
-    switch (how) {
-    case Save::asIs:
-        MarkupStore::save(document, path);
-        break;
-    case Save::smallest:
-        MarkupStore::saveSmallest(document, path);
-        break;
-    case Save::repaired:
-        MarkupStore::saveRepaired(document, path);
-        break;
-    }
+    QList<QUuid> ids;
+    for (const Markup& markup : MarkupStore::markups(PdfDocument::open(path)))
+        ids.append(markup.id);
+    return ids;
 }
 
 } // namespace
@@ -365,6 +474,165 @@ private slots:
         MarkupStore::saveSmallest(document, path);
         QCOMPARE(MarkupStore::markups(PdfDocument::open(path)), QList<Markup>{box});
     }
+
+    // Two copies of the program save one drawing, each with a markup of its own, the first
+    // stopped after writing its file and before its rename: the second waits for the first
+    // to finish, then finds the first one's file in place and is refused (changedOnDisk),
+    // so that it asks its user. The first one's markup is in the file; the second's is not
+    // lost without a question.
+    void twoCopiesSavingOneDrawingNeverSilentlyReplaceEachOther_data()
+    {
+        QTest::addColumn<int>("how");
+        QTest::newRow("saved") << int(Save::asIs);
+        QTest::newRow("saved smallest") << int(Save::smallest);
+        QTest::newRow("saved repaired") << int(Save::repaired);
+    }
+
+    void twoCopiesSavingOneDrawingNeverSilentlyReplaceEachOther()
+    {
+        QFETCH(int, how);
+        QTemporaryDir dir;
+        const QString drawing = dir.filePath(QStringLiteral("Plan.pdf"));
+        QVERIFY(writeFile(drawing, blankPdf(2)));
+
+        SavingCopy first(drawing, 40, Save(how), true);
+        QVERIFY(!first.markup().isNull());
+        QCOMPARE(first.nextLine(), QByteArray("paused"));
+        SavingCopy second(drawing, 300, Save(how), false);
+        QVERIFY(!second.markup().isNull());
+        QCOMPARE(second.nextLine(), QByteArray("waiting"));
+        QCOMPARE(markupIds(drawing), QList<QUuid>());
+
+        first.resume();
+        QCOMPARE(first.nextLine(), QByteArray("saved"));
+        QCOMPARE(second.nextLine(), QByteArray("changedOnDisk"));
+        QCOMPARE(markupIds(drawing), QList<QUuid>{first.markup()});
+        QCOMPARE(scratchFiles(dir.path()), QStringList());
+    }
+
+    // Two drawings over one file in one program, the second saved from within the first's
+    // save, between its write and its rename: no save waits for itself, the second one's
+    // file takes the place, and the first, finding it there just before its rename, is
+    // refused instead of replacing it. The second then saves again without a question (its
+    // file is its own); the first replaces the file only when told to.
+    void aSaveThatFindsAnotherSavesFileIsRefused_data()
+    {
+        QTest::addColumn<int>("how");
+        QTest::newRow("saved") << int(Save::asIs);
+        QTest::newRow("saved smallest") << int(Save::smallest);
+        QTest::newRow("saved repaired") << int(Save::repaired);
+    }
+
+    void aSaveThatFindsAnotherSavesFileIsRefused()
+    {
+        QFETCH(int, how);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("Plan.pdf"));
+        QVERIFY(writeFile(path, blankPdf(2)));
+        PdfDocument firstDocument = PdfDocument::open(path);
+        MarkupCollection first(firstDocument);
+        const Markup a = rectangleMarkup(0, 40, 40);
+        first.add(a, QStringLiteral("Add"));
+        PdfDocument secondDocument = PdfDocument::open(path);
+        MarkupCollection second(secondDocument);
+        const Markup b = rectangleMarkup(1, 300, 40);
+        second.add(b, QStringLiteral("Add"));
+
+        bool secondSaved = false;
+        std::optional<MarkupStore::SaveError::Kind> refused;
+        {
+            bool started = false;
+            const FlushInPlace meanwhile([&](int fd, ScratchFile::Flushed what, const QString& at) {
+                if (!started && what == ScratchFile::Flushed::file) {
+                    started = true;
+                    save(Save(how), secondDocument, path);
+                    secondSaved = true;
+                }
+                return ScratchFile::systemFlush(fd, what, at);
+            });
+            try {
+                save(Save(how), firstDocument, path);
+            } catch (const MarkupStore::SaveError& error) {
+                refused = error.kind();
+            }
+        }
+        QVERIFY(secondSaved);
+        QCOMPARE(refused, std::optional(MarkupStore::SaveError::Kind::changedOnDisk));
+        QCOMPARE(markupIds(path), QList<QUuid>{b.id});
+        QCOMPARE(scratchFiles(dir.path()), QStringList());
+
+        const Markup c = rectangleMarkup(0, 200, 200);
+        second.add(c, QStringLiteral("Add"));
+        save(Save(how), secondDocument, path);
+        QCOMPARE(markupIds(path).size(), 2);
+        QVERIFY_THROWS_EXCEPTION(MarkupStore::SaveError, save(Save(how), firstDocument, path));
+        save(Save(how), firstDocument, path, true);
+        QCOMPARE(markupIds(path), QList<QUuid>{a.id});
+    }
+
+    // However a save ends (saved, refused before it writes or just before its rename, its
+    // file refused by the disk), it lets go of its folder: another copy of the program takes
+    // it at once, and the next save of this one locks it anew rather than taking it for
+    // its own.
+    void everySaveLetsGoOfItsFolder_data()
+    {
+        QTest::addColumn<QString>("ending");
+        for (const char* ending : {"saved", "changed before the save", "changed during the save", "flush refused"})
+            QTest::newRow(ending) << QString::fromLatin1(ending);
+    }
+
+    void everySaveLetsGoOfItsFolder()
+    {
+        QFETCH(QString, ending);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("Plan.pdf"));
+        QVERIFY(writeFile(path, blankPdf(1)));
+        PdfDocument document = PdfDocument::open(path);
+        MarkupCollection collection(document);
+        collection.add(rectangleMarkup(0, 40, 40), QStringLiteral("Add"));
+        const QByteArray theirs = blankPdf(2);
+        if (ending == QLatin1String("changed before the save"))
+            QVERIFY(writeFile(path, theirs));
+        {
+            const FlushInPlace flush([&](int fd, ScratchFile::Flushed what, const QString& at) {
+                if (what != ScratchFile::Flushed::file)
+                    return ScratchFile::systemFlush(fd, what, at);
+                if (ending == QLatin1String("flush refused"))
+                    return EIO;
+                if (ending == QLatin1String("changed during the save"))
+                    writeFile(path, theirs);
+                return ScratchFile::systemFlush(fd, what, at);
+            });
+            try {
+                MarkupStore::saveSmallest(document, path);
+                QCOMPARE(ending, QStringLiteral("saved"));
+            } catch (const MarkupStore::SaveError& error) {
+                QCOMPARE(error.kind(), ending == QLatin1String("flush refused")
+                                           ? MarkupStore::SaveError::Kind::writeFailed
+                                           : MarkupStore::SaveError::Kind::changedOnDisk);
+                QCOMPARE(readFile(path) == theirs, ending != QLatin1String("flush refused"));
+            }
+        }
+
+        // Another copy's lock on the folder: taken at once.
+        int other = ::open(QFile::encodeName(dir.path()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        QVERIFY(other >= 0);
+        QCOMPARE(::flock(other, LOCK_EX | LOCK_NB), 0);
+        // The next save waits for it (here: lets it go as it starts waiting).
+        bool waited = false;
+        {
+            const WaitingInPlace waiting([&] {
+                waited = true;
+                ::close(other);
+                other = -1;
+            });
+            MarkupStore::saveSmallest(document, path, {true});
+        }
+        if (other >= 0)
+            ::close(other);
+        QVERIFY(waited);
+        QCOMPARE(MarkupStore::markups(PdfDocument::open(path)).size(), 1);
+    }
 };
 
 int main(int argc, char** argv)
@@ -373,6 +641,9 @@ int main(int argc, char** argv)
     if (argc == 3 && QByteArray(argv[1]) == "--hold-scratch")
         return holdScratch(QFile::decodeName(argv[2]));
     QGuiApplication app(argc, argv);
+    if (argc == 6 && QByteArray(argv[1]) == "--save-markup")
+        return saveMarkup(QFile::decodeName(argv[2]), QByteArray(argv[3]).toDouble(), Save(QByteArray(argv[4]).toInt()),
+                          QByteArray(argv[5]) == "pause");
     TestScratchFiles test;
     return QTest::qExec(&test, argc, argv);
 }
