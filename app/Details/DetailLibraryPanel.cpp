@@ -92,7 +92,6 @@ DetailLibraryPanel::DetailLibraryPanel(DetailLibraryController& library, QWidget
     m_search = new FilterField(tr("Search details"), QMargins(6, 4, 6, 4), this);
     m_search->lineEdit()->setAccessibleName(tr("Search details"));
     m_search->clearButton()->setToolTip(tr("Clear search"));
-    m_search->clearButton()->setAccessibleName(tr("Clear search"));
     searchRow->addWidget(m_search, 1);
     m_toggle = new PanelViewToggle(this);
     searchRow->addWidget(m_toggle);

@@ -60,7 +60,6 @@ LibraryPanel::LibraryPanel(LibraryController& library, QWidget* parent)
     m_filter = new FilterField(tr("Filter tools"), QMargins(6, 4, 6, 4), this);
     m_filter->lineEdit()->setAccessibleName(tr("Filter tools"));
     m_filter->clearButton()->setToolTip(tr("Clear filter"));
-    m_filter->clearButton()->setAccessibleName(tr("Clear filter"));
     filterRow->addWidget(m_filter, 1);
     m_toggle = new PanelViewToggle(this);
     filterRow->addWidget(m_toggle);

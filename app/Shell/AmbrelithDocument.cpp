@@ -246,8 +246,6 @@ void AmbrelithDocument::close()
     deleteLater();
     if (AppDelegate::isTerminating())
         return;
-    if (qEnvironmentVariableIsSet("AMBRELITH_OVERLAY_SELFTEST"))
-        return;
     if (DocumentController::shared().documents().isEmpty())
         RecentDrawingsWindow::shared().show();
 }

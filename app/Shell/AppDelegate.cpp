@@ -61,7 +61,7 @@ void AppDelegate::launch(const QStringList& paths)
     if (!paths.isEmpty())
         open(paths);
     applicationDidFinishLaunching();
-    if (paths.isEmpty() && applicationShouldOpenUntitledFile())
+    if (paths.isEmpty())
         applicationOpenUntitledFile();
 }
 
@@ -135,11 +135,6 @@ void AppDelegate::applicationWillFinishLaunching()
 void AppDelegate::applicationDidFinishLaunching()
 {
     TabContextMenuController::shared().install();
-}
-
-bool AppDelegate::applicationShouldOpenUntitledFile() const
-{
-    return !qEnvironmentVariableIsSet("AMBRELITH_OVERLAY_SELFTEST");
 }
 
 bool AppDelegate::applicationOpenUntitledFile()

@@ -44,7 +44,6 @@ public:
     void launch(const QStringList& paths);
     void applicationWillFinishLaunching();
     void applicationDidFinishLaunching();
-    bool applicationShouldOpenUntitledFile() const;
     bool applicationOpenUntitledFile();
     // Opens files handed over (the command line), each as a drawing; a file that does not
     // open is reported, and with no drawing open the Drawings window comes up.

@@ -4,7 +4,6 @@
 #include "Canvas/CanvasMarkupLayer.h"
 #include "DocumentController.h"
 #include "InstanceChannel.h"
-#include "OverlaySelfTest.h"
 
 #include <QApplication>
 
@@ -29,8 +28,6 @@ int main(int argc, char** argv)
     AppDelegate delegate;
     QObject::connect(&channel, &InstanceChannel::handedOver, &delegate, &AppDelegate::handOver);
     delegate.launch(paths);
-    // The scripted overlay run, when the environment asks for one, as launch's last step.
-    OverlaySelfTest::runIfRequested();
     const int status = app.exec();
 
     // Nothing is asked any more: the drawings and their windows go before the application.

@@ -79,9 +79,6 @@ bool InstanceChannel::isListening() const
 
 InstanceChannel::Outcome InstanceChannel::handOverOrListen(const QStringList& paths)
 {
-    // A self-test run must never reach, nor be reached by, a program the user has open.
-    if (qEnvironmentVariableIsSet("AMBRELITH_OVERLAY_SELFTEST"))
-        return Outcome::alone;
     const QString path = socketPath();
     if (path.isEmpty())
         return Outcome::alone;

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QObject>
+#include <QPointer>
 
 #include <exception>
 
@@ -20,16 +21,31 @@ QString reasonOf(const std::exception& error)
     return QString::fromStdString(error.what());
 }
 
-QString choose(QWidget* parent, bool save, const QString& proposedName)
+// The panel's message says what it is for; an export names the set by its own name.
+QString choose(QWidget* parent, bool save, const QString& proposedName, const QString& setName = QString())
 {
     if (ToolSetExchange::chooser())
         return ToolSetExchange::chooser()(save, proposedName);
-    const QString filter =
-        QObject::tr("Tool sets (*.%1 *.json)").arg(QLatin1String(ToolLibraryStore::exchangeExtension));
-    if (save)
-        return QFileDialog::getSaveFileName(parent, QObject::tr("Export tool set"), QDir::home().filePath(proposedName),
-                                            filter);
-    return QFileDialog::getOpenFileName(parent, QObject::tr("Import tool set"), QDir::homePath(), filter);
+    // Held weakly: the parent may close, and take the panel with it, while the panel is up.
+    const QPointer<QFileDialog> panel =
+        new QFileDialog(parent, save ? QObject::tr("Export the “%1” tool set").arg(setName)
+                                     : QObject::tr("Choose a tool set to import"));
+    panel->setObjectName(save ? QStringLiteral("exportToolSetPanel") : QStringLiteral("importToolSetPanel"));
+    panel->setNameFilter(
+        QObject::tr("Tool sets (*.%1 *.json)").arg(QLatin1String(ToolLibraryStore::exchangeExtension)));
+    panel->setDirectory(QDir::homePath());
+    if (save) {
+        panel->setAcceptMode(QFileDialog::AcceptSave);
+        panel->setFileMode(QFileDialog::AnyFile);
+        panel->selectFile(proposedName);
+    } else {
+        panel->setAcceptMode(QFileDialog::AcceptOpen);
+        panel->setFileMode(QFileDialog::ExistingFile);
+    }
+    const bool confirmed = panel->exec() == QDialog::Accepted && panel;
+    const QString path = confirmed ? panel->selectedFiles().value(0) : QString();
+    delete panel.data();
+    return path;
 }
 
 } // namespace
@@ -65,7 +81,8 @@ void ToolSetExchange::exportToolSet(QWidget* parent)
     // A slash in a set's name would name a folder.
     QString name = active->name;
     name.replace(QLatin1Char('/'), QLatin1Char('-'));
-    const QString path = choose(parent, true, name + QStringLiteral(".") + ToolLibraryStore::exchangeExtension);
+    const QString path =
+        choose(parent, true, name + QStringLiteral(".") + ToolLibraryStore::exchangeExtension, active->name);
     if (path.isEmpty())
         return;
     try {

@@ -20,6 +20,8 @@ public:
     using Chooser = std::function<QString(bool save, const QString& proposedName)>;
     static Chooser& chooser();
 
+    // The panels say what they are for: "Choose a tool set to import", and "Export the
+    // “⟨name⟩” tool set" with the active set's name, which the proposed file name also holds.
     static void importToolSet(QWidget* parent);
     static void exportToolSet(QWidget* parent);
     // Whether there is a set to export.

@@ -1,5 +1,6 @@
 #include "FilterField.h"
 
+#include "AccessibleName.h"
 #include "PanelSymbols.h"
 #include "UtilityWindowStyle.h"
 
@@ -40,6 +41,9 @@ FilterField::FilterField(const QString& placeholder, const QMargins& padding, QW
     m_clear->setIcon(PanelSymbols::icon(PanelSymbols::Symbol::xmarkCircleFill, 11, UtilityWindowStyle::grey(0.5)));
     m_clear->setIconSize(QSize(11, 11));
     m_clear->setToolTip(tr("Clear the filter"));
+    // The button shows only a symbol: it is named by its tool tip, and by the one an owner
+    // gives it instead.
+    AccessibleName::followToolTip(m_clear);
     m_clear->setCursor(Qt::ArrowCursor);
     m_clear->setStyleSheet(QStringLiteral("QToolButton { border: none; padding: 0px; background: transparent; }"));
     m_clear->setVisible(false);

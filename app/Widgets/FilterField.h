@@ -20,7 +20,8 @@ public:
     QString text() const;
     void setText(const QString& text);
 
-    // Shows or hides the "Clear the filter" button; the owner decides when.
+    // Shows or hides the "Clear the filter" button; the owner decides when. The button is
+    // named for a screen reader by its tool tip, which an owner may change.
     void setClearButtonVisible(bool visible);
     QToolButton* clearButton() const { return m_clear; }
 

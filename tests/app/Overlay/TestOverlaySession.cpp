@@ -20,6 +20,7 @@
 
 #include <QAbstractButton>
 #include <QAccessible>
+#include <QFile>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -34,7 +35,9 @@
 #include <QTest>
 #include <QToolButton>
 
+#include <algorithm>
 #include <cmath>
+#include <optional>
 #include <utility>
 
 namespace {
@@ -463,6 +466,135 @@ private slots:
         QVERIFY2(miss(3) < 0.05, qPrintable(QString::number(miss(3))));
     }
 
+    // A revision kept in a file of its own, added through the add menu's file panel and lined
+    // up twice in a row by clicks on the sheet: roughly first (the base sheet's points placed
+    // by hand with Alt, off its line ends), then exactly. Each round ends with Done, and the
+    // layer stays where that round's clicks put it.
+    void alignsALayerFromAnotherFileTwiceInARow()
+    {
+        QTemporaryDir folder;
+        const QString revisionPath = folder.filePath(QStringLiteral("revision.pdf"));
+        const QTransform placement = QTransform().translate(-24, 16).rotate(-1).scale(1.02, 1.02);
+        {
+            QFile file(revisionPath);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(revision(placement, {}, {}).toBytes({}));
+        }
+        auto pane = planPane();
+        pane->view->toggleOverlay();
+        OverlaySession* session = pane->canvas->session<OverlaySession>();
+        QVERIFY(session);
+
+        // The file typed into the panel's name field and confirmed with Return.
+        PullDownMenu* add = control<PullDownMenu>(*pane, QStringLiteral("Add layer"));
+        QVERIFY(add);
+        for (const PullDownMenu::Item& item : add->items()) {
+            if (item.title == QStringLiteral("Choose PDF file…") && item.action)
+                item.action();
+        }
+        CanvasPane::settle();
+        QFileDialog* panel = nullptr;
+        for (QFileDialog* candidate :
+             pane->view->window()->findChildren<QFileDialog*>(QStringLiteral("overlayLayerFileDialog")))
+            if (candidate->isVisible())
+                panel = candidate;
+        QVERIFY(panel);
+        auto* name = panel->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        QVERIFY(name);
+        QTest::keyClicks(name, revisionPath);
+        QTest::keyClick(name, Qt::Key_Return);
+        CanvasPane::settle();
+        press(*pane, QStringLiteral("Add as blue"));
+        QCOMPARE(session->model().layers().size(), 1);
+        const QUuid id = session->model().layers()[0].id;
+        QCOMPARE(session->model().layers()[0].name, QStringLiteral("Sheet 1 · revision.pdf"));
+
+        press(*pane, QStringLiteral("Align Sheet 1 · revision.pdf"));
+        QTRY_VERIFY_WITH_TIMEOUT(session->layerSnapIndex(id) && session->baseSnapIndex(), 20000);
+        const QRectF visible = visiblePage(*pane);
+        const std::shared_ptr<const VectorSnapIndex> base = session->baseSnapIndex();
+        // Two line ends of the plan far apart, each with no other within 3 points, so that a
+        // click beside one snaps onto it.
+        const auto isolatedNear = [&](const QPointF& target) -> QPointF {
+            std::vector<QPointF> candidates;
+            for (const QPointF& p : base->points())
+                if (visible.adjusted(40, 40, -40, -40).contains(p))
+                    candidates.push_back(p);
+            std::sort(candidates.begin(), candidates.end(), [&](const QPointF& a, const QPointF& b) {
+                return QLineF(a, target).length() < QLineF(b, target).length();
+            });
+            for (const QPointF& p : candidates) {
+                if (std::none_of(base->points().begin(), base->points().end(),
+                                 [&](const QPointF& q) { return q != p && QLineF(p, q).length() < 3; }))
+                    return p;
+            }
+            return {};
+        };
+        const QList<QPointF> features{isolatedNear(visible.topLeft() + QPointF(60, 60)),
+                                      isolatedNear(visible.bottomRight() - QPointF(60, 60))};
+        QVERIFY(QLineF(features[0], features[1]).length() > 100);
+        // Where the layer shows a feature of the plan now, and how far that is from the plan's.
+        const auto shown = [&](const QPointF& feature) {
+            return session->model().layer(id)->transform.map(placement.map(feature));
+        };
+        const auto miss = [&](const QPointF& feature) {
+            const QPointF p = shown(feature);
+            return std::hypot(p.x() - feature.x(), p.y() - feature.y());
+        };
+        // A click where a user's pointer lands, a pause before it so that it counts as a
+        // click of its own: the page point it landed on; none (and no click) where something
+        // of the pane lies over the sheet.
+        const auto click = [&](const QPointF& page, Qt::KeyboardModifiers modifiers = {}) -> std::optional<PagePoint> {
+            const QPoint at = pane->overlayPointOf(PagePoint::fromQPointF(page), 0).toPoint();
+            if (!pane->overlay->rect().contains(at) || pane->overlay->childAt(at))
+                return std::nullopt;
+            OverlayInput::waitPastDoubleClick();
+            QTest::mouseMove(pane->overlay, at);
+            QTest::mouseClick(pane->overlay, Qt::LeftButton, modifiers, at);
+            return pane->canvas->pagePoint(QPointF(at));
+        };
+
+        // Round one: each layer click beside the feature snaps onto it; the base click with
+        // Alt lands where it is, a few points off the plan's line end.
+        QList<QPointF> placedByHand;
+        for (const QPointF& feature : features) {
+            QVERIFY(click(shown(feature) + QPointF(1, 0.75)));
+            const std::optional<PagePoint> placed = click(feature + QPointF(4, -3), Qt::AltModifier);
+            QVERIFY(placed);
+            placedByHand.append(placed->qPointF());
+        }
+        QVERIFY(session->model().alignment());
+        QVERIFY(!session->model().alignment()->collecting);
+        for (int i = 0; i < features.size(); ++i) {
+            const QPointF p = shown(features[i]);
+            const double off = std::hypot(p.x() - placedByHand[i].x(), p.y() - placedByHand[i].y());
+            QVERIFY2(off < 0.01, qPrintable(QStringLiteral("feature %1 shown %2 from the click").arg(i).arg(off)));
+            QVERIFY(miss(features[i]) > 3);
+        }
+        press(*pane, QStringLiteral("Done"));
+        QVERIFY(!session->model().alignment());
+        const QTransform rough = session->model().layer(id)->transform;
+        QVERIFY(!rough.isIdentity());
+
+        // Round two, from where round one left the layer: both clicks snap, and the layer
+        // lands on the plan.
+        press(*pane, QStringLiteral("Align Sheet 1 · revision.pdf"));
+        QVERIFY(session->model().alignment() && session->model().alignment()->collecting);
+        QCOMPARE(session->model().alignment()->originalTransform, rough);
+        for (const QPointF& feature : features) {
+            QVERIFY(click(shown(feature) + QPointF(1, 0.75)));
+            QVERIFY(click(feature + QPointF(-1, 0.75)));
+        }
+        QVERIFY(!session->model().alignment()->collecting);
+        for (const QPointF& feature : features)
+            QVERIFY2(miss(feature) < 0.05, qPrintable(QString::number(miss(feature))));
+        const QTransform fitted = session->model().layer(id)->transform;
+        press(*pane, QStringLiteral("Done"));
+        QVERIFY(!session->model().alignment());
+        QCOMPARE(session->model().layer(id)->transform, fitted);
+        QCOMPARE(pane->canvas->activeTool(), pane->canvas->existingTool(pane->canvas->activeToolKind()));
+    }
+
     // The sources the add menu offers.
     void offersTheOpenDrawingsSheets()
     {
@@ -572,7 +704,7 @@ private slots:
             QVERIFY(bar);
             for (QWidget* widget : bar->findChildren<QWidget*>()) {
                 if (!widget->isVisible() || !(qobject_cast<QAbstractButton*>(widget) ||
-                                                   qobject_cast<QSlider*>(widget) || qobject_cast<QLabel*>(widget)))
+                                              qobject_cast<QSlider*>(widget) || qobject_cast<QLabel*>(widget)))
                     continue;
                 if (auto* label = qobject_cast<QLabel*>(widget); label && label->text().isEmpty())
                     continue; // the prompt's colour dot

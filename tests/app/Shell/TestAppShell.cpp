@@ -121,7 +121,6 @@ private slots:
         ShellEnvironment::clear();
         AppSettings::instance().remove(LastSession::key);
         AppSettings::instance().remove(AppSettings::restoreLastSessionKey);
-        qunsetenv("AMBRELITH_OVERLAY_SELFTEST");
     }
 
     void drawingsGivenAtLaunchOpenAsTabsOfOneWindow()
@@ -621,24 +620,6 @@ private slots:
         ShellEnvironment::settle();
         QVERIFY(DocumentController::shared().documents().isEmpty());
         QVERIFY(drawingsWindowShown());
-    }
-
-    void theSelfTestOpensNothingAtLaunch()
-    {
-        qputenv("AMBRELITH_OVERLAY_SELFTEST", "1");
-        AppSettings::instance().setValue(LastSession::key,
-                                         QStringList{m_env->writeDrawing(QStringLiteral("Plan.pdf"))});
-        QVERIFY(!m_env->delegate().applicationShouldOpenUntitledFile());
-        m_env->delegate().launch({});
-        ShellEnvironment::settle();
-        QVERIFY(DocumentController::shared().documents().isEmpty());
-        QVERIFY(!drawingsWindowShown());
-
-        // Nor does closing the last drawing bring the Drawings window.
-        AmbrelithDocument* document = openShellDrawing(m_env->writeDrawing(QStringLiteral("Other.pdf")));
-        document->close();
-        ShellEnvironment::settle();
-        QVERIFY(!drawingsWindowShown());
     }
 
     void theLastSessionFollowsTheOpenDrawingsButNotWhileQuitting()

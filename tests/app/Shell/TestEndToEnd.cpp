@@ -59,7 +59,6 @@ class TestEndToEnd : public QObject
         env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_dir.filePath(QStringLiteral("config")));
         // A runtime folder of the run's own: a program the developer has open is never reached.
         env.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_dir.filePath(QStringLiteral("runtime")));
-        env.remove(QStringLiteral("AMBRELITH_OVERLAY_SELFTEST"));
         return env;
     }
 
@@ -268,81 +267,6 @@ private slots:
         QCOMPARE(program.state(), QProcess::Running);
         program.terminate();
         QVERIFY(program.waitForFinished(15000));
-    }
-
-    // The scripted overlay run over the shared five-sheet schematic set, with the A101 plan
-    // as a layer of another drawing: its milestones in order, every control reached through
-    // the bar (no fallback), and the program ending itself with 0. A file that is not a
-    // PDF ends it with 2.
-    void theOverlaySelfTestRunsItsScript()
-    {
-        // How the last run ended when it did not end itself: timed out, or crashed with what
-        // it wrote to its error stream last.
-        QString ending;
-        const auto run = [&](const QString& drawing, const QString& layer, int& exitCode) {
-            ending.clear();
-            QProcess program;
-            QProcessEnvironment env = environment();
-            env.insert(QStringLiteral("AMBRELITH_OVERLAY_SELFTEST"), drawing);
-            if (!layer.isEmpty())
-                env.insert(QStringLiteral("AMBRELITH_OVERLAY_SELFTEST_LAYER"), layer);
-            program.setProcessEnvironment(env);
-            program.setProcessChannelMode(QProcess::SeparateChannels);
-            program.start(QStringLiteral(AMBRELITH_PROGRAM), {});
-            if (!program.waitForStarted() || !program.waitForFinished(90000)) {
-                program.kill();
-                program.waitForFinished(5000);
-                exitCode = -1;
-                ending = QStringLiteral("the program did not end within 90 s");
-                return QStringList();
-            }
-            exitCode = program.exitStatus() == QProcess::NormalExit ? program.exitCode() : -1;
-            if (program.exitStatus() != QProcess::NormalExit)
-                ending = QStringLiteral("the program crashed: ") +
-                         QString::fromUtf8(program.readAllStandardError().right(4000));
-            return QString::fromUtf8(program.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-        };
-
-        int exitCode = 0;
-        const QString set = testdata::path("drawings/schematic_STMP157-LIME2_RevB1_5p.pdf");
-        const QString plan = testdata::path("drawings/interior-plan_A101_A2.pdf");
-        QElapsedTimer timer;
-        timer.start();
-        const QStringList lines = run(set, plan, exitCode);
-        QVERIFY2(exitCode == 0, qPrintable(ending.isEmpty() ? QStringLiteral("exit code %1").arg(exitCode) : ending));
-        QVERIFY(timer.elapsed() > 18000);
-        QStringList expected{
-            QStringLiteral("SELFTEST starting with ") + set,   QStringLiteral("SELFTEST overlay on"),
-            QStringLiteral("SELFTEST add-layer menu fired"),   QStringLiteral("SELFTEST red swatch pressed"),
-            QStringLiteral("SELFTEST cross-file layer added"), QStringLiteral("SELFTEST hovering the panel (…)")};
-        for (int round = 1; round <= 3; ++round)
-            expected << QStringLiteral("SELFTEST alignment round %1").arg(round)
-                     << QStringLiteral("SELFTEST first click, round %1").arg(round);
-        expected << QStringLiteral("SELFTEST DONE — no assert");
-        // The hovered panel's type is whichever floating panel shows first. A later round
-        // may find its alignment still open (a synthetic click of the round before not
-        // taken) and begin it directly: that fallback line is left out of the order.
-        QStringList seen = lines;
-        seen.removeIf([](const QString& line) {
-            return line == QStringLiteral("SELFTEST align button not found — beginning directly");
-        });
-        QVERIFY(!lines.contains(QStringLiteral("SELFTEST pull-down not found — staging directly")));
-        QVERIFY(!lines.contains(QStringLiteral("SELFTEST swatch not found — committing directly")));
-        if (seen.size() > 5 && seen[5].startsWith(QStringLiteral("SELFTEST hovering the panel (")) &&
-            seen[5].endsWith(QLatin1Char(')')))
-            seen[5] = QStringLiteral("SELFTEST hovering the panel (…)");
-        QCOMPARE(seen, expected);
-
-        const QString broken = m_dir.filePath(QStringLiteral("NotADrawing.pdf"));
-        QFile file(broken);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write("not a drawing");
-        file.close();
-        const QStringList failed = run(broken, QString(), exitCode);
-        QCOMPARE(exitCode, 2);
-        QCOMPARE(failed.value(0), QStringLiteral("SELFTEST starting with ") + broken);
-        QVERIFY2(failed.value(1).startsWith(QStringLiteral("SELFTEST could not open document: ")),
-                 qPrintable(failed.join(QLatin1Char('\n'))));
     }
 
     void aRightClickOnATabClosesThatTab()

@@ -8,9 +8,12 @@
 #include "Shell/ToolSetExchange.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QTemporaryDir>
 #include <QTest>
@@ -38,6 +41,36 @@ struct AlertAnswer
             informative = box->informativeText();
             box->done(QMessageBox::Ok);
             timer->deleteLater();
+        });
+        timer->start();
+    }
+};
+
+// Answers the next file panel as a user does: reads it, types a name into its name field
+// unless the one it holds will do, and confirms with Return.
+struct PanelAnswer
+{
+    QString title;
+    QString proposed;
+
+    explicit PanelAnswer(const QString& typed = QString())
+    {
+        auto* timer = new QTimer;
+        timer->setInterval(10);
+        QObject::connect(timer, &QTimer::timeout, timer, [this, timer, typed] {
+            auto* panel = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            auto* name = panel ? panel->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")) : nullptr;
+            if (!name)
+                return;
+            timer->stop();
+            timer->deleteLater();
+            title = panel->windowTitle();
+            proposed = name->text();
+            if (!typed.isEmpty()) {
+                name->selectAll();
+                QTest::keyClicks(name, typed);
+            }
+            QTest::keyClick(name, Qt::Key_Return);
         });
         timer->start();
     }
@@ -92,6 +125,34 @@ private slots:
         const SavedTool::Placement original = set.tools.first().placed({100, 100}, 0, 1, 0);
         const SavedTool::Placement again = imported.tools.first().placed({100, 100}, 0, 1, 0);
         QCOMPARE(SavedTool::combinedBounds(again.markups), SavedTool::combinedBounds(original.markups));
+    }
+
+    // Through the panels themselves: each says what it is for, the export naming the set as
+    // it is named (the proposed file name cannot hold its slash); the name proposed is
+    // written in the home folder, and that file, typed into the import panel, is read.
+    void thePanelsSayWhatTheyAreFor()
+    {
+        LibraryController& library = LibraryController::shared();
+        ToolSet set;
+        set.name = QStringLiteral("Doors / Windows");
+        set.tools = {SavedTool::capturing(QStringLiteral("Door"), ToolPlacementMode::stamp,
+                                          {CanvasPane::rectangle(0, 10, 10, 60, 80)}, 0)};
+        library.replaceLibrary(ToolLibrary{1, {set}, set.id});
+        const QString file = QStringLiteral("Doors - Windows.ambrelithtools");
+        QFile::remove(QDir::home().filePath(file));
+
+        PanelAnswer exported;
+        ToolSetExchange::exportToolSet(nullptr);
+        QCOMPARE(exported.title, QStringLiteral("Export the “Doors / Windows” tool set"));
+        QCOMPARE(exported.proposed, file);
+        QVERIFY(QFile::exists(QDir::home().filePath(file)));
+
+        library.replaceLibrary(ToolLibrary::makeDefault());
+        PanelAnswer imported(file);
+        ToolSetExchange::importToolSet(nullptr);
+        QCOMPARE(imported.title, QStringLiteral("Choose a tool set to import"));
+        QVERIFY(library.activeSet());
+        QCOMPARE(library.activeSet()->name, QStringLiteral("Doors / Windows"));
     }
 
     // The library file is no exchange file: the alert says so and the library is unchanged.

@@ -1,6 +1,6 @@
 // A drawing window as a screen reader meets it: every control reachable through the
 // accessibility tree has a name, with a markup of each kind of properties row selected and
-// the side panels and the status bar showing.
+// the side panels and the status bar showing; so has the Drawings window's, its filter typed.
 #include "ShellTestSupport.h"
 #include "TestMarkups.h"
 
@@ -14,6 +14,7 @@
 #include "Shell/SplitController.h"
 #include "Shell/StatusBarView.h"
 #include "Shell/ToolbarView.h"
+#include "Widgets/FilterField.h"
 
 #include "MarkupModel/TableGrid.h"
 #include "Measurement/PageCalibration.h"
@@ -263,6 +264,27 @@ private slots:
             for (const char* expected : {"Open…", "Select", "Hide sheets", "Move", "Snap off"})
                 QVERIFY2(names.contains(QString::fromUtf8(expected)), expected);
         }
+    }
+
+    // The Drawings window with a filter typed into it, which brings up the filter's clear
+    // button: that button is read by its name like every other control.
+    void theDrawingsWindowWithAFilterHasNames()
+    {
+        RecentDrawingsWindow& drawings = RecentDrawingsWindow::shared();
+        drawings.show();
+        QWidget* window = drawings.window();
+        QVERIFY(window);
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        FilterField* filter = drawings.view()->filterField();
+        QTest::keyClicks(filter->lineEdit(), QStringLiteral("plan"));
+        ShellEnvironment::settle();
+        QVERIFY(filter->clearButton()->isVisible());
+
+        QStringList names;
+        QStringList nameless;
+        walk(QAccessible::queryAccessibleInterface(window), names, nameless);
+        QVERIFY2(nameless.isEmpty(), qPrintable(nameless.join(QLatin1Char('\n'))));
+        QVERIFY2(names.contains(QStringLiteral("Clear the filter")), qPrintable(names.join(QStringLiteral(", "))));
     }
 
     // A context menu opened as a user opens it, with a right click, is a pop-up of the
