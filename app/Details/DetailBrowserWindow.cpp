@@ -103,7 +103,6 @@ DetailBrowserWindow::DetailBrowserWindow(DetailLibraryController& controller, QW
         new FilterField(QStringLiteral("Search names, tags and the text inside details"), QMargins(8, 5, 8, 5), this);
     m_search->setMaximumWidth(420);
     m_search->lineEdit()->setAccessibleName(QStringLiteral("Search details"));
-    m_search->clearButton()->setAccessibleName(QStringLiteral("Clear the search"));
     top->addWidget(m_search, 1);
     top->addStretch(0);
     m_toggle = new PanelViewToggle(this);

@@ -1,5 +1,7 @@
 #include "BarTextField.h"
 
+#include "Widgets/AccessibleName.h"
+
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QPointer>
@@ -9,6 +11,9 @@ BarTextField::BarTextField(const QString& placeholder, const QString& help, bool
 {
     setPlaceholderText(placeholder);
     setToolTip(help);
+    // The placeholder goes once something is typed: a screen reader names the field by its
+    // help, as it names the symbol buttons beside it.
+    AccessibleName::followToolTip(this);
     setClearButtonEnabled(false);
 }
 

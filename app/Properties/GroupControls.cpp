@@ -1,5 +1,6 @@
 #include "GroupControls.h"
 #include "TransformControls.h"
+#include "Widgets/AccessibleName.h"
 
 #include "Canvas/CanvasController.h"
 #include "Measuring/CalibrationSession.h"
@@ -178,6 +179,7 @@ void GroupControls::buildIdentity(const QUuid& group)
         m_nameField->setObjectName(key);
         m_nameField->setPlaceholderText(tr("Group name"));
         m_nameField->setToolTip(tr("Name this group — the name shows here whenever it is selected"));
+        AccessibleName::followToolTip(m_nameField);
         m_nameField->setFont(captionFont());
         m_nameField->setFixedWidth(92);
         m_nameField->setStyleSheet(QStringLiteral("QLineEdit { background: rgb(26, 26, 26); color: white; "

@@ -111,6 +111,7 @@ void TransformControls::build()
     if (m_withRotation) {
         m_rotationField = new QLineEdit(this);
         m_rotationField->setObjectName(QStringLiteral("rotationField"));
+        AccessibleName::followToolTip(m_rotationField);
         m_rotationField->setFixedWidth(40);
         m_rotationField->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         m_rotationField->setFrame(false);

@@ -26,6 +26,9 @@ FilterField::FilterField(const QString& placeholder, const QMargins& padding, QW
     m_edit = new QLineEdit(this);
     m_edit->setFrame(false);
     m_edit->setPlaceholderText(placeholder);
+    // The placeholder is gone once something is typed; the field keeps its words as its name
+    // unless the owner names it.
+    m_edit->setAccessibleName(placeholder);
     m_edit->setFont(UtilityWindowStyle::font(12));
     m_edit->setTextMargins(0, 0, 0, 0);
     // A plain field: no box of its own, the band behind it is the field.

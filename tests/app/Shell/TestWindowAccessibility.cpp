@@ -47,6 +47,7 @@ bool isControl(QAccessible::Role role)
     case QAccessible::ButtonMenu:
     case QAccessible::ButtonDropDown:
     case QAccessible::ButtonDropGrid:
+    case QAccessible::EditableText:
         return true;
     default:
         return false;
