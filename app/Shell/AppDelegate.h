@@ -19,8 +19,9 @@ struct SheetSize;
 // The program's start-up and end: it installs the hooks through which lower layers reach
 // the application, decides what opens at launch (the drawings given, else the last
 // session, else the Drawings window), opens files handed over, makes new blank drawings,
-// and asks about unsaved drawings when the user quits or the desktop session ends. It answers the application's menu
-// commands along the responder chain. One per process; main thread only.
+// and asks about unsaved drawings when the user quits or the desktop session ends. It
+// answers the application's menu commands along the responder chain. One per process;
+// main thread only.
 class AppDelegate : public QObject
 {
     Q_OBJECT
