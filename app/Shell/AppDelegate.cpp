@@ -3,6 +3,7 @@
 #include "AmbrelithDocument.h"
 #include "Canvas/CanvasController.h"
 #include "Canvas/MarkupOverlayView.h"
+#include "DesktopSession.h"
 #include "Details/AppDetailLibrary.h"
 #include "DocumentController.h"
 #include "DrawingWindow.h"
@@ -26,10 +27,13 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QEventLoop>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QSessionManager>
 
 #include <cmath>
+#include <optional>
 
 namespace {
 
@@ -42,6 +46,17 @@ AppDelegate::AppDelegate(QObject* parent) : QObject(parent)
     m_updaterController = new UpdaterController(this);
     m_updaterController->start();
     g_instance = this;
+    if (auto* application = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+        // Direct: the session manager reads the answer (a cancel) as soon as the signal returns.
+        connect(
+            application, &QGuiApplication::commitDataRequest, this,
+            [this](QSessionManager& manager) {
+                QtDesktopSession session(manager);
+                commitData(session);
+            },
+            Qt::DirectConnection);
+        application->installEventFilter(this);
+    }
 }
 
 AppDelegate::~AppDelegate()
@@ -231,9 +246,57 @@ void AppDelegate::didReviewAll(bool reviewedAll)
         // Drawings the user let go before cancelling closed while the list was frozen: the
         // list follows the drawings still open from now on, starting at once.
         LastSession::sync();
+    }
+    if (m_sessionReviewEnded) {
+        m_sessionReviewEnded(reviewedAll);
         return;
     }
-    exitNow();
+    if (reviewedAll)
+        exitNow();
+}
+
+void AppDelegate::commitData(DesktopSession& session)
+{
+    if (!DocumentController::shared().hasEditedDocuments())
+        return;
+    // Without the user's word nothing is written: the drawings stay open, and in the last
+    // session, until the session manager ends the program.
+    if (!session.allowsInteraction())
+        return;
+    // The session manager takes the answer when this returns, so the questions, which wait
+    // for the user, run in a loop of their own until the review is over.
+    QEventLoop loop;
+    std::optional<bool> reviewedAll;
+    m_sessionReviewEnded = [&reviewedAll, &loop](bool all) {
+        reviewedAll = all;
+        loop.quit();
+    };
+    if (applicationShouldTerminate() == TerminateReply::later && !reviewedAll)
+        loop.exec();
+    m_sessionReviewEnded = nullptr;
+    if (reviewedAll == false) {
+        session.cancel();
+    } else {
+        // The session's end may still be called off by another program, or this was only a
+        // checkpoint: the program goes on as usual until the session manager ends it.
+        s_isTerminating = false;
+    }
+    session.release();
+}
+
+bool AppDelegate::eventFilter(QObject* watched, QEvent* event)
+{
+    // A quit from the platform is the session manager's at the session's end, sent once
+    // every program of the session has answered for its data (commitData). The windows then
+    // close without asking again, and the last session keeps the drawings open now, as after
+    // Quit. Without this, each window would take it for its close button, and the program
+    // would stay.
+    if (event->type() == QEvent::Quit && event->spontaneous() && watched == QCoreApplication::instance() &&
+        !s_isExiting) {
+        s_isTerminating = true;
+        s_isExiting = true;
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 void AppDelegate::terminate()

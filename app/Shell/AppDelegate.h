@@ -7,7 +7,10 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 class AmbrelithDocument;
+class DesktopSession;
 class QAction;
 class QWidget;
 class UpdaterController;
@@ -16,8 +19,9 @@ struct SheetSize;
 // The program's start-up and end: it installs the hooks through which lower layers reach
 // the application, decides what opens at launch (the drawings given, else the last
 // session, else the Drawings window), opens files handed over, makes new blank drawings,
-// and asks about unsaved drawings when the user quits. It answers the application's menu
-// commands along the responder chain. One per process; main thread only.
+// and asks about unsaved drawings when the user quits or the desktop session ends. It
+// answers the application's menu commands along the responder chain. One per process;
+// main thread only.
 class AppDelegate : public QObject
 {
     Q_OBJECT
@@ -38,6 +42,7 @@ public:
     static void setTerminating(bool terminating) { s_isTerminating = terminating; }
     // True once quitting is decided: windows then close without asking.
     static bool isExiting() { return s_isExiting; }
+    static void setExiting(bool exiting) { s_isExiting = exiting; }
 
     // The launch: the hooks and the tab menu, the drawings given (if any), then, without
     // any, the last session or the Drawings window.
@@ -54,6 +59,11 @@ public:
     void handOver(const QStringList& paths);
     TerminateReply applicationShouldTerminate();
     void didReviewAll(bool reviewedAll);
+    // The desktop session ends (logout, shutdown) and its manager asks for the data: the
+    // review of Quit, when the manager lets the user be asked. Returns once the review is
+    // over; a cancel stops the session's end. The program itself ends when the manager
+    // tells it to, after every program of the session has answered.
+    void commitData(DesktopSession& session);
 
     // A new drawing of one blank sheet of the size, landscape or portrait, edited and
     // without a file; null when the sheet cannot be made.
@@ -81,10 +91,16 @@ public slots:
     void exportToolSet();
     void terminate();
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void exitNow();
 
     UpdaterController* m_updaterController;
+    // Set while the session's end waits for the review: it takes the review's result in
+    // place of ending the program.
+    std::function<void(bool reviewedAll)> m_sessionReviewEnded;
     static inline bool s_isTerminating = false;
     static inline bool s_isExiting = false;
 };

@@ -95,6 +95,7 @@ public:
         AppDelegate::setTerminating(true);
         DocumentController::shared().discardAll();
         AppDelegate::setTerminating(false);
+        AppDelegate::setExiting(false);
         if (QWidget* drawings = RecentDrawingsWindow::shared().window())
             drawings->close();
         settle();

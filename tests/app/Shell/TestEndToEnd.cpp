@@ -4,8 +4,9 @@
 // pointer is saved with Ctrl+S and it quits with Ctrl+Q, and started again
 // without a drawing, it reopens the last session; a sentence typed into a new text box is
 // saved with Ctrl+S while its editor is open and is in the file after the program is
-// killed; launched while it runs, it hands its drawing to the running program and ends.
-// Skipped where Xvfb, xdotool or xwd is missing.
+// killed; launched while it runs, it hands its drawing to the running program and ends;
+// started by a session manager, it asks at the session's end and ends with the session.
+// Skipped where Xvfb, xdotool or xwd is missing (the session's end, where xsm is).
 #include "TestData.h"
 
 #include "Pdf/PdfDocument.h"
@@ -19,6 +20,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QSize>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -472,6 +474,136 @@ private slots:
         QVERIFY(program.waitForFinished(15000));
         QCOMPARE(program.exitCode(), 0);
         QCOMPARE(settings().value(QStringLiteral("lastSessionPaths")).toArray(), QJsonArray::fromStringList(drawings));
+    }
+
+    // A logout under a real session manager (xsm), which starts the program on two drawings,
+    // one of them then edited: xsm's Shutdown, with a checkpoint and interaction allowed,
+    // brings the edited drawing's question; Save writes the file, the program ends without
+    // another question and with it the session, and the next start reopens both drawings.
+    void theSessionsEndAsksAndTheNextStartReopens()
+    {
+        if (QStandardPaths::findExecutable(QStringLiteral("xsm")).isEmpty() ||
+            QStandardPaths::findExecutable(QStringLiteral("iceauth")).isEmpty())
+            QSKIP("xsm and iceauth are needed for a session manager.");
+        const QString home = m_dir.filePath(QStringLiteral("session-home"));
+        QVERIFY(QDir().mkpath(home));
+        QStringList drawings;
+        for (const char* name : {"Kept.pdf", "Logout.pdf"}) {
+            const QString path = QDir(home).filePath(QString::fromLatin1(name));
+            QVERIFY(QFile::copy(testdata::path("drawings/interior-plan_A101_A2.pdf"), path));
+            QFile::setPermissions(path, QFile::permissions(path) | QFile::WriteOwner);
+            drawings.append(path);
+        }
+        const QString kept = drawings.first(), drawing = drawings.last();
+        const ino_t before = inodeOf(drawing), keptBefore = inodeOf(kept);
+        // The session manager starts what its start-up file names, in a home of its own.
+        QFile startup(QDir(home).filePath(QStringLiteral(".xsmstartup")));
+        QVERIFY(startup.open(QIODevice::WriteOnly));
+        startup.write(QStringLiteral("%1 %2 %3\n").arg(QStringLiteral(AMBRELITH_PROGRAM), kept, drawing).toLocal8Bit());
+        startup.close();
+
+        QProcess manager;
+        QProcessEnvironment env = environment();
+        env.insert(QStringLiteral("HOME"), home);
+        env.remove(QStringLiteral("SESSION_MANAGER"));
+        manager.setProcessEnvironment(env);
+        manager.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        manager.start(QStringLiteral("xsm"), {});
+        QVERIFY(manager.waitForStarted());
+        const auto endManager = qScopeGuard([&manager] {
+            if (manager.state() != QProcess::NotRunning) {
+                manager.kill();
+                manager.waitForFinished(5000);
+            }
+        });
+        const QString window = waitForWindow(QStringLiteral("Logout.pdf"));
+        QVERIFY2(!window.isEmpty(), "the session manager did not start the program");
+        const QString xsm = waitForWindow(QStringLiteral("xsm: Default"));
+        QVERIFY2(!xsm.isEmpty(), "no session manager window");
+
+        // A rectangle drawn with the pointer on the selected tab, the drawing opened last.
+        const QSize size = windowSize(window);
+        QVERIFY2(size.width() > 0, "no window geometry");
+        const QPoint middle(size.width() / 2, size.height() / 2);
+        // (Off the middle of the screen, where a new display's pointer stands: a move there
+        // would never be seen.)
+        const QPoint focus = middle + QPoint(0, 120);
+        xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), window});
+        xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), window, QStringLiteral("--sync"),
+                 QString::number(focus.x()), QString::number(focus.y())});
+        xdotool({QStringLiteral("click"), QStringLiteral("1")});
+        press(window, QStringLiteral("r"));
+        drag(window, middle - QPoint(80, 50), middle + QPoint(80, 50));
+        QVERIFY2(!waitForWindow(QStringLiteral("Logout\\.pdf\\*")).isEmpty(), "the drawing is not edited");
+
+        // xsm's Shutdown menu holds "With Checkpoint" under the button; its dialog comes
+        // with the session's name, interaction Any, and its own Shutdown button.
+        xdotool({QStringLiteral("windowraise"), xsm});
+        const QSize xsmSize = windowSize(xsm);
+        const QPoint shutdown(xsmSize.width() * 9 / 16, xsmSize.height() * 3 / 4);
+        xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), xsm, QStringLiteral("--sync"),
+                 QString::number(shutdown.x()), QString::number(shutdown.y())});
+        xdotool({QStringLiteral("mousedown"), QStringLiteral("1")});
+        QTest::qWait(500);
+        xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), xsm, QStringLiteral("--sync"),
+                 QString::number(shutdown.x()), QString::number(xsmSize.height() + 7)});
+        xdotool({QStringLiteral("mouseup"), QStringLiteral("1")});
+        const QString dialog = waitForWindow(QStringLiteral("Shutdown"));
+        QVERIFY2(!dialog.isEmpty(), "no shutdown dialog");
+        // A session's first shutdown asks for its name, in the field at the dialog's top.
+        const QSize dialogSize = windowSize(dialog);
+        const auto clickDialog = [&](int x, int y) {
+            xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), dialog, QStringLiteral("--sync"),
+                     QString::number(x), QString::number(y)});
+            xdotool({QStringLiteral("click"), QStringLiteral("1")});
+        };
+        xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), dialog});
+        clickDialog(dialogSize.width() / 2, 14);
+        xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("30"), QStringLiteral("logout")});
+        clickDialog(dialogSize.width() / 12, dialogSize.height() - 12);
+
+        // The drawing's question, the program's other window shown: Return answers Save.
+        QString alert;
+        QElapsedTimer timer;
+        timer.start();
+        while (alert.isEmpty() && timer.elapsed() < 15000) {
+            const QStringList shown = xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                               QStringLiteral("--classname"), QStringLiteral("^ambrelith$")})
+                                          .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+            for (const QString& found : shown) {
+                if (found != window)
+                    alert = found;
+            }
+            if (alert.isEmpty())
+                QTest::qWait(200);
+        }
+        QVERIFY2(!alert.isEmpty(), "the logout did not ask about the drawing");
+        press(alert, QStringLiteral("Return"));
+
+        // The program ends, and the session with it.
+        QVERIFY2(manager.waitForFinished(15000), "the session did not end");
+        QVERIFY(
+            xdotool({QStringLiteral("search"), QStringLiteral("--name"), QStringLiteral("Logout\\.pdf.*")}).isEmpty());
+        QVERIFY(inodeOf(drawing) != before);
+        QCOMPARE(inodeOf(kept), keptBefore);
+        const QList<Markup> saved = MarkupStore::markups(PdfDocument::open(drawing));
+        QCOMPARE(saved.size(), 1);
+        QCOMPARE(saved.first().kind, MarkupKind::rectangle);
+        QCOMPARE(settings().value(QStringLiteral("lastSessionPaths")).toArray(), QJsonArray::fromStringList(drawings));
+
+        // Started again without a drawing: the drawings open at the logout come back.
+        QProcess again;
+        again.setProcessEnvironment(environment());
+        again.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        again.start(QStringLiteral(AMBRELITH_PROGRAM), {});
+        QVERIFY(again.waitForStarted());
+        const QString reopened = waitForWindow(QStringLiteral("Logout.pdf"));
+        QVERIFY2(!reopened.isEmpty(), "the drawings open at the logout did not reopen");
+        QTRY_COMPARE_WITH_TIMEOUT(settings().value(QStringLiteral("lastSessionPaths")).toArray(),
+                                  QJsonArray::fromStringList(drawings), 10000);
+        press(reopened, QStringLiteral("ctrl+q"));
+        QVERIFY(again.waitForFinished(15000));
+        QCOMPARE(again.exitCode(), 0);
     }
 };
 
