@@ -3,6 +3,7 @@
 
 #include "AppDelegate.h"
 #include "Canvas/CanvasController.h"
+#include "Canvas/PaneTextEdit.h"
 #include "DocumentController.h"
 #include "DocumentWindowView.h"
 #include "DrawingWindow.h"
@@ -21,6 +22,8 @@
 #include <QPrinter>
 #include <QThread>
 #include <QUndoStack>
+
+#include <algorithm>
 
 AmbrelithDocument::AmbrelithDocument(QObject* parent) : QObject(parent)
 {
@@ -79,6 +82,10 @@ void AmbrelithDocument::makeWindowControllers()
         if (self)
             self->presentRefusal(message);
     });
+    collection->setOnPendingEditsChange([self] {
+        if (self)
+            self->updateEdited();
+    });
     connect(&m_undoManager, &UndoManager::stepFailed, this, [this](const QString& what, const QString& why) {
         presentRefusal(why.isEmpty() ? what : what + QStringLiteral("\n") + why);
     });
@@ -109,7 +116,13 @@ QString AmbrelithDocument::displayName() const
 
 bool AmbrelithDocument::isDocumentEdited() const
 {
-    return m_changeRecorded || !m_undoManager.isClean();
+    if (m_changeRecorded || !m_undoManager.isClean())
+        return true;
+    // Text typed in any pane that the drawing does not hold yet is a change a kill would lose.
+    const QList<CanvasController*> canvases = canvasesShowingThisDrawing();
+    return std::any_of(canvases.begin(), canvases.end(), [](const CanvasController* canvas) {
+        return canvas->textSession() && canvas->textSession()->hasUnstoredText();
+    });
 }
 
 void AmbrelithDocument::updateChangeCount()
