@@ -33,6 +33,9 @@ AmbrelithDocument::AmbrelithDocument(QObject* parent) : QObject(parent)
 AmbrelithDocument::~AmbrelithDocument()
 {
     disconnect(m_undoManager.stack(), nullptr, this, nullptr);
+    // A collection held on elsewhere tells this document of typing no more.
+    if (const std::shared_ptr<MarkupCollection> own = collection())
+        own->setOnPendingEditsChange(nullptr);
     // The tab's content goes before the panes it shows.
     delete m_window.data();
     m_split.reset();

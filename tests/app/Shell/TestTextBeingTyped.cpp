@@ -419,30 +419,34 @@ private slots:
     {
         QTest::addColumn<QString>("what");
         QTest::addColumn<QString>("stepName");
-        QTest::addColumn<bool>("goesOn");
+        QTest::addColumn<QString>("then");
         const QList<std::pair<const char*, const char*>> edits{{"new text box", "Add text"},
                                                                {"callout", "Add callout"},
                                                                {"retyped text", "Edit text"},
                                                                {"empty table cell", "Edit cell"},
                                                                {"retyped table cell", "Edit cell"}};
         for (const auto& [what, step] : edits) {
-            QTest::addRow("%s, typing on", what) << QString::fromLatin1(what) << QString::fromLatin1(step) << true;
-            QTest::addRow("%s, ended at once", what) << QString::fromLatin1(what) << QString::fromLatin1(step) << false;
+            for (const char* then : {"ends", "types on", "types on and saves"}) {
+                QTest::addRow("%s, %s", what, then)
+                    << QString::fromLatin1(what) << QString::fromLatin1(step) << QString::fromLatin1(then);
+            }
         }
     }
 
     // "Hello worlf" typed, its last letter picked with Shift+Left, Ctrl+S in the editor: the
     // file holds the text, the editor stays open with the caret and the pick where they were
     // and the title says saved. The keys typed next land in the box or cell (a letter that is
-    // a tool's key, Backspace, Home, Delete), never on the sheet; the title says edited again.
-    // Ended with a click on the sheet, the edit is one step named as without the save, and
-    // Ctrl+Z takes it back whole; the title says edited while the drawing is not what the file
-    // holds, and saved again when redo brings back the saved text.
+    // a tool's key, Backspace, Left, Delete), never on the sheet; the title says edited again,
+    // and saved after Ctrl+S again. Ended with a click on the sheet, the edit is one step named
+    // as without the save, and Ctrl+Z takes it back whole; the title says edited exactly while
+    // the drawing is not what the file holds, before and after the undo and the redo.
     void typingGoesOnThroughCtrlS()
     {
         QFETCH(QString, what);
         QFETCH(QString, stepName);
-        QFETCH(bool, goesOn);
+        QFETCH(QString, then);
+        const bool goesOn = then != QLatin1String("ends");
+        const bool savesAgain = then == QLatin1String("types on and saves");
         AmbrelithDocument* plan = openPlan();
         QVERIFY(plan);
         DrawingWindow* window = DrawingWindow::windowOf(plan);
@@ -465,6 +469,7 @@ private slots:
         QTest::keyClick(editor, Qt::Key_S, Qt::ControlModifier);
         ShellEnvironment::settle();
         QVERIFY(holdsText(MarkupStore::markups(PdfDocument::open(plan->filePath())), *typed));
+        QVERIFY(session);
         QCOMPARE(pane->textSession(), session.data());
         QCOMPARE(session->editor(), editor);
         QVERIFY(editor->hasFocus());
@@ -491,10 +496,18 @@ private slots:
             QVERIFY(plan->isDocumentEdited());
             QVERIFY(window->isWindowModified());
         }
+        const QString saved = savesAgain ? final : *typed;
+        if (savesAgain) {
+            QTest::keyClick(editor, Qt::Key_S, Qt::ControlModifier);
+            ShellEnvironment::settle();
+            QCOMPARE(pane->textSession(), session.data());
+            QVERIFY(holdsText(MarkupStore::markups(PdfDocument::open(plan->filePath())), final));
+            QVERIFY(!window->isWindowModified());
+        }
         // Nothing was deleted or added meanwhile: the drawing holds what was saved.
         const bool adds = what == QLatin1String("new text box") || what == QLatin1String("callout");
         QCOMPARE(plan->collection()->all().size(), stored.size() + (adds ? 1 : 0));
-        QVERIFY(holdsText(plan->collection()->all(), *typed));
+        QVERIFY(holdsText(plan->collection()->all(), saved));
 
         OverlayInput::waitPastDoubleClick();
         OverlayInput::click(pane->overlay(), at(pane, {560, 30}));
@@ -504,8 +517,10 @@ private slots:
         QCOMPARE(undo->count(), steps + 1);
         QCOMPARE(undo->index(), steps + 1);
         QCOMPARE(undo->undoText(), stepName);
-        QCOMPARE(plan->isDocumentEdited(), goesOn);
-        QCOMPARE(window->isWindowModified(), goesOn);
+        // Edited only when the last typing was not saved.
+        const bool unsaved = goesOn && !savesAgain;
+        QCOMPARE(plan->isDocumentEdited(), unsaved);
+        QCOMPARE(window->isWindowModified(), unsaved);
 
         QTest::keyClick(pane->pdfView(), Qt::Key_Z, Qt::ControlModifier);
         ShellEnvironment::settle();
@@ -514,9 +529,9 @@ private slots:
         QTest::keyClick(pane->pdfView(), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
         ShellEnvironment::settle();
         QVERIFY(holdsText(plan->collection()->all(), final));
-        QCOMPARE(plan->isDocumentEdited(), goesOn);
-        // The file still holds the text up to the save.
-        QVERIFY(holdsText(MarkupStore::markups(PdfDocument::open(plan->filePath())), *typed));
+        QCOMPARE(plan->isDocumentEdited(), unsaved);
+        // The file still holds the text up to the last save.
+        QVERIFY(holdsText(MarkupStore::markups(PdfDocument::open(plan->filePath())), saved));
     }
 
     // In a drawing with no other change, typing into a new box shows as a change at once (the
@@ -572,6 +587,7 @@ private slots:
     }
 
     // Escape with the keyboard, then Ctrl+Z on the sheet: what Escape kept goes as one step.
+    // The title marks the typing as a change, and no more once Escape dropped it.
     void escapeKeepsOnlyTextTypedWhereNothingWasStored()
     {
         QFETCH(QString, what);
@@ -579,6 +595,7 @@ private slots:
         QFETCH(bool, kept);
         AmbrelithDocument* plan = openPlan();
         QVERIFY(plan);
+        DrawingWindow* window = DrawingWindow::windowOf(plan);
         CanvasController* pane = plan->split()->primary();
         QUndoStack* undo = plan->undoManager()->stack();
         const QList<Markup> stored = sortedById(plan->collection()->all());
@@ -587,10 +604,13 @@ private slots:
         // What the drawing holds while the edit is open (a cloud is drawn before its note).
         const QList<Markup> before = sortedById(plan->collection()->all());
         const int steps = undo->count();
+        const bool cloudDrawn = what == QLatin1String("cloud note");
+        QCOMPARE(window->isWindowModified(), cloudDrawn || !typed.isEmpty());
 
         QTest::keyClick(pane->textSession()->editor(), Qt::Key_Escape);
         ShellEnvironment::settle();
         QVERIFY(!pane->textSession());
+        QCOMPARE(window->isWindowModified(), cloudDrawn || kept);
         if (!kept) {
             QCOMPARE(sortedById(plan->collection()->all()), before);
             QCOMPARE(undo->count(), steps);
