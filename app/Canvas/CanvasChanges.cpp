@@ -59,11 +59,17 @@ void CanvasController::attach(DrawingView* pdfView, MarkupOverlayView* overlay)
         connect(m_changeFeed.get(), &CollectionChangeFeed::changed, this, &CanvasController::invalidate));
     m_feedConnections.append(
         connect(m_changeFeed.get(), &CollectionChangeFeed::pagesChanged, this, &CanvasController::pagesDidChange));
-    // Text still being typed here is written with the drawing, wherever the writing starts.
-    m_feedConnections.append(connect(m_changeFeed.get(), &CollectionChangeFeed::pendingEditsWanted, this, [this] {
-        if (m_textSession)
-            m_textSession->commit();
-    }));
+    // Text still being typed here is written with the drawing, wherever the writing starts;
+    // the user types on unless the drawing closes.
+    m_feedConnections.append(connect(m_changeFeed.get(), &CollectionChangeFeed::pendingEditsWanted, this,
+                                     [this](MarkupCollection::OpenEdits then) {
+                                         if (!m_textSession)
+                                             return;
+                                         if (then == MarkupCollection::OpenEdits::end)
+                                             m_textSession->commit();
+                                         else
+                                             m_textSession->store();
+                                     }));
     if (UndoManager* undo = m_collection->undoManager()) {
         // An undo or redo of many changes is followed up once, inside its step.
         m_feedConnections.append(

@@ -136,6 +136,9 @@ void CanvasController::beginTextSession(std::unique_ptr<PaneTextEdit> session)
         m_textSession->commit();
     emit willChange();
     m_textSession = std::move(session);
+    // Typed text not yet in the drawing is an unsaved change of it.
+    connect(m_textSession.get(), &PaneTextEdit::typingChanged, this,
+            [this] { m_collection->notePendingEditsChanged(); });
     m_textSession->begin();
     refreshChrome();
 }
@@ -146,7 +149,10 @@ void CanvasController::endTextSession()
         return;
     emit willChange();
     // The session may be the caller: it goes once control is back in the event loop.
-    m_textSession.release()->deleteLater();
+    PaneTextEdit* ended = m_textSession.release();
+    ended->disconnect(this);
+    ended->deleteLater();
+    m_collection->notePendingEditsChanged();
     if (m_activeToolKind == ToolKind::text || m_activeToolKind == ToolKind::callout)
         setActiveToolKind(ToolKind::select);
     refreshChrome();

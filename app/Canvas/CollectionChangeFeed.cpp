@@ -42,9 +42,9 @@ CollectionChangeFeed::forCollection(const std::shared_ptr<MarkupCollection>& col
         if (const auto feed = weak.lock())
             emit feed->pagesChanged();
     });
-    collection->setOnPendingEdits([weak] {
+    collection->setOnPendingEdits([weak](MarkupCollection::OpenEdits then) {
         if (const auto feed = weak.lock())
-            emit feed->pendingEditsWanted();
+            emit feed->pendingEditsWanted(then);
     });
     entries.push_back({collection, feed});
     return feed;

@@ -26,9 +26,9 @@ public:
 signals:
     void changed(const QList<MarkupCollection::ChangedRegion>& regions);
     void pagesChanged();
-    // The drawing is about to be written or handed on: a pane still holding an edit (text
-    // being typed) commits it now.
-    void pendingEditsWanted();
+    // The drawing is about to be written or handed on, or to close: a pane still holding an
+    // edit (text being typed) puts it in now, and keeps it open or ends it as asked.
+    void pendingEditsWanted(MarkupCollection::OpenEdits then);
 
 private:
     CollectionChangeFeed() = default;

@@ -37,8 +37,16 @@ public:
     virtual void begin() = 0;
     // Writes the result once (one named step, or nothing when nothing changed) and ends.
     virtual void commit() = 0;
-    // Ends once without writing.
+    // Ends once without writing what was typed since the text was last stored.
     virtual void cancel() = 0;
+    // Puts what is typed so far in the drawing, as commit() would, and stays open with the
+    // editor's caret and selection as they were: a save, a print or an export holds what the
+    // pane shows while the user types on. The edit still comes to one step: when it ends, the
+    // stored step, if nothing was done after it, is taken back and the whole edit written.
+    virtual void store() = 0;
+    // True while the editor holds text the drawing does not (typed since the edit opened or
+    // its text was last stored): an unsaved change.
+    virtual bool hasUnstoredText() const = 0;
     // Places the editor again at the pane's current scroll and zoom.
     virtual void layout() = 0;
 
@@ -57,4 +65,8 @@ public:
     };
     // The makers the text tools put in place as the library loads (empty until then).
     static Makers& makers();
+
+signals:
+    // The typed text changed, or was stored: hasUnstoredText() may answer otherwise.
+    void typingChanged();
 };

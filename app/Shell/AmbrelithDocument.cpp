@@ -3,6 +3,7 @@
 
 #include "AppDelegate.h"
 #include "Canvas/CanvasController.h"
+#include "Canvas/PaneTextEdit.h"
 #include "DocumentController.h"
 #include "DocumentWindowView.h"
 #include "DrawingWindow.h"
@@ -22,6 +23,8 @@
 #include <QThread>
 #include <QUndoStack>
 
+#include <algorithm>
+
 AmbrelithDocument::AmbrelithDocument(QObject* parent) : QObject(parent)
 {
     connect(m_undoManager.stack(), &QUndoStack::cleanChanged, this, &AmbrelithDocument::updateEdited);
@@ -30,6 +33,9 @@ AmbrelithDocument::AmbrelithDocument(QObject* parent) : QObject(parent)
 AmbrelithDocument::~AmbrelithDocument()
 {
     disconnect(m_undoManager.stack(), nullptr, this, nullptr);
+    // A collection held on elsewhere tells this document of typing no more.
+    if (const std::shared_ptr<MarkupCollection> own = collection())
+        own->setOnPendingEditsChange(nullptr);
     // The tab's content goes before the panes it shows.
     delete m_window.data();
     m_split.reset();
@@ -79,6 +85,10 @@ void AmbrelithDocument::makeWindowControllers()
         if (self)
             self->presentRefusal(message);
     });
+    collection->setOnPendingEditsChange([self] {
+        if (self)
+            self->updateEdited();
+    });
     connect(&m_undoManager, &UndoManager::stepFailed, this, [this](const QString& what, const QString& why) {
         presentRefusal(why.isEmpty() ? what : what + QStringLiteral("\n") + why);
     });
@@ -109,7 +119,13 @@ QString AmbrelithDocument::displayName() const
 
 bool AmbrelithDocument::isDocumentEdited() const
 {
-    return m_changeRecorded || !m_undoManager.isClean();
+    if (m_changeRecorded || !m_undoManager.isClean())
+        return true;
+    // Text typed in any pane that the drawing does not hold yet is a change a kill would lose.
+    const QList<CanvasController*> canvases = canvasesShowingThisDrawing();
+    return std::any_of(canvases.begin(), canvases.end(), [](const CanvasController* canvas) {
+        return canvas->textSession() && canvas->textSession()->hasUnstoredText();
+    });
 }
 
 void AmbrelithDocument::updateChangeCount()

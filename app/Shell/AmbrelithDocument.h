@@ -78,7 +78,8 @@ public:
 
     // --- Edited state -------------------------------------------------------------------
 
-    // True while the drawing has changes that are not saved.
+    // True while the drawing has changes that are not saved, text typed that it does not
+    // hold yet among them.
     bool isDocumentEdited() const;
     // Records a change that no undo step covers (a new drawing): edited until saved.
     void updateChangeCount();
@@ -113,7 +114,8 @@ public:
     // window comes up when it was the last drawing (not while quitting).
     void close();
     bool isClosed() const { return m_closed; }
-    // Commits open text edits of every canvas showing this drawing, in any window.
+    // Commits open text edits of every canvas showing this drawing, in any window, and ends
+    // them (the drawing is about to close). A save keeps them open.
     void commitTextEdits();
     // True while text is being typed into this drawing in any pane, in any window.
     bool hasTextBeingTyped() const;

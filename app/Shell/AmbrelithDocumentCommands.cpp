@@ -64,10 +64,10 @@ bool AmbrelithDocument::hasTextBeingTyped() const
 
 void AmbrelithDocument::commitTextEdits()
 {
-    // The same call every writer of the drawing makes: each pane showing it, in any window,
-    // commits what is being typed there.
+    // The call every writer of the drawing makes, ending the edits: each pane showing it, in
+    // any window, commits what is being typed there and closes its editor.
     if (const std::shared_ptr<MarkupCollection> own = collection())
-        own->commitPendingEdits();
+        own->commitPendingEdits(MarkupCollection::OpenEdits::end);
     // What was committed is an undo step of this turn: count it now.
     m_undoManager.closeGroup();
     updateEdited();

@@ -400,6 +400,9 @@ void ToolbarView::setCanvas(CanvasController* canvas)
 
 void ToolbarView::setDocumentEdited(bool edited)
 {
+    // Told at every key typed into a text box: only a change is shown again.
+    if (edited == m_edited)
+        return;
     m_edited = edited;
     refresh();
 }

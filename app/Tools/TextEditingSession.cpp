@@ -8,6 +8,7 @@
 #include "Pdf/PdfError.h"
 #include "Pdf/PdfPage.h"
 #include "Persistence/MarkupCollection.h"
+#include "Persistence/UndoManager.h"
 #include "Rendering/MarkupRenderer.h"
 #include "TextLayout/TextList.h"
 
@@ -25,6 +26,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <utility>
 
 namespace {
 
@@ -371,6 +373,7 @@ void TextEditingSession::placeEditor()
 
 void TextEditingSession::textChanged()
 {
+    emit typingChanged();
     if (!m_editor || m_editorFrame.isNull())
         return;
     const double s = scale();
@@ -525,28 +528,42 @@ void TextEditingSession::removeEditor()
     }
 }
 
-void TextEditingSession::commit()
+QString TextEditingSession::typedText() const
 {
-    if (m_hasEnded)
-        return;
-    // An editor that never showed holds no text of the markup's: nothing to commit.
-    if (!m_shown) {
-        cancel();
-        return;
+    return m_editor ? m_editor->toPlainText().trimmed() : QString();
+}
+
+QString TextEditingSession::storedText() const
+{
+    if (m_stored)
+        return m_stored->text;
+    if (!m_existing)
+        return {};
+    if (m_editedCell) {
+        const TableCellRef anchor =
+            m_existing->tableGrid().coverage().anchorRef(m_editedCell->row, m_editedCell->column);
+        return m_existing->tableCellText(anchor).value_or(QString()).trimmed();
     }
-    m_hasEnded = true;
-    const QString text = m_editor ? m_editor->toPlainText().trimmed() : QString();
-    const std::optional<PageRect> rect = pageRectForCurrentFrame();
-    const bool keepsBox = m_existing && text == m_existing->text.value_or(QString()) && frameMatchesStoredBox();
-    removeEditor();
+    return m_existing->text.value_or(QString()).trimmed();
+}
+
+bool TextEditingSession::hasUnstoredText() const
+{
+    return !m_hasEnded && m_shown && m_editor && typedText() != storedText();
+}
+
+void TextEditingSession::write(const QString& text, const std::optional<PageRect>& rect, bool newMarkupSelected)
+{
     CanvasController* canvas = m_canvas;
     MarkupCollection& collection = canvas->collection();
     const int rotation = pageRotation();
-    if (m_editedCell && m_existing) {
-        canvas->setTableCellText(text.isEmpty() ? std::nullopt : std::optional<QString>(text), *m_editedCell,
-                                 *m_existing);
+    const bool keepsBox = m_existing && text == m_existing->text.value_or(QString()) && frameMatchesStoredBox();
+    if (m_editedCell) {
+        // A table gone meanwhile takes no text.
+        if (m_existing)
+            canvas->setTableCellText(text.isEmpty() ? std::nullopt : std::optional<QString>(text), *m_editedCell,
+                                     *m_existing);
     } else if (m_existing) {
-        canvas->suppressMarkups({});
         if (text.isEmpty()) {
             if (m_existing->kind == MarkupKind::cloud) {
                 if (m_existing->cloudHasNote() && !m_existing->isPinned()) {
@@ -587,8 +604,82 @@ void TextEditingSession::commit()
             const PagePoint head = result.points.last();
             result.points.append(Markup::defaultCalloutElbow(result.textBox(), head, fontSize()));
         }
-        canvas->addMarkup(result, result.kind == MarkupKind::callout ? QStringLiteral("Add callout")
-                                                                     : QStringLiteral("Add text"));
+        const QString name =
+            result.kind == MarkupKind::callout ? QStringLiteral("Add callout") : QStringLiteral("Add text");
+        if (newMarkupSelected)
+            canvas->addMarkup(result, name);
+        else
+            collection.add(canvas->joinedToEditedGroup(result), name);
+    }
+}
+
+void TextEditingSession::takeBackStored()
+{
+    if (!m_stored)
+        return;
+    const quint64 step = std::exchange(m_stored, std::nullopt)->step;
+    MarkupCollection& collection = m_canvas->collection();
+    UndoManager* undo = collection.undoManager();
+    // Nothing was done since: the drawing goes back to where the edit began, and the edit is
+    // written whole, as one step.
+    if (step != 0 && undo && undo->lastStep() == step && undo->undo())
+        return;
+    // Something was done since (in another pane, perhaps on the stored text itself): what was
+    // stored stays, and the edit changes the markup as the drawing now has it.
+    m_existing = collection.markup(m_draft.id);
+}
+
+void TextEditingSession::store()
+{
+    if (m_hasEnded || !m_shown || !m_editor || !m_canvas)
+        return;
+    const QString text = typedText();
+    if (text == storedText())
+        return;
+    const std::optional<PageRect> rect = pageRectForCurrentFrame();
+    UndoManager* undo = m_canvas->collection().undoManager();
+    // What was collected before this is a step of its own, never taken back with the typing.
+    if (undo)
+        undo->closeGroup();
+    takeBackStored();
+    const quint64 before = undo ? undo->lastStep() : 0;
+    write(text, rect, false);
+    Stored stored{text, 0};
+    if (undo) {
+        undo->closeGroup();
+        // Steps are numbered upwards: a higher number is the step just written.
+        if (const quint64 after = undo->lastStep(); after > before)
+            stored.step = after;
+    }
+    m_stored = stored;
+    // The stored markup, a new one too, stays hidden behind the editor.
+    if (!m_editedCell)
+        m_canvas->suppressMarkups({m_draft.id});
+    emit typingChanged();
+}
+
+void TextEditingSession::commit()
+{
+    if (m_hasEnded)
+        return;
+    // An editor that never showed holds no text of the markup's: nothing to commit.
+    if (!m_shown) {
+        cancel();
+        return;
+    }
+    m_hasEnded = true;
+    const QString text = typedText();
+    const std::optional<PageRect> rect = pageRectForCurrentFrame();
+    removeEditor();
+    CanvasController* canvas = m_canvas;
+    if (!m_editedCell && (m_existing || m_stored))
+        canvas->suppressMarkups({});
+    if (!m_stored || text != m_stored->text) {
+        takeBackStored();
+        write(text, rect, true);
+    } else if (!m_existing && !m_editedCell && canvas->collection().markup(m_draft.id)) {
+        // Stored as it stands: the new markup is the selection, as once it is added.
+        canvas->select({m_draft.id});
     }
     // Last: this may release the session.
     canvas->endTextSession();
@@ -614,7 +705,7 @@ void TextEditingSession::cancel()
     removeEditor();
     if (!m_canvas)
         return;
-    if (m_existing && m_shown && !m_editedCell)
+    if ((m_existing || m_stored) && m_shown && !m_editedCell)
         m_canvas->suppressMarkups({});
     m_canvas->endTextSession();
 }

@@ -24,7 +24,9 @@ class QGraphicsView;
 // cancel() throws the typing away. Escape commits text typed where nothing was stored (a new
 // box, callout or note, an empty cell) and cancels the retyping of stored text. The editor
 // of a turned markup turns with it: it is held in a small graphics view of its own, turned
-// by the markup's angle on the screen.
+// by the markup's angle on the screen. Meanwhile store() may put the typing in the drawing
+// (for a save) while the editor stays open; the step it makes is taken back when the edit
+// ends, while it is the last step done, so that the whole edit stays one step.
 class TextEditingSession : public PaneTextEdit
 {
     Q_OBJECT
@@ -62,8 +64,10 @@ public:
     void begin() override;
     // Writes the result once and ends the session.
     void commit() override;
-    // Ends the session once without writing.
+    // Ends the session once without writing; what store() put in stays.
     void cancel() override;
+    void store() override;
+    bool hasUnstoredText() const override;
     // Places and sizes the editor at the canvas's current scroll and zoom.
     void layout() override;
 
@@ -96,6 +100,16 @@ private:
     void focusLeft();
     // Ends the session on Escape: commits new text, cancels retyped text.
     void escape();
+    // The editor's text as it is stored: trimmed.
+    QString typedText() const;
+    // The text the drawing holds for this edit: what store() put in, or the stored markup's.
+    QString storedText() const;
+    // Writes text as the edit's result, against m_existing; newMarkupSelected: a new markup
+    // becomes the selection and the pane returns to Select, as once the edit is over.
+    void write(const QString& text, const std::optional<PageRect>& rect, bool newMarkupSelected);
+    // Before the edit is written again: takes back the step store() made while it is the last
+    // one done, or else takes what store() put in as the markup the edit changes.
+    void takeBackStored();
     // Puts the editor at its frame: itself on the overlay, or turned inside its host.
     void placeEditor();
 
@@ -111,4 +125,12 @@ private:
     bool m_hasEnded = false;
     bool m_shown = false;
     QRect m_editorFrame;
+    // What store() last put in the drawing: the text, and the step that did it (0 when it
+    // made none).
+    struct Stored
+    {
+        QString text;
+        quint64 step = 0;
+    };
+    std::optional<Stored> m_stored;
 };

@@ -382,12 +382,18 @@ bool MarkupCollection::blendsWithPageBeneath(const PdfObject& annotation)
 
 // --- Edits not yet in the drawing ---
 
-void MarkupCollection::commitPendingEdits()
+void MarkupCollection::commitPendingEdits(OpenEdits then)
 {
     if (m_onPendingEdits)
-        m_onPendingEdits();
+        m_onPendingEdits(then);
     if (m_undoManager)
         m_undoManager->closeGroup();
+}
+
+void MarkupCollection::notePendingEditsChanged()
+{
+    if (m_onPendingEditsChange)
+        m_onPendingEditsChange();
 }
 
 // --- Display ---

@@ -98,14 +98,23 @@ public:
     void setOnRefusal(std::function<void(const QString&)> handler) { m_onRefusal = std::move(handler); }
 
     // --- Edits not yet in the drawing ---
+    // What becomes of an edit held outside the drawing once its result is in: it stays open
+    // for the user to go on (a save, a print or an export only reads the drawing), or it
+    // ends (the drawing closes).
+    enum class OpenEdits { stayOpen, end };
     // Called by commitPendingEdits(): what holds edits that are not in the drawing yet (text
     // still being typed in a pane) puts them in, each as the edit it would be anyway.
-    void setOnPendingEdits(std::function<void()> handler) { m_onPendingEdits = std::move(handler); }
+    void setOnPendingEdits(std::function<void(OpenEdits)> handler) { m_onPendingEdits = std::move(handler); }
     // Brings the edits held outside the drawing in, then closes the undo step being collected,
     // so that what follows from them (instance copies kept in step) is in the drawing too.
     // Whatever writes the drawing or hands it on runs this before it reads: what it writes is
     // what the panes show.
-    void commitPendingEdits();
+    void commitPendingEdits(OpenEdits then = OpenEdits::stayOpen);
+    // Called whenever the edits held outside the drawing may have come to differ from what it
+    // holds, or stopped differing (a key typed, an edit put in or ended): the drawing's owner
+    // tells again whether it has unsaved changes.
+    void setOnPendingEditsChange(std::function<void()> handler) { m_onPendingEditsChange = std::move(handler); }
+    void notePendingEditsChanged();
 
     // --- Display ---
     // While true (a canvas shows the drawing) the carriers and watermark annotations
@@ -336,7 +345,8 @@ private:
     std::function<void(const QList<ChangedRegion>&)> m_onChange;
     std::function<void()> m_onPagesChange;
     std::function<void(const QString&)> m_onRefusal;
-    std::function<void()> m_onPendingEdits;
+    std::function<void(OpenEdits)> m_onPendingEdits;
+    std::function<void()> m_onPendingEditsChange;
     QHash<QUuid, std::shared_ptr<MarkupCarrier>> m_annotationsByID;
     // The oversized markups found on opening, by annotation.
     QHash<ObjectKey, OversizedMarkup> m_oversized;

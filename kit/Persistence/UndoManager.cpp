@@ -10,10 +10,12 @@
 class UndoManager::Step : public QUndoCommand
 {
 public:
-    Step(UndoManager* manager, const QString& name, Actions undoActions)
-        : QUndoCommand(name), m_manager(manager), m_undo(std::move(undoActions))
+    Step(UndoManager* manager, const QString& name, Actions undoActions, quint64 number)
+        : QUndoCommand(name), m_manager(manager), m_undo(std::move(undoActions)), m_number(number)
     {
     }
+
+    quint64 number() const { return m_number; }
 
     // Errors never cross Qt's undo stack: a failure is kept for the manager, which puts the
     // stack back where it was and reports it.
@@ -50,6 +52,7 @@ private:
     UndoManager* m_manager;
     Actions m_undo;
     Actions m_redo;
+    quint64 m_number;
     bool m_firstRedo = true;
     bool m_skipNextUndo = false;
     bool m_skipNextRedo = false;
@@ -101,7 +104,15 @@ void UndoManager::closeGroup()
     Actions actions = std::exchange(m_pending, Actions());
     if (actions.empty())
         return;
-    m_stack->push(new Step(this, name, std::move(actions)));
+    m_stack->push(new Step(this, name, std::move(actions), ++m_stepsClosed));
+}
+
+quint64 UndoManager::lastStep() const
+{
+    if (!m_pending.empty() || m_stack->index() == 0)
+        return 0;
+    const auto* step = dynamic_cast<const Step*>(m_stack->command(m_stack->index() - 1));
+    return step ? step->number() : 0;
 }
 
 UndoManager::Actions UndoManager::replay(const Actions& actions, State state)

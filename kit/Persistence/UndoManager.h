@@ -35,6 +35,11 @@ public:
     void closeGroup();
     // The name last set for the step being collected this turn; empty when none is.
     QString pendingActionName() const { return m_pendingName; }
+    // Names the step Undo would take back next, while no step is being collected: steps are
+    // numbered as they close, a later one higher, and keep their number through undo and
+    // redo. 0 when there is no such step. An edit that must know whether its own step is
+    // still the last one done compares this with what it read just after closing it.
+    quint64 lastStep() const;
 
     bool canUndo() const;
     bool canRedo() const;
@@ -82,6 +87,7 @@ private:
     Actions* m_collector = nullptr; // where registrations go while undoing or redoing
     bool m_closeScheduled = false;
     bool m_closing = false;
+    quint64 m_stepsClosed = 0;
     std::exception_ptr m_failure; // what the step being run threw
 
     bool perform(bool undoing);

@@ -3,10 +3,11 @@
 // through its menu; started on a copy of a shared drawing, a rectangle drawn with the
 // pointer is saved with Ctrl+S and it quits with Ctrl+Q, and started again
 // without a drawing, it reopens the last session; a sentence typed into a new text box is
-// saved with Ctrl+S while its editor is open and is in the file after the program is
-// killed; launched while it runs, it hands its drawing to the running program and ends;
-// started by a session manager, it asks at the session's end and ends with the session.
-// Skipped where Xvfb, xdotool or xwd is missing (the session's end, where xsm is).
+// marked unsaved, saved with Ctrl+S while its editor is open, mended in the editor left
+// open and saved again, and is in the file after the program is killed; launched while it
+// runs, it hands its drawing to the running program and ends; started by a session manager,
+// it asks at the session's end and ends with the session. Skipped where Xvfb, xdotool or
+// xwd is missing (the session's end, where xsm is).
 #include "TestData.h"
 
 #include "Pdf/PdfDocument.h"
@@ -411,19 +412,32 @@ private slots:
         clickAt(middle);
         press(window, QStringLiteral("t"));
         clickAt(middle - QPoint(200, 100));
-        const QString sentence = QStringLiteral("Check the lintel over door D4");
+        QString sentence = QStringLiteral("Check the lintel over door D4");
         xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("30"), sentence});
+        QVERIFY2(!waitForWindow(QStringLiteral("Typed\\.pdf\\*")).isEmpty(), "the typing is no unsaved change");
         press(window, QStringLiteral("ctrl+s"));
         QTRY_VERIFY_WITH_TIMEOUT(inodeOf(drawing) != before, 10000);
+        QVERIFY2(!waitForWindow(QStringLiteral("Typed\\.pdf")).isEmpty(), "the title shows unsaved changes");
+
+        // The editor is still open: Backspace and a letter change the sentence, not the sheet,
+        // and the next Ctrl+S saves it so.
+        const ino_t saved = inodeOf(drawing);
+        press(window, QStringLiteral("BackSpace"));
+        press(window, QStringLiteral("5"));
+        sentence.chop(1);
+        sentence += QLatin1Char('5');
+        QVERIFY2(!waitForWindow(QStringLiteral("Typed\\.pdf\\*")).isEmpty(), "the typing is no unsaved change");
+        press(window, QStringLiteral("ctrl+s"));
+        QTRY_VERIFY_WITH_TIMEOUT(inodeOf(drawing) != saved, 10000);
         QVERIFY2(!waitForWindow(QStringLiteral("Typed\\.pdf")).isEmpty(), "the title shows unsaved changes");
 
         program.kill();
         QVERIFY(program.waitForFinished(15000));
         QCOMPARE(program.exitStatus(), QProcess::CrashExit);
-        const QList<Markup> saved = MarkupStore::markups(PdfDocument::open(drawing));
-        QCOMPARE(saved.size(), 1);
-        QCOMPARE(saved.first().kind, MarkupKind::text);
-        QCOMPARE(saved.first().text, std::optional<QString>(sentence));
+        const QList<Markup> markups = MarkupStore::markups(PdfDocument::open(drawing));
+        QCOMPARE(markups.size(), 1);
+        QCOMPARE(markups.first().kind, MarkupKind::text);
+        QCOMPARE(markups.first().text, std::optional<QString>(sentence));
     }
 
     void aSecondLaunchHandsItsDrawingToTheRunningProgram()

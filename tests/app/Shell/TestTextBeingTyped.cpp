@@ -1,9 +1,12 @@
 // Text being typed when the drawing is written: Save, Save As, the close question's Save, an
 // editable export and a print to a file each write what is typed into a new text box, a
 // retyped text or a table cell, in the drawing's own pane or in a pane of another window,
-// and the title says saved only when the file holds it. Escape keeps text typed where
-// nothing was stored (a new text box, callout or cloud note, an empty table cell) as one
-// step Ctrl+Z takes back, removes what is new and empty, and drops retyped stored text.
+// and the title says saved only when the file holds it. Every writer but the close leaves
+// the editor open: typing goes on after Ctrl+S where it was, into the box or cell, and the
+// whole edit stays one step. Typed text the drawing does not hold yet shows as an unsaved
+// change, and the tool bar's Save saves it. Escape keeps text typed where nothing was
+// stored (a new text box, callout or cloud note, an empty table cell) as one step Ctrl+Z
+// takes back, removes what is new and empty, and drops retyped stored text.
 #include "ImageComparison.h"
 #include "OverlayInput.h"
 #include "ShellTestSupport.h"
@@ -15,6 +18,7 @@
 #include "Output/PrintOptionsTab.h"
 #include "SheetView/DrawingView.h"
 #include "Shell/SplitController.h"
+#include "Shell/ToolbarView.h"
 
 #include "Export/PrintSettings.h"
 #include "MarkupModel/TableGrid.h"
@@ -384,24 +388,189 @@ private slots:
             const QList<QImage> job = pictures(written);
             QCOMPARE(job.size(), untyped.size());
             QVERIFY(job != untyped);
-            QVERIFY(!pane->textSession());
+            QVERIFY(pane->textSession());
+            pane->textSession()->commit();
             const QString again = freshFile(QStringLiteral("again.pdf"));
             printToFile(plan, plan->split()->primary()->pdfView(), again);
             QVERIFY(job == pictures(again));
         } else {
             QVERIFY(holdsText(MarkupStore::markups(PdfDocument::open(written)), *typed));
         }
-        // The edit is over, its text in the drawing.
-        QVERIFY(!pane || !pane->textSession());
+        // The text is in the drawing.
         QVERIFY(holdsText(collection->all(), *typed));
         if (writer == QLatin1String("close question's Save")) {
+            // Closing ends the edit, with the drawing.
+            QVERIFY(!pane || !pane->textSession());
             QVERIFY(!open || open->isClosed());
             return;
+        }
+        // Any other writer only reads the drawing: the user types on in the open editor.
+        if (!prints) {
+            QVERIFY(pane->textSession());
+            QCOMPARE(pane->textSession()->editor()->toPlainText().trimmed(), *typed);
         }
         // Saved, the title shows no change; otherwise the typed text is a change to save.
         const bool saved = writer == QLatin1String("Save") || writer == QLatin1String("Save As");
         QCOMPARE(plan->isDocumentEdited(), !saved);
         QCOMPARE(window->isWindowModified(), !saved);
+    }
+
+    void typingGoesOnThroughCtrlS_data()
+    {
+        QTest::addColumn<QString>("what");
+        QTest::addColumn<QString>("stepName");
+        QTest::addColumn<QString>("then");
+        const QList<std::pair<const char*, const char*>> edits{{"new text box", "Add text"},
+                                                               {"callout", "Add callout"},
+                                                               {"retyped text", "Edit text"},
+                                                               {"empty table cell", "Edit cell"},
+                                                               {"retyped table cell", "Edit cell"}};
+        for (const auto& [what, step] : edits) {
+            for (const char* then : {"ends", "types on", "types on and saves"}) {
+                QTest::addRow("%s, %s", what, then)
+                    << QString::fromLatin1(what) << QString::fromLatin1(step) << QString::fromLatin1(then);
+            }
+        }
+    }
+
+    // "Hello worlf" typed, its last letter picked with Shift+Left, Ctrl+S in the editor: the
+    // file holds the text, the editor stays open with the caret and the pick where they were
+    // and the title says saved. The keys typed next land in the box or cell (a letter that is
+    // a tool's key, Backspace, Left, Delete), never on the sheet; the title says edited again,
+    // and saved after Ctrl+S again. Ended with a click on the sheet, the edit is one step named
+    // as without the save, and Ctrl+Z takes it back whole; the title says edited exactly while
+    // the drawing is not what the file holds, before and after the undo and the redo.
+    void typingGoesOnThroughCtrlS()
+    {
+        QFETCH(QString, what);
+        QFETCH(QString, stepName);
+        QFETCH(QString, then);
+        const bool goesOn = then != QLatin1String("ends");
+        const bool savesAgain = then == QLatin1String("types on and saves");
+        AmbrelithDocument* plan = openPlan();
+        QVERIFY(plan);
+        DrawingWindow* window = DrawingWindow::windowOf(plan);
+        CanvasController* pane = plan->split()->primary();
+        QUndoStack* undo = plan->undoManager()->stack();
+        const QList<Markup> stored = sortedById(plan->collection()->all());
+        const int steps = undo->count();
+
+        const std::optional<QString> typed = openAndType(pane, what, QStringLiteral("Hello worlf"));
+        QVERIFY(typed);
+        QPointer<PaneTextEdit> session = pane->textSession();
+        QPlainTextEdit* editor = session->editor();
+        QTest::keyClick(editor, Qt::Key_Left, Qt::ShiftModifier);
+        const QTextCursor picked = editor->textCursor();
+        QCOMPARE(picked.selectedText(), QStringLiteral("f"));
+        QVERIFY(plan->isDocumentEdited());
+        QVERIFY(window->isWindowModified());
+        const ToolKind tool = pane->activeToolKind();
+
+        QTest::keyClick(editor, Qt::Key_S, Qt::ControlModifier);
+        ShellEnvironment::settle();
+        QVERIFY(holdsText(MarkupStore::markups(PdfDocument::open(plan->filePath())), *typed));
+        QVERIFY(session);
+        QCOMPARE(pane->textSession(), session.data());
+        QCOMPARE(session->editor(), editor);
+        QVERIFY(editor->hasFocus());
+        QCOMPARE(editor->textCursor().anchor(), picked.anchor());
+        QCOMPARE(editor->textCursor().position(), picked.position());
+        QVERIFY(!plan->isDocumentEdited());
+        QVERIFY(!window->isWindowModified());
+
+        QString final = *typed;
+        if (goesOn) {
+            // "d" replaces the pick; Backspace and "d" again; Left, Delete and "d" once more.
+            QTest::keyClicks(editor, QStringLiteral("d"));
+            QTest::keyClick(editor, Qt::Key_Backspace);
+            QTest::keyClicks(editor, QStringLiteral("d"));
+            QTest::keyClick(editor, Qt::Key_Left);
+            QTest::keyClick(editor, Qt::Key_Delete);
+            QTest::keyClicks(editor, QStringLiteral("d"));
+            ShellEnvironment::settle();
+            final.chop(1);
+            final += QLatin1Char('d');
+            QCOMPARE(pane->textSession(), session.data());
+            QCOMPARE(editor->toPlainText().trimmed(), final);
+            QCOMPARE(pane->activeToolKind(), tool);
+            QVERIFY(plan->isDocumentEdited());
+            QVERIFY(window->isWindowModified());
+        }
+        const QString saved = savesAgain ? final : *typed;
+        if (savesAgain) {
+            QTest::keyClick(editor, Qt::Key_S, Qt::ControlModifier);
+            ShellEnvironment::settle();
+            QCOMPARE(pane->textSession(), session.data());
+            QVERIFY(holdsText(MarkupStore::markups(PdfDocument::open(plan->filePath())), final));
+            QVERIFY(!window->isWindowModified());
+        }
+        // Nothing was deleted or added meanwhile: the drawing holds what was saved.
+        const bool adds = what == QLatin1String("new text box") || what == QLatin1String("callout");
+        QCOMPARE(plan->collection()->all().size(), stored.size() + (adds ? 1 : 0));
+        QVERIFY(holdsText(plan->collection()->all(), saved));
+
+        OverlayInput::waitPastDoubleClick();
+        OverlayInput::click(pane->overlay(), at(pane, {560, 30}));
+        ShellEnvironment::settle();
+        QVERIFY(!pane->textSession());
+        QVERIFY(holdsText(plan->collection()->all(), final));
+        QCOMPARE(undo->count(), steps + 1);
+        QCOMPARE(undo->index(), steps + 1);
+        QCOMPARE(undo->undoText(), stepName);
+        // Edited only when the last typing was not saved.
+        const bool unsaved = goesOn && !savesAgain;
+        QCOMPARE(plan->isDocumentEdited(), unsaved);
+        QCOMPARE(window->isWindowModified(), unsaved);
+
+        QTest::keyClick(pane->pdfView(), Qt::Key_Z, Qt::ControlModifier);
+        ShellEnvironment::settle();
+        QCOMPARE(sortedById(plan->collection()->all()), stored);
+        QVERIFY(plan->isDocumentEdited());
+        QTest::keyClick(pane->pdfView(), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+        ShellEnvironment::settle();
+        QVERIFY(holdsText(plan->collection()->all(), final));
+        QCOMPARE(plan->isDocumentEdited(), unsaved);
+        // The file still holds the text up to the last save.
+        QVERIFY(holdsText(MarkupStore::markups(PdfDocument::open(plan->filePath())), saved));
+    }
+
+    // In a drawing with no other change, typing into a new box shows as a change at once (the
+    // title's mark, the tool bar's Save) and no more once the typing is erased; the tool bar's
+    // Save, clicked, writes the box's text.
+    void theToolbarsSaveSavesTextBeingTyped()
+    {
+        AmbrelithDocument* plan = openPlan();
+        QVERIFY(plan);
+        DrawingWindow* window = DrawingWindow::windowOf(plan);
+        CanvasController* pane = plan->split()->primary();
+        auto* toolbar = plan->window()->findChild<ToolbarView*>();
+        QVERIFY(toolbar);
+        QToolButton* save = toolbar->saveButton();
+        QVERIFY(!save->isEnabled());
+
+        const std::optional<QString> typed = openAndType(pane, QStringLiteral("new text box"), QStringLiteral("Go"));
+        QVERIFY(typed);
+        QPlainTextEdit* editor = pane->textSession()->editor();
+        ShellEnvironment::settle();
+        QVERIFY(save->isEnabled());
+        QVERIFY(window->isWindowModified());
+        QTest::keyClick(editor, Qt::Key_Backspace);
+        QTest::keyClick(editor, Qt::Key_Backspace);
+        ShellEnvironment::settle();
+        QVERIFY(!save->isEnabled());
+        QVERIFY(!window->isWindowModified());
+        QVERIFY(!plan->isDocumentEdited());
+
+        QTest::keyClicks(editor, QStringLiteral("Check lintel"));
+        ShellEnvironment::settle();
+        QVERIFY(save->isEnabled());
+        QVERIFY(window->isWindowModified());
+        QTest::mouseClick(save, Qt::LeftButton);
+        ShellEnvironment::settle();
+        QVERIFY(holdsText(MarkupStore::markups(PdfDocument::open(plan->filePath())), QStringLiteral("Check lintel")));
+        QVERIFY(!plan->isDocumentEdited());
+        QVERIFY(!window->isWindowModified());
+        QVERIFY(!save->isEnabled());
     }
 
     void escapeKeepsOnlyTextTypedWhereNothingWasStored_data()
@@ -418,6 +587,7 @@ private slots:
     }
 
     // Escape with the keyboard, then Ctrl+Z on the sheet: what Escape kept goes as one step.
+    // The title marks the typing as a change, and no more once Escape dropped it.
     void escapeKeepsOnlyTextTypedWhereNothingWasStored()
     {
         QFETCH(QString, what);
@@ -425,6 +595,7 @@ private slots:
         QFETCH(bool, kept);
         AmbrelithDocument* plan = openPlan();
         QVERIFY(plan);
+        DrawingWindow* window = DrawingWindow::windowOf(plan);
         CanvasController* pane = plan->split()->primary();
         QUndoStack* undo = plan->undoManager()->stack();
         const QList<Markup> stored = sortedById(plan->collection()->all());
@@ -433,10 +604,13 @@ private slots:
         // What the drawing holds while the edit is open (a cloud is drawn before its note).
         const QList<Markup> before = sortedById(plan->collection()->all());
         const int steps = undo->count();
+        const bool cloudDrawn = what == QLatin1String("cloud note");
+        QCOMPARE(window->isWindowModified(), cloudDrawn || !typed.isEmpty());
 
         QTest::keyClick(pane->textSession()->editor(), Qt::Key_Escape);
         ShellEnvironment::settle();
         QVERIFY(!pane->textSession());
+        QCOMPARE(window->isWindowModified(), cloudDrawn || kept);
         if (!kept) {
             QCOMPARE(sortedById(plan->collection()->all()), before);
             QCOMPARE(undo->count(), steps);

@@ -127,6 +127,45 @@ private slots:
         QVERIFY(manager.isClean());
     }
 
+    // The number of the step Undo takes back next: none while a step is collected or none is
+    // done, the same through undo and redo, a new higher one for a step made after an undo.
+    // A step saved and then taken back and replaced leaves no clean state: the file holds
+    // what neither the earlier nor the later state is.
+    void theLastStepIsNumberedAndFollowsUndoAndRedo()
+    {
+        UndoManager manager;
+        Counter c;
+        c.undo = &manager;
+        QCOMPARE(manager.lastStep(), quint64(0));
+        c.add("a", "Add markup");
+        QCOMPARE(manager.lastStep(), quint64(0));
+        manager.closeGroup();
+        const quint64 first = manager.lastStep();
+        QVERIFY(first != 0);
+        c.add("b", "Add markup");
+        manager.closeGroup();
+        const quint64 second = manager.lastStep();
+        QVERIFY(second > first);
+        manager.setClean();
+        QVERIFY(manager.undo());
+        QCOMPARE(manager.lastStep(), first);
+        QVERIFY(manager.redo());
+        QCOMPARE(manager.lastStep(), second);
+        QVERIFY(manager.isClean());
+
+        QVERIFY(manager.undo());
+        c.add("c", "Add markup");
+        manager.closeGroup();
+        QVERIFY(manager.lastStep() > second);
+        QCOMPARE(c.items, QStringList({"a", "c"}));
+        QVERIFY(!manager.isClean());
+        QVERIFY(manager.undo());
+        QCOMPARE(manager.lastStep(), first);
+        QVERIFY(!manager.isClean());
+        QVERIFY(manager.undo());
+        QCOMPARE(manager.lastStep(), quint64(0));
+    }
+
     // A step whose inverse throws half-way is taken back as far as it ran: the model is as
     // before the attempt, the step stays where it was, the reason is reported, and the
     // manager goes on working (no undoing state or collector left behind).
