@@ -4,6 +4,7 @@
 
 #include "Canvas/CanvasController.h"
 #include "Canvas/CanvasSheetClient.h"
+#include "Canvas/DrawingDialogs.h"
 #include "SheetView/DrawingView.h"
 
 #include "Export/ExportText.h"
@@ -29,7 +30,7 @@
 namespace {
 
 // The panel both exports open: window-modal on the drawing's window, in the drawing's
-// folder, deleted once closed.
+// folder, deleted once closed or once the drawing closes.
 QFileDialog* makePanel(QWidget* window, const CanvasController& canvas, const QString& message, const QString& filter,
                        const QString& suffix, const QString& name)
 {
@@ -47,6 +48,7 @@ QFileDialog* makePanel(QWidget* window, const CanvasController& canvas, const QS
     panel->selectFile(name);
     panel->setWindowModality(Qt::WindowModal);
     panel->setAttribute(Qt::WA_DeleteOnClose);
+    DrawingDialogs::tie(panel, canvas.collection());
     return panel;
 }
 

@@ -2,6 +2,8 @@
 
 #include "PrintOptionsTab.h"
 
+#include "Canvas/DrawingDialogs.h"
+
 #include "Export/PrintJob.h"
 #include "Export/PrintSettings.h"
 #include "MarkupModel/PageSpace.h"
@@ -141,6 +143,9 @@ QPrintDialog* PrintSession::begin(const std::shared_ptr<MarkupCollection>& colle
     dialog->setOptionTabs({tab});
     dialog->setWindowModality(Qt::WindowModal);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
+    // The printer is the drawing's and goes with it; so does the dialog. The tab keeps the
+    // drawing's markups alive, so the check below cannot tell on its own.
+    DrawingDialogs::tie(dialog, *collection);
 
     QPointer<QWidget> weakWindow(window);
     QPrinter* target = &printer;

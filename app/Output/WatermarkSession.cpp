@@ -4,6 +4,7 @@
 
 #include "Canvas/CanvasController.h"
 #include "Canvas/CanvasSheetClient.h"
+#include "Canvas/DrawingDialogs.h"
 #include "SheetView/DrawingView.h"
 #include "Widgets/BarNumber.h"
 
@@ -225,6 +226,7 @@ void WatermarkSession::pickImage()
     panel->setNameFilter(QFileDialog::tr("Images (*.png *.jpg *.jpeg *.tif *.tiff)"));
     panel->setWindowModality(Qt::WindowModal);
     panel->setAttribute(Qt::WA_DeleteOnClose);
+    DrawingDialogs::tie(panel, canvas().collection());
     QPointer<CanvasController> weak(&canvas());
     QPointer<QWidget> weakWindow(window);
     QObject::connect(panel, &QFileDialog::finished, panel, [panel, weak, weakWindow](int result) {

@@ -6,6 +6,7 @@
 
 #include "Canvas/CanvasController.h"
 #include "Canvas/CanvasSheetClient.h"
+#include "Canvas/DrawingDialogs.h"
 #include "SheetView/DrawingView.h"
 
 #include "Navigation/SheetIndexer.h"
@@ -190,6 +191,7 @@ void OverlaySession::chooseLayerFile()
                                    QCoreApplication::translate("OverlaySession", "Choose a PDF to overlay"));
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setObjectName(QStringLiteral("overlayLayerFileDialog"));
+    DrawingDialogs::tie(dialog, canvas().collection());
     dialog->setAcceptMode(QFileDialog::AcceptOpen);
     dialog->setFileMode(QFileDialog::ExistingFile);
     dialog->setNameFilter(QCoreApplication::translate("OverlaySession", "PDF drawings (*.pdf)"));
@@ -203,6 +205,7 @@ void OverlaySession::chooseLayerFile()
                 QMessageBox::Warning, QCoreApplication::translate("OverlaySession", "The PDF could not be overlaid."),
                 reason, QMessageBox::Ok, dialog->parentWidget());
             alert->setAttribute(Qt::WA_DeleteOnClose);
+            DrawingDialogs::tie(alert, canvas().collection());
             alert->open();
         }
     });
@@ -371,6 +374,7 @@ void OverlaySession::showExportFailure(const QString& reason)
                                   QCoreApplication::translate("OverlaySession", "The PDF was not exported."), reason,
                                   QMessageBox::Ok, canvas().pdfView() ? canvas().pdfView()->window() : nullptr);
     alert->setObjectName(QStringLiteral("overlayExportAlert"));
+    DrawingDialogs::tie(alert, canvas().collection());
     alert->setText(QCoreApplication::translate("OverlaySession", "The PDF was not exported."));
     alert->setInformativeText(reason);
     alert->setAttribute(Qt::WA_DeleteOnClose);
@@ -384,6 +388,7 @@ void OverlaySession::exportOverlayPDF()
     auto* dialog = new QFileDialog(parent, QCoreApplication::translate("OverlaySession", "Export overlay as PDF"));
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setObjectName(QStringLiteral("overlayExportDialog"));
+    DrawingDialogs::tie(dialog, canvas().collection());
     dialog->setAcceptMode(QFileDialog::AcceptSave);
     dialog->setFileMode(QFileDialog::AnyFile);
     dialog->setNameFilter(QCoreApplication::translate("OverlaySession", "PDF (*.pdf)"));

@@ -3,6 +3,7 @@
 #include "SheetRangePrompt.h"
 
 #include "Canvas/CanvasController.h"
+#include "Canvas/DrawingDialogs.h"
 #include "Editing/SheetClipboard.h"
 #include "Export/ExportText.h"
 #include "Navigation/SheetIndexer.h"
@@ -94,6 +95,7 @@ void SheetOperations::confirmRemove(CanvasController& canvas, const QList<int>& 
     alert->setEscapeButton(cancel);
     alert->setWindowModality(Qt::WindowModal);
     alert->setAttribute(Qt::WA_DeleteOnClose);
+    DrawingDialogs::tie(alert, canvas.collection());
     QPointer<CanvasController> weak(&canvas);
     QObject::connect(alert, &QMessageBox::finished, alert, [alert, removeButton, weak, indices] {
         if (alert->clickedButton() == removeButton && weak)
@@ -158,6 +160,7 @@ void SheetOperations::beginAddFromFile(CanvasController& canvas, int destination
     panel->setLabelText(QFileDialog::Accept, QObject::tr("Add sheets"));
     panel->setWindowModality(Qt::WindowModal);
     panel->setAttribute(Qt::WA_DeleteOnClose);
+    DrawingDialogs::tie(panel, canvas.collection());
     QPointer<CanvasController> weak(&canvas);
     QObject::connect(panel, &QFileDialog::finished, panel, [panel, weak, destination](int result) {
         const QStringList files = panel->selectedFiles();
@@ -187,6 +190,7 @@ void SheetOperations::addFromFile(CanvasController& canvas, const QString& path,
             alert->setInformativeText(QObject::tr("%1 could not be read as a PDF.").arg(name));
             alert->setWindowModality(Qt::WindowModal);
             alert->setAttribute(Qt::WA_DeleteOnClose);
+            DrawingDialogs::tie(alert, canvas.collection());
             alert->open();
         }
         return;
@@ -210,6 +214,7 @@ void SheetOperations::askForRange(CanvasController& canvas, const PdfDocument& s
         return;
     }
     auto* prompt = new SheetRangePrompt(name, count, errored, parent);
+    DrawingDialogs::tie(prompt, canvas.collection());
     QPointer<CanvasController> weak(&canvas);
     QObject::connect(prompt, &QDialog::finished, prompt, [prompt, weak, source, name, count, chosen](int result) {
         if (result != QDialog::Accepted || !weak)

@@ -3,6 +3,7 @@
 
 #include "AppDelegate.h"
 #include "Canvas/CanvasController.h"
+#include "Canvas/DrawingDialogs.h"
 #include "Canvas/PaneTextEdit.h"
 #include "DocumentController.h"
 #include "DocumentWindowView.h"
@@ -248,6 +249,11 @@ void AmbrelithDocument::close()
     if (m_closed)
         return;
     m_closed = true;
+    // What was opened for this drawing goes with it, before the printer, the file and the
+    // panes those dialogs work on (the print dialog, page setup, export, the sheets' alerts;
+    // some may be up in a window that stays, over another tab).
+    if (const std::shared_ptr<MarkupCollection> own = collection())
+        DrawingDialogs::closeAll(*own);
     // A second pane over another drawing goes with this tab; the text typed there belongs
     // to that drawing, which stays open: closing the pane commits it.
     if (m_split && m_split->foreignSource())

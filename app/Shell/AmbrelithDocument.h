@@ -17,6 +17,7 @@ class CanvasController;
 class DocumentWindowView;
 class MarkupCollection;
 class QAction;
+class QDialog;
 class QFileDialog;
 class QMessageBox;
 class QPrinter;
@@ -110,8 +111,9 @@ public:
     // then asks about unsaved changes when there are any; answer(true) means the drawing
     // may close. The alert is window-modal on the drawing's window.
     void canClose(std::function<void(bool shouldClose)> answer);
-    // Closes the drawing: its tab goes, the last session is updated, and the Drawings
-    // window comes up when it was the last drawing (not while quitting).
+    // Closes the drawing: the dialogs, panels and alerts opened for it go (rejected, without
+    // acting), its tab goes, the last session is updated, and the Drawings window comes up
+    // when it was the last drawing (not while quitting).
     void close();
     bool isClosed() const { return m_closed; }
     // Commits open text edits of every canvas showing this drawing, in any window, and ends
@@ -186,6 +188,9 @@ private:
     void finishSave(const QString& path, SaveOperation operation, const std::optional<DocumentError>& error,
                     const SaveCompletion& completion);
     QWidget* alertParent() const;
+    // Ties a dialog, panel or alert opened for this drawing to it: it goes when the drawing
+    // closes (DrawingDialogs).
+    void tieToDrawing(QDialog* dialog) const;
     QList<CanvasController*> canvasesShowingThisDrawing() const;
     void refreshCanvases();
 

@@ -3,6 +3,7 @@
 #include "AmbrelithDocument.h"
 
 #include "Canvas/CanvasController.h"
+#include "Canvas/DrawingDialogs.h"
 #include "DocumentController.h"
 #include "DocumentWindowView.h"
 #include "DrawingWindow.h"
@@ -32,6 +33,12 @@ QWidget* AmbrelithDocument::alertParent() const
     if (DrawingWindow* window = DrawingWindow::windowOf(this))
         return window;
     return m_window;
+}
+
+void AmbrelithDocument::tieToDrawing(QDialog* dialog) const
+{
+    if (const std::shared_ptr<MarkupCollection> own = collection())
+        DrawingDialogs::tie(dialog, *own);
 }
 
 QList<CanvasController*> AmbrelithDocument::canvasesShowingThisDrawing() const
@@ -115,6 +122,7 @@ void AmbrelithDocument::canClose(std::function<void(bool)> answer)
     alert->setEscapeButton(cancel);
     alert->setWindowModality(Qt::WindowModal);
     alert->setAttribute(Qt::WA_DeleteOnClose);
+    tieToDrawing(alert);
     // The alert is modal to this drawing's window only, so text may meanwhile be typed into
     // this drawing in a pane of another window. Before the drawing may close, that text
     // becomes a change too, and the question is asked again.
@@ -165,6 +173,7 @@ QFileDialog* AmbrelithDocument::makeSavePanel()
     panel->selectFile(proposedFileName());
     panel->setWindowModality(Qt::WindowModal);
     panel->setAttribute(Qt::WA_DeleteOnClose);
+    tieToDrawing(panel);
     return panel;
 }
 
@@ -216,6 +225,7 @@ void AmbrelithDocument::askToSaveRepaired(const QString& path, SaveOperation ope
     alert->setDefaultButton(repair);
     alert->setWindowModality(Qt::WindowModal);
     alert->setAttribute(Qt::WA_DeleteOnClose);
+    tieToDrawing(alert);
     QPointer<AmbrelithDocument> self(this);
     connect(alert, &QMessageBox::finished, this, [self, alert, repair, saveAs, path, operation, completion](int) {
         if (!self)
@@ -264,6 +274,7 @@ void AmbrelithDocument::presentRefusal(const QString& message)
     alert->setInformativeText(message);
     alert->setWindowModality(Qt::WindowModal);
     alert->setAttribute(Qt::WA_DeleteOnClose);
+    tieToDrawing(alert);
     alert->open();
 }
 
@@ -279,6 +290,7 @@ void AmbrelithDocument::presentSaveError(const DocumentError& error)
     alert->setInformativeText(error.description());
     alert->setWindowModality(Qt::WindowModal);
     alert->setAttribute(Qt::WA_DeleteOnClose);
+    tieToDrawing(alert);
     alert->open();
 }
 
@@ -297,6 +309,7 @@ void AmbrelithDocument::askToReplaceChangedFile(const QString& path, SaveOperati
     alert->addButton(tr("Cancel"), QMessageBox::RejectRole);
     alert->setWindowModality(Qt::WindowModal);
     alert->setAttribute(Qt::WA_DeleteOnClose);
+    tieToDrawing(alert);
     QPointer<AmbrelithDocument> self(this);
     connect(alert, &QMessageBox::finished, this, [self, alert, replace, path, operation, completion] {
         if (!self)
@@ -455,6 +468,7 @@ void AmbrelithDocument::runPageLayout()
     qInstallMessageHandler(g_pageSetupPreviousHandler);
     dialog->setWindowModality(Qt::WindowModal);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
+    tieToDrawing(dialog);
     dialog->open();
 }
 

@@ -1,6 +1,7 @@
 #include "SnipCapture.h"
 
 #include "Canvas/CanvasController.h"
+#include "Canvas/DrawingDialogs.h"
 #include "Canvas/ToolDefaults.h"
 #include "Editing/SnipClipboard.h"
 #include "SheetView/DrawingView.h"
@@ -180,6 +181,7 @@ void SnipCapture::reportImageError(const CanvasController& canvas, const QString
     auto* alert = new QMessageBox(QMessageBox::Warning, QCoreApplication::translate("SnipCapture", "Image not added"),
                                   error, QMessageBox::Ok, window);
     alert->setObjectName(QStringLiteral("snipImageAlert"));
+    DrawingDialogs::tie(alert, canvas.collection());
     alert->setAttribute(Qt::WA_DeleteOnClose);
     alert->open();
 }
