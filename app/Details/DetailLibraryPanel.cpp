@@ -90,7 +90,6 @@ DetailLibraryPanel::DetailLibraryPanel(DetailLibraryController& library, QWidget
     searchRow->setContentsMargins(6, 0, 6, 6);
     searchRow->setSpacing(6);
     m_search = new FilterField(tr("Search details"), QMargins(6, 4, 6, 4), this);
-    m_search->lineEdit()->setAccessibleName(tr("Search details"));
     m_search->clearButton()->setToolTip(tr("Clear search"));
     searchRow->addWidget(m_search, 1);
     m_toggle = new PanelViewToggle(this);

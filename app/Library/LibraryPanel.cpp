@@ -58,7 +58,6 @@ LibraryPanel::LibraryPanel(LibraryController& library, QWidget* parent)
     filterRow->setContentsMargins(8, 0, 8, 8);
     filterRow->setSpacing(6);
     m_filter = new FilterField(tr("Filter tools"), QMargins(6, 4, 6, 4), this);
-    m_filter->lineEdit()->setAccessibleName(tr("Filter tools"));
     m_filter->clearButton()->setToolTip(tr("Clear filter"));
     filterRow->addWidget(m_filter, 1);
     m_toggle = new PanelViewToggle(this);

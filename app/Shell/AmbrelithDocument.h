@@ -177,6 +177,9 @@ private:
     // (completing with that save), or Cancel, which completes with writeCancelled; nothing is
     // written over path.
     void askAboutReadOnlyFile(const QString& path, const SaveCompletion& completion);
+    // Opens the Save As panel; the file chosen is saved as the drawing's new file (completing
+    // with that save), Cancel completes with writeCancelled.
+    void saveAsNewFile(const SaveCompletion& completion);
     // Saves over the drawing's own file, as Save and the close alert's Save do: when another
     // program changed or removed the file meanwhile, asks first (askToReplaceChangedFile).
     void saveOverOwnFile(const SaveCompletion& completion);

@@ -244,19 +244,7 @@ void AmbrelithDocument::askToSaveRepaired(const QString& path, SaveOperation ope
         }
         if (saveAs && clicked == saveAs) {
             self->m_repairAccepted = true;
-            QFileDialog* panel = self->makeSavePanel();
-            connect(panel, &QFileDialog::finished, self, [self, panel, completion](int result) {
-                const QStringList files = panel->selectedFiles();
-                if (!self)
-                    return;
-                if (result != QDialog::Accepted || files.isEmpty()) {
-                    if (completion)
-                        completion(DocumentError(DocumentError::Code::writeCancelled, QString()));
-                    return;
-                }
-                self->save(files.first(), SaveOperation::saveAs, completion);
-            });
-            panel->open();
+            self->saveAsNewFile(completion);
             return;
         }
         if (completion)
@@ -340,26 +328,30 @@ void AmbrelithDocument::askAboutReadOnlyFile(const QString& path, const SaveComp
     connect(alert, &QMessageBox::finished, this, [self, alert, saveAs, completion] {
         if (!self)
             return;
-        if (alert->clickedButton() != saveAs) {
+        if (alert->clickedButton() == saveAs)
+            self->saveAsNewFile(completion);
+        else if (completion)
+            completion(DocumentError(DocumentError::Code::writeCancelled, QString()));
+    });
+    alert->open();
+}
+
+void AmbrelithDocument::saveAsNewFile(const SaveCompletion& completion)
+{
+    QFileDialog* panel = makeSavePanel();
+    QPointer<AmbrelithDocument> self(this);
+    connect(panel, &QFileDialog::finished, this, [self, panel, completion](int result) {
+        const QStringList files = panel->selectedFiles();
+        if (!self)
+            return;
+        if (result != QDialog::Accepted || files.isEmpty()) {
             if (completion)
                 completion(DocumentError(DocumentError::Code::writeCancelled, QString()));
             return;
         }
-        QFileDialog* panel = self->makeSavePanel();
-        connect(panel, &QFileDialog::finished, self, [self, panel, completion](int result) {
-            const QStringList files = panel->selectedFiles();
-            if (!self)
-                return;
-            if (result != QDialog::Accepted || files.isEmpty()) {
-                if (completion)
-                    completion(DocumentError(DocumentError::Code::writeCancelled, QString()));
-                return;
-            }
-            self->save(files.first(), SaveOperation::saveAs, completion);
-        });
-        panel->open();
+        self->save(files.first(), SaveOperation::saveAs, completion);
     });
-    alert->open();
+    panel->open();
 }
 
 void AmbrelithDocument::saveOverOwnFile(const SaveCompletion& completion)

@@ -202,8 +202,8 @@ bool appearMarkup(const PdfDocument& document, const PdfPage& page, const PdfObj
         // No reader shows an annotation beyond its page: a markup reaching far past the
         // sheet (a cloud round a square ten million points wide) is drawn as far as the sheet
         // shows, its drawing bounded like the canvas's by what can be seen.
-        const QRectF sheet = page.mediaBox().adjusted(-appearanceMargin, -appearanceMargin, appearanceMargin,
-                                                      appearanceMargin);
+        const QRectF sheet =
+            page.mediaBox().adjusted(-appearanceMargin, -appearanceMargin, appearanceMargin, appearanceMargin);
         if (sheet.isValid() && !sheet.contains(rect))
             painter.setClipRect(sheet);
         MarkupRenderer::draw(painter, markup, rotation, page, true);
@@ -478,6 +478,23 @@ void refuseChangedFile(const PdfDocument& document, const QString& target, const
                                      .arg(QFileInfo(destination).fileName()));
 }
 
+// What every save does before it writes: it takes its folder's lock, held until the new file
+// stands in place so that no other copy of the program replaces the file between this
+// save's check and its rename; clears the scratch files killed saves left; and refuses a
+// file another program changed.
+struct SaveStart
+{
+    SaveStart(const PdfDocument& document, const QString& destination, const MarkupStore::SaveOptions& options)
+        : target(resolvedDestination(destination)), lock(QFileInfo(target).absolutePath())
+    {
+        ScratchFile::removeAbandoned(QFileInfo(target).absolutePath());
+        refuseChangedFile(document, target, destination, options);
+    }
+
+    const QString target;
+    const SaveLock lock;
+};
+
 } // namespace
 
 namespace {
@@ -672,12 +689,8 @@ std::optional<PdfDocument> MarkupStore::repairedCopy(const PdfDocument& document
 MarkupStore::RepairReport MarkupStore::saveRepaired(const PdfDocument& document, const QString& destination,
                                                     const SaveOptions& options)
 {
-    const QString target = resolvedDestination(destination);
-    // Held until the new file stands in place, so that no other copy of the program
-    // replaces the file between this save's check and its rename.
-    const SaveLock lock(QFileInfo(target).absolutePath());
-    ScratchFile::removeAbandoned(QFileInfo(target).absolutePath());
-    refuseChangedFile(document, target, destination, options);
+    const SaveStart start(document, destination, options);
+    const QString& target = start.target;
     writeAppearances(document);
     // The markups the user has, sheet by sheet, as the drawing shows them.
     QList<QList<QUuid>> drawn;
@@ -720,12 +733,8 @@ MarkupStore::RepairReport MarkupStore::saveRepaired(const PdfDocument& document,
 
 void MarkupStore::save(const PdfDocument& document, const QString& destination, const SaveOptions& options)
 {
-    const QString target = resolvedDestination(destination);
-    // Held until the new file stands in place, so that no other copy of the program
-    // replaces the file between this save's check and its rename.
-    const SaveLock lock(QFileInfo(target).absolutePath());
-    ScratchFile::removeAbandoned(QFileInfo(target).absolutePath());
-    refuseChangedFile(document, target, destination, options);
+    const SaveStart start(document, destination, options);
+    const QString& target = start.target;
     writeAppearances(document);
     const QList<PageContent> expected = contentOf(document);
     std::optional<ScratchFile> scratch;
@@ -743,12 +752,8 @@ void MarkupStore::save(const PdfDocument& document, const QString& destination, 
 
 void MarkupStore::saveSmallest(const PdfDocument& document, const QString& destination, const SaveOptions& options)
 {
-    const QString target = resolvedDestination(destination);
-    // Held until the new file stands in place, so that no other copy of the program
-    // replaces the file between this save's check and its rename.
-    const SaveLock lock(QFileInfo(target).absolutePath());
-    ScratchFile::removeAbandoned(QFileInfo(target).absolutePath());
-    refuseChangedFile(document, target, destination, options);
+    const SaveStart start(document, destination, options);
+    const QString& target = start.target;
     const bool foreign = drawAppearances(document);
     const QList<PageContent> expected = contentOf(document);
     std::optional<ScratchFile> chosen;

@@ -3,6 +3,7 @@
 // queue that keeps every job's document as a file, prints the drawing through the print
 // dialog to it, and reads what arrived.
 #include "ImageComparison.h"
+#include "PrinterPapers.h"
 #include "ShellTestSupport.h"
 
 #include "Canvas/CanvasController.h"
@@ -138,10 +139,7 @@ private slots:
             QSKIP("the private print service did not start here (its log is above)");
         }
         m_env = std::make_unique<ShellEnvironment>();
-        PrintOptionsTab::paperLookup() = [](const QString&) {
-            return QList<PrintSettings::Paper>{
-                {QStringLiteral("A4"), QStringLiteral("A4"), QSizeF(595.28, 841.89), QMarginsF()}};
-        };
+        offerOnlyA4Paper();
     }
     void cleanupTestCase()
     {

@@ -4,6 +4,7 @@
 // with A, and whatever it would have done on being accepted (it is accepted here when it is
 // still up) must not happen: no file written, A's file as it was, C untouched, no crash
 // (the printer and the panes it worked on are freed with A; run it under the sanitizers).
+#include "PrinterPapers.h"
 #include "ShellTestSupport.h"
 
 #include "Canvas/CanvasController.h"
@@ -279,11 +280,7 @@ private slots:
     void initTestCase()
     {
         m_env = std::make_unique<ShellEnvironment>();
-        // The machine's printers are not the test's.
-        PrintOptionsTab::paperLookup() = [](const QString&) {
-            return QList<PrintSettings::Paper>{
-                {QStringLiteral("A4"), QStringLiteral("A4"), QSizeF(595.28, 841.89), QMarginsF()}};
-        };
+        offerOnlyA4Paper();
     }
     void cleanupTestCase()
     {

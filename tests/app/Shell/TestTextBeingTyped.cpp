@@ -9,6 +9,7 @@
 // takes back, removes what is new and empty, and drops retyped stored text.
 #include "ImageComparison.h"
 #include "OverlayInput.h"
+#include "PrinterPapers.h"
 #include "ShellTestSupport.h"
 #include "TestMarkups.h"
 #include "TestSettingsStore.h"
@@ -301,11 +302,7 @@ private slots:
     {
         m_env = std::make_unique<ShellEnvironment>();
         TestSettingsStore::turnDrawingAidsOff();
-        // The machine's printers are not the test's: a file gets A4.
-        PrintOptionsTab::paperLookup() = [](const QString&) {
-            return QList<PrintSettings::Paper>{
-                {QStringLiteral("A4"), QStringLiteral("A4"), QSizeF(595.28, 841.89), QMarginsF()}};
-        };
+        offerOnlyA4Paper();
     }
     void cleanupTestCase()
     {
