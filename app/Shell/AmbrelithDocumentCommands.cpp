@@ -324,6 +324,7 @@ void AmbrelithDocument::askAboutReadOnlyFile(const QString& path, const SaveComp
     alert->setEscapeButton(cancel);
     alert->setWindowModality(Qt::WindowModal);
     alert->setAttribute(Qt::WA_DeleteOnClose);
+    tieToDrawing(alert);
     QPointer<AmbrelithDocument> self(this);
     connect(alert, &QMessageBox::finished, this, [self, alert, saveAs, completion] {
         if (!self)

@@ -229,6 +229,14 @@ class TestDialogsOfAClosedDrawing : public QObject
                  return shownDialog<QMessageBox>(QStringLiteral("changedOnDiskAlert"));
              },
              [](QDialog* dialog, Fixture&) { clickButton(dialog, QStringLiteral("Replace")); }},
+            {"save over a read-only file",
+             [](Fixture& f) {
+                 // Save asks first; its Save As… would open a panel for the drawing.
+                 QFile::setPermissions(f.a->filePath(), QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
+                 f.a->saveDocument();
+                 return shownDialog<QMessageBox>(QStringLiteral("readOnlyAlert"));
+             },
+             [](QDialog* dialog, Fixture&) { clickButton(dialog, QStringLiteral("Save As…")); }},
             {"close question",
              [](Fixture& f) {
                  // The tab's close button asks; the quit then asks again about A.
