@@ -9,6 +9,7 @@
 #include "DocumentWindowView.h"
 #include "DrawingWindow.h"
 #include "LastSession.h"
+#include "OverlaySelfTest.h"
 #include "RecentDrawingsPanel.h"
 #include "RecentFiles.h"
 #include "SplitController.h"
@@ -267,6 +268,8 @@ void AmbrelithDocument::close()
     LastSession::sync();
     deleteLater();
     if (AppDelegate::isTerminating())
+        return;
+    if (OverlaySelfTest::isRequested())
         return;
     if (DocumentController::shared().documents().isEmpty())
         RecentDrawingsWindow::shared().show();

@@ -113,7 +113,7 @@ public:
     void canClose(std::function<void(bool shouldClose)> answer);
     // Closes the drawing: the dialogs, panels and alerts opened for it go (rejected, without
     // acting), its tab goes, the last session is updated, and the Drawings window comes up
-    // when it was the last drawing (not while quitting).
+    // when it was the last drawing (not while quitting, nor during the scripted overlay run).
     void close();
     bool isClosed() const { return m_closed; }
     // Commits open text edits of every canvas showing this drawing, in any window, and ends

@@ -10,6 +10,7 @@
 #include "Foundation/AppSettings.h"
 #include "LastSession.h"
 #include "MainMenu.h"
+#include "OverlaySelfTest.h"
 #include "Output/ExportSession.h"
 #include "RecentDrawingsPanel.h"
 #include "SettingsWindow.h"
@@ -76,7 +77,7 @@ void AppDelegate::launch(const QStringList& paths)
     if (!paths.isEmpty())
         open(paths);
     applicationDidFinishLaunching();
-    if (paths.isEmpty())
+    if (paths.isEmpty() && applicationShouldOpenUntitledFile())
         applicationOpenUntitledFile();
 }
 
@@ -150,6 +151,12 @@ void AppDelegate::applicationWillFinishLaunching()
 void AppDelegate::applicationDidFinishLaunching()
 {
     TabContextMenuController::shared().install();
+    OverlaySelfTest::runIfRequested();
+}
+
+bool AppDelegate::applicationShouldOpenUntitledFile() const
+{
+    return !OverlaySelfTest::isRequested();
 }
 
 bool AppDelegate::applicationOpenUntitledFile()

@@ -44,11 +44,15 @@ public:
     static bool isExiting() { return s_isExiting; }
     static void setExiting(bool exiting) { s_isExiting = exiting; }
 
-    // The launch: the hooks and the tab menu, the drawings given (if any), then, without
-    // any, the last session or the Drawings window.
+    // The launch: the hooks and the tab menu, the drawings given (if any), the scripted
+    // overlay run when the environment asks for one, then, without drawings given, the last
+    // session or the Drawings window (neither during the scripted run).
     void launch(const QStringList& paths);
     void applicationWillFinishLaunching();
     void applicationDidFinishLaunching();
+    // False while the environment asks for the scripted overlay run: launch then opens
+    // nothing of its own.
+    bool applicationShouldOpenUntitledFile() const;
     bool applicationOpenUntitledFile();
     // Opens files handed over (the command line), each as a drawing; a file that does not
     // open is reported, and with no drawing open the Drawings window comes up.

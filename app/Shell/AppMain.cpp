@@ -4,11 +4,15 @@
 #include "Canvas/CanvasMarkupLayer.h"
 #include "DocumentController.h"
 #include "InstanceChannel.h"
+#include "OverlaySelfTest.h"
 
 #include <QApplication>
 
 int main(int argc, char** argv)
 {
+    // A scripted check of the build works in folders of its own, before anything reads them.
+    if (OverlaySelfTest::isRequested())
+        OverlaySelfTest::keepUserFilesAside();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Ambrelith"));
     QApplication::setOrganizationName(QStringLiteral("Ambrelith"));

@@ -1,5 +1,7 @@
 #include "InstanceChannel.h"
 
+#include "OverlaySelfTest.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QGuiApplication>
@@ -79,6 +81,9 @@ bool InstanceChannel::isListening() const
 
 InstanceChannel::Outcome InstanceChannel::handOverOrListen(const QStringList& paths)
 {
+    // A self-test run must never reach, nor be reached by, a program the user has open.
+    if (OverlaySelfTest::isRequested())
+        return Outcome::alone;
     const QString path = socketPath();
     if (path.isEmpty())
         return Outcome::alone;

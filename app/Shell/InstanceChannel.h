@@ -13,7 +13,7 @@ class QLocalSocket;
 // One running program per user and display. A launch first looks for the running program
 // through a local socket in the user's runtime folder: when one answers, the launch hands
 // it the files it was given and ends; otherwise the launch becomes the running program and
-// listens for later launches.
+// listens for later launches. A self-test run takes no part either way.
 //
 // A message is a 4-byte big-endian length followed by that many bytes of UTF-8 JSON:
 // {"version": 1, "paths": ["/absolute/path.pdf", …]}. The receiver answers "ok\n" and only
@@ -28,7 +28,7 @@ public:
     enum class Outcome {
         handedOver, // the running program took the files: this launch ends
         listening,  // this launch is the running program now
-        alone,      // no channel (no runtime folder, or no answer): run on its own
+        alone,      // no channel (self-test, no runtime folder, or no answer): run on its own
     };
 
     static constexpr qint64 maxMessageBytes = 256 * 1024;

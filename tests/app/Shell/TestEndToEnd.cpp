@@ -6,7 +6,8 @@
 // marked unsaved, saved with Ctrl+S while its editor is open, mended in the editor left
 // open and saved again, and is in the file after the program is killed; launched while it
 // runs, it hands its drawing to the running program and ends; started by a session manager,
-// it asks at the session's end and ends with the session. Skipped where Xvfb, xdotool or
+// it asks at the session's end and ends with the session; asked for the scripted overlay
+// run, it runs the script to its end and ends itself, leaving every file as it was. Skipped where Xvfb, xdotool or
 // xwd is missing (the session's end, where xsm is).
 #include "TestData.h"
 
@@ -14,6 +15,7 @@
 #include "Persistence/MarkupStore.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
@@ -62,6 +64,7 @@ class TestEndToEnd : public QObject
         env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_dir.filePath(QStringLiteral("config")));
         // A runtime folder of the run's own: a program the developer has open is never reached.
         env.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_dir.filePath(QStringLiteral("runtime")));
+        env.remove(QStringLiteral("AMBRELITH_OVERLAY_SELFTEST"));
         return env;
     }
 
@@ -270,6 +273,126 @@ private slots:
         QCOMPARE(program.state(), QProcess::Running);
         program.terminate();
         QVERIFY(program.waitForFinished(15000));
+    }
+
+    // The scripted overlay run on a copy of the sample set (with a plan of another file as a
+    // second layer, or not) and on a single sheet: the program ends itself with 0 within a
+    // minute, having printed the milestones in order; on the set every control is reached
+    // through the bar (no fallback line); a single sheet offers no other sheet of its own,
+    // so the layer is staged directly. The drawing's bytes and the program's settings
+    // and data folders stay as they were. A file that is missing or is no PDF ends it with 2.
+    void theOverlaySelfTestRunsItsScript_data()
+    {
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<QString>("layer");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QStringList>("said");
+
+        const QString set = QStringLiteral(AMBRELITH_SOURCE_DIR "/samples/structural-set.pdf");
+        const QString plan = testdata::path("drawings/interior-plan_A101_A2.pdf");
+        // On a single sheet the staged layer (its second sheet) does not exist: no layer is
+        // added, so there is no Align to press either, and the clicks align nothing.
+        enum class Layers { thisSet, thisSetAndAnotherFile, none };
+        const auto script = [](Layers layers) {
+            QStringList said{QStringLiteral("SELFTEST overlay on")};
+            if (layers == Layers::none)
+                said << QStringLiteral("SELFTEST pull-down not found — staging directly");
+            said << QStringLiteral("SELFTEST add-layer menu fired") << QStringLiteral("SELFTEST red swatch pressed");
+            if (layers == Layers::thisSetAndAnotherFile)
+                said << QStringLiteral("SELFTEST cross-file layer added");
+            said << QStringLiteral("SELFTEST hovering the panel (OverlayBar)");
+            for (int round = 1; round <= 3; ++round) {
+                said << QStringLiteral("SELFTEST alignment round %1").arg(round);
+                if (layers == Layers::none)
+                    said << QStringLiteral("SELFTEST align button not found — beginning directly");
+                said << QStringLiteral("SELFTEST first click, round %1").arg(round);
+            }
+            return said << QStringLiteral("SELFTEST DONE — no assert");
+        };
+        QTest::newRow("sample set") << set << QString() << 0 << script(Layers::thisSet);
+        QTest::newRow("sample set, a layer from another file")
+            << set << plan << 0 << script(Layers::thisSetAndAnotherFile);
+        QTest::newRow("a single sheet") << plan << QString() << 0 << script(Layers::none);
+        QTest::newRow("no such file") << QString() << QString() << 2
+                                      << QStringList{QStringLiteral("SELFTEST could not open document: ")};
+        QTest::newRow("not a PDF") << QStringLiteral("not a drawing") << QString() << 2
+                                   << QStringList{QStringLiteral("SELFTEST could not open document: ")};
+    }
+
+    void theOverlaySelfTestRunsItsScript()
+    {
+        QFETCH(QString, source);
+        QFETCH(QString, layer);
+        QFETCH(int, exitCode);
+        QFETCH(QStringList, said);
+
+        // The run works on a copy; "not a drawing" is a file of that text.
+        const QString drawing = m_dir.filePath(QStringLiteral("SelfTest.pdf"));
+        QFile::remove(drawing);
+        if (source == QStringLiteral("not a drawing")) {
+            QFile file(drawing);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("not a drawing");
+        } else if (!source.isEmpty()) {
+            QVERIFY(QFile::copy(source, drawing));
+        }
+        const QByteArray bytes = [&drawing] {
+            QFile file(drawing);
+            return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        }();
+        // Every file of the program's own folders, with its size and time.
+        const auto folders = [this] {
+            QStringList files;
+            for (const char* folder : {"config", "data", "home"}) {
+                QDirIterator it(m_dir.filePath(QString::fromLatin1(folder)), QDir::Files | QDir::Hidden,
+                                QDirIterator::Subdirectories);
+                while (it.hasNext()) {
+                    const QFileInfo info(it.next());
+                    files << QStringLiteral("%1 %2 %3")
+                                 .arg(info.filePath())
+                                 .arg(info.size())
+                                 .arg(info.lastModified().toMSecsSinceEpoch());
+                }
+            }
+            return files;
+        };
+        const QStringList before = folders();
+
+        QProcess program;
+        QProcessEnvironment env = environment();
+        env.insert(QStringLiteral("AMBRELITH_OVERLAY_SELFTEST"), drawing);
+        if (!layer.isEmpty())
+            env.insert(QStringLiteral("AMBRELITH_OVERLAY_SELFTEST_LAYER"), layer);
+        program.setProcessEnvironment(env);
+        program.setProcessChannelMode(QProcess::SeparateChannels);
+        program.start(QStringLiteral(AMBRELITH_PROGRAM), {});
+        QVERIFY(program.waitForStarted());
+        if (!program.waitForFinished(60000)) {
+            program.kill();
+            program.waitForFinished(5000);
+            QFAIL(qPrintable(QStringLiteral("the program did not end within a minute; it had said:\n") +
+                             QString::fromUtf8(program.readAllStandardOutput())));
+        }
+        const QString errors = QString::fromUtf8(program.readAllStandardError().right(4000));
+        QVERIFY2(program.exitStatus() == QProcess::NormalExit, qPrintable(QStringLiteral("it crashed: ") + errors));
+        const QStringList lines =
+            QString::fromUtf8(program.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        QVERIFY2(program.exitCode() == exitCode,
+                 qPrintable(QStringLiteral("exit code %1 after:\n%2").arg(program.exitCode()).arg(lines.join('\n'))));
+
+        QStringList expected = QStringList{QStringLiteral("SELFTEST starting with ") + drawing} + said;
+        QStringList seen = lines;
+        // The reason a drawing did not open is the reader's own.
+        if (exitCode == 2 && seen.size() == 2 && seen[1].startsWith(said.first()))
+            seen[1] = said.first();
+        QCOMPARE(seen, expected);
+
+        if (!source.isEmpty()) {
+            QFile file(drawing);
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            QVERIFY2(file.readAll() == bytes, "the drawing was written");
+        }
+        QCOMPARE(folders(), before);
     }
 
     void aRightClickOnATabClosesThatTab()

@@ -1,7 +1,7 @@
 // The hand-over between launches on a runtime folder of the test's own: a later launch
 // finds the running program and delivers its files as absolute paths, a socket that a
-// program left behind is replaced, and malformed or oversized messages are dropped without
-// an answer.
+// program left behind is replaced, malformed or oversized messages are dropped without an
+// answer, and a self-test run takes no part.
 #include "Shell/InstanceChannel.h"
 
 #include <QDir>
@@ -11,6 +11,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLocalSocket>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -97,6 +98,7 @@ private slots:
         QVERIFY(m_runtime.isValid());
         QFile::setPermissions(m_runtime.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         qputenv("XDG_RUNTIME_DIR", QFile::encodeName(m_runtime.path()));
+        qunsetenv("AMBRELITH_OVERLAY_SELFTEST");
         QVERIFY(InstanceChannel::socketPath().startsWith(m_runtime.path() + QLatin1Char('/')));
         QDir(m_work.path()).mkpath(QStringLiteral("sub"));
         QVERIFY(QDir::setCurrent(m_work.path()));
@@ -194,6 +196,31 @@ private slots:
         QCOMPARE(handedOver.first().first().toStringList(), QStringList{QStringLiteral("/drawings/Plan.pdf")});
         QCoreApplication::processEvents();
         QCOMPARE(handedOver.size(), 1);
+    }
+
+    void theSelfTestTakesNoPart()
+    {
+        qputenv("AMBRELITH_OVERLAY_SELFTEST", "1");
+        auto unset = qScopeGuard([] { qunsetenv("AMBRELITH_OVERLAY_SELFTEST"); });
+        {
+            // It does not listen…
+            InstanceChannel selfTest;
+            QCOMPARE(selfTest.handOverOrListen({}), Outcome::alone);
+            QVERIFY(!selfTest.isListening());
+            QVERIFY(!QFileInfo::exists(InstanceChannel::socketPath()));
+        }
+        qunsetenv("AMBRELITH_OVERLAY_SELFTEST");
+        InstanceChannel running;
+        QCOMPARE(running.handOverOrListen({}), Outcome::listening);
+        QSignalSpy handedOver(&running, &InstanceChannel::handedOver);
+        // … nor hand anything to a program that runs.
+        qputenv("AMBRELITH_OVERLAY_SELFTEST", "1");
+        QCOMPARE(launch({QStringLiteral("/drawings/Plan.pdf")}), Outcome::alone);
+        // The next launch that takes part is the first the program hears of.
+        qunsetenv("AMBRELITH_OVERLAY_SELFTEST");
+        QCOMPARE(launch({QStringLiteral("/drawings/Later.pdf")}), Outcome::handedOver);
+        QTRY_COMPARE(handedOver.size(), 1);
+        QCOMPARE(handedOver.first().first().toStringList(), QStringList{QStringLiteral("/drawings/Later.pdf")});
     }
 };
 
