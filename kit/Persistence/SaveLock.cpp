@@ -28,7 +28,9 @@ SaveLock::Waiting& waitingInPlace()
 
 } // namespace
 
-SaveLock::SaveLock(const QString& folder) : SaveLock(folder, Attempt::wait) {}
+SaveLock::SaveLock(const QString& folder) : SaveLock(folder, Attempt::wait)
+{
+}
 
 std::unique_ptr<SaveLock> SaveLock::tryLock(const QString& folder)
 {

@@ -594,8 +594,7 @@ private slots:
         QTest::addColumn<bool>("throughLink");
         for (const char* holder : {"nobody", "another copy", "this thread"}) {
             for (const bool link : {false, true}) {
-                QTest::addRow("%s%s", holder, link ? ", through a link" : "")
-                    << QString::fromLatin1(holder) << link;
+                QTest::addRow("%s%s", holder, link ? ", through a link" : "") << QString::fromLatin1(holder) << link;
             }
         }
     }
