@@ -106,11 +106,6 @@ void FolderSaveWait::endAll()
     }
 }
 
-bool FolderSaveWait::anyWaiting()
-{
-    return !waits().isEmpty();
-}
-
 QString FolderSaveWait::messageText(const QString& folder)
 {
     QString name = QFileInfo(folder).fileName();

@@ -45,8 +45,6 @@ public:
                     Step cancelled);
     // Ends every wait as its Cancel does. Quitting asks about the drawings afresh.
     static void endAll();
-    // Whether a write waits now.
-    static bool anyWaiting();
     // "Waiting for another copy of Ambrelith to finish saving in “Plans”…"
     static QString messageText(const QString& folder);
 

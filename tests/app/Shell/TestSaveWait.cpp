@@ -10,6 +10,7 @@
 // that shows it; and a wait ends without writing when its drawing closes or the program
 // quits by another path.
 #include "OverlayInput.h"
+#include "PrinterPapers.h"
 #include "ShellTestSupport.h"
 #include "TestMarkups.h"
 #include "TestSettingsStore.h"
@@ -17,6 +18,7 @@
 #include "Canvas/CanvasController.h"
 #include "Canvas/FolderSaveWait.h"
 #include "Canvas/PaneTextEdit.h"
+#include "Output/PrintOptionsTab.h"
 #include "SheetView/DrawingView.h"
 #include "Shell/DesktopSession.h"
 #include "Shell/SplitController.h"
@@ -27,10 +29,14 @@
 #include "Persistence/UndoManager.h"
 
 #include <QAccessible>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QDialog>
+#include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPrintDialog>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QToolButton>
@@ -51,6 +57,16 @@ namespace {
 int openFolder(const QString& folder)
 {
     return ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+}
+
+// Whether a save could take the folder's lock now; letting it go again at once.
+bool folderIsFree(const QString& folder)
+{
+    const int fd = openFolder(folder);
+    const bool free = fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+    if (fd >= 0)
+        ::close(fd);
+    return free;
 }
 
 // Another copy of the program saving in a folder: it holds the folder's lock through a
@@ -322,6 +338,86 @@ class TestSaveWait : public QObject
         m_env->delegate().commitData(session);
     }
 
+    // The pane's attempts to change the drawing: a click on the stored rectangle, which
+    // picks it, Delete, and Ctrl+Z.
+    static void tryToEdit(CanvasController* pane)
+    {
+        OverlayInput::waitPastDoubleClick();
+        OverlayInput::click(pane->overlay(), at(pane, {325, 215}));
+        QTest::keyClick(pane->pdfView(), Qt::Key_Delete);
+        QTest::keyClick(pane->pdfView(), Qt::Key_Z, Qt::ControlModifier);
+    }
+
+    static bool activate(QWidget* window)
+    {
+        window->activateWindow();
+        return QTest::qWaitForWindowActive(window);
+    }
+
+    // Opens "Other.pdf" in a window of its own, with the plan in its second pane; that pane.
+    CanvasController* showInAnotherWindow(AmbrelithDocument* plan)
+    {
+        AmbrelithDocument* other = m_env->openNew(QStringLiteral("Other.pdf"));
+        if (!other)
+            return nullptr;
+        DrawingWindow* window = DrawingWindow::windowOf(other);
+        if (!window->moveTabToNewWindow(window->indexOf(other)))
+            return nullptr;
+        ShellEnvironment::settle();
+        other->showInSplit(plan);
+        DrawingWindow::windowOf(other)->resize(1300, 900);
+        ShellEnvironment::settle();
+        CanvasController* pane = other->split()->secondary();
+        return pane && &pane->collection() == plan->collection().get() ? pane : nullptr;
+    }
+
+    // A writer of another file than the drawing, started from the drawing's window as the
+    // user does, into the file: its panel or dialog is filled in and confirmed.
+    static bool startWriting(const QString& writer, AmbrelithDocument* plan, const QString& file)
+    {
+        DrawingWindow* window = DrawingWindow::windowOf(plan);
+        QWidget* keys = plan->split()->primary()->pdfView();
+        if (writer == QLatin1String("print to file")) {
+            QTest::keyClick(keys, Qt::Key_P, Qt::ControlModifier);
+            ShellEnvironment::settle();
+            QPrintDialog* dialog = nullptr;
+            for (QPrintDialog* shown : window->findChildren<QPrintDialog*>()) {
+                if (shown->isVisible())
+                    dialog = shown;
+            }
+            auto* printers = dialog ? dialog->findChild<QComboBox*>(QStringLiteral("printers")) : nullptr;
+            auto* name = dialog ? dialog->findChild<QLineEdit*>(QStringLiteral("filename")) : nullptr;
+            auto* buttons = dialog ? dialog->findChild<QDialogButtonBox*>() : nullptr;
+            if (!printers || !name || !buttons)
+                return false;
+            printers->setCurrentIndex(printers->count() - 1);
+            name->setText(file);
+            QAbstractButton* print = buttons->button(QDialogButtonBox::Ok);
+            QTest::mouseClick(print, Qt::LeftButton, {}, QPoint(print->height() / 2, print->height() / 2));
+            return true;
+        }
+        QTest::keyClick(keys, Qt::Key_E, Qt::ControlModifier | Qt::ShiftModifier);
+        ShellEnvironment::settle();
+        QFileDialog* panel = nullptr;
+        for (QFileDialog* shown : window->findChildren<QFileDialog*>(QStringLiteral("exportPanel"))) {
+            if (shown->isVisible())
+                panel = shown;
+        }
+        auto* flatten = panel ? panel->findChild<QCheckBox*>(QStringLiteral("exportFlatten")) : nullptr;
+        auto* name = panel ? panel->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")) : nullptr;
+        if (!flatten || !name)
+            return false;
+        if (flatten->isChecked() != (writer == QLatin1String("flattened export")))
+            QTest::mouseClick(flatten, Qt::LeftButton, {}, QPoint(flatten->height() / 2, flatten->height() / 2));
+        panel->activateWindow();
+        if (!QTest::qWaitForWindowActive(panel))
+            return false;
+        name->setFocus(Qt::OtherFocusReason);
+        name->setText(file);
+        QTest::keyClick(name, Qt::Key_Return);
+        return true;
+    }
+
     static QStringList paths()
     {
         return {QStringLiteral("Ctrl+S"),
@@ -345,8 +441,13 @@ private slots:
     {
         m_env = std::make_unique<ShellEnvironment>();
         TestSettingsStore::turnDrawingAidsOff();
+        offerOnlyA4Paper();
     }
-    void cleanupTestCase() { m_env.reset(); }
+    void cleanupTestCase()
+    {
+        PrintOptionsTab::paperLookup() = nullptr;
+        m_env.reset();
+    }
     void cleanup()
     {
         FolderSaveWait::endAll();
@@ -493,6 +594,217 @@ private slots:
         other.letGo();
         QTest::qWait(300);
         QCOMPARE(contents(planPath()), before);
+        QVERIFY(scratchFiles(folder()).isEmpty());
+        QVERIFY(plan->isDocumentEdited());
+    }
+
+    // The plan is shown in its own window and in the second pane of another drawing's window.
+    // While its save waits, neither pane's clicks, keys or shortcuts change it: in its own
+    // window before the message is up, in the other window all along, though the wheel still
+    // zooms the sheet there. Once the wait is cancelled, the same input changes it.
+    void nothingChangesTheDrawingWhileItsSaveWaits()
+    {
+        AmbrelithDocument* plan = openPlan();
+        QVERIFY(plan);
+        plan->collection()->add(rectangleMarkup(1, 40, 40), QStringLiteral("Add"));
+        ShellEnvironment::settle();
+        QVERIFY(plan->isDocumentEdited());
+        CanvasController* own = plan->split()->primary();
+        CanvasController* elsewhere = showInAnotherWindow(plan);
+        QVERIFY(elsewhere);
+        DrawingWindow* window = DrawingWindow::windowOf(plan);
+        QWidget* otherWindow = elsewhere->pdfView()->window();
+        QVERIFY(otherWindow != window);
+        const std::shared_ptr<MarkupCollection> drawing = plan->collection();
+        QUndoStack* undo = plan->undoManager()->stack();
+        const QList<Markup> held = sortedById(drawing->all());
+        const int step = undo->index();
+        const QByteArray before = contents(planPath());
+
+        AnotherCopySaving other(folder());
+        QVERIFY(other.holding());
+        QVERIFY(activate(window));
+        QTest::keyClick(own->pdfView(), Qt::Key_S, Qt::ControlModifier);
+        tryToEdit(own);
+        QCOMPARE(sortedById(drawing->all()), held);
+        QCOMPARE(undo->index(), step);
+
+        QVERIFY(activate(otherWindow));
+        tryToEdit(elsewhere);
+        QCOMPARE(sortedById(drawing->all()), held);
+        QCOMPARE(undo->index(), step);
+        // The sheet can be looked at: Ctrl and the wheel zoom it.
+        const double scale = elsewhere->pdfView()->scaleFactor();
+        const QPointF centre = QRectF(elsewhere->overlay()->rect()).center();
+        QWheelEvent wheel(centre, elsewhere->overlay()->mapToGlobal(centre), QPoint(), QPoint(0, 120), Qt::NoButton,
+                          Qt::ControlModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(elsewhere->overlay(), &wheel);
+        QTRY_VERIFY(elsewhere->pdfView()->scaleFactor() != scale);
+
+        QTRY_VERIFY(waitMessage());
+        QVERIFY(activate(otherWindow));
+        tryToEdit(elsewhere);
+        QCOMPARE(sortedById(drawing->all()), held);
+        QCOMPARE(undo->index(), step);
+        QWidget* cancel = cancelOf(waitMessage());
+        QVERIFY(cancel);
+        QTest::mouseClick(cancel, Qt::LeftButton);
+        QVERIFY(!waitMessage());
+        QCOMPARE(contents(planPath()), before);
+
+        // The same input, with no save waiting, deletes the rectangle.
+        QVERIFY(activate(otherWindow));
+        tryToEdit(elsewhere);
+        QVERIFY(sortedById(drawing->all()) != held);
+    }
+
+    void aWaitEndsUnwrittenWithItsDrawing_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("closed before its message shows") << QStringLiteral("closed");
+        QTest::newRow("closed while its message shows") << QStringLiteral("closed while shown");
+        QTest::newRow("quit from another window, Don't Save") << QStringLiteral("quit");
+    }
+
+    // A waiting save goes with its drawing, as the drawing's dialogs do, and a quit from
+    // another window ends it before asking about the drawing: when the other copy lets go
+    // later, nothing is written.
+    void aWaitEndsUnwrittenWithItsDrawing()
+    {
+        QFETCH(QString, how);
+        QPointer<AmbrelithDocument> plan = openPlan();
+        QVERIFY(plan);
+        plan->collection()->add(rectangleMarkup(1, 40, 40), QStringLiteral("Add"));
+        ShellEnvironment::settle();
+        DrawingWindow* window = DrawingWindow::windowOf(plan);
+        // An unedited drawing: a tab of the plan's window, which then stays when the plan
+        // closes, or of a window of its own, from which the user quits.
+        AmbrelithDocument* unedited = m_env->openNew(QStringLiteral("Other.pdf"));
+        QVERIFY(unedited);
+        QCOMPARE(DrawingWindow::windowOf(unedited), window);
+        QWidget* otherWindow = nullptr;
+        if (how == QLatin1String("quit")) {
+            otherWindow = window->moveTabToNewWindow(window->indexOf(unedited));
+            QVERIFY(otherWindow);
+            ShellEnvironment::settle();
+        }
+        window->tabs()->setCurrentIndex(window->indexOf(plan));
+        ShellEnvironment::settle();
+        const QByteArray before = contents(planPath());
+
+        AnotherCopySaving other(folder());
+        QVERIFY(other.holding());
+        QVERIFY(activate(window));
+        QTest::keyClick(plan->split()->primary()->pdfView(), Qt::Key_S, Qt::ControlModifier);
+        if (how == QLatin1String("closed")) {
+            QVERIFY(!waitMessage());
+            plan->close();
+        } else {
+            QTRY_VERIFY(waitMessage());
+            if (how == QLatin1String("closed while shown")) {
+                plan->close();
+            } else {
+                // The other window takes the keys; the quit's question about the plan comes
+                // once its save no longer waits.
+                QVERIFY(activate(otherWindow));
+                QTest::keyClick(otherWindow, Qt::Key_Q, Qt::ControlModifier);
+                QVERIFY(!waitMessage());
+                QVERIFY(answer(QStringLiteral("closeAlert"), QStringLiteral("Don't Save")));
+            }
+        }
+        ShellEnvironment::settle();
+        QVERIFY(!plan);
+        QVERIFY(!waitMessage());
+        if (!otherWindow) {
+            // The window stays with the other drawing, and takes its keys again.
+            CanvasController* pane = unedited->split()->primary();
+            const ToolKind tool = pane->activeToolKind();
+            QTest::keyClick(pane->pdfView(), Qt::Key_T);
+            QVERIFY(pane->activeToolKind() != tool);
+        }
+        other.letGo();
+        QTest::qWait(300);
+        QVERIFY(!waitMessage());
+        QCOMPARE(contents(planPath()), before);
+        QVERIFY(scratchFiles(folder()).isEmpty());
+    }
+
+    // The copy that holds the folder is killed (kill -9) mid-save: its lock goes with it,
+    // and the waiting save goes on.
+    void aKilledCopyLetsTheWaitingSaveGoOn()
+    {
+        AmbrelithDocument* plan = openPlan();
+        QVERIFY(plan);
+        plan->collection()->add(rectangleMarkup(1, 40, 40), QStringLiteral("Add"));
+        ShellEnvironment::settle();
+
+        // flock(1) holds the folder until it is killed; what it runs ends with its input, or
+        // after twenty seconds.
+        const QString flock = QStandardPaths::findExecutable(QStringLiteral("flock"));
+        if (flock.isEmpty())
+            QSKIP("flock(1) (util-linux) is not installed: no second process can hold the folder");
+        QProcess holder;
+        holder.start(flock, {QStringLiteral("--close"), folder(), QStringLiteral("timeout"), QStringLiteral("20"),
+                             QStringLiteral("cat")});
+        QVERIFY(holder.waitForStarted());
+        QTRY_VERIFY(!folderIsFree(folder()));
+
+        QVERIFY(activate(DrawingWindow::windowOf(plan)));
+        QTest::keyClick(plan->split()->primary()->pdfView(), Qt::Key_S, Qt::ControlModifier);
+        QTRY_VERIFY(waitMessage());
+        holder.kill();
+        QTRY_VERIFY(!waitMessage());
+        holder.waitForFinished();
+        holder.closeWriteChannel();
+        ShellEnvironment::settle();
+        QVERIFY(!plan->isDocumentEdited());
+        QCOMPARE(MarkupStore::markups(PdfDocument::open(planPath())).size(), 2);
+        QVERIFY(scratchFiles(folder()).isEmpty());
+    }
+
+    void theDrawingsOtherWritersWaitToo_data()
+    {
+        QTest::addColumn<QString>("writer");
+        QTest::addColumn<bool>("cancels");
+        for (const char* writer : {"editable export", "flattened export", "print to file"}) {
+            QTest::addRow("%s, let go", writer) << QString::fromLatin1(writer) << false;
+            QTest::addRow("%s, cancelled", writer) << QString::fromLatin1(writer) << true;
+        }
+    }
+
+    // An export or a print into a file of the folder another copy saves in waits as a save
+    // does: Cancel writes nothing; once the other copy lets go, the file is written.
+    void theDrawingsOtherWritersWaitToo()
+    {
+        QFETCH(QString, writer);
+        QFETCH(bool, cancels);
+        AmbrelithDocument* plan = openPlan();
+        QVERIFY(plan);
+        plan->collection()->add(rectangleMarkup(1, 40, 40), QStringLiteral("Add"));
+        ShellEnvironment::settle();
+        const QString file = QDir(folder()).filePath(QStringLiteral("Plan sent.pdf"));
+        QFile::remove(file);
+
+        AnotherCopySaving other(folder());
+        QVERIFY(other.holding());
+        QVERIFY(activate(DrawingWindow::windowOf(plan)));
+        QVERIFY(startWriting(writer, plan, file));
+        QTRY_VERIFY(waitMessage());
+        QVERIFY(!QFile::exists(file));
+        if (cancels) {
+            QWidget* cancel = cancelOf(waitMessage());
+            QVERIFY(cancel);
+            QTest::mouseClick(cancel, Qt::LeftButton);
+            QVERIFY(!waitMessage());
+            other.letGo();
+            QTest::qWait(300);
+            QVERIFY(!QFile::exists(file));
+        } else {
+            other.letGo();
+            QTRY_VERIFY(!waitMessage());
+            QTRY_VERIFY(QFile::exists(file));
+            QVERIFY(PdfDocument::open(file).pageCount() > 0);
+        }
         QVERIFY(scratchFiles(folder()).isEmpty());
         QVERIFY(plan->isDocumentEdited());
     }
