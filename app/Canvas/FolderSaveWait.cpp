@@ -24,6 +24,7 @@ namespace {
 
 constexpr int retryInterval = 50;
 constexpr int revealDelay = 500;
+const QString messageName = QStringLiteral("folderSaveWait");
 
 QList<FolderSaveWait*>& waits()
 {
@@ -34,7 +35,7 @@ QList<FolderSaveWait*>& waits()
 QDialog* makeMessage(const QString& folder, QWidget* window)
 {
     auto* message = new QDialog(window);
-    message->setObjectName(QStringLiteral("folderSaveWait"));
+    message->setObjectName(messageName);
     message->setPalette(UtilityWindowStyle::darkPalette());
     message->setWindowModality(Qt::WindowModal);
     auto* layout = new QVBoxLayout(message);
@@ -195,7 +196,8 @@ void FolderSaveWait::findBlockedWindows()
     if (!m_drawing)
         return;
     for (QWidget* top : QApplication::topLevelWidgets()) {
-        if (top == m_message || m_blocked.contains(top))
+        // Any wait's message stays open to its Cancel.
+        if (top == m_message || top->objectName() == messageName || m_blocked.contains(top))
             continue;
         // The drawing's other dialogs, wherever they are up.
         if (DrawingDialogs::isTied(top, *m_drawing)) {

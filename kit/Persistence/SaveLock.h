@@ -22,9 +22,11 @@
 //   be stopped (a debugger, a frozen network folder). A program with a user interface
 //   therefore tries for the lock without waiting (tryLock) and holds it around its save,
 //   which then shares it: only that program's event loop knows how to wait and say so.
-// - A save that starts while the same thread already holds the folder (a save run from
-//   within another, which only a test's flush does) does not wait for itself: it shares the
-//   lock. Its rename then comes before the outer one's, whose check finds the new file.
+// - A save that starts while the same thread already holds the folder does not wait for
+//   itself: it shares the lock. That is how a save runs inside the lock its program took
+//   with tryLock; a save run from within another save (which only a test's flush does)
+//   shares it too, and its rename then comes before the outer one's, whose check finds the
+//   new file.
 // - A folder that cannot be locked (a file system without locks) is saved into unlocked.
 class SaveLock
 {
