@@ -8,7 +8,7 @@
 // Cancel writes nothing, leaves the drawing edited and the text being typed in its editor,
 // and cancels the quit or the logout. Meanwhile nothing changes the drawing, in any window
 // that shows it; and a wait ends without writing when its drawing closes or the program
-// quits by another path.
+// quits by another path. An export or a print into a file of that folder waits the same way.
 #include "OverlayInput.h"
 #include "PrinterPapers.h"
 #include "ShellTestSupport.h"
@@ -664,6 +664,7 @@ private slots:
         QTest::newRow("closed before its message shows") << QStringLiteral("closed");
         QTest::newRow("closed while its message shows") << QStringLiteral("closed while shown");
         QTest::newRow("quit from another window, Don't Save") << QStringLiteral("quit");
+        QTest::newRow("the session ends, Don't Save") << QStringLiteral("session end");
     }
 
     // A waiting save goes with its drawing, as the drawing's dialogs do, and a quit from
@@ -703,6 +704,19 @@ private slots:
             QTRY_VERIFY(waitMessage());
             if (how == QLatin1String("closed while shown")) {
                 plan->close();
+            } else if (how == QLatin1String("session end")) {
+                // The session manager asks for the data: the question about the plan comes
+                // once its save no longer waits, and the logout goes on.
+                bool answered = false;
+                QTimer::singleShot(0, qApp, [&answered] {
+                    answered = !waitMessage() && answer(QStringLiteral("closeAlert"), QStringLiteral("Don't Save"));
+                    if (!answered)
+                        FolderSaveWait::endAll();
+                });
+                FakeDesktopSession session;
+                m_env->delegate().commitData(session);
+                QVERIFY(answered);
+                QVERIFY(!session.cancelled);
             } else {
                 // The other window takes the keys; the quit's question about the plan comes
                 // once its save no longer waits.
