@@ -13,6 +13,8 @@ namespace {
 // The drawing a dialog belongs to, by the address of its collection. The dialogs are
 // windows of their own, so the application's list of windows finds them all.
 constexpr const char* drawingProperty = "ambrelithDrawing";
+// Set on a dialog whose question starts before it shows.
+constexpr const char* waitsUnshownProperty = "ambrelithWaitsUnshown";
 
 quintptr keyOf(const MarkupCollection& drawing)
 {
@@ -38,10 +40,19 @@ void silence(QDialog* dialog)
 
 } // namespace
 
-void DrawingDialogs::tie(QDialog* dialog, const MarkupCollection& drawing)
+void DrawingDialogs::tie(QDialog* dialog, const MarkupCollection& drawing, Shown shown)
 {
-    if (dialog)
-        dialog->setProperty(drawingProperty, QVariant::fromValue(keyOf(drawing)));
+    if (!dialog)
+        return;
+    dialog->setProperty(drawingProperty, QVariant::fromValue(keyOf(drawing)));
+    if (shown == Shown::later)
+        dialog->setProperty(waitsUnshownProperty, true);
+}
+
+bool DrawingDialogs::isTied(const QWidget* window, const MarkupCollection& drawing)
+{
+    return qobject_cast<const QDialog*>(window) &&
+           window->property(drawingProperty) == QVariant::fromValue(keyOf(drawing));
 }
 
 void DrawingDialogs::closeAll(const MarkupCollection& drawing)
@@ -60,8 +71,9 @@ void DrawingDialogs::closeAll(const MarkupCollection& drawing)
             continue;
         dialog->setProperty(drawingProperty, QVariant());
         // One that is no longer up has given its answer already (its answer may be what
-        // closes the drawing now) and only waits to be deleted.
-        if (dialog->isVisible())
+        // closes the drawing now) and only waits to be deleted; one that waits before it
+        // shows has not.
+        if (dialog->isVisible() || dialog->property(waitsUnshownProperty).toBool())
             dialog->reject();
         if (dialog) {
             silence(dialog);

@@ -5,6 +5,7 @@
 #include "Canvas/CanvasController.h"
 #include "Canvas/CanvasSheetClient.h"
 #include "Canvas/DrawingDialogs.h"
+#include "Canvas/FolderSaveWait.h"
 #include "SheetView/DrawingView.h"
 
 #include "Export/ExportText.h"
@@ -114,28 +115,37 @@ void ExportSession::beginExport(CanvasController& canvas)
         const QString destination = destinationOf(panel, result);
         if (destination.isEmpty() || !weak)
             return;
-        MarkupCollection& collection = weak->collection();
-        // Text typed meanwhile, in a pane of another window, is written too; the drawing
-        // counts as edited once it is in.
-        collection.commitPendingEdits();
+        // The panel, and the choices with it, go once it has closed.
         const bool oneSheet = accessory->scope() == ExportPanelAccessory::Scope::currentSheet;
-        QList<int> sheets;
-        if (oneSheet) {
-            sheets = {current};
-        } else {
-            for (int index = 0; index < collection.document().pageCount(); ++index)
-                sheets.append(index);
-        }
-        try {
-            if (accessory->flattens())
-                Flattener::exportFlattened(collection, sheets, destination);
-            else if (oneSheet)
-                exportEditableCopy(collection, sheets, destination);
-            else
-                exportEditableWholeSet(collection, isEdited(*weak), destination);
-        } catch (...) {
-            reportExportFailure(reasonOf(std::current_exception()), weakWindow);
-        }
+        const bool flattens = accessory->flattens();
+        const auto write = [=] {
+            if (!weak)
+                return;
+            MarkupCollection& collection = weak->collection();
+            // Text typed meanwhile, in a pane of another window, is written too; the drawing
+            // counts as edited once it is in.
+            collection.commitPendingEdits();
+            QList<int> sheets;
+            if (oneSheet) {
+                sheets = {current};
+            } else {
+                for (int index = 0; index < collection.document().pageCount(); ++index)
+                    sheets.append(index);
+            }
+            try {
+                if (flattens)
+                    Flattener::exportFlattened(collection, sheets, destination);
+                else if (oneSheet)
+                    exportEditableCopy(collection, sheets, destination);
+                else
+                    exportEditableWholeSet(collection, isEdited(*weak), destination);
+            } catch (...) {
+                reportExportFailure(reasonOf(std::current_exception()), weakWindow);
+            }
+        };
+        // An export is saved as a drawing is: while another copy of the program saves in
+        // its folder, it waits without stopping the program, and a cancel exports nothing.
+        FolderSaveWait::run(MarkupStore::saveFolder(destination), &weak->collection(), weakWindow, write, nullptr);
     });
     panel->open();
 }

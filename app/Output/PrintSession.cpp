@@ -3,6 +3,7 @@
 #include "PrintOptionsTab.h"
 
 #include "Canvas/DrawingDialogs.h"
+#include "Canvas/FolderSaveWait.h"
 
 #include "Export/PrintJob.h"
 #include "Export/PrintSettings.h"
@@ -52,26 +53,38 @@ QString reasonOf(const std::exception_ptr& error)
     return QObject::tr("The operation couldn't be completed.");
 }
 
+// The paper the dialog's tab chose, kept once the dialog has gone.
+struct JobPaper
+{
+    std::optional<PrintSettings::Paper> paper;
+    std::optional<QRectF> printable;
+    QSizeF size;
+};
+
+// Whether the job goes to a file of the user's (else to a printer, through a file of its own).
+bool printsToFile(const QPrinter& printer)
+{
+    return printer.outputFormat() == QPrinter::PdfFormat;
+}
+
 // Writes the job and sends it where the dialog said.
-void printJob(const MarkupCollection& collection, const PrintSettings& settings, const PrintOptionsTab& tab,
+void printJob(const MarkupCollection& collection, const PrintSettings& settings, const JobPaper& paper,
               const QPrinter& printer, const QString& title)
 {
-    const std::optional<PrintSettings::Paper> paper = tab.paper();
-    const std::optional<QRectF> printable = tab.printableRect();
-    if (!paper || !printable)
+    if (!paper.paper || !paper.printable)
         throw PrintJob::Failure("The paper leaves nothing to print on.");
-    if (printer.outputFormat() == QPrinter::PdfFormat) {
+    if (printsToFile(printer)) {
         if (printer.outputFileName().isEmpty())
             throw PrintJob::Failure("No file was chosen to print to.");
-        PrintJob::writeTo(collection, settings, tab.paperSize(), *printable, printer.outputFileName());
+        PrintJob::writeTo(collection, settings, paper.size, *paper.printable, printer.outputFileName());
         return;
     }
     QTemporaryDir folder(QDir::tempPath() + QStringLiteral("/ambrelith-print-XXXXXX"));
     if (!folder.isValid())
         throw PrintJob::Failure("The print job could not be created.");
     const QString file = folder.filePath(QStringLiteral("job.pdf"));
-    PrintJob::writeTo(collection, settings, tab.paperSize(), *printable, file);
-    PrintSession::submit(printer.printerName(), file, title, printer.copyCount(), printer.duplex(), paper->id);
+    PrintJob::writeTo(collection, settings, paper.size, *paper.printable, file);
+    PrintSession::submit(printer.printerName(), file, title, printer.copyCount(), printer.duplex(), paper.paper->id);
 }
 
 } // namespace
@@ -156,13 +169,27 @@ QPrintDialog* PrintSession::begin(const std::shared_ptr<MarkupCollection>& colle
         // The drawing's printer keeps the paper for the next print.
         if (const std::optional<QPageLayout> layout = tab->pageLayout())
             target->setPageLayout(*layout);
-        // Text typed meanwhile, in a pane of another window, prints too.
-        live->commitPendingEdits();
-        try {
-            printJob(*live, *settings, *tab, *target, jobTitle);
-        } catch (...) {
-            reportFailure(reasonOf(std::current_exception()), weakWindow);
-        }
+        // The tab goes with the dialog.
+        const JobPaper paper{tab->paper(), tab->printableRect(), tab->paperSize()};
+        const auto print = [=] {
+            const std::shared_ptr<MarkupCollection> drawing = weakCollection.lock();
+            if (!drawing)
+                return;
+            // Text typed meanwhile, in a pane of another window, prints too.
+            drawing->commitPendingEdits();
+            try {
+                printJob(*drawing, *settings, paper, *target, jobTitle);
+            } catch (...) {
+                reportFailure(reasonOf(std::current_exception()), weakWindow);
+            }
+        };
+        // A file printed to is saved as a drawing is: while another copy of the program saves
+        // in its folder, it waits without stopping the program, and a cancel prints nothing.
+        if (printsToFile(*target) && !target->outputFileName().isEmpty())
+            FolderSaveWait::run(MarkupStore::saveFolder(target->outputFileName()), live.get(), weakWindow, print,
+                                nullptr);
+        else
+            print();
     });
     dialog->open();
     return dialog;

@@ -4,6 +4,7 @@
 #include "AppDelegate.h"
 #include "Canvas/CanvasController.h"
 #include "Canvas/DrawingDialogs.h"
+#include "Canvas/FolderSaveWait.h"
 #include "Canvas/PaneTextEdit.h"
 #include "DocumentController.h"
 #include "DocumentWindowView.h"
@@ -197,25 +198,45 @@ void AmbrelithDocument::save(const QString& path, SaveOperation operation, const
         askAboutReadOnlyFile(path, completion);
         return;
     }
-    std::optional<DocumentError> error;
-    try {
-        write(path, false, overwriteChangedFile);
-    } catch (const DocumentError& e) {
-        error = e;
-    }
-    if (error && error->code() == DocumentError::Code::writeDamaged) {
-        if (!m_repairAccepted) {
-            askToSaveRepaired(path, operation, *error, completion);
-            return;
-        }
-        error.reset();
-        try {
-            write(path, true);
-        } catch (const DocumentError& e) {
-            error = e;
-        }
-    }
-    finishSave(path, operation, error, completion);
+    QPointer<AmbrelithDocument> self(this);
+    writeWhenFolderFree(
+        path,
+        [self, path, operation, completion, overwriteChangedFile] {
+            if (!self)
+                return;
+            std::optional<DocumentError> error;
+            try {
+                self->write(path, false, overwriteChangedFile);
+            } catch (const DocumentError& e) {
+                error = e;
+            }
+            if (error && error->code() == DocumentError::Code::writeDamaged) {
+                if (!self->m_repairAccepted) {
+                    self->askToSaveRepaired(path, operation, *error, completion);
+                    return;
+                }
+                error.reset();
+                try {
+                    self->write(path, true);
+                } catch (const DocumentError& e) {
+                    error = e;
+                }
+            }
+            self->finishSave(path, operation, error, completion);
+        },
+        completion);
+}
+
+void AmbrelithDocument::writeWhenFolderFree(const QString& path, const std::function<void()>& writing,
+                                            const SaveCompletion& completion)
+{
+    // Another copy of the program saving in the folder is waited for without stopping this
+    // one; the drawing stays as it is meanwhile, the text being typed in its editor, and the
+    // user may stop waiting: nothing is then written.
+    FolderSaveWait::run(MarkupStore::saveFolder(path), collection().get(), alertParent(), writing, [completion] {
+        if (completion)
+            completion(DocumentError(DocumentError::Code::writeCancelled, QString()));
+    });
 }
 
 void AmbrelithDocument::finishSave(const QString& path, SaveOperation operation,

@@ -97,11 +97,14 @@ public:
     // Writes to path and, when that worked, takes it as the drawing's file (for Save As),
     // marks the drawing saved and records it among the recent drawings and in the last
     // session. The completion always runs, with the error when the write failed; the
-    // drawing then stays edited. A damaged drawing that cannot be written as it is asks
-    // first whether to save it repaired (or, over its own file, under another name); once
-    // the user agreed, later saves of it are repaired without asking. A file its user may not
-    // write (MarkupStore::isReadOnly) is not written: the user is told, and may save the
-    // drawing as a new file instead (askAboutReadOnlyFile).
+    // drawing then stays edited. While another copy of the program saves in the file's
+    // folder, the save waits for it without stopping the program, and may be cancelled
+    // (FolderSaveWait; it then completes with writeCancelled, having written nothing). A
+    // damaged drawing that cannot be written as it is asks first whether to save it repaired
+    // (or, over its own file, under another name); once the user agreed, later saves of it
+    // are repaired without asking. A file its user may not write (MarkupStore::isReadOnly)
+    // is not written: the user is told, and may save the drawing as a new file instead
+    // (askAboutReadOnlyFile).
     void save(const QString& path, SaveOperation operation, const SaveCompletion& completion,
               bool overwriteChangedFile = false);
 
@@ -183,6 +186,10 @@ private:
     // Saves over the drawing's own file, as Save and the close alert's Save do: when another
     // program changed or removed the file meanwhile, asks first (askToReplaceChangedFile).
     void saveOverOwnFile(const SaveCompletion& completion);
+    // Saves the drawing as the file chosen in a Save panel. The drawing's own file, chosen
+    // again, is saved over as Save does: the panel's question came before another copy of
+    // the program may have replaced it, so a changed file is asked about once more.
+    void saveAsChosenFile(const QString& path, const SaveCompletion& completion);
     // Shows what the drawing refused to do (a markup too large to keep, a damaged sheet, an
     // undo step that could not be carried out), window-modal.
     void presentRefusal(const QString& message);
@@ -190,6 +197,11 @@ private:
                            const SaveCompletion& completion);
     void finishSave(const QString& path, SaveOperation operation, const std::optional<DocumentError>& error,
                     const SaveCompletion& completion);
+    // Runs writing, which writes the drawing to path, once no other copy of the program saves
+    // in path's folder, holding the folder (FolderSaveWait); a wait the user cancels, or that
+    // ends as the drawing closes, completes with writeCancelled without writing.
+    void writeWhenFolderFree(const QString& path, const std::function<void()>& writing,
+                             const SaveCompletion& completion);
     QWidget* alertParent() const;
     // Ties a dialog, panel or alert opened for this drawing to it: it goes when the drawing
     // closes (DrawingDialogs).

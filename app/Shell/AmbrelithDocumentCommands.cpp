@@ -187,7 +187,7 @@ void AmbrelithDocument::saveAsForClose(const std::function<void(bool)>& then)
             return;
         }
         QPointer<AmbrelithDocument> self(this);
-        save(files.first(), SaveOperation::saveAs, [self, then](const std::optional<DocumentError>& error) {
+        saveAsChosenFile(files.first(), [self, then](const std::optional<DocumentError>& error) {
             if (self)
                 self->saveForCloseCompleted(error, then);
         });
@@ -233,13 +233,20 @@ void AmbrelithDocument::askToSaveRepaired(const QString& path, SaveOperation ope
         QAbstractButton* clicked = alert->clickedButton();
         if (clicked == repair) {
             self->m_repairAccepted = true;
-            std::optional<DocumentError> failure;
-            try {
-                self->write(path, true);
-            } catch (const DocumentError& e) {
-                failure = e;
-            }
-            self->finishSave(path, operation, failure, completion);
+            self->writeWhenFolderFree(
+                path,
+                [self, path, operation, completion] {
+                    if (!self)
+                        return;
+                    std::optional<DocumentError> failure;
+                    try {
+                        self->write(path, true);
+                    } catch (const DocumentError& e) {
+                        failure = e;
+                    }
+                    self->finishSave(path, operation, failure, completion);
+                },
+                completion);
             return;
         }
         if (saveAs && clicked == saveAs) {
@@ -350,7 +357,7 @@ void AmbrelithDocument::saveAsNewFile(const SaveCompletion& completion)
                 completion(DocumentError(DocumentError::Code::writeCancelled, QString()));
             return;
         }
-        self->save(files.first(), SaveOperation::saveAs, completion);
+        self->saveAsChosenFile(files.first(), completion);
     });
     panel->open();
 }
@@ -366,6 +373,20 @@ void AmbrelithDocument::saveOverOwnFile(const SaveCompletion& completion)
         if (completion)
             completion(error);
     });
+}
+
+void AmbrelithDocument::saveAsChosenFile(const QString& path, const SaveCompletion& completion)
+{
+    const QFileInfo chosen(path);
+    const QFileInfo own(m_filePath);
+    const bool isOwn =
+        !m_filePath.isEmpty() &&
+        (chosen.absoluteFilePath() == own.absoluteFilePath() ||
+         (!chosen.canonicalFilePath().isEmpty() && chosen.canonicalFilePath() == own.canonicalFilePath()));
+    if (isOwn)
+        saveOverOwnFile(completion);
+    else
+        save(path, SaveOperation::saveAs, completion);
 }
 
 // --- Menu commands ---------------------------------------------------------------------
@@ -391,7 +412,7 @@ void AmbrelithDocument::saveDocumentAs()
         if (result != QDialog::Accepted || files.isEmpty())
             return;
         QPointer<AmbrelithDocument> self(this);
-        save(files.first(), SaveOperation::saveAs, [self](const std::optional<DocumentError>& error) {
+        saveAsChosenFile(files.first(), [self](const std::optional<DocumentError>& error) {
             if (self && error)
                 self->presentSaveError(*error);
         });

@@ -2,6 +2,7 @@
 
 #include "AmbrelithDocument.h"
 #include "Canvas/CanvasController.h"
+#include "Canvas/FolderSaveWait.h"
 #include "Canvas/MarkupOverlayView.h"
 #include "DesktopSession.h"
 #include "Details/AppDetailLibrary.h"
@@ -234,6 +235,10 @@ void AppDelegate::exportToolSet()
 
 AppDelegate::TerminateReply AppDelegate::applicationShouldTerminate()
 {
+    // A save still waiting for another copy of the program to finish saving ends without
+    // writing, as its Cancel would (it may be an earlier review's, which then ends
+    // cancelled): the review asks about its drawing afresh, and a Save there waits again.
+    FolderSaveWait::endAll();
     s_isTerminating = true;
     if (DocumentController::shared().hasEditedDocuments()) {
         QPointer<AppDelegate> self(this);
@@ -270,6 +275,9 @@ void AppDelegate::commitData(DesktopSession& session)
     // session, until the session manager ends the program.
     if (!session.allowsInteraction())
         return;
+    // Before the review takes its place: an earlier review that a waiting save ends
+    // reports to its own caller, not to this one.
+    FolderSaveWait::endAll();
     // The session manager takes the answer when this returns, so the questions, which wait
     // for the user, run in a loop of their own until the review is over.
     QEventLoop loop;

@@ -253,9 +253,14 @@ bool MarkupStore::isReadOnly(const QString& destination)
     return ::faccessat(AT_FDCWD, target.constData(), W_OK, AT_EACCESS) != 0 && errno == EACCES;
 }
 
+QString MarkupStore::saveFolder(const QString& destination)
+{
+    return QFileInfo(resolvedDestination(destination)).absolutePath();
+}
+
 void MarkupStore::removeAbandonedScratchFiles(const QString& drawing)
 {
-    ScratchFile::removeAbandoned(QFileInfo(resolvedDestination(drawing)).absolutePath());
+    ScratchFile::removeAbandoned(saveFolder(drawing));
 }
 
 bool MarkupStore::drawAppearances(const PdfDocument& document)

@@ -139,6 +139,11 @@ public:
     // the effective user may not write (access(2), ACLs included).
     static bool isReadOnly(const QString& destination);
 
+    // The folder a save to destination writes in and locks (SaveLock): the destination's, or,
+    // through a symbolic link, that of the file it points to. A caller that must not block
+    // takes it with SaveLock::tryLock before it saves; the save then shares that lock.
+    static QString saveFolder(const QString& destination);
+
     // Removes the scratch files that saves killed before they finished left where a save
     // of the drawing at that path writes its own (ScratchFile::removeAbandoned); saves do
     // so themselves, and a drawing being opened asks for it. Silent.

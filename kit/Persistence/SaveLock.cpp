@@ -28,7 +28,19 @@ SaveLock::Waiting& waitingInPlace()
 
 } // namespace
 
-SaveLock::SaveLock(const QString& folder)
+SaveLock::SaveLock(const QString& folder) : SaveLock(folder, Attempt::wait)
+{
+}
+
+std::unique_ptr<SaveLock> SaveLock::tryLock(const QString& folder)
+{
+    std::unique_ptr<SaveLock> lock(new SaveLock(folder, Attempt::once));
+    if (lock->m_busy)
+        return nullptr;
+    return lock;
+}
+
+SaveLock::SaveLock(const QString& folder, Attempt attempt)
 {
     const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
@@ -50,6 +62,11 @@ SaveLock::SaveLock(const QString& folder)
     }
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         int error = errno;
+        if (error == EWOULDBLOCK && attempt == Attempt::once) {
+            m_busy = true;
+            ::close(fd);
+            return;
+        }
         if (error == EWOULDBLOCK) {
             if (const Waiting& waiting = waitingInPlace())
                 waiting();

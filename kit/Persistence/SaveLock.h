@@ -3,6 +3,7 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 
 // Makes the saves into one folder, in every running copy of the program, happen one after
 // the other: a save holds it from before it looks at the file it replaces until after the
@@ -17,16 +18,25 @@
 //   needs): like an open file description lock it goes when the descriptor is closed or the
 //   process ends however it ends, and two descriptors exclude each other within one process
 //   too.
-// - Waiting is unbounded: a save of another copy takes seconds at most.
-// - A save that starts while the same thread already holds the folder (a save run from
-//   within another, which only a test's flush does) does not wait for itself: it shares the
-//   lock. Its rename then comes before the outer one's, whose check finds the new file.
+// - Waiting is unbounded: a save of another copy takes seconds at most, but that copy may
+//   be stopped (a debugger, a frozen network folder). A program with a user interface
+//   therefore tries for the lock without waiting (tryLock) and holds it around its save,
+//   which then shares it: only that program's event loop knows how to wait and say so.
+// - A save that starts while the same thread already holds the folder does not wait for
+//   itself: it shares the lock. That is how a save runs inside the lock its program took
+//   with tryLock; a save run from within another save (which only a test's flush does)
+//   shares it too, and its rename then comes before the outer one's, whose check finds the
+//   new file.
 // - A folder that cannot be locked (a file system without locks) is saved into unlocked.
 class SaveLock
 {
 public:
     // Locks folder, waiting while another save holds it.
     explicit SaveLock(const QString& folder);
+    // Locks folder when no other save holds it, without waiting: null while another holds it.
+    // As the constructor, it shares the lock of an outer save of this thread, and goes on
+    // unlocked (a lock that holds nothing) in a folder that cannot be locked.
+    static std::unique_ptr<SaveLock> tryLock(const QString& folder);
     // Releases the lock (unless it is shared with an outer save of this thread).
     ~SaveLock();
     SaveLock(const SaveLock&) = delete;
@@ -38,6 +48,10 @@ public:
     static Waiting setWaiting(Waiting waiting);
 
 private:
+    enum class Attempt { wait, once };
+    SaveLock(const QString& folder, Attempt attempt);
+
+    bool m_busy = false;
     int m_fd = -1;
     bool m_registered = false;
     unsigned long long m_device = 0;

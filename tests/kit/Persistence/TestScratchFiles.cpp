@@ -3,7 +3,8 @@
 // new file to disk before it takes the old one's place and the folder after, and a flush
 // that fails is a failed save. Two saves of one drawing, in two copies of the program or in
 // one, never silently replace each other's file, and every save lets go of its folder's
-// lock however it ends.
+// lock however it ends. A program that must not block tries the folder's lock first and
+// saves while it holds it.
 #include "MarkupModel/Markup.h"
 #include "Pdf/PdfDocument.h"
 #include "Persistence/MarkupCollection.h"
@@ -231,6 +232,18 @@ QByteArray readFile(const QString& path)
 bool exists(const QString& path)
 {
     return QFileInfo(path).exists() || QFileInfo(path).isSymLink();
+}
+
+// Whether another copy of the program could take the folder's lock now (a description of
+// its own), letting it go again at once.
+bool anotherCopyCouldLock(const QString& folder)
+{
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool locked = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+    ::close(fd);
+    return locked;
 }
 
 QList<QUuid> markupIds(const QString& path)
@@ -568,6 +581,79 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(MarkupStore::SaveError, save(Save(how), firstDocument, path));
         save(Save(how), firstDocument, path, true);
         QCOMPARE(markupIds(path), QList<QUuid>{a.id});
+    }
+
+    // A save that must not block tries its folder first: it gets the lock at once while no
+    // other copy saves there and none while one does, and shares the lock of an outer save of
+    // its own thread. The folder tried is the one the save locks, also through a link into
+    // another folder. A save made while the folder is held so does not wait, and the folder
+    // stays held until the lock tried goes.
+    void aSaveCanTryItsFolderWithoutWaiting_data()
+    {
+        QTest::addColumn<QString>("holder");
+        QTest::addColumn<bool>("throughLink");
+        for (const char* holder : {"nobody", "another copy", "this thread"}) {
+            for (const bool link : {false, true}) {
+                QTest::addRow("%s%s", holder, link ? ", through a link" : "") << QString::fromLatin1(holder) << link;
+            }
+        }
+    }
+
+    void aSaveCanTryItsFolderWithoutWaiting()
+    {
+        QFETCH(QString, holder);
+        QFETCH(bool, throughLink);
+        QTemporaryDir dir;
+        QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("drawings")) && QDir(dir.path()).mkpath(QStringLiteral("sets")));
+        const QString folder = dir.filePath(QStringLiteral("sets"));
+        const QString drawing = QDir(folder).filePath(QStringLiteral("Plan.pdf"));
+        QVERIFY(writeFile(drawing, blankPdf(1)));
+        QString destination = drawing;
+        if (throughLink) {
+            destination = dir.filePath(QStringLiteral("drawings/Plan.pdf"));
+            QVERIFY(QFile::link(drawing, destination));
+        }
+        QCOMPARE(MarkupStore::saveFolder(destination), folder);
+
+        std::unique_ptr<SaveLock> outer;
+        if (holder == QLatin1String("another copy")) {
+            const int other = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            QVERIFY(other >= 0);
+            QCOMPARE(::flock(other, LOCK_EX | LOCK_NB), 0);
+            const bool refused = !SaveLock::tryLock(MarkupStore::saveFolder(destination));
+            // The other copy's lock is untouched by the try.
+            const bool stillTheirs = !anotherCopyCouldLock(folder);
+            ::close(other);
+            QVERIFY(refused);
+            QVERIFY(stillTheirs);
+        } else if (holder == QLatin1String("this thread")) {
+            outer = SaveLock::tryLock(folder);
+            QVERIFY(outer);
+        }
+
+        std::unique_ptr<SaveLock> lock = SaveLock::tryLock(MarkupStore::saveFolder(destination));
+        QVERIFY(lock);
+        QVERIFY(!anotherCopyCouldLock(folder));
+        PdfDocument document = PdfDocument::open(destination);
+        MarkupCollection collection(document);
+        collection.add(rectangleMarkup(0, 40, 40), QStringLiteral("Add"));
+        bool waited = false;
+        {
+            // A save that waited for its own program's lock would wait for ever: it is let go.
+            const WaitingInPlace waiting([&] {
+                waited = true;
+                lock.reset();
+                outer.reset();
+            });
+            MarkupStore::saveSmallest(document, destination);
+        }
+        QVERIFY(!waited);
+        QCOMPARE(MarkupStore::markups(PdfDocument::open(drawing)).size(), 1);
+        QVERIFY(!anotherCopyCouldLock(folder));
+        lock.reset();
+        QCOMPARE(anotherCopyCouldLock(folder), !outer);
+        outer.reset();
+        QVERIFY(anotherCopyCouldLock(folder));
     }
 
     // However a save ends (saved, refused before it writes or just before its rename, its
