@@ -211,20 +211,26 @@ void AmbrelithDocument::save(const QString& path, SaveOperation operation, const
                 error = e;
             }
             if (error && error->code() == DocumentError::Code::writeDamaged) {
-                if (!self->m_repairAccepted) {
+                if (self->m_repairAccepted)
+                    self->saveRepaired(path, operation, completion);
+                else
                     self->askToSaveRepaired(path, operation, *error, completion);
-                    return;
-                }
-                error.reset();
-                try {
-                    self->write(path, true);
-                } catch (const DocumentError& e) {
-                    error = e;
-                }
+                return;
             }
             self->finishSave(path, operation, error, completion);
         },
         completion);
+}
+
+void AmbrelithDocument::saveRepaired(const QString& path, SaveOperation operation, const SaveCompletion& completion)
+{
+    std::optional<DocumentError> error;
+    try {
+        write(path, true);
+    } catch (const DocumentError& e) {
+        error = e;
+    }
+    finishSave(path, operation, error, completion);
 }
 
 void AmbrelithDocument::writeWhenFolderFree(const QString& path, const std::function<void()>& writing,

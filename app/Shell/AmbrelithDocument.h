@@ -197,6 +197,8 @@ private:
                            const SaveCompletion& completion);
     void finishSave(const QString& path, SaveOperation operation, const std::optional<DocumentError>& error,
                     const SaveCompletion& completion);
+    // Writes the drawing repaired to path, holding its folder, and finishes the save.
+    void saveRepaired(const QString& path, SaveOperation operation, const SaveCompletion& completion);
     // Runs writing, which writes the drawing to path, once no other copy of the program saves
     // in path's folder, holding the folder (FolderSaveWait); a wait the user cancels, or that
     // ends as the drawing closes, completes with writeCancelled without writing.

@@ -236,15 +236,8 @@ void AmbrelithDocument::askToSaveRepaired(const QString& path, SaveOperation ope
             self->writeWhenFolderFree(
                 path,
                 [self, path, operation, completion] {
-                    if (!self)
-                        return;
-                    std::optional<DocumentError> failure;
-                    try {
-                        self->write(path, true);
-                    } catch (const DocumentError& e) {
-                        failure = e;
-                    }
-                    self->finishSave(path, operation, failure, completion);
+                    if (self)
+                        self->saveRepaired(path, operation, completion);
                 },
                 completion);
             return;
