@@ -7,6 +7,7 @@
 #include "OverlaySelfTest.h"
 
 #include <QApplication>
+#include <QThreadPool>
 
 int main(int argc, char** argv)
 {
@@ -37,5 +38,9 @@ int main(int argc, char** argv)
     // Nothing is asked any more: the drawings and their windows go before the application.
     AppDelegate::setTerminating(true);
     DocumentController::shared().discardAll();
+    // So do the worker threads: one still loading its fonts (a run that ends within a second
+    // of its start) would find the font database gone with the application's gui part,
+    // which goes before the application waits for its threads.
+    QThreadPool::globalInstance()->waitForDone();
     return status;
 }
