@@ -153,7 +153,6 @@ void at(std::function<void()> step)
 void end(int exitCode)
 {
     OverlaySelfTest::abandon();
-    std::fflush(stdout);
     // On the next turn: a run that ends before the event loop runs (a drawing that does not
     // open) still ends it.
     QTimer::singleShot(0, qApp, [exitCode] {
@@ -169,8 +168,8 @@ struct Pane
 {
     QPointer<CanvasController> canvas;
     QPointer<MarkupOverlayView> overlay;
-    QPointer<QWidget> window;
 
+    QWidget* window() const { return overlay ? overlay->window() : nullptr; }
     OverlaySession* session() const { return canvas ? canvas->session<OverlaySession>() : nullptr; }
 };
 
@@ -192,18 +191,25 @@ void warp(const QPointF& point, QWidget* view)
     QCursor::setPos(view->screen(), view->mapToGlobal(point).toPoint());
 }
 
-// A mouse event at a point of view, posted to the end of the application's queue for the
-// view's window, which gives it to the widget under the point (and, for a release, to the
-// one that took the press), as it does with the window system's own.
-void postMouse(QWidget* view, QEvent::Type type, const QPointF& point, Qt::MouseButton button, Qt::MouseButtons buttons)
+// An input event at a point of view, made by make from the point in the window and on the
+// screen, and posted to the end of the application's queue for the view's window, which
+// gives it to the widget under the point (and a release to the one that took the press), as
+// it does with the window system's own. Nothing for a view without a window on the screen.
+void postToWindow(QWidget* view, const QPointF& point,
+                  const std::function<QInputEvent*(const QPointF& inWindow, const QPointF& global)>& make)
 {
     if (!view || !view->window() || !view->window()->windowHandle())
         return;
-    QWidget* window = view->window();
-    const QPointF inWindow = view->mapTo(window, point);
-    auto* event = new QMouseEvent(type, inWindow, inWindow, view->mapToGlobal(point), button, buttons, Qt::NoModifier);
+    QInputEvent* event = make(view->mapTo(view->window(), point), view->mapToGlobal(point));
     event->setTimestamp(uptime());
-    QCoreApplication::postEvent(window->windowHandle(), event);
+    QCoreApplication::postEvent(view->window()->windowHandle(), event);
+}
+
+void postMouse(QWidget* view, QEvent::Type type, const QPointF& point, Qt::MouseButton button, Qt::MouseButtons buttons)
+{
+    postToWindow(view, point, [&](const QPointF& inWindow, const QPointF& global) {
+        return new QMouseEvent(type, inWindow, inWindow, global, button, buttons, Qt::NoModifier);
+    });
 }
 
 void moveAndPost(const QPointF& point, QWidget* view)
@@ -229,15 +235,11 @@ void click(const QPointF& point, QWidget* view)
 
 void wheel(const QPointF& point, QWidget* view, int deltaY)
 {
-    if (!view || !view->window() || !view->window()->windowHandle())
-        return;
-    QWidget* window = view->window();
-    const QPointF inWindow = view->mapTo(window, point);
     // In pixels, as a trackpad scrolls; the angle a wheel of 15° notches would turn.
-    auto* event = new QWheelEvent(inWindow, view->mapToGlobal(point), QPoint(0, deltaY), QPoint(0, deltaY * 8),
-                                  Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
-    event->setTimestamp(uptime());
-    QCoreApplication::postEvent(window->windowHandle(), event);
+    postToWindow(view, point, [deltaY](const QPointF& inWindow, const QPointF& global) {
+        return new QWheelEvent(inWindow, global, QPoint(0, deltaY), QPoint(0, deltaY * 8), Qt::NoButton, Qt::NoModifier,
+                               Qt::NoScrollPhase, false);
+    });
 }
 
 // A straight pointer path of 41 moves over duration seconds, from the script's clock on.
@@ -343,25 +345,24 @@ bool pressButton(const QString& text, QWidget* window)
 // false when none is there to choose.
 bool fireAddLayerItem(const QString& title, QWidget* window)
 {
-    for (QWidget* view : chromePanelViews(window)) {
-        for (QWidget* candidate : allViews(view->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))) {
-            QMenu* menu = nullptr;
-            if (auto* tool = qobject_cast<QToolButton*>(candidate))
-                menu = tool->menu();
-            else if (auto* push = qobject_cast<QPushButton*>(candidate))
-                menu = push->menu();
-            if (!menu || !candidate->isVisible() || !candidate->isEnabled())
+    // The panels' views hold every widget of the panels, each after the one holding it.
+    for (QWidget* candidate : chromePanelViews(window)) {
+        QMenu* menu = nullptr;
+        if (auto* tool = qobject_cast<QToolButton*>(candidate))
+            menu = tool->menu();
+        else if (auto* push = qobject_cast<QPushButton*>(candidate))
+            menu = push->menu();
+        if (!menu || !candidate->isVisible() || !candidate->isEnabled())
+            continue;
+        // The menu as it is about to open: a menu made when it opens fills itself now.
+        emit menu->aboutToShow();
+        for (QAction* action : menu->actions()) {
+            if (action->isSeparator() || action->menu() || action->text() != title)
                 continue;
-            // The menu as it is about to open: a menu made when it opens fills itself now.
-            emit menu->aboutToShow();
-            for (QAction* action : menu->actions()) {
-                if (action->isSeparator() || action->menu() || action->text() != title)
-                    continue;
-                if (!action->isEnabled())
-                    return false;
-                action->trigger();
-                return true;
-            }
+            if (!action->isEnabled())
+                return false;
+            action->trigger();
+            return true;
         }
     }
     return false;
@@ -373,7 +374,7 @@ void alignmentRound(const Pane& pane, int round)
 {
     at([pane, round] {
         say(QStringLiteral("SELFTEST alignment round %1").arg(round));
-        if (!pressButton(QStringLiteral("Align"), pane.window)) {
+        if (!pressButton(QStringLiteral("Align"), pane.window())) {
             say(QStringLiteral("SELFTEST align button not found — beginning directly"));
             if (OverlaySession* session = pane.session(); session && !session->model().layers().isEmpty())
                 session->model().beginAlignment(session->model().layers().first().id);
@@ -394,7 +395,7 @@ void alignmentRound(const Pane& pane, int round)
     OverlaySelfTest::clock += 0.2;
     at([pane] { click(QPointF(410, 640), pane.overlay); });
     OverlaySelfTest::clock += 0.4;
-    at([pane] { pressButton(QStringLiteral("Done"), pane.window); });
+    at([pane] { pressButton(QStringLiteral("Done"), pane.window()); });
     OverlaySelfTest::clock += 0.4;
 }
 
@@ -470,15 +471,14 @@ void OverlaySelfTest::drive(AmbrelithDocument* document)
     if (document && document->split()) {
         pane.canvas = document->split()->focused();
         pane.overlay = pane.canvas ? pane.canvas->overlay() : nullptr;
-        pane.window = pane.overlay ? pane.overlay->window() : nullptr;
     }
-    if (!pane.canvas || !pane.overlay || !pane.window) {
+    if (!pane.canvas || !pane.overlay || !pane.window()) {
         say(QStringLiteral("SELFTEST canvas not ready"));
         end(2);
         return;
     }
-    pane.window->raise();
-    pane.window->activateWindow();
+    pane.window()->raise();
+    pane.window()->activateWindow();
 
     PdfDocument layerDocument;
     if (qEnvironmentVariableIsSet("AMBRELITH_OVERLAY_SELFTEST_LAYER")) {
@@ -504,7 +504,7 @@ void OverlaySelfTest::drive(AmbrelithDocument* document)
     });
     clock += 0.5;
     at([pane] {
-        if (!fireAddLayerItem(QStringLiteral("A sheet of this set…"), pane.window)) {
+        if (!fireAddLayerItem(QStringLiteral("A sheet of this set…"), pane.window())) {
             say(QStringLiteral("SELFTEST pull-down not found — staging directly"));
             if (OverlaySession* session = pane.session()) {
                 OverlaySessionModel::PendingLayer pending;
@@ -522,7 +522,7 @@ void OverlaySelfTest::drive(AmbrelithDocument* document)
     });
     clock += 0.5;
     at([pane] {
-        if (!pressButton(QStringLiteral("Add as red"), pane.window)) {
+        if (!pressButton(QStringLiteral("Add as red"), pane.window())) {
             say(QStringLiteral("SELFTEST swatch not found — committing directly"));
             if (OverlaySession* session = pane.session())
                 session->model().commitPending(OverlayCompositor::layerColors[0]);
@@ -545,7 +545,7 @@ void OverlaySelfTest::drive(AmbrelithDocument* document)
     clock += 0.8;
     at([pane] {
         ChromePanel* first = nullptr;
-        for (ChromePanel* panel : chromePanels(pane.window)) {
+        for (ChromePanel* panel : chromePanels(pane.window())) {
             if (panel->isVisible()) {
                 first = panel;
                 break;
@@ -556,10 +556,8 @@ void OverlaySelfTest::drive(AmbrelithDocument* document)
             return;
         }
         const QPointer<QWidget> content = contentOf(first);
-        QString type = QString::fromLatin1(content->metaObject()->className());
-        type = type.sliced(type.lastIndexOf(QLatin1String("::")) + 1);
-        if (type.startsWith(QLatin1Char(':')))
-            type = type.sliced(1);
+        // Unqualified: what follows the last "::" of a name in a namespace.
+        const QString type = QString::fromLatin1(content->metaObject()->className()).section(QLatin1String("::"), -1);
         say(QStringLiteral("SELFTEST hovering the panel (%1)").arg(type));
         // Timed from now, not from the script's clock.
         for (int j = 0; j <= 30; ++j) {

@@ -135,6 +135,24 @@ public:
         return nullptr;
     }
 
+    // A message box of that name shown now, in any window, or null.
+    static QMessageBox* shownAlert(const QString& name)
+    {
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            auto* box = qobject_cast<QMessageBox*>(widget);
+            if (box && box->isVisible() && box->objectName() == name)
+                return box;
+        }
+        return nullptr;
+    }
+
+    // A file's bytes; empty when it cannot be read.
+    static QByteArray contents(const QString& path)
+    {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
     // The button of an alert with that text, or null.
     static QAbstractButton* button(QMessageBox* box, const QString& text)
     {

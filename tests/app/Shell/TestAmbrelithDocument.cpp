@@ -71,12 +71,6 @@ private:
     void (*m_handler)(int) = nullptr;
 };
 
-QByteArray bytesOf(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 AmbrelithDocument* openDrawing(const QString& path)
 {
     return ShellEnvironment::open(path);
@@ -269,13 +263,13 @@ private slots:
         QCOMPARE(alert->windowModality(), Qt::WindowModal);
         QCOMPARE(alert->text(),
                  QStringLiteral("“Plan.pdf” was changed by another program since it was opened or last saved."));
-        QCOMPARE(bytesOf(path), theirs);
+        QCOMPARE(ShellEnvironment::contents(path), theirs);
         QVERIFY(document->isDocumentEdited());
 
         ShellEnvironment::button(alert, response)->click();
         ShellEnvironment::settle();
         if (response == QLatin1String("Cancel")) {
-            QCOMPARE(bytesOf(path), theirs);
+            QCOMPARE(ShellEnvironment::contents(path), theirs);
             QVERIFY(document->isDocumentEdited());
         } else {
             QVERIFY(!document->isDocumentEdited());
@@ -411,7 +405,7 @@ private slots:
         if (response == QLatin1String("Cancel")) {
             QCOMPARE(QFile::exists(path), !removed);
             if (!removed)
-                QCOMPARE(bytesOf(path), theirs);
+                QCOMPARE(ShellEnvironment::contents(path), theirs);
             QVERIFY(document && !document->isClosed());
             QVERIFY(DocumentController::shared().documents().contains(document.data()));
             QCOMPARE(DrawingWindow::windowOf(document), window);
@@ -484,7 +478,7 @@ private slots:
         } else {
             QVERIFY(QFile::setPermissions(path, readOnly));
         }
-        const QByteArray before = bytesOf(path);
+        const QByteArray before = ShellEnvironment::contents(path);
 
         DrawingWindow* window = DrawingWindow::windowOf(document);
         window->activateWindow();
@@ -555,7 +549,7 @@ private slots:
             QCOMPARE(document->filePath(), QFileInfo(path).absoluteFilePath());
         }
         QVERIFY(!document || !ShellEnvironment::alertOf(document, QStringLiteral("saveErrorAlert")));
-        QCOMPARE(bytesOf(path), before);
+        QCOMPARE(ShellEnvironment::contents(path), before);
         QCOMPARE(mode(), 0444);
         QVERIFY(scratchFiles(m_env->files()).isEmpty());
     }
@@ -618,7 +612,7 @@ private slots:
         QVERIFY(out.open(QIODevice::WriteOnly));
         out.write(makeTestPdf({TestPage{QSizeF(600, 400)}}));
         out.close();
-        const QByteArray before = bytesOf(path);
+        const QByteArray before = ShellEnvironment::contents(path);
 
         AmbrelithDocument* document = openDrawing(path);
         QVERIFY(document);
@@ -682,7 +676,7 @@ private slots:
         QVERIFY(document->isDocumentEdited());
         QCOMPARE(document->filePath(), QFileInfo(path).absoluteFilePath());
         QVERIFY(RecentFilesStore::shared().recent().isEmpty());
-        QCOMPARE(bytesOf(path), before);
+        QCOMPARE(ShellEnvironment::contents(path), before);
         QVERIFY(scratchFiles(folder).isEmpty());
         if (how == QLatin1String("folder"))
             QVERIFY(QFileInfo(destination).isDir());
@@ -713,7 +707,7 @@ private slots:
                                    page + " /Annots [7 0 R 3 0 R] >>", page + " >>", page + " >>", page + " >>",
                                    "<< /Type /Annot /Subtype /Text /Rect [300 200 320 220] /Contents (Note) >>"}));
         damaged.close();
-        const QByteArray before = bytesOf(path);
+        const QByteArray before = ShellEnvironment::contents(path);
 
         AmbrelithDocument* document = openDrawing(path);
         QVERIFY(document);
@@ -751,14 +745,14 @@ private slots:
             static_cast<QDialog*>(panel)->accept();
             ShellEnvironment::settle();
             QVERIFY(!ShellEnvironment::alertOf(document, QStringLiteral("saveRepairedAlert")));
-            QCOMPARE(bytesOf(path), before);
+            QCOMPARE(ShellEnvironment::contents(path), before);
             QCOMPARE(document->filePath(), QFileInfo(saved).absoluteFilePath());
         }
         QVERIFY(!ShellEnvironment::alertOf(document, QStringLiteral("saveErrorAlert")));
         QVERIFY(scratchFiles(m_env->files()).isEmpty());
         if (response == QLatin1String("Cancel")) {
             QVERIFY(document->isDocumentEdited());
-            QCOMPARE(bytesOf(path), before);
+            QCOMPARE(ShellEnvironment::contents(path), before);
             return;
         }
         QVERIFY(!document->isDocumentEdited());

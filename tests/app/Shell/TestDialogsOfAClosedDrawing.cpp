@@ -38,12 +38,6 @@
 
 namespace {
 
-QByteArray fileContents(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 // The visible dialog of that type and object name (any name when empty) among the
 // application's windows, other than the one left out.
 template <typename T> T* shownDialog(const QString& name = QString(), const QWidget* leftOut = nullptr)
@@ -223,7 +217,7 @@ class TestDialogsOfAClosedDrawing : public QObject
                  QFile file(f.a->filePath());
                  if (!file.open(QIODevice::WriteOnly))
                      return static_cast<QMessageBox*>(nullptr);
-                 file.write(fileContents(f.otherPdf));
+                 file.write(ShellEnvironment::contents(f.otherPdf));
                  file.close();
                  f.a->saveDocument();
                  return shownDialog<QMessageBox>(QStringLiteral("changedOnDiskAlert"));
@@ -326,7 +320,7 @@ private slots:
         ShellEnvironment::settle();
         QVERIFY(dialog);
         QVERIFY(dialog->isVisible());
-        const QByteArray aFile = fileContents(f.a->filePath());
+        const QByteArray aFile = ShellEnvironment::contents(f.a->filePath());
         const QString aPath = f.a->filePath();
 
         // Quit: Don't Save for A, Cancel for C.
@@ -357,7 +351,7 @@ private slots:
 
         // Nothing was done for the drawing that is gone, nor to the one left.
         QVERIFY2(!QFile::exists(f.destination), "the dialog wrote for a drawing that is gone");
-        QCOMPARE(fileContents(aPath), aFile);
+        QCOMPARE(ShellEnvironment::contents(aPath), aFile);
         QCOMPARE(f.c->pdfDocument().pageCount(), cSheets);
         QCOMPARE(f.c->collection()->all().size(), cMarkups);
         QVERIFY(f.c->isDocumentEdited());

@@ -28,12 +28,6 @@ bool drawingsWindowShown()
     return window && window->isVisible();
 }
 
-QByteArray bytesOf(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 // Where the layer lay and how far its clicks were to carry it, when a round began (or the
 // script ended).
 struct Placement
@@ -113,7 +107,7 @@ private slots:
     void eachRoundMovesTheLayerOnByItsClicks()
     {
         const QString path = writeSet();
-        const QByteArray before = bytesOf(path);
+        const QByteArray before = ShellEnvironment::contents(path);
         qputenv("AMBRELITH_OVERLAY_SELFTEST", QFile::encodeName(path));
         m_env->delegate().launch({});
         AmbrelithDocument* drawing = onlyDrawing();
@@ -172,7 +166,7 @@ private slots:
         // The comparison changed nothing of the drawing, in memory or on disk.
         QCOMPARE(sortedById(drawing->collection()->all()), sortedById(markups));
         QVERIFY(!drawing->isDocumentEdited());
-        QCOMPARE(bytesOf(path), before);
+        QCOMPARE(ShellEnvironment::contents(path), before);
     }
 
     void aRunThatCannotStartEndsWithTwo_data()

@@ -9,6 +9,7 @@
 // and cancels the quit or the logout. Meanwhile nothing changes the drawing, in any window
 // that shows it; and a wait ends without writing when its drawing closes or the program
 // quits by another path. An export or a print into a file of that folder waits the same way.
+#include "FakeDesktopSession.h"
 #include "OverlayInput.h"
 #include "PrinterPapers.h"
 #include "ShellTestSupport.h"
@@ -20,7 +21,6 @@
 #include "Canvas/PaneTextEdit.h"
 #include "Output/PrintOptionsTab.h"
 #include "SheetView/DrawingView.h"
-#include "Shell/DesktopSession.h"
 #include "Shell/SplitController.h"
 #include "Shell/ToolbarView.h"
 
@@ -112,18 +112,6 @@ private:
     std::thread m_thread;
 };
 
-// Stands for the session manager: lets the program ask, and keeps what it was told.
-class FakeDesktopSession : public DesktopSession
-{
-public:
-    bool allowsInteraction() override { return true; }
-    void release() override { released = true; }
-    void cancel() override { cancelled = true; }
-
-    bool released = false;
-    bool cancelled = false;
-};
-
 // Counts the paint events a widget gets.
 class PaintCounter : public QObject
 {
@@ -139,12 +127,6 @@ protected:
         return false;
     }
 };
-
-QByteArray contents(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 QStringList scratchFiles(const QString& folder)
 {
@@ -163,17 +145,6 @@ QDialog* waitMessage()
         auto* dialog = qobject_cast<QDialog*>(widget);
         if (dialog && dialog->isVisible() && dialog->objectName() == QStringLiteral("folderSaveWait"))
             return dialog;
-    }
-    return nullptr;
-}
-
-// A visible message box of that name, or null.
-QMessageBox* shownAlert(const QString& name)
-{
-    for (QWidget* widget : QApplication::topLevelWidgets()) {
-        auto* box = qobject_cast<QMessageBox*>(widget);
-        if (box && box->isVisible() && box->objectName() == name)
-            return box;
     }
     return nullptr;
 }
@@ -203,9 +174,9 @@ QWidget* cancelOf(QDialog* message)
 // Clicks the button of that text on the alert of that name once it is up.
 bool answer(const QString& alert, const QString& button)
 {
-    if (!QTest::qWaitFor([&] { return shownAlert(alert) != nullptr; }))
+    if (!QTest::qWaitFor([&] { return ShellEnvironment::shownAlert(alert) != nullptr; }))
         return false;
-    QAbstractButton* clicked = ShellEnvironment::button(shownAlert(alert), button);
+    QAbstractButton* clicked = ShellEnvironment::button(ShellEnvironment::shownAlert(alert), button);
     if (!clicked)
         return false;
     QTest::mouseClick(clicked, Qt::LeftButton);
@@ -331,7 +302,7 @@ class TestSaveWait : public QObject
             // A failed step leaves the review waiting for an answer it will not get.
             if (QTest::currentTestFailed()) {
                 FolderSaveWait::endAll();
-                if (QMessageBox* question = shownAlert(QStringLiteral("closeAlert")))
+                if (QMessageBox* question = ShellEnvironment::shownAlert(QStringLiteral("closeAlert")))
                     question->reject();
             }
         });
@@ -482,7 +453,7 @@ private slots:
         QPointer<QPlainTextEdit> editor = typeIntoNewBox(pane, typed);
         QVERIFY(editor);
         QVERIFY(plan->isDocumentEdited());
-        const QByteArray before = contents(planPath());
+        const QByteArray before = ShellEnvironment::contents(planPath());
         const std::shared_ptr<MarkupCollection> drawing = plan->collection();
         QUndoStack* undo = plan->undoManager()->stack();
         // What the other copy writes when it saves first: a drawing of three sheets.
@@ -527,7 +498,7 @@ private slots:
             pane->overlay()->update();
             QTRY_VERIFY(ticks > ticksBefore + 2 && painted.paints > paintsBefore);
             QVERIFY(waitMessage());
-            QCOMPARE(contents(planPath()), before);
+            QCOMPARE(ShellEnvironment::contents(planPath()), before);
 
             if (cancels) {
                 QTest::mouseClick(cancel, Qt::LeftButton);
@@ -546,9 +517,9 @@ private slots:
             QTRY_VERIFY(!waitMessage());
             // The save goes on as it would have without the wait: it finds the other copy's
             // file and asks.
-            QCOMPARE(shownAlert(QStringLiteral("changedOnDiskAlert")) != nullptr, theirsFirst);
+            QCOMPARE(ShellEnvironment::shownAlert(QStringLiteral("changedOnDiskAlert")) != nullptr, theirsFirst);
             if (theirsFirst) {
-                QCOMPARE(contents(planPath()), theirs);
+                QCOMPARE(ShellEnvironment::contents(planPath()), theirs);
                 QVERIFY(answer(QStringLiteral("changedOnDiskAlert"), QStringLiteral("Replace")));
             }
         });
@@ -573,7 +544,7 @@ private slots:
 
         // Cancelled: nothing written, the drawing edited and open, the quit or the logout
         // called off.
-        QCOMPARE(contents(planPath()), before);
+        QCOMPARE(ShellEnvironment::contents(planPath()), before);
         QVERIFY(plan && !plan->isClosed());
         QVERIFY(plan->isDocumentEdited());
         QVERIFY(window->isVisible());
@@ -593,7 +564,7 @@ private slots:
         // The other copy lets go later: the cancelled save stays unwritten.
         other.letGo();
         QTest::qWait(300);
-        QCOMPARE(contents(planPath()), before);
+        QCOMPARE(ShellEnvironment::contents(planPath()), before);
         QVERIFY(scratchFiles(folder()).isEmpty());
         QVERIFY(plan->isDocumentEdited());
     }
@@ -619,7 +590,7 @@ private slots:
         QUndoStack* undo = plan->undoManager()->stack();
         const QList<Markup> held = sortedById(drawing->all());
         const int step = undo->index();
-        const QByteArray before = contents(planPath());
+        const QByteArray before = ShellEnvironment::contents(planPath());
 
         AnotherCopySaving other(folder());
         QVERIFY(other.holding());
@@ -650,7 +621,7 @@ private slots:
         QVERIFY(cancel);
         QTest::mouseClick(cancel, Qt::LeftButton);
         QVERIFY(!waitMessage());
-        QCOMPARE(contents(planPath()), before);
+        QCOMPARE(ShellEnvironment::contents(planPath()), before);
 
         // The same input, with no save waiting, deletes the rectangle.
         QVERIFY(activate(otherWindow));
@@ -691,7 +662,7 @@ private slots:
         }
         window->tabs()->setCurrentIndex(window->indexOf(plan));
         ShellEnvironment::settle();
-        const QByteArray before = contents(planPath());
+        const QByteArray before = ShellEnvironment::contents(planPath());
 
         AnotherCopySaving other(folder());
         QVERIFY(other.holding());
@@ -739,7 +710,7 @@ private slots:
         other.letGo();
         QTest::qWait(300);
         QVERIFY(!waitMessage());
-        QCOMPARE(contents(planPath()), before);
+        QCOMPARE(ShellEnvironment::contents(planPath()), before);
         QVERIFY(scratchFiles(folder()).isEmpty());
     }
 

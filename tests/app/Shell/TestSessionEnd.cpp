@@ -2,10 +2,10 @@
 // data, and the program asks about each edited drawing as Quit does, when the manager lets
 // it ask; a cancel stops the session's end. Then the manager ends the program: its windows
 // close without a second question, and the last session keeps the drawings open at the end.
+#include "FakeDesktopSession.h"
 #include "ShellTestSupport.h"
 #include "TestMarkups.h"
 
-#include "Shell/DesktopSession.h"
 #include "Shell/LastSession.h"
 
 #include "Pdf/PdfDocument.h"
@@ -20,40 +20,6 @@
 #include <QtTest/qtestspontaneevent.h>
 
 namespace {
-
-// Stands for the session manager: lets the program ask or not, and keeps what it was told.
-class FakeDesktopSession : public DesktopSession
-{
-public:
-    explicit FakeDesktopSession(bool interaction) : m_interaction(interaction) {}
-
-    bool allowsInteraction() override { return m_interaction; }
-    void release() override { released = true; }
-    void cancel() override { cancelled = true; }
-
-    bool released = false;
-    bool cancelled = false;
-
-private:
-    bool m_interaction;
-};
-
-QByteArray contents(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-// The close question shown now, or null.
-QMessageBox* shownCloseAlert()
-{
-    for (QWidget* widget : QApplication::topLevelWidgets()) {
-        auto* box = qobject_cast<QMessageBox*>(widget);
-        if (box && box->isVisible() && box->objectName() == QStringLiteral("closeAlert"))
-            return box;
-    }
-    return nullptr;
-}
 
 // Answers each close question as it comes up, with a click on the button of that name, in
 // order; counts the questions it sees.
@@ -71,7 +37,7 @@ public:
 private:
     void look()
     {
-        QMessageBox* alert = shownCloseAlert();
+        QMessageBox* alert = ShellEnvironment::shownAlert(QStringLiteral("closeAlert"));
         if (!alert || alert == m_last)
             return;
         m_last = alert;
@@ -175,7 +141,7 @@ private slots:
         QMap<QString, QPointer<AmbrelithDocument>> drawings;
         for (const QString& name : names) {
             paths[name] = m_env->writeDrawing(name + QStringLiteral(".pdf"));
-            before[name] = contents(paths[name]);
+            before[name] = ShellEnvironment::contents(paths[name]);
             drawings[name] = ShellEnvironment::open(paths[name]);
             QVERIFY(drawings[name]);
         }
@@ -206,7 +172,7 @@ private slots:
             if (saved.contains(name)) {
                 QCOMPARE(MarkupStore::markups(PdfDocument::open(path)).size(), 1);
             } else {
-                QCOMPARE(contents(path), before[name]);
+                QCOMPARE(ShellEnvironment::contents(path), before[name]);
             }
             QCOMPARE(bool(drawings[name]), open.contains(name));
             if (!drawings[name])
@@ -231,7 +197,7 @@ private slots:
         QCOMPARE(watcher.questions, 0);
         for (const QString& name : names) {
             if (!saved.contains(name))
-                QCOMPARE(contents(paths[name]), before[name]);
+                QCOMPARE(ShellEnvironment::contents(paths[name]), before[name]);
         }
         QCOMPARE(LastSession::storedPaths(), pathsOf(remembered));
         for (DrawingWindow* window : DrawingWindow::all())

@@ -65,16 +65,10 @@ bool holdsText(const QList<Markup>& markups, const QString& text)
     return false;
 }
 
-QByteArray contents(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 // The pages of a PDF file as pictures.
 QList<QImage> pictures(const QString& path)
 {
-    const QByteArray bytes = contents(path);
+    const QByteArray bytes = ShellEnvironment::contents(path);
     QList<QImage> pages;
     for (int index = 0; index < PdfDocument::openBytes(bytes, QStringLiteral("job.pdf")).pageCount(); ++index)
         pages.append(imagetest::popplerRender(bytes, index, 0.5));
